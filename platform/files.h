@@ -1,0 +1,123 @@
+#pragma once
+// Files by DOS name: an 8.3 name with an optional drive letter ("F:QdP1.Mas").
+// The current drive is the working directory; another drive L is the
+// directory of the setting QOR_DRIVE_L. Lookup ignores case; a new file
+// takes the spelling the program uses. Nothing is kept open between calls
+// except a RandomFile while its owner holds it.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/errors.h"
+
+namespace qor::platform {
+
+struct DosName {
+  char drive = 'C';
+  std::string base;       // 1 to 8 characters, spelled as given
+  std::string extension;  // 0 to 3 characters
+  bool has_dot = false;   // "TCALL." keeps its dot
+  std::string FileName() const;  // base + "." + extension, as given
+  std::string Key() const;       // "F:QDP1.MAS": the same file whatever the case
+};
+
+// Throws Error naming the name and what is wrong with it.
+DosName ParseDosName(std::string_view name, char current_drive);
+
+class RandomFile {
+ public:
+  virtual ~RandomFile() = default;
+  // Record n (from 1) at offset (n - 1) x length; past the end: zero bytes.
+  virtual std::string Read(long record) = 0;
+  // Writes exactly one record; past the end the file grows.
+  virtual void Write(long record, std::string_view bytes) = 0;
+  // Makes what was written reach the file server.
+  virtual void Flush() = 0;
+  virtual long RecordCount() = 0;
+  int RecordLength() const { return length_; }
+  const std::string& Name() const { return name_; }
+
+ protected:
+  RandomFile(std::string name, int length) : name_(std::move(name)), length_(length) {}
+
+ private:
+  std::string name_;
+  int length_;
+};
+
+enum class Access { kRead, kReadWrite };
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual char CurrentDrive() const = 0;
+  // Neither keeps the file open. An unmapped drive has no files.
+  virtual bool Exists(std::string_view name) = 0;
+  virtual std::optional<std::uint64_t> Size(std::string_view name) = 0;
+  // The whole content; Error when the file is missing or unreadable.
+  virtual std::string ReadText(std::string_view name) = 0;
+  // Rewrites the file as a whole: a reader meets the old or the new
+  // content, never a part.
+  virtual void ReplaceText(std::string_view name, std::string_view content) = 0;
+  // kRead of a missing file reads as empty; kReadWrite creates it.
+  virtual std::unique_ptr<RandomFile> OpenRandom(std::string_view name, int record_length, Access access) = 0;
+  virtual void Remove(std::string_view name) = 0;
+  // Gives the file the mode every station's user can share (0660).
+  virtual void MakeShareable(std::string_view name) = 0;
+  // Where the file lives on this machine, existing or not.
+  virtual std::string HostPath(std::string_view name) = 0;
+};
+
+// The real files, under the drive directories of the settings.
+class DiskFileSystem : public FileSystem {
+ public:
+  DiskFileSystem(char current_drive, std::map<char, std::string> drives);
+  char CurrentDrive() const override { return current_drive_; }
+  bool Exists(std::string_view name) override;
+  std::optional<std::uint64_t> Size(std::string_view name) override;
+  std::string ReadText(std::string_view name) override;
+  void ReplaceText(std::string_view name, std::string_view content) override;
+  std::unique_ptr<RandomFile> OpenRandom(std::string_view name, int record_length, Access access) override;
+  void Remove(std::string_view name) override;
+  void MakeShareable(std::string_view name) override;
+  std::string HostPath(std::string_view name) override;
+
+ private:
+  std::optional<std::string> DriveDirectory(char drive) const;
+  std::string RequireDirectory(const DosName& dos) const;
+  char current_drive_;
+  std::map<char, std::string> drives_;
+};
+
+// For tests: files in memory, every drive mapped.
+class MemoryFileSystem : public FileSystem {
+ public:
+  explicit MemoryFileSystem(char current_drive = 'C') : current_drive_(current_drive) {}
+  char CurrentDrive() const override { return current_drive_; }
+  bool Exists(std::string_view name) override;
+  std::optional<std::uint64_t> Size(std::string_view name) override;
+  std::string ReadText(std::string_view name) override;
+  void ReplaceText(std::string_view name, std::string_view content) override;
+  std::unique_ptr<RandomFile> OpenRandom(std::string_view name, int record_length, Access access) override;
+  void Remove(std::string_view name) override;
+  void MakeShareable(std::string_view) override {}
+  std::string HostPath(std::string_view name) override;
+
+  // Direct access to a file's bytes by DOS name, for fixtures.
+  std::string& Bytes(std::string_view name);
+  // Drives listed here behave as unmapped.
+  void Unmap(char drive) { unmapped_[drive] = true; }
+
+ private:
+  DosName Parse(std::string_view name) const { return ParseDosName(name, current_drive_); }
+  void RequireMapped(const DosName& dos) const;
+  char current_drive_;
+  std::map<std::string, std::string> files_;  // by DosName::Key()
+  std::map<char, bool> unmapped_;
+};
+
+}  // namespace qor::platform

@@ -1,0 +1,57 @@
+#pragma once
+// Key strokes in the PC form: an ordinary key is its character code, an
+// extended key is code 0 followed by its scan code.
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace qor::platform {
+
+namespace scan {
+inline constexpr std::uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
+                              kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83, kF1 = 59,
+                              kF10 = 68;
+}
+
+struct KeyStroke {
+  std::uint8_t code = 0;  // character code, or the scan code when extended
+  bool extended = false;
+  // "13" for Enter, "65" for A, "072" for the up arrow.
+  std::string CodeText() const;
+  bool operator==(const KeyStroke&) const = default;
+};
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // Blocks until a key is struck.
+  virtual KeyStroke WaitKey() = 0;
+};
+
+// Thrown by ScriptedKeyboard when a program waits for a key the script
+// does not have: the test has gone somewhere it did not expect.
+class KeyboardScriptExhausted : public std::logic_error {
+ public:
+  KeyboardScriptExhausted() : std::logic_error("keyboard script exhausted: the program waits for another key") {}
+};
+
+// For tests. A script is typed text with named keys in braces:
+// "ACME{ENTER}{DOWN}{ESC}". Names: ESC ENTER TAB BS SPACE UP DOWN LEFT RIGHT
+// PGUP PGDN HOME END INS DEL F1..F10, or {#n} for character code n.
+class ScriptedKeyboard : public Keyboard {
+ public:
+  explicit ScriptedKeyboard(std::string_view script = "") { Type(script); }
+  void Type(std::string_view script);
+  void Push(KeyStroke key) { keys_.push_back(key); }
+  KeyStroke WaitKey() override;
+  bool Empty() const { return keys_.empty(); }
+  std::size_t Remaining() const { return keys_.size(); }
+
+ private:
+  std::deque<KeyStroke> keys_;
+};
+
+}  // namespace qor::platform

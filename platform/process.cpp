@@ -1,0 +1,40 @@
+#include "platform/process.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "platform/errors.h"
+
+namespace qor::platform {
+
+void ExecStarter::Start(const std::string& name) {
+  terminal_.Restore();
+  std::fflush(nullptr);
+  char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
+  execvp(name.c_str(), argv);
+  throw FatalStop("Cannot start " + name + ": it is not found on PATH");
+}
+
+namespace {
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  return text;
+}
+}  // namespace
+
+int RunGuarded(Terminal& terminal, const std::function<void()>& body) {
+  try {
+    body();
+    terminal.Restore();
+    return 0;
+  } catch (const std::exception& failure) {
+    terminal.Restore();
+    std::fprintf(stderr, "%s\n", OneLine(failure.what()).c_str());
+    return 1;
+  }
+}
+
+}  // namespace qor::platform

@@ -1,0 +1,42 @@
+#pragma once
+// Handing over to another program, and the one way a program stops.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/terminal.h"
+
+namespace qor::platform {
+
+class ProgramStarter {
+ public:
+  virtual ~ProgramStarter() = default;
+  // Replaces this program by the named one, found on PATH, with the
+  // terminal restored first. Returns only in tests; when the program
+  // cannot be found it throws FatalStop.
+  virtual void Start(const std::string& name) = 0;
+};
+
+class ExecStarter : public ProgramStarter {
+ public:
+  explicit ExecStarter(Terminal& terminal) : terminal_(terminal) {}
+  void Start(const std::string& name) override;
+
+ private:
+  Terminal& terminal_;
+};
+
+class FakeStarter : public ProgramStarter {
+ public:
+  void Start(const std::string& name) override { started.push_back(name); }
+  std::vector<std::string> started;
+};
+
+// Runs a program's body. A FatalStop or any other failure that reaches
+// here restores the terminal, writes the message as one line on standard
+// error and gives exit status 1; otherwise the terminal is restored and
+// the status is 0.
+int RunGuarded(Terminal& terminal, const std::function<void()>& body);
+
+}  // namespace qor::platform

@@ -1,0 +1,47 @@
+#include "platform/settings.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/errors.h"
+
+namespace qor::platform {
+
+namespace {
+
+const char* Get(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  return value && *value ? value : nullptr;
+}
+
+int StationFrom(const char* text) {
+  char* end = nullptr;
+  long station = std::strtol(text, &end, 10);
+  if (*end != '\0' || station < 1 || station > 250)
+    throw Error(std::string("QOR_STATION must be a station number from 1 to 250, not \"") + text + "\"");
+  return static_cast<int>(station);
+}
+
+}  // namespace
+
+Settings Settings::FromEnvironment() {
+  Settings settings;
+  if (const char* drive = Get("QOR_CURRENT_DRIVE")) {
+    if (std::string(drive).size() != 1 || !std::isalpha(static_cast<unsigned char>(*drive)))
+      throw Error(std::string("QOR_CURRENT_DRIVE must be one drive letter, not \"") + drive + "\"");
+    settings.current_drive = static_cast<char>(std::toupper(static_cast<unsigned char>(*drive)));
+  }
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if (const char* dir = Get(std::string("QOR_DRIVE_") + letter)) settings.drives[letter] = dir;
+  }
+  if (const char* station = Get("QOR_STATION")) settings.station = StationFrom(station);
+  if (const char* printer = Get("QOR_PRINTER")) settings.printer = printer;
+  for (int port = 1; port <= 4; ++port) {
+    if (const char* device = Get("QOR_COM" + std::to_string(port))) settings.com_ports[port - 1] = device;
+  }
+  if (const char* mono = Get("QOR_MONO")) settings.monochrome = std::string(mono) == "1";
+  return settings;
+}
+
+}  // namespace qor::platform
