@@ -1,0 +1,18 @@
+#pragma once
+// The one field editor through which every typed value enters the system.
+
+#include <string_view>
+
+#include "context/context.h"
+
+namespace qor {
+
+// Empties ctx.input.value, then EditField.
+void InputField(Context& ctx, int column, int row, std::string_view type, int length, int decimals);
+// Edits one field at the position. A non-empty ctx.input.value on entry is
+// type-ahead: its first character is taken as the first key stroke. On
+// return ctx.input.value holds the typed text, raw, or the name of the key
+// that ended the input. Resets the mask and the two one-shot flags.
+void EditField(Context& ctx, int column, int row, std::string_view type, int length, int decimals);
+
+}  // namespace qor
