@@ -1,0 +1,57 @@
+#pragma once
+// The record convention of every random-access file: items one after the
+// other from the first byte, the rest zero bytes. A text is a length byte
+// and its bytes; a 16-bit integer two bytes little-endian; a decimal a
+// length byte, a sign-and-exponent byte and packed BCD digits.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/decimal.h"
+#include "platform/errors.h"
+
+namespace qor {
+
+// A record that cannot be decoded; the message names file and record.
+class DamagedRecord : public platform::Error {
+ public:
+  using platform::Error::Error;
+};
+
+class RecordWriter {
+ public:
+  // File and record number are for messages only.
+  RecordWriter(std::string file_name, long record, int length);
+  RecordWriter& Text(std::string_view text);  // more than 255 bytes is refused
+  RecordWriter& Integer(std::int16_t value);
+  RecordWriter& Number(const Decimal& value);
+  // Exactly `length` bytes. Items that do not fit throw platform::Error
+  // naming the file and record; nothing is to be written then.
+  std::string Bytes() const;
+
+ private:
+  std::string file_name_;
+  long record_;
+  int length_;
+  std::string bytes_;
+  std::string refused_;  // why the items cannot be written, if they cannot
+};
+
+class RecordReader {
+ public:
+  RecordReader(std::string_view bytes, std::string file_name, long record);
+  // Throw DamagedRecord when an item runs past the record or is malformed.
+  std::string Text();
+  std::int16_t Integer();
+  Decimal Number();
+
+ private:
+  [[noreturn]] void Damaged(const std::string& why) const;
+  std::string_view bytes_;
+  std::string file_name_;
+  long record_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace qor
