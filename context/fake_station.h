@@ -2,6 +2,9 @@
 // A station made of fakes, for tests: a scripted keyboard, a fake terminal
 // and clock, files in memory and a starter that only records.
 
+#include <string>
+#include <string_view>
+
 #include "context/context.h"
 
 namespace qor {
@@ -18,5 +21,26 @@ struct FakeStation {
   platform::FakeStarter starter;
   Context context;
 };
+
+// A whole screen row as tests write it: the text blank-padded to 80.
+inline std::string Row(std::string_view text) {
+  std::string row(text);
+  row.resize(platform::kColumns, ' ');
+  return row;
+}
+
+// A whole screen row from texts at their columns: Row({{2, "Title"}, {72, "01/15/26"}}).
+inline std::string Row(std::initializer_list<std::pair<int, std::string_view>> texts) {
+  std::string row(platform::kColumns, ' ');
+  for (auto [column, text] : texts) row.replace(column - 1, text.size(), text);
+  return row;
+}
+
+// Attribute bytes of a row written as runs: Runs({{0x70, 80}}).
+inline std::string Runs(std::initializer_list<std::pair<std::uint8_t, int>> runs) {
+  std::string attributes;
+  for (auto [attribute, count] : runs) attributes.append(count, static_cast<char>(attribute));
+  return attributes;
+}
 
 }  // namespace qor

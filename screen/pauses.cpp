@@ -1,0 +1,30 @@
+#include <string>
+
+#include "screen/field_input.h"
+#include "screen/screen.h"
+
+namespace qor {
+
+void ShowPause(Context& ctx, std::string_view text) {
+  const int n = static_cast<int>(text.size());
+  ClearRect(ctx, 25, 1, 25, 80);
+  PrintAtColour(ctx, 25, 1, " " + std::string(text) + " ", 2);
+  PrintAtColour(ctx, 25, n + 2, "...Press <Esc>", 1);
+  ctx.input.key_table_mask = "1";
+  // The field sits behind the prompt: the length of "...Press  <Esc>" (15)
+  // plus the text and the two blanks around it.
+  InputField(ctx, n + 19, 25, "K", 1, 0);
+  ClearRect(ctx, 25, 1, 25, 80);
+}
+
+void WaitForEsc(Context& ctx) {
+  ClearRect(ctx, 25, 1, 25, 80);
+  PrintAtColour(ctx, 25, 1, "Press", 1);
+  PrintAtColour(ctx, 25, 7, " <Esc> ", 2);
+  ctx.input.key_table_mask = "1";
+  InputField(ctx, 16, 25, "K", 1, 0);
+  ctx.input.value.clear();
+  ClearRect(ctx, 25, 1, 25, 80);
+}
+
+}  // namespace qor
