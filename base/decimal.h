@@ -53,6 +53,8 @@ class Decimal {
  private:
   struct Rep;
   explicit Decimal(const Rep& rep);
+  const Rep& rep() const;
+  Rep& rep();
   // decNumber with 14 digits packed here, so the header stays free of it.
   alignas(8) unsigned char storage_[48];
 };

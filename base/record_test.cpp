@@ -1,0 +1,182 @@
+#include "base/record.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qor {
+namespace {
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned char b : bytes) {
+    if (!text.empty()) text += ' ';
+    text += kDigits[b >> 4];
+    text += kDigits[b & 15];
+  }
+  return text;
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (int v : values) bytes += static_cast<char>(v);
+  return bytes;
+}
+
+TEST(RecordWriter, EncodesItemsAsTheFormatSays) {
+  auto text = [](const char* t) { return RecordWriter("F", 1, 10).Text(t).Bytes(); };
+  auto integer = [](int v) {
+    return RecordWriter("F", 1, 10).Integer(static_cast<std::int16_t>(v)).Bytes();
+  };
+  auto number = [](const char* t) {
+    return RecordWriter("F", 1, 10).Number(Decimal::FromText(t)).Bytes();
+  };
+  struct Case {
+    std::string bytes;
+    const char* expected;
+  } cases[] = {
+      {text("AB"), "02 41 42 00 00 00 00 00 00 00"},
+      {text(""), "00 00 00 00 00 00 00 00 00 00"},
+      {integer(-1), "FF FF 00 00 00 00 00 00 00 00"},
+      {integer(258), "02 01 00 00 00 00 00 00 00 00"},
+      {integer(-32768), "00 80 00 00 00 00 00 00 00 00"},
+      {number("0"), "00 00 00 00 00 00 00 00 00 00"},
+      {number("12.50"), "03 3F 01 25 00 00 00 00 00 00"},
+      {number("-0.01"), "02 BE 01 00 00 00 00 00 00 00"},
+      {number("1000"), "02 43 01 00 00 00 00 00 00 00"},
+      {number("99999999999999"), "08 40 99 99 99 99 99 99 99 00"},
+      {number("-123.4"), "03 BF 12 34 00 00 00 00 00 00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Hex(c.bytes), c.expected);
+}
+
+TEST(Record, ItemsReadBackInOrder) {
+  const std::string cp437 = "Caf\x82 \xC9\xCD\xBB";
+  std::string record = RecordWriter("QdB1.MAS", 3, 64)
+                           .Text(cp437)
+                           .Integer(-1234)
+                           .Number(Decimal::FromText("-1234.5678"))
+                           .Text("")
+                           .Number(Decimal::FromText(".000000000000015"))
+                           .Integer(32767)
+                           .Number(Decimal())
+                           .Text(std::string(20, 'x'))
+                           .Bytes();
+  ASSERT_EQ(record.size(), 64u);
+  RecordReader reader(record, "QdB1.MAS", 3);
+  EXPECT_EQ(reader.Text(), cp437);
+  EXPECT_EQ(reader.Integer(), -1234);
+  EXPECT_EQ(reader.Number().ToText(), "-1234.5678");
+  EXPECT_EQ(reader.Text(), "");
+  EXPECT_EQ(reader.Number().ToText(), ".000000000000015");
+  EXPECT_EQ(reader.Integer(), 32767);
+  EXPECT_TRUE(reader.Number().IsZero());
+  EXPECT_EQ(reader.Text(), std::string(20, 'x'));
+  // What follows the items is zero bytes and reads as empty items.
+  EXPECT_EQ(reader.Text(), "");
+  EXPECT_EQ(reader.Integer(), 0);
+  EXPECT_TRUE(reader.Number().IsZero());
+}
+
+TEST(Record, ZeroBytesReadAsEmptyItems) {
+  const std::string zeros(8, '\0');
+  RecordReader reader(zeros, "Qd2.Mas", 9);
+  EXPECT_EQ(reader.Text(), "");
+  EXPECT_EQ(reader.Integer(), 0);
+  EXPECT_TRUE(reader.Number().IsZero());
+  EXPECT_EQ(reader.Text(), "");
+}
+
+TEST(RecordWriter, FillsTheRecordExactly) {
+  EXPECT_EQ(Hex(RecordWriter("F", 1, 4).Text("ABC").Bytes()), "03 41 42 43");
+  EXPECT_EQ(RecordWriter("F", 1, 0).Bytes(), "");
+}
+
+TEST(RecordWriter, RefusesItemsThatDoNotFit) {
+  struct Case {
+    const char* what;
+    RecordWriter writer;
+  };
+  Case cases[] = {
+      {"one byte over", RecordWriter("F:QdP1.Mas", 17, 4).Text("ABCD")},
+      {"integer over", RecordWriter("F:QdP1.Mas", 17, 3).Text("A").Integer(1)},
+      {"number over", RecordWriter("F:QdP1.Mas", 17, 8).Number(Decimal::FromText("99999999999999"))},
+      {"text of 256", RecordWriter("F:QdP1.Mas", 17, 1000).Text(std::string(256, 'a'))},
+      {"exponent too high",
+       RecordWriter("F:QdP1.Mas", 17, 100).Number(Decimal::Compose({false, 64, "1"}))},
+      {"exponent too low",
+       RecordWriter("F:QdP1.Mas", 17, 100).Number(Decimal::Compose({false, -65, "1"}))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.writer.Bytes();
+      ADD_FAILURE() << "written";
+    } catch (const platform::Error& e) {
+      EXPECT_NE(std::string(e.what()).find("record 17 of F:QdP1.Mas"), std::string::npos)
+          << e.what();
+    }
+  }
+  EXPECT_EQ(RecordWriter("F", 1, 256).Text(std::string(255, 'a')).Bytes().size(), 256u);
+  EXPECT_EQ(Hex(RecordWriter("F", 1, 3).Number(Decimal::Compose({true, 63, "1"})).Bytes()),
+            "02 FF 01");
+  EXPECT_EQ(Hex(RecordWriter("F", 1, 3).Number(Decimal::Compose({false, -64, "1"})).Bytes()),
+            "02 00 01");
+}
+
+TEST(RecordReader, ReportsDamageNamingFileAndRecord) {
+  enum Item { kText, kInteger, kNumber };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Item item;
+  } cases[] = {
+      {"text length past the end", Bytes({5, 'A', 'B'}), kText},
+      {"text with no length byte", "", kText},
+      {"integer with one byte", Bytes({7}), kInteger},
+      {"number length past the end", Bytes({3, 0x40, 0x12}), kNumber},
+      {"number longer than 8 bytes", Bytes({9, 0x40, 1, 2, 3, 4, 5, 6, 7, 8}), kNumber},
+      {"number without digits", Bytes({1, 0x40, 0}), kNumber},
+      {"high nibble above 9", Bytes({2, 0x40, 0xA1}), kNumber},
+      {"low nibble above 9", Bytes({2, 0x40, 0x1F}), kNumber},
+      {"number with no length byte", "", kNumber},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordReader reader(c.bytes, "F:QdA1.Mas", 42);
+    try {
+      switch (c.item) {
+        case kText: reader.Text(); break;
+        case kInteger: reader.Integer(); break;
+        case kNumber: reader.Number(); break;
+      }
+      ADD_FAILURE() << "read";
+    } catch (const DamagedRecord& e) {
+      EXPECT_NE(std::string(e.what()).find("record 42 of F:QdA1.Mas"), std::string::npos)
+          << e.what();
+    }
+  }
+}
+
+TEST(RecordReader, AcceptsUnusualButUnambiguousNumbers) {
+  struct Case {
+    std::string bytes;
+    std::string expected;
+  } cases[] = {
+      {Bytes({3, 0x40, 0x00, 0x05}), "5"},      // leading zero digits
+      {Bytes({2, 0x40, 0x50}), "50"},           // trailing zero not moved
+      {Bytes({2, 0xC0, 0x00}), "0"},            // zero coefficient, negative
+      {Bytes({2, 0x7F, 0x01}), "1" + std::string(63, '0')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    RecordReader reader(c.bytes, "F", 1);
+    Decimal value = reader.Number();
+    EXPECT_EQ(value.ToText(), c.expected);
+    EXPECT_FALSE(value.IsNegative());
+  }
+}
+
+}  // namespace
+}  // namespace qor
