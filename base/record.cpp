@@ -68,7 +68,7 @@ std::string RecordWriter::Bytes() const {
   if (!refused_.empty()) {
     throw platform::Error("Cannot write " + where + ": " + refused_);
   }
-  if (bytes_.size() > static_cast<std::size_t>(length_)) {
+  if (length_ < 0 || bytes_.size() > static_cast<std::size_t>(length_)) {
     throw platform::Error("Cannot write " + where + ": its items take " +
                           std::to_string(bytes_.size()) +
                           " bytes, the record holds " +

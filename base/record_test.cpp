@@ -178,5 +178,33 @@ TEST(RecordReader, AcceptsUnusualButUnambiguousNumbers) {
   }
 }
 
+// Every value in every byte of a real record either decodes or is reported
+// as damage; nothing else escapes and nothing is read outside the record.
+TEST(RecordReader, AnyCorruptedByteDecodesOrIsReportedAsDamage) {
+  const std::string good = RecordWriter("Qd2.Mas", 5, 24)
+                               .Text("COM1")
+                               .Integer(7)
+                               .Number(Decimal::FromText("-1234.5"))
+                               .Text("Z")
+                               .Number(Decimal::FromText("0.25"))
+                               .Bytes();
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    for (int value = 0; value < 256; ++value) {
+      std::string bytes = good;
+      bytes[at] = static_cast<char>(value);
+      RecordReader reader(bytes, "Qd2.Mas", 5);
+      try {
+        reader.Text();
+        reader.Integer();
+        reader.Number();
+        reader.Text();
+        reader.Number();
+      } catch (const DamagedRecord& e) {
+        EXPECT_NE(std::string(e.what()).find("record 5 of Qd2.Mas"), std::string::npos);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor
