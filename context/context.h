@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/printer.h"
 #include "platform/process.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
@@ -20,6 +21,7 @@ struct Services {
   platform::Clock& clock;
   platform::FileSystem& files;
   platform::ProgramStarter& starter;
+  platform::Printer& printer;
   platform::Settings settings;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // A station made of fakes, for tests: a scripted keyboard, a fake terminal
-// and clock, files in memory and a starter that only records.
+// and clock, files in memory, a starter that only records and a printer that
+// keeps the jobs.
 
 #include <string>
 #include <string_view>
@@ -12,13 +13,14 @@ namespace qor {
 struct FakeStation {
   explicit FakeStation(platform::Settings settings = {})
       : files(settings.current_drive),
-        context(Services{terminal, keyboard, clock, files, starter, std::move(settings)}) {}
+        context(Services{terminal, keyboard, clock, files, starter, printer, std::move(settings)}) {}
 
   platform::FakeTerminal terminal;
   platform::ScriptedKeyboard keyboard;
   platform::FakeClock clock;
   platform::MemoryFileSystem files;
   platform::FakeStarter starter;
+  platform::FakePrinter printer;
   Context context;
 };
 

@@ -1,0 +1,84 @@
+#pragma once
+// The station printer. A print job (one report, one test page) is built in
+// memory as one byte stream, control texts included, and handed to the
+// printer whole when it is finished, so a job is never half delivered and a
+// report that fails on the way prints nothing.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/errors.h"
+
+namespace qor::platform {
+
+class Printer {
+ public:
+  virtual ~Printer() = default;
+  // Sends one whole job. Throws Error naming the destination when it
+  // cannot take the job; nothing else is touched then.
+  virtual void Deliver(std::string_view job) = 0;
+};
+
+// Where QOR_PRINTER sends the jobs:
+// - empty: each job becomes a new file PRINT/JOBnnnn.PRN under the
+//   current drive's directory, numbered one above the highest job there;
+// - "|command": the job is piped to the command, run by /bin/sh -c. The
+//   command is the station's own setting, written by whoever installs the
+//   station, never text a user typed; it fails the job when it exits with
+//   a status other than 0;
+// - anything else: a file or device path that each job is appended to.
+class SystemPrinter : public Printer {
+ public:
+  // `current_directory` is the current drive's directory.
+  explicit SystemPrinter(std::string destination, std::string current_directory = ".");
+  void Deliver(std::string_view job) override;
+
+ private:
+  std::string destination_;
+  std::string current_directory_;
+};
+
+// For tests: keeps every job's bytes; with `refusal` set, refuses every job
+// with that message as a failing destination would.
+class FakePrinter : public Printer {
+ public:
+  void Deliver(std::string_view job) override {
+    if (!refusal.empty()) throw Error(refusal);
+    jobs.emplace_back(job);
+  }
+  std::vector<std::string> jobs;
+  std::string refusal;
+};
+
+// One job being printed. Lines end with CR LF; a new page is a form feed
+// followed by a line end. A job dropped without Finish() prints nothing.
+class PrintJob {
+ public:
+  explicit PrintJob(Printer& printer) : printer_(printer) {}
+
+  // Text as it is to be printed; its bytes count as print positions.
+  PrintJob& Text(std::string_view text);
+  // Blanks up to column n (counted from 1) before the next text. At or
+  // past column n nothing is added, so the text runs on in the same line.
+  PrintJob& Column(int column);
+  PrintJob& EndLine();
+  PrintJob& FormFeed();
+  // Printer control bytes, sent as they are; they take no print position.
+  PrintJob& Control(std::string_view bytes);
+
+  // The column the next text lands in (1 after a carriage return).
+  int CurrentColumn() const { return column_; }
+  const std::string& Bytes() const { return bytes_; }
+
+  // Hands the job to the printer; Error when its destination fails.
+  void Finish();
+
+ private:
+  void Append(std::string_view bytes, bool takes_positions);
+  Printer& printer_;
+  std::string bytes_;
+  int column_ = 1;
+};
+
+}  // namespace qor::platform
