@@ -1,0 +1,92 @@
+#include "filetable/file_table.h"
+
+#include "base/decimal.h"
+#include "base/sequential.h"
+
+namespace qor {
+
+namespace {
+
+enum Column { kDescription, kDataDrive, kIndexDrive, kRecordLimit, kRecordLength, kFileName, kKeyLength };
+
+struct DefaultRow {
+  const char* description;
+  int record_length;
+  const char* file;
+  int key_length;
+  int record_limit;
+};
+
+constexpr DefaultRow kDefaultRows[kFileTableRows] = {
+    {"Customer Master", 256, "QdC2.Mas", 10, 15000},   {"Ticket Master", 256, "QdR1.Mas", 17, 15000},
+    {"Price List Master", 338, "QdP1.Mas", 0, 110},    {"Daily Transactions", 256, "QdR2.Trn", 8, 2000},
+    {"Summ. Transactions", 128, "QdR3.Trn", 0, 2000},  {"Pick Up Journal", 64, "QdR4.Mas", 0, 15000},
+    {"Batch File", 128, "QdR5.Trn", 0, 1000},          {"A/R Open Items", 128, "QdA1.Trn", 20, 8000},
+    {"A/R Postings", 128, "QdA3.Trn", 20, 8000},       {"Cash Control", 128, "QdA6.Trn", 10, 2000},
+    {"Operators", 128, "QdO1.Trn", 0, 50},             {"Retail Control", 128, "QdT1.Trn", 0, 50},
+    {"Departments", 128, "QdP11.Trn", 0, 50},          {"Tax Table", 64, "QdA4.Trn", 0, 50},
+    {"Credit Limit Table", 64, "QdA5.Trn", 0, 50},     {"Terms Table", 64, "QdA2.Trn", 0, 50},
+    {"Message Table", 128, "QdA7.Trn", 0, 50},         {"Cash Sales", 128, "QdP3.Trn", 0, 250},
+    {"A/R Control", 64, "QdA9.Trn", 0, 50},            {"Accrual Sales", 128, "QdP4.Trn", 0, 250},
+};
+
+int WholeNumber(const std::string& text) { return Decimal::FromText(text).ToInteger16(); }
+
+// Name up to and including its first ".", then the given extension.
+std::string WithExtension(const std::string& name, const char* extension) {
+  std::size_t dot = name.find('.');
+  return (dot == std::string::npos ? name + "." : name.substr(0, dot + 1)) + extension;
+}
+
+}  // namespace
+
+FileNames FileParameters(const FileTable& table, int row) {
+  const auto& fields = table.fields[row];
+  FileNames names;
+  names.data = fields[kDataDrive] + ":" + fields[kFileName];
+  if (WholeNumber(fields[kKeyLength]) >= 1) {
+    std::string drive = fields[kIndexDrive] + ":";
+    names.index = drive + WithExtension(fields[kFileName], "IDX");
+    names.map = drive + WithExtension(fields[kFileName], "MAP");
+    names.key_length = fields[kKeyLength];
+  }
+  names.record_length = WholeNumber(fields[kRecordLength]);
+  return names;
+}
+
+FileTable ParseFileTable(std::string content, bool keep_descriptions) {
+  SequentialReader reader(std::move(content), kFileTableName);
+  FileTable table;
+  for (int row = 1; row <= kFileTableRows; ++row) {
+    for (int column = 0; column < 7; ++column) {
+      std::string field = reader.ReadText();
+      if (column != kDescription || keep_descriptions) table.fields[row][column] = std::move(field);
+    }
+  }
+  return table;
+}
+
+std::string FormatFileTable(const FileTable& table) {
+  SequentialWriter writer;
+  for (int row = 1; row <= kFileTableRows; ++row)
+    for (const std::string& field : table.fields[row]) writer.Text(field).EndLine();
+  return writer.Content();
+}
+
+FileTable DefaultFileTable(char drive) {
+  FileTable table;
+  const std::string letter(1, drive);
+  for (int row = 1; row <= kFileTableRows; ++row) {
+    const DefaultRow& d = kDefaultRows[row - 1];
+    table.fields[row] = {d.description,
+                         letter,
+                         d.key_length > 0 ? letter : " ",
+                         std::to_string(d.record_limit),
+                         std::to_string(d.record_length),
+                         d.file,
+                         std::to_string(d.key_length)};
+  }
+  return table;
+}
+
+}  // namespace qor

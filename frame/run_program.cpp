@@ -1,0 +1,29 @@
+#include <cstdio>
+#include <memory>
+
+#include "frame/startup.h"
+#include "platform/console.h"
+
+namespace qor {
+
+int RunProgram(const ProgramIdentity& program, const std::function<void(Context&)>& body) {
+  platform::Settings settings;
+  try {
+    settings = platform::Settings::FromEnvironment();
+  } catch (const std::exception& bad_setting) {
+    std::fprintf(stderr, "%s: %s\n", program.name, bad_setting.what());
+    return 1;
+  }
+  std::unique_ptr<platform::Console> console = platform::OpenConsole(settings);
+  platform::SystemClock clock;
+  platform::DiskFileSystem files(settings.current_drive, settings.drives);
+  platform::ExecStarter starter(*console);
+  Context ctx(Services{*console, *console, clock, files, starter, settings});
+  return platform::RunGuarded(*console, [&] {
+    StartUp(ctx, program);
+    body(ctx);
+    CommonEnding(ctx);
+  });
+}
+
+}  // namespace qor

@@ -1,0 +1,126 @@
+#include "frame/startup.h"
+
+#include <string>
+
+#include "base/record.h"
+#include "base/sequential.h"
+#include "filetable/file_table.h"
+#include "screen/screen.h"
+
+namespace qor {
+
+namespace {
+
+std::string Trimmed(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  std::size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string LastChars(const std::string& text, std::size_t count) {
+  return text.size() > count ? text.substr(text.size() - count) : text;
+}
+
+// MM/DD/YY from the PC's MM-DD-YYYY.
+void TakeStartDate(Context& ctx) {
+  std::string date = ctx.services.clock.Date();
+  ctx.system.start_date = date.substr(0, 2) + "/" + date.substr(3, 2) + "/" + LastChars(date, 2);
+  int year = std::atoi(LastChars(date, 4).c_str());
+  if (year >= 1986) return;
+  ClearFrom(ctx, 1, 1);
+  SetColour(ctx, 2);
+  PrintAt(ctx, 10, 28, " Invalid System Date " + ctx.system.start_date);
+  PrintAt(ctx, 18, 1, " Reenter The Date ");
+  SetColour(ctx, 1);
+  throw platform::FatalStop("Invalid System Date " + ctx.system.start_date + ": Reenter The Date");
+}
+
+void LoadFileTable(Context& ctx) {
+  RequireFile(ctx, kFileTableName);
+  ctx.file_table = ParseFileTable(ctx.services.files.ReadText(kFileTableName), false);
+}
+
+void ReadStationCount(Context& ctx) {
+  RequireFile(ctx, kStationFileName);
+  auto file = ctx.services.files.OpenRandom(kStationFileName, kStationRecordLength, platform::Access::kRead);
+  RecordReader record(file->Read(1), kStationFileName, 1);
+  ctx.system.text[6] = record.Text();
+  ctx.system.text[10] = record.Text();
+  ctx.system.text[11] = record.Text();
+  ctx.system.text[7] = " 1";
+}
+
+void ReadStationDevices(Context& ctx) {
+  const long number = StationNumber(ctx) + 1;
+  auto file = ctx.services.files.OpenRandom(kStationFileName, kStationRecordLength, platform::Access::kRead);
+  RecordReader record(file->Read(number), kStationFileName, number);
+  std::string devices;
+  for (int field = 0; field < 6; ++field) devices += LastChars("00" + Trimmed(record.Text()), 2);
+  ctx.system.text[8] = devices;
+}
+
+std::string FormattedZip(const std::string& zip) {
+  std::string trimmed = Trimmed(zip);
+  return trimmed.size() > 5 ? trimmed.substr(0, 5) + "-" + trimmed.substr(5) : zip;
+}
+
+void ReadCompany(Context& ctx, const ProgramIdentity& program) {
+  RequireFile(ctx, kCompanyFileName);
+  SequentialReader company(ctx.services.files.ReadText(kCompanyFileName), kCompanyFileName);
+  auto& text = ctx.system.text;
+  text[4] = company.ReadText();
+  text[1] = company.ReadText();
+  text[2] = company.ReadText();
+  text[3] = company.ReadText();
+  std::string city = company.ReadText();
+  std::string state = company.ReadText();
+  std::string zip = company.ReadText();
+  text[0] = Trimmed(company.ReadText());
+  if (program.company_fields >= 15) {
+    for (int dropped = 9; dropped <= 12; ++dropped) company.ReadText();
+    for (int conveyor = 13; conveyor <= 15; ++conveyor) text[conveyor] = company.ReadText();
+  }
+  text[5] = Trimmed(city) + "  " + state + "    " + FormattedZip(zip);
+}
+
+}  // namespace
+
+void RequireFile(Context& ctx, const char* name) {
+  if (ctx.services.files.Exists(name)) return;
+  const std::string message = std::string("File ") + name + " Not Found";
+  ClearFrom(ctx, 1, 1);
+  PrintAt(ctx, 10, 10, message);
+  throw platform::FatalStop(message);
+}
+
+int StationNumber(const Context& ctx) { return std::atoi(Trimmed(ctx.system.text[7]).c_str()); }
+
+void StartUp(Context& ctx, const ProgramIdentity& program) {
+  ctx.input.normal_mode = true;
+  ctx.input.auto_exit_when_full = true;
+  TakeStartDate(ctx);
+  if (!program.common_start_up) return;
+  LoadFileTable(ctx);
+  ReadStationCount(ctx);
+  ReadStationDevices(ctx);
+  ReadCompany(ctx, program);
+}
+
+HandOver ReadHandOver(Context& ctx) {
+  const std::string name = "TCALL." + Trimmed(ctx.system.text[7]);
+  auto file = ctx.services.files.OpenRandom(name, 128, platform::Access::kRead);
+  RecordReader record(file->Read(1), name, 1);
+  HandOver hand_over;
+  hand_over.menu = record.Integer();
+  hand_over.option = record.Integer();
+  return hand_over;
+}
+
+void CommonEnding(Context& ctx, const char* next_program) {
+  ShowMessage(ctx, "Please Stand By...");
+  ctx.services.terminal.Present(ctx.screen);
+  ctx.services.starter.Start(next_program);
+}
+
+}  // namespace qor

@@ -1,0 +1,57 @@
+#pragma once
+// What every program does before its own work, and how it ends.
+
+#include <functional>
+
+#include "context/context.h"
+
+namespace qor {
+
+struct ProgramIdentity {
+  const char* name;             // "QPRICE"
+  const char* executable_file;  // the program file released at start
+  int company_fields;           // how many company fields the start-up reads
+  bool prints;                  // sets up the station's printer
+  bool common_start_up = true;  // the file set-up program has its own
+};
+
+inline constexpr ProgramIdentity kUtilitiesProgram{"QUTIL", "QUTIL.EXE", 15, true};
+inline constexpr ProgramIdentity kMonthEndProgram{"QMONTH", "QMONTH.Exe", 8, true};
+inline constexpr ProgramIdentity kPriceListProgram{"QPRICE", "QPRICE.EXE", 8, true};
+inline constexpr ProgramIdentity kCompanyProgram{"QCOMPANY", "QCOMPANY.Exe", 15, false};
+inline constexpr ProgramIdentity kFileSetupProgram{"QFILES", "QFILES.Exe", 0, false, false};
+
+inline constexpr const char* kStationFileName = "Qd2.Mas";
+inline constexpr const char* kCompanyFileName = "QdB1.MAS";
+inline constexpr const char* kKeyTablesFileName = "Qd3.Mas";
+inline constexpr const char* kStandAloneMarker = "Qd5.Mas";
+inline constexpr int kStationRecordLength = 64;
+
+// The common start-up: date check, file table, station, devices, company,
+// printer, key tables. Fills ctx.system and ctx.file_table or throws
+// platform::FatalStop after showing the reason. The file set-up program
+// only takes the date and the key tables here.
+void StartUp(Context& ctx, const ProgramIdentity& program);
+
+// The check of the start-up files: "File <name> Not Found" and stop.
+void RequireFile(Context& ctx, const char* name);
+
+// The station's number as a whole number, from ctx.system.text[7].
+int StationNumber(const Context& ctx);
+
+// Menu and option that the menu program left for this station. A missing
+// hand-over file names no job.
+struct HandOver {
+  int menu = 0;
+  int option = 0;
+};
+HandOver ReadHandOver(Context& ctx);
+
+// "Please Stand By..." and the menu program takes over.
+void CommonEnding(Context& ctx, const char* next_program = "QMENU");
+
+// main() of a program: the real services of this machine, the start-up,
+// the body, the common ending; the exit status.
+int RunProgram(const ProgramIdentity& program, const std::function<void(Context&)>& body);
+
+}  // namespace qor

@@ -1,0 +1,165 @@
+#include "frame/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "base/record.h"
+#include "base/sequential.h"
+#include "context/fake_station.h"
+#include "filetable/file_table.h"
+
+namespace qor {
+namespace {
+
+// A station of a fresh installation: four stations, station records with
+// device codes, a company.
+class StartUpTest : public ::testing::Test {
+ protected:
+  StartUpTest() {
+    files().ReplaceText("Qd1.Mas", FormatFileTable(DefaultFileTable('C')));
+    WriteStationRecord(1, {"4", "MGR", "COMP"});
+    WriteStationRecord(2, {"13", " 3", "", "12 ", "1", "99"});
+    files().ReplaceText("QdB1.MAS", Company("123456789"));
+  }
+
+  platform::MemoryFileSystem& files() { return station.files; }
+
+  void WriteStationRecord(long record, std::initializer_list<const char*> fields) {
+    RecordWriter writer("Qd2.Mas", record, 64);
+    for (const char* field : fields) writer.Text(field);
+    files().OpenRandom("Qd2.Mas", 64, platform::Access::kReadWrite)->Write(record, writer.Bytes());
+  }
+
+  static std::string Company(const char* zip) {
+    SequentialWriter writer;
+    for (const char* field : {"7", "ACME CLEANERS", "12 MAIN ST", "SUITE 4", "  SPRINGFIELD ", "IL"}) writer.Text(field);
+    writer.Text(zip).Text(" 555-1234 ");
+    for (const char* field : {"", "", "", "", "250", "300", "0", "", "", "", "", "", "21ST"}) writer.Text(field);
+    return writer.EndLine().Content();
+  }
+
+  // The stop's message, or "" when the start-up went through.
+  std::string StopOf(const ProgramIdentity& program) {
+    try {
+      StartUp(ctx, program);
+      return "";
+    } catch (const platform::FatalStop& stop) {
+      return stop.what();
+    }
+  }
+
+  FakeStation station;
+  Context& ctx = station.context;
+};
+
+TEST_F(StartUpTest, FillsTheSystemTextsOfAProgram) {
+  ctx.input.normal_mode = false;
+  EXPECT_EQ(StopOf(kUtilitiesProgram), "");
+  const auto& text = ctx.system.text;
+  EXPECT_EQ(ctx.system.start_date, "01/15/26");
+  EXPECT_EQ(text[0], "555-1234");
+  EXPECT_EQ(text[1], "ACME CLEANERS");
+  EXPECT_EQ(text[4], "7");
+  EXPECT_EQ(text[5], "SPRINGFIELD  IL    12345-6789");
+  EXPECT_EQ(text[6], "4");
+  EXPECT_EQ(text[7], " 1");
+  EXPECT_EQ(text[8], "130300120199");
+  EXPECT_EQ(text[10], "MGR");
+  EXPECT_EQ(text[11], "COMP");
+  EXPECT_EQ(text[13], "250");
+  EXPECT_EQ(text[15], "0");
+  EXPECT_EQ(ctx.file_table.fields[13][5], "QdP11.Trn");
+  EXPECT_EQ(ctx.file_table.fields[13][0], "") << "descriptions are dropped";
+  EXPECT_TRUE(ctx.input.normal_mode);
+}
+
+TEST_F(StartUpTest, ProgramsThatShowNoConveyorsReadEightCompanyFields) {
+  EXPECT_EQ(StopOf(kPriceListProgram), "");
+  EXPECT_EQ(ctx.system.text[13], "");
+}
+
+TEST_F(StartUpTest, ZipOfMoreThanFiveCharactersGetsAHyphen) {
+  for (auto [zip, shown] : {std::pair{"123456789", "12345-6789"}, {"12345", "12345"}, {"1234", "1234"}}) {
+    files().ReplaceText("QdB1.MAS", Company(zip));
+    ASSERT_EQ(StopOf(kCompanyProgram), "");
+    EXPECT_EQ(ctx.system.text[5], std::string("SPRINGFIELD  IL    ") + shown) << zip;
+  }
+}
+
+TEST_F(StartUpTest, DatesFrom1986OnPassInAnyCentury) {
+  struct Case {
+    const char* date;
+    bool passes;
+  } cases[] = {{"12-31-1985", false}, {"01-01-1986", true}, {"06-15-1999", true},
+               {"01-01-2000", true},  {"07-04-2085", true}, {"03-01-2126", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date);
+    station.clock.date = c.date;
+    EXPECT_EQ(StopOf(kPriceListProgram).empty(), c.passes);
+  }
+}
+
+TEST_F(StartUpTest, InvalidDateShowsTheDateAndStops) {
+  station.clock.date = "12-31-1985";
+  EXPECT_EQ(StopOf(kPriceListProgram), "Invalid System Date 12/31/85: Reenter The Date");
+  EXPECT_EQ(ctx.screen.RowText(10), Row({{28, " Invalid System Date 12/31/85"}}));
+  EXPECT_EQ(ctx.screen.RowAttributes(10), Runs({{0x02, 27}, {0x70, 29}, {0x02, 24}}));
+  EXPECT_EQ(ctx.screen.RowText(18), Row(" Reenter The Date "));
+  EXPECT_EQ(ctx.display.attribute, 0x0F);
+}
+
+TEST_F(StartUpTest, MissingStartUpFileIsNamedAndStops) {
+  for (const char* name : {"QdB1.MAS", "Qd2.Mas", "Qd1.Mas"}) {
+    files().Remove(name);
+    EXPECT_EQ(StopOf(kMonthEndProgram), std::string("File ") + name + " Not Found");
+    EXPECT_EQ(ctx.screen.RowText(10), Row({{10, std::string("File ") + name + " Not Found"}}));
+  }
+}
+
+TEST_F(StartUpTest, ShortFilesReadAsEmptyFields) {
+  files().ReplaceText("QdB1.MAS", "\"7\",\"ACME\"\r\n");
+  files().ReplaceText("Qd1.Mas", "\"Customer Master\"\r\n");
+  files().Bytes("Qd2.Mas").resize(64);
+  EXPECT_EQ(StopOf(kUtilitiesProgram), "");
+  EXPECT_EQ(ctx.system.text[1], "ACME");
+  EXPECT_EQ(ctx.system.text[5], "      ");
+  EXPECT_EQ(ctx.system.text[8], "000000000000");
+}
+
+TEST_F(StartUpTest, DamagedStationRecordNamesTheFileAndRecord) {
+  files().Bytes("Qd2.Mas")[0] = 90;  // a text longer than its record
+  try {
+    StartUp(ctx, kPriceListProgram);
+    FAIL() << "a damaged record went unnoticed";
+  } catch (const platform::Error& damaged) {
+    EXPECT_NE(std::string(damaged.what()).find("Qd2.Mas"), std::string::npos) << damaged.what();
+  }
+}
+
+TEST_F(StartUpTest, FileSetupTakesOnlyTheDate) {
+  files().Remove("Qd1.Mas");
+  EXPECT_EQ(StopOf(kFileSetupProgram), "");
+  EXPECT_EQ(ctx.system.start_date, "01/15/26");
+}
+
+TEST_F(StartUpTest, HandOverNamesMenuAndOptionAndAMissingFileNamesNoJob) {
+  ctx.system.text[7] = "12";
+  HandOver none = ReadHandOver(ctx);
+  EXPECT_EQ(none.menu, 0);
+  EXPECT_EQ(none.option, 0);
+  EXPECT_FALSE(files().Exists("TCALL.12")) << "reading must not create the file";
+  files().OpenRandom("TCALL.12", 128, platform::Access::kReadWrite)
+      ->Write(1, RecordWriter("TCALL.12", 1, 128).Integer(6).Integer(2).Bytes());
+  HandOver job = ReadHandOver(ctx);
+  EXPECT_EQ(job.menu, 6);
+  EXPECT_EQ(job.option, 2);
+}
+
+TEST_F(StartUpTest, CommonEndingShowsStandByAndStartsTheMenu) {
+  CommonEnding(ctx);
+  EXPECT_EQ(ctx.screen.RowText(22), Row({{31, "Please Stand By..."}}));
+  EXPECT_EQ(station.starter.started, std::vector<std::string>{"QMENU"});
+  EXPECT_EQ(station.terminal.shown.RowText(22), ctx.screen.RowText(22)) << "shown before the hand-over";
+}
+
+}  // namespace
+}  // namespace qor
