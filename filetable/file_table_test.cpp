@@ -42,7 +42,8 @@ TEST(FileParameters, RowThreeHasNoIndexEvenWithAnIndexDrive) {
 TEST(FileTableFile, IsOneQuotedFieldPerLineAndReadsBack) {
   FileTable table = DefaultFileTable('C');
   std::string content = FormatFileTable(table);
-  EXPECT_EQ(content.substr(0, 48), "\"Customer Master\"\r\n\"C\"\r\n\"C\"\r\n\"15000\"\r\n\"256\"\r\n");
+  const std::string first_row = "\"Customer Master\"\r\n\"C\"\r\n\"C\"\r\n\"15000\"\r\n\"256\"\r\n\"QdC2.Mas\"\r\n\"10\"\r\n";
+  EXPECT_EQ(content.substr(0, first_row.size()), first_row);
   int lines = 0;
   for (std::size_t at = 0; (at = content.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
   EXPECT_EQ(lines, 140);
