@@ -79,9 +79,9 @@ std::string RecordWriter::Bytes() const {
   return record;
 }
 
-RecordReader::RecordReader(std::string_view bytes, std::string file_name,
+RecordReader::RecordReader(std::string bytes, std::string file_name,
                            long record)
-    : bytes_(bytes), file_name_(std::move(file_name)), record_(record) {}
+    : bytes_(std::move(bytes)), file_name_(std::move(file_name)), record_(record) {}
 
 void RecordReader::Damaged(const std::string& why) const {
   throw DamagedRecord("Damaged " + Where(file_name_, record_) + ": " + why +

@@ -40,7 +40,7 @@ class RecordWriter {
 
 class RecordReader {
  public:
-  RecordReader(std::string_view bytes, std::string file_name, long record);
+  RecordReader(std::string bytes, std::string file_name, long record);
   // Throw DamagedRecord when an item runs past the record or is malformed.
   std::string Text();
   std::int16_t Integer();
@@ -48,7 +48,7 @@ class RecordReader {
 
  private:
   [[noreturn]] void Damaged(const std::string& why) const;
-  std::string_view bytes_;
+  std::string bytes_;  // owned: callers pass a record just read
   std::string file_name_;
   long record_;
   std::size_t position_ = 0;
