@@ -1,0 +1,232 @@
+#include "screen/field_input.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "screen/keys.h"
+#include "screen/screen.h"
+#include "screen/text_format.h"
+
+namespace qor {
+namespace {
+
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kBackspace = 8;
+constexpr int kColour = 1;
+
+enum class Kind { kText, kYesNo, kKeyOnly, kDate, kPositiveWhole, kWhole, kPositiveDecimal, kDecimal };
+
+Kind KindOf(std::string_view type) {
+  if (type == "A") return Kind::kText;
+  if (type == "L") return Kind::kYesNo;
+  if (type == "K") return Kind::kKeyOnly;
+  if (type == "D") return Kind::kDate;
+  if (type == "PI") return Kind::kPositiveWhole;
+  if (type == "I") return Kind::kWhole;
+  if (type == "PF" || type == "PR") return Kind::kPositiveDecimal;
+  if (type == "F" || type == "R") return Kind::kDecimal;
+  throw std::invalid_argument("unknown field type \"" + std::string(type) + "\"");
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+class Field {
+ public:
+  Field(std::string_view type, int column, int length, int decimals)
+      : kind_(KindOf(type)), column_(column), length_(length), decimals_(decimals) {}
+
+  bool IsKeyOnly() const { return kind_ == Kind::kKeyOnly; }
+  bool IsDate() const { return kind_ == Kind::kDate; }
+
+  // How many characters make the field full; a key-only field never is.
+  int Capacity() const {
+    switch (kind_) {
+      case Kind::kText:
+      case Kind::kYesNo:
+      case Kind::kPositiveWhole: return length_;
+      case Kind::kKeyOnly: return -1;
+      case Kind::kDate: return 6;
+      case Kind::kWhole: return length_ + 1;
+      case Kind::kPositiveDecimal: return length_ + decimals_ + 1;
+      case Kind::kDecimal: return length_ + decimals_ + 2;
+    }
+    return -1;
+  }
+
+  std::string EmptyPattern() const {
+    const std::string point = decimals_ > 0 ? "." + std::string(decimals_, '_') : "";
+    switch (kind_) {
+      case Kind::kText:
+      case Kind::kPositiveWhole: return std::string(length_, '_');
+      case Kind::kYesNo:
+      case Kind::kKeyOnly: return "_";
+      case Kind::kDate: return "__/__/__";
+      case Kind::kWhole: return std::string(length_ + 1, '_');
+      case Kind::kPositiveDecimal: return std::string(length_, '_') + point;
+      case Kind::kDecimal: return std::string(length_ + 1, '_') + point;
+    }
+    return "";
+  }
+
+  // The cell of the typed character at this index (from 0); a date steps
+  // over its slashes.
+  int CellOf(int index) const {
+    if (kind_ != Kind::kDate) return column_ + index;
+    return column_ + index + index / 2;
+  }
+
+  // The character as the field takes it (a yes/no letter upper-cased).
+  char Normalised(char c) const {
+    if (kind_ == Kind::kYesNo && c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    return c;
+  }
+
+  bool Accepts(const std::string& typed, char c) const {
+    switch (kind_) {
+      case Kind::kText: return c >= ' ' && c <= '}';
+      case Kind::kYesNo: return c == 'Y' || c == 'N';
+      case Kind::kKeyOnly: return false;
+      case Kind::kDate:
+      case Kind::kPositiveWhole: return IsDigit(c);
+      case Kind::kWhole: return (IsDigit(c) || c == '-') && FitsNumber(typed, c);
+      case Kind::kPositiveDecimal: return (IsDigit(c) || c == '.') && FitsNumber(typed, c);
+      case Kind::kDecimal: return (IsDigit(c) || c == '-' || c == '.') && FitsNumber(typed, c);
+    }
+    return false;
+  }
+
+  std::string FinalDisplay(const std::string& typed) const {
+    switch (kind_) {
+      case Kind::kText: return length_ == 1 ? typed : JustifyLeftKeepingBlanks(typed);
+      case Kind::kYesNo: return typed;
+      case Kind::kKeyOnly: return "";
+      case Kind::kDate:
+        if (typed.size() != 6) return typed;
+        return typed.substr(0, 2) + "/" + typed.substr(2, 2) + "/" + typed.substr(4, 2);
+      case Kind::kPositiveWhole: return JustifyRight(kJustifyZeroAsNumber, length_, 0, typed);
+      case Kind::kWhole: return JustifyRight(kJustifyZeroAsNumber, length_ + 1, 0, typed);
+      case Kind::kPositiveDecimal: return DecimalDisplay(typed, length_);
+      case Kind::kDecimal: return DecimalDisplay(typed, length_ + 1);
+    }
+    return typed;
+  }
+
+ private:
+  // The number rules: a sign only first, one point, no more digits than
+  // the field has places on either side of the point.
+  bool FitsNumber(const std::string& typed, char c) const {
+    const auto point = typed.find('.');
+    const bool has_point = point != std::string::npos;
+    int before = 0;
+    int after = 0;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+      if (!IsDigit(typed[i])) continue;
+      (has_point && i > point ? after : before) += 1;
+    }
+    if (c == '-') return typed.empty();
+    if (c == '.') return !has_point;
+    if (has_point) return after < decimals_;
+    return before < length_;
+  }
+
+  std::string JustifyLeftKeepingBlanks(std::string text) const {
+    text.resize(length_, ' ');
+    return text;
+  }
+
+  std::string DecimalDisplay(const std::string& typed, int width) const {
+    if (decimals_ <= 0) return JustifyRight(kJustifyZeroAsNumber, width, 0, typed);
+    return FormatDecimal(width, decimals_, Decimal::FromText(typed)).text;
+  }
+
+  Kind kind_;
+  int column_;
+  int length_;
+  int decimals_;
+};
+
+void ResetOneShotSettings(InputValues& input) {
+  input.key_table_mask.clear();
+  input.normal_mode = true;
+  input.auto_exit_when_full = true;
+}
+
+}  // namespace
+
+void InputField(Context& ctx, int column, int row, std::string_view type, int length, int decimals) {
+  ctx.input.value.clear();
+  EditField(ctx, column, row, type, length, decimals);
+}
+
+void EditField(Context& ctx, int column, int row, std::string_view type, int length, int decimals) {
+  // Inputs are never placed on row 24, which the status corner shares.
+  if (row == 24) row = 25;
+  const Field field(type, column, length, decimals);
+  const bool shown = ctx.input.normal_mode;
+
+  PrintAtColour(ctx, row, column, "", kColour);
+  PrintAt(ctx, row, column, field.EmptyPattern());
+  PrintAt(ctx, row, column, "");
+
+  std::optional<platform::KeyStroke> pending;
+  if (!ctx.input.value.empty()) pending = platform::KeyStroke{static_cast<std::uint8_t>(ctx.input.value[0]), false};
+
+  std::string typed;
+  std::optional<std::string> key_name;
+  while (true) {
+    const platform::KeyStroke key = pending ? *pending : ReadKey(ctx);
+    pending.reset();
+    const std::string code = key.CodeText();
+
+    // Extended keys are ignored once typing has begun or when no table
+    // is enabled; until then a key of an enabled table ends the input.
+    if (key.extended && code.size() == 3 && (ctx.input.key_table_mask.empty() || !typed.empty())) continue;
+    if (typed.empty()) {
+      key_name = MapKeyName(ctx, code);
+      if (key_name) break;
+    }
+    if (key.extended || field.IsKeyOnly()) continue;
+
+    if (key.code == kEnter) {
+      if (field.IsDate() && typed.size() != 6) continue;
+      break;
+    }
+    if (key.code == kBackspace) {
+      if (typed.empty()) continue;
+      const int cell = field.CellOf(static_cast<int>(typed.size()) - 1);
+      PrintAt(ctx, row, cell, "_");
+      PrintAt(ctx, row, cell, "");
+      typed.pop_back();
+      continue;
+    }
+
+    const char c = field.Normalised(static_cast<char>(key.code));
+    if (static_cast<int>(typed.size()) == field.Capacity() || !field.Accepts(typed, c)) continue;
+    typed += c;
+    const int index = static_cast<int>(typed.size()) - 1;
+    const int cell = field.CellOf(index);
+    if (shown) {
+      PrintAt(ctx, row, cell, std::string(1, c));
+      if (field.IsDate() && (index == 1 || index == 3)) PrintAt(ctx, row, cell + 1, "/");
+    } else {
+      PrintAt(ctx, row, cell, "");
+    }
+    if (static_cast<int>(typed.size()) == field.Capacity()) {
+      PrintAt(ctx, row, cell, "");
+      if (ctx.input.auto_exit_when_full) break;
+    }
+  }
+
+  if (key_name) {
+    ctx.input.value = *key_name;
+  } else {
+    ctx.input.value = typed;
+    if (shown) {
+      PrintAtColour(ctx, row, column, field.FinalDisplay(typed), kColour);
+      PrintAt(ctx, row, column, "");
+    }
+  }
+  ResetOneShotSettings(ctx.input);
+}
+
+}  // namespace qor

@@ -1,0 +1,76 @@
+#include "screen/keys.h"
+
+#include <algorithm>
+
+#include "base/sequential.h"
+#include "platform/errors.h"
+
+namespace qor {
+namespace {
+
+std::string RequireItem(SequentialReader& reader, std::string_view file_name, const std::string& what) {
+  std::optional<std::string> item = reader.Next();
+  if (!item) throw platform::Error(std::string(file_name) + ": the key tables end before " + what);
+  return *item;
+}
+
+int RequireCount(SequentialReader& reader, std::string_view file_name, const std::string& what) {
+  if (reader.AtEnd()) throw platform::Error(std::string(file_name) + ": the key tables end before " + what);
+  const int count = reader.ReadInteger();
+  if (count < 0) {
+    throw platform::Error(std::string(file_name) + ": " + what + " is negative (" + std::to_string(count) + ")");
+  }
+  return count;
+}
+
+}  // namespace
+
+void LoadKeyTables(Context& ctx, std::string_view file_name) {
+  SequentialReader reader(ctx.services.files.ReadText(file_name), std::string(file_name));
+  const int table_count = RequireCount(reader, file_name, "the number of tables");
+  std::vector<int> entry_counts;
+  for (int t = 1; t <= table_count; ++t) {
+    entry_counts.push_back(RequireCount(reader, file_name, "the entry count of table " + std::to_string(t)));
+  }
+  std::vector<std::vector<KeyTableEntry>> tables(table_count);
+  for (int t = 1; t <= table_count; ++t) {
+    for (int e = 1; e <= entry_counts[t - 1]; ++e) {
+      const std::string place = "entry " + std::to_string(e) + " of table " + std::to_string(t);
+      KeyTableEntry entry;
+      entry.code = RequireItem(reader, file_name, "the code of " + place);
+      entry.name = RequireItem(reader, file_name, "the name of " + place);
+      tables[t - 1].push_back(std::move(entry));
+    }
+  }
+  ctx.input.key_tables = std::move(tables);
+  // TODO(lead): ClearSharedFile(ctx, file_name) once network/ is on main.
+}
+
+std::string PaddedKeyCode(std::string_view code) {
+  std::string padded = "  " + std::string(code);
+  return padded.substr(padded.size() - 3);
+}
+
+std::optional<std::string> LookupKey(const Context& ctx, std::string_view code, int table) {
+  const auto& tables = ctx.input.key_tables;
+  if (table < 1 || table > static_cast<int>(tables.size())) throw platform::FatalStop(std::string(kUndefinedTableMessage));
+  // Compared entry by entry rather than by halving: a table that is not
+  // in code order still finds its keys.
+  const std::string wanted = PaddedKeyCode(code);
+  const auto& entries = tables[table - 1];
+  const auto hit = std::find_if(entries.begin(), entries.end(),
+                                [&](const KeyTableEntry& entry) { return PaddedKeyCode(entry.code) == wanted; });
+  if (hit == entries.end()) return std::nullopt;
+  return hit->name;
+}
+
+std::optional<std::string> MapKeyName(const Context& ctx, std::string_view code) {
+  const std::string& mask = ctx.input.key_table_mask;
+  for (std::size_t i = 0; i < mask.size(); ++i) {
+    if (mask[i] == '0') continue;
+    if (auto name = LookupKey(ctx, code, static_cast<int>(i) + 1)) return name;
+  }
+  return std::nullopt;
+}
+
+}  // namespace qor

@@ -1,0 +1,35 @@
+#pragma once
+// Key names: the installation's key tables turn a struck key's code text
+// ("27", "072") into the name the screens ask for ("ESC", "UP"). The mask
+// in ctx.input.key_table_mask chooses the tables one input answers to.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "context/context.h"
+
+namespace qor {
+
+// The message of the stop when a mask enables a table the installation
+// does not have.
+inline constexpr std::string_view kUndefinedTableMessage = " TABLE STRING REFERS TO UNDEFINED TABLE";
+
+// Reads the key tables file into ctx.input.key_tables: the table count,
+// each table's entry count, then code text and name of every entry, split
+// over lines in any way. A missing or short file throws platform::Error
+// naming the file.
+void LoadKeyTables(Context& ctx, std::string_view file_name);
+
+// The code text right-justified to three characters, as tables compare it.
+std::string PaddedKeyCode(std::string_view code);
+
+// The name of the code in table t (from 1). A table beyond the loaded ones
+// stops the program (platform::FatalStop).
+std::optional<std::string> LookupKey(const Context& ctx, std::string_view code, int table);
+
+// The name from the first table the mask enables that has the code: a
+// mask character other than "0" enables the table of its position.
+std::optional<std::string> MapKeyName(const Context& ctx, std::string_view code);
+
+}  // namespace qor
