@@ -56,7 +56,26 @@ struct ClockValues {
 // The grid editor's values (forms/).
 struct GridValues {};
 
-// Device names and printer control texts (devices/).
-struct PrinterValues {};
+// Device names and printer control texts (devices/). The texts are empty
+// until SetUpPrinter fills them for the station's printer type, so a
+// report on a station without a known printer prints plain text.
+struct PrinterValues {
+  std::array<std::string, 25> device_names;  // DeviceNames, by device code 0 to 24
+  std::string form_length22;
+  std::string form_length66;
+  std::string pica;
+  std::string condensed;
+  std::string elite;
+  std::string elite_end;
+  std::string elongated_on;
+  std::string elongated_off;
+  std::string bold_on;
+  std::string bold_off;
+  std::string underline_on;
+  std::string underline_off;
+  std::string graphics_start;
+  std::string graphics_row_end;
+  std::string graphics_end;
+};
 
 }  // namespace qor
