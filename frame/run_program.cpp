@@ -18,7 +18,8 @@ int RunProgram(const ProgramIdentity& program, const std::function<void(Context&
   platform::SystemClock clock;
   platform::DiskFileSystem files(settings.current_drive, settings.drives);
   platform::ExecStarter starter(*console);
-  Context ctx(Services{*console, *console, clock, files, starter, settings});
+  platform::SystemPrinter printer(settings.printer);
+  Context ctx(Services{*console, *console, clock, files, starter, printer, settings});
   return platform::RunGuarded(*console, [&] {
     StartUp(ctx, program);
     body(ctx);

@@ -4,6 +4,7 @@
 
 #include "base/record.h"
 #include "base/sequential.h"
+#include "devices/printer_types.h"
 #include "filetable/file_table.h"
 #include "screen/screen.h"
 
@@ -105,6 +106,7 @@ void StartUp(Context& ctx, const ProgramIdentity& program) {
   ReadStationCount(ctx);
   ReadStationDevices(ctx);
   ReadCompany(ctx, program);
+  if (program.prints) SetUpPrinter(ctx, StationPrinterType(ctx));
 }
 
 HandOver ReadHandOver(Context& ctx) {

@@ -77,6 +77,21 @@ TEST_F(StartUpTest, ProgramsThatShowNoConveyorsReadEightCompanyFields) {
   EXPECT_EQ(ctx.system.text[13], "");
 }
 
+TEST_F(StartUpTest, ProgramsThatPrintSetUpTheStationsPrinter) {
+  WriteStationRecord(2, {" 11", "0", "0", "0", "0", ""});
+  struct Case {
+    const ProgramIdentity& program;
+    const char* bold_on;
+  } cases[] = {{kUtilitiesProgram, "\x1b(s1B"}, {kMonthEndProgram, "\x1b(s1B"}, {kPriceListProgram, "\x1b(s1B"},
+               {kCompanyProgram, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program.name);
+    ctx.printer = {};
+    EXPECT_EQ(StopOf(c.program), "");
+    EXPECT_EQ(ctx.printer.bold_on, c.bold_on);
+  }
+}
+
 TEST_F(StartUpTest, ZipOfMoreThanFiveCharactersGetsAHyphen) {
   for (auto [zip, shown] : {std::pair{"123456789", "12345-6789"}, {"12345", "12345"}, {"1234", "1234"}}) {
     files().ReplaceText("QdB1.MAS", Company(zip));
