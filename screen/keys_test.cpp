@@ -1,0 +1,108 @@
+#include "screen/keys.h"
+
+#include <gtest/gtest.h>
+
+#include "context/fake_station.h"
+
+namespace qor {
+namespace {
+
+class KeysTest : public ::testing::Test {
+ protected:
+  void Load(std::string_view content) {
+    station.files.ReplaceText("Qd3.Mas", content);
+    LoadKeyTables(ctx, "Qd3.Mas");
+  }
+  std::optional<std::string> Map(std::string_view mask, std::string_view code) {
+    ctx.input.key_table_mask = mask;
+    return MapKeyName(ctx, code);
+  }
+
+  FakeStation station;
+  Context& ctx = station.context;
+};
+
+TEST_F(KeysTest, TablesReadTheSameHoweverTheItemsAreSplitOverLines) {
+  const std::vector<std::vector<KeyTableEntry>> expected = {
+      {{"27", "ESC"}}, {}, {{"072", "UP"}, {"080", "DOWN"}}};
+  for (std::string_view content : {
+           "3\r\n1,0,2\r\n\"27\",\"ESC\"\r\n\"072\",\"UP\"\r\n\"080\",\"DOWN\"\r\n",
+           "3,1,0,2,\"27\",\"ESC\",\"072\",\"UP\",\"080\",\"DOWN\"\r\n",
+           "3\r\n1\r\n0\r\n2\r\n\"27\"\r\n\"ESC\"\r\n\"072\"\r\n\"UP\"\r\n\"080\"\r\n\"DOWN\"\r\n",
+           " 3 , 1,0 ,2\n\"27\",\"ESC\",\"072\"\n\"UP\",\"080\",\"DOWN\"",
+       }) {
+    ctx.input.key_tables.clear();
+    Load(content);
+    ASSERT_EQ(ctx.input.key_tables.size(), expected.size()) << content;
+    for (std::size_t t = 0; t < expected.size(); ++t) {
+      ASSERT_EQ(ctx.input.key_tables[t].size(), expected[t].size()) << content;
+      for (std::size_t e = 0; e < expected[t].size(); ++e) {
+        EXPECT_EQ(ctx.input.key_tables[t][e].code, expected[t][e].code) << content;
+        EXPECT_EQ(ctx.input.key_tables[t][e].name, expected[t][e].name) << content;
+      }
+    }
+  }
+}
+
+TEST_F(KeysTest, MissingOrShortFileIsAnErrorNamingTheFile) {
+  for (std::string_view content : {"", "2\r\n1\r\n", "1\r\n2\r\n\"27\",\"ESC\"\r\n\"13\"\r\n", "1\r\n-1\r\n",
+                                   "x\r\n"}) {
+    station.files.ReplaceText("Qd3.Mas", content);
+    try {
+      LoadKeyTables(ctx, "Qd3.Mas");
+      ADD_FAILURE() << "no error for: " << content;
+    } catch (const platform::Error& error) {
+      EXPECT_NE(std::string(error.what()).find("Qd3.Mas"), std::string::npos) << error.what();
+    }
+  }
+  station.files.Remove("Qd3.Mas");
+  EXPECT_THROW(LoadKeyTables(ctx, "Qd3.Mas"), platform::Error);
+}
+
+TEST_F(KeysTest, CodesCompareRightJustifiedToThreeCharacters) {
+  EXPECT_EQ(PaddedKeyCode("13"), " 13");
+  EXPECT_EQ(PaddedKeyCode("9"), "  9");
+  EXPECT_EQ(PaddedKeyCode("072"), "072");
+  EXPECT_EQ(PaddedKeyCode("1234"), "234");
+
+  // Entries written padded or not find the same keys, in any order.
+  Load("1,3,\"080\",\"DOWN\",\" 13\",\"CR\",\"9\",\"TAB\"");
+  EXPECT_EQ(LookupKey(ctx, "13", 1), "CR");
+  EXPECT_EQ(LookupKey(ctx, " 13", 1), "CR");
+  EXPECT_EQ(LookupKey(ctx, "9", 1), "TAB");
+  EXPECT_EQ(LookupKey(ctx, "080", 1), "DOWN");
+  EXPECT_EQ(LookupKey(ctx, "80", 1), std::nullopt);  // "P", not the down arrow
+  EXPECT_EQ(LookupKey(ctx, "27", 1), std::nullopt);
+}
+
+TEST_F(KeysTest, MaskEnablesTablesByPositionAndTheLowerTableWins) {
+  Load("5,1,1,1,1,1,\"27\",\"ESC\",\"27\",\"QUIT\",\"43\",\"PLUS\",\"43\",\"ADD\",\"45\",\"HYPHEN\"");
+  struct Case {
+    std::string_view mask, code;
+    std::optional<std::string> name;
+  } cases[] = {
+      {"12", "27", "ESC"},     {"02", "27", "QUIT"},       {"0X", "27", "QUIT"},  // any character but "0" enables
+      {"10005", "27", "ESC"},  {"10005", "45", "HYPHEN"},  {"10005", "43", std::nullopt},
+      {"0034", "43", "PLUS"},  {"0004", "43", "ADD"},      {"", "27", std::nullopt},
+      {"1", "45", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Map(c.mask, c.code), c.name) << c.mask << " " << c.code;
+}
+
+TEST_F(KeysTest, MaskReachingAnUndefinedTableStopsTheProgram) {
+  Load("2,1,1,\"27\",\"ESC\",\"13\",\"CR\"");
+  // A hit in an earlier table ends the search before the missing one.
+  EXPECT_EQ(Map("103", "27"), "ESC");
+  for (std::string_view mask : {"103", "003", "0000000001"}) {
+    try {
+      Map(mask, "13");
+      ADD_FAILURE() << "no stop for mask " << mask;
+    } catch (const platform::FatalStop& stop) {
+      EXPECT_STREQ(stop.what(), " TABLE STRING REFERS TO UNDEFINED TABLE");
+    }
+  }
+  EXPECT_EQ(Map("120", "13"), "CR");  // a "0" past the last table is no reference
+}
+
+}  // namespace
+}  // namespace qor
