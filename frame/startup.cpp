@@ -6,6 +6,7 @@
 #include "base/sequential.h"
 #include "devices/printer_types.h"
 #include "filetable/file_table.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 
 namespace qor {
@@ -101,12 +102,15 @@ void StartUp(Context& ctx, const ProgramIdentity& program) {
   ctx.input.normal_mode = true;
   ctx.input.auto_exit_when_full = true;
   TakeStartDate(ctx);
-  if (!program.common_start_up) return;
-  LoadFileTable(ctx);
-  ReadStationCount(ctx);
-  ReadStationDevices(ctx);
-  ReadCompany(ctx, program);
-  if (program.prints) SetUpPrinter(ctx, StationPrinterType(ctx));
+  if (program.common_start_up) {
+    LoadFileTable(ctx);
+    ReadStationCount(ctx);
+    ReadStationDevices(ctx);
+    ReadCompany(ctx, program);
+    if (program.prints) SetUpPrinter(ctx, StationPrinterType(ctx));
+  }
+  RequireFile(ctx, kKeyTablesFileName);
+  LoadKeyTables(ctx, kKeyTablesFileName);
 }
 
 HandOver ReadHandOver(Context& ctx) {

@@ -19,6 +19,7 @@ class StartUpTest : public ::testing::Test {
     WriteStationRecord(1, {"4", "MGR", "COMP"});
     WriteStationRecord(2, {"13", " 3", "", "12 ", "1", "99"});
     files().ReplaceText("QdB1.MAS", Company("123456789"));
+    files().ReplaceText("Qd3.Mas", "2\r\n1,1\r\n\"27\",\"ESC\"\r\n\"13\",\"CR\"\r\n");
   }
 
   platform::MemoryFileSystem& files() { return station.files; }
@@ -154,6 +155,21 @@ TEST_F(StartUpTest, FileSetupTakesOnlyTheDate) {
   files().Remove("Qd1.Mas");
   EXPECT_EQ(StopOf(kFileSetupProgram), "");
   EXPECT_EQ(ctx.system.start_date, "01/15/26");
+}
+
+TEST_F(StartUpTest, EveryProgramLoadsTheKeyTablesOrStopsWithoutThem) {
+  for (const ProgramIdentity* program :
+       {&kUtilitiesProgram, &kMonthEndProgram, &kPriceListProgram, &kCompanyProgram, &kFileSetupProgram}) {
+    ctx.input.key_tables.clear();
+    EXPECT_EQ(StopOf(*program), "") << program->name;
+    ASSERT_EQ(ctx.input.key_tables.size(), 2u) << program->name;
+    EXPECT_EQ(ctx.input.key_tables[1][0].name, "CR") << program->name;
+  }
+  files().Remove("Qd3.Mas");
+  for (const ProgramIdentity* program : {&kPriceListProgram, &kFileSetupProgram}) {
+    EXPECT_EQ(StopOf(*program), "File Qd3.Mas Not Found") << program->name;
+    EXPECT_EQ(ctx.screen.RowText(10), Row({{10, "File Qd3.Mas Not Found"}})) << program->name;
+  }
 }
 
 TEST_F(StartUpTest, HandOverNamesMenuAndOptionAndAMissingFileNamesNoJob) {
