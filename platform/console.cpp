@@ -1,0 +1,413 @@
+#include "platform/console.h"
+
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/errors.h"
+
+namespace qor::platform {
+
+// ---------------------------------------------------------------------------
+// Attributes
+
+namespace {
+
+struct Attribute {
+  int foreground;  // 0-7
+  int background;  // 0-7
+  bool bright;
+  bool blink;
+};
+
+Attribute Split(std::uint8_t attribute) {
+  return {attribute & 0x07, (attribute >> 4) & 0x07, (attribute & 0x08) != 0, (attribute & 0x80) != 0};
+}
+
+// The monochrome adapter: black on black shows nothing, black on white is
+// reverse, blue on black is underlined; intensity and blink add to those.
+CellLook MonochromeLook(Attribute a) {
+  CellLook look;
+  if (a.foreground == 0 && a.background == 0) {
+    look.hidden = true;
+    return look;
+  }
+  look.reverse = a.foreground == 0 && a.background == 7;
+  look.underline = a.foreground == 1 && a.background == 0;
+  look.bold = a.bright;
+  look.blink = a.blink;
+  return look;
+}
+
+}  // namespace
+
+int ColourPairCount(Palette palette) {
+  switch (palette) {
+    case Palette::kSixteenColours: return 16 * 8;
+    case Palette::kEightColours: return 8 * 8;
+    case Palette::kMonochrome: return 0;
+  }
+  return 0;
+}
+
+PairColours ColoursOfPair(int pair, Palette palette) {
+  int foregrounds = palette == Palette::kSixteenColours ? 16 : 8;
+  return {(pair - 1) % foregrounds, (pair - 1) / foregrounds};
+}
+
+CellLook LookOf(std::uint8_t attribute, Palette palette) {
+  Attribute a = Split(attribute);
+  if (palette == Palette::kMonochrome) return MonochromeLook(a);
+
+  CellLook look;
+  bool sixteen = palette == Palette::kSixteenColours;
+  int foreground = sixteen && a.bright ? a.foreground + 8 : a.foreground;
+  look.hidden = !a.bright && a.foreground == a.background;
+  // A hidden cell is a blank, so its foreground is free; one that differs
+  // from the background keeps clear of the white-on-white pair, which
+  // terminals with only 64 pairs lack.
+  if (look.hidden) foreground = a.background == 0 ? 7 : 0;
+  look.pair = 1 + a.background * (sixteen ? 16 : 8) + foreground;
+  look.bold = !sixteen && a.bright;
+  look.blink = a.blink && !look.hidden;
+  return look;
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+std::optional<KeyStroke> KeyFromCurses(bool function_key, std::uint32_t value) {
+  auto extended = [](std::uint8_t scan_code) { return KeyStroke{scan_code, true}; };
+  if (function_key) {
+    int key = static_cast<int>(value);
+    if (key >= KEY_F(1) && key <= KEY_F(10)) return extended(static_cast<std::uint8_t>(scan::kF1 + key - KEY_F(1)));
+    switch (key) {
+      case KEY_UP: return extended(scan::kUp);
+      case KEY_DOWN: return extended(scan::kDown);
+      case KEY_LEFT: return extended(scan::kLeft);
+      case KEY_RIGHT: return extended(scan::kRight);
+      // Keypad corners and the Find/Select names some terminals give the
+      // keys above the arrows.
+      case KEY_HOME:
+      case KEY_A1:
+      case KEY_FIND: return extended(scan::kHome);
+      case KEY_END:
+      case KEY_C1:
+      case KEY_SELECT: return extended(scan::kEnd);
+      case KEY_PPAGE:
+      case KEY_A3: return extended(scan::kPageUp);
+      case KEY_NPAGE:
+      case KEY_C3: return extended(scan::kPageDown);
+      case KEY_IC: return extended(scan::kInsert);
+      case KEY_DC: return extended(scan::kDelete);
+      case KEY_BTAB: return extended(15);  // the PC's Shift+Tab
+      case KEY_BACKSPACE: return KeyStroke{8, false};
+      case KEY_ENTER: return KeyStroke{13, false};
+      default: return std::nullopt;
+    }
+  }
+  if (value == 0) return std::nullopt;
+  if (value == '\n' || value == '\r') return KeyStroke{13, false};
+  if (value == 127) return KeyStroke{8, false};
+  if (value < 127) return KeyStroke{static_cast<std::uint8_t>(value), false};
+  // Only the upper half: the glyphs of the control range would arrive as
+  // control keys (the bullet as BEL, the inverse circle as Backspace).
+  std::optional<std::uint8_t> byte = UnicodeToCp437(static_cast<char32_t>(value));
+  if (!byte || *byte < 0x80) return std::nullopt;
+  return KeyStroke{*byte, false};
+}
+
+// ---------------------------------------------------------------------------
+// Cells
+
+std::vector<CellPosition> ChangedCells(const CellBuffer& shown, const CellBuffer& wanted) {
+  std::vector<CellPosition> changed;
+  for (int row = 1; row <= kRows; ++row)
+    for (int column = 1; column <= kColumns; ++column)
+      if (shown.At(row, column) != wanted.At(row, column)) changed.push_back({row, column});
+  return changed;
+}
+
+// ---------------------------------------------------------------------------
+// Console
+
+namespace {
+
+// Key sequences that terminals send although their terminfo entry names
+// others: inside tmux with TERM=xterm-256color, Home and End come as
+// ESC [ 1 ~ and ESC [ 4 ~; cursor keys may come in either cursor mode.
+struct ExtraKey {
+  const char* sequence;
+  int key;
+};
+constexpr ExtraKey kExtraKeys[] = {
+    {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME}, {"\033[H", KEY_HOME},   {"\033OH", KEY_HOME},
+    {"\033[4~", KEY_END},  {"\033[8~", KEY_END},  {"\033[F", KEY_END},    {"\033OF", KEY_END},
+    {"\033[2~", KEY_IC},   {"\033[3~", KEY_DC},   {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},
+    {"\033[A", KEY_UP},    {"\033[B", KEY_DOWN},  {"\033[C", KEY_RIGHT},  {"\033[D", KEY_LEFT},
+    {"\033OA", KEY_UP},    {"\033OB", KEY_DOWN},  {"\033OC", KEY_RIGHT},  {"\033OD", KEY_LEFT},
+};
+
+void DefineExtraKeys() {
+  for (const ExtraKey& extra : kExtraKeys)
+    if (key_defined(extra.sequence) == 0) define_key(extra.sequence, extra.key);
+}
+
+// PC colour number (blue is 1, red 4) to curses colour (red is 1, blue 4).
+short CursesColour(int pc_colour) {
+  static constexpr short kColours[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                        COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+  return static_cast<short>(kColours[pc_colour & 7] + (pc_colour & 8));
+}
+
+Palette ChoosePalette(bool monochrome) {
+  if (monochrome || !has_colors()) return Palette::kMonochrome;
+  start_color();
+  if (COLORS >= 16 && COLOR_PAIRS > ColourPairCount(Palette::kSixteenColours)) return Palette::kSixteenColours;
+  // Terminals with exactly 64 pairs lack the last one, white on white,
+  // which only a bright white on grey would use.
+  if (COLORS >= 8 && COLOR_PAIRS >= ColourPairCount(Palette::kEightColours)) return Palette::kEightColours;
+  return Palette::kMonochrome;
+}
+
+void InitPairs(Palette palette) {
+  for (int pair = 1; pair <= ColourPairCount(palette) && pair < COLOR_PAIRS; ++pair) {
+    PairColours colours = ColoursOfPair(pair, palette);
+    init_pair(static_cast<short>(pair), CursesColour(colours.foreground), CursesColour(colours.background));
+  }
+}
+
+bool CodesetIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+// What endwin sends to leave full-screen mode, for the current terminal,
+// gathered while it is safe to ask terminfo, so that a signal handler can
+// send it with write().
+std::string LeaveBytes() {
+  std::string bytes;
+  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+    const char* capability = tigetstr(name);
+    if (!capability || capability == reinterpret_cast<char*>(-1)) continue;
+    for (const char* c = capability; *c; ++c) {
+      // "$<5>" asks for a delay, not for bytes.
+      if (c[0] == '$' && c[1] == '<') {
+        if (const char* end = std::strchr(c, '>')) {
+          c = end;
+          continue;
+        }
+      }
+      bytes.push_back(*c);
+    }
+  }
+  return bytes;
+}
+
+// The terminal the signal handlers put back. Process-wide, as signals are.
+struct SignalRestore {
+  int fd = -1;
+  termios shell_mode{};
+  bool have_shell_mode = false;
+  char leave[512] = {};
+  std::size_t leave_length = 0;
+};
+SignalRestore g_signal_restore;
+
+extern "C" void RestoreAndExit(int signal_number) {
+  const SignalRestore& r = g_signal_restore;
+  if (r.leave_length > 0) {
+    ssize_t ignored = write(r.fd, r.leave, r.leave_length);
+    (void)ignored;
+  }
+  if (r.have_shell_mode) tcsetattr(r.fd, TCSADRAIN, &r.shell_mode);
+  _exit(128 + signal_number);
+}
+
+constexpr const char* kEnlargeRequest = "Please enlarge this window to at least 80 columns and 25 rows.";
+
+}  // namespace
+
+Console::Console(std::FILE* out, std::FILE* in, const std::string& terminal_type, bool monochrome)
+    : in_fd_(fileno(in)) {
+  screen_ = newterm(terminal_type.c_str(), out, in);
+  if (!screen_) throw Error("Cannot use the terminal type \"" + terminal_type + "\" (TERM): it is unknown or lacks cursor movement");
+  Select();
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  set_escdelay(25);
+  DefineExtraKeys();
+  palette_ = ChoosePalette(monochrome);
+  InitPairs(palette_);
+  utf8_ = CodesetIsUtf8();
+}
+
+Console::~Console() {
+  Restore();
+  delscreen(screen_);
+}
+
+void Console::Select() const { set_term(screen_); }
+
+bool Console::LargeEnough() const { return getmaxy(stdscr) >= kRows && getmaxx(stdscr) >= kColumns; }
+
+void Console::ShowEnlargeRequest() {
+  werase(stdscr);
+  mvwaddnstr(stdscr, 0, 0, kEnlargeRequest, getmaxx(stdscr));
+  if (cursor_visibility_ != 0) curs_set(0);
+  cursor_visibility_ = 0;
+  shown_valid_ = false;
+  wrefresh(stdscr);
+}
+
+void Console::DrawCell(CellPosition position, const Cell& cell) {
+  CellLook look = LookOf(cell.attribute, palette_);
+  wchar_t text[2] = {L' ', L'\0'};
+  if (!look.hidden)
+    text[0] = utf8_ ? static_cast<wchar_t>(Cp437ToUnicode(cell.character))
+                    : static_cast<wchar_t>(static_cast<unsigned char>(Cp437ToAscii(cell.character)));
+  attr_t attributes = A_NORMAL;
+  if (look.bold) attributes |= A_BOLD;
+  if (look.underline) attributes |= A_UNDERLINE;
+  if (look.reverse) attributes |= A_REVERSE;
+  if (look.blink) attributes |= A_BLINK;
+  cchar_t drawn;
+  setcchar(&drawn, text, attributes, static_cast<short>(look.pair), nullptr);
+  // The bottom right cell reports an error because the cursor cannot move
+  // past it; the cell is drawn all the same.
+  mvwadd_wch(stdscr, position.row - 1, position.column - 1, &drawn);
+}
+
+void Console::PlaceCursor(const CellBuffer& cells) {
+  int visibility = cells.cursor_visible ? 1 : 0;
+  if (visibility != cursor_visibility_) curs_set(visibility);
+  cursor_visibility_ = visibility;
+  // The cursor may stand just behind the last column after a text that
+  // fills its row.
+  int row = std::clamp(cells.cursor_row, 1, kRows);
+  int column = std::clamp(cells.cursor_column, 1, kColumns);
+  wmove(stdscr, row - 1, column - 1);
+}
+
+void Console::Present(const CellBuffer& cells) {
+  Select();
+  if (&cells != &wanted_) wanted_ = cells;
+  have_wanted_ = true;
+  if (isendwin()) {
+    // Coming back after Restore: the terminal shows something else now.
+    clearok(curscr, TRUE);
+    shown_valid_ = false;
+    cursor_visibility_ = -1;
+  }
+  if (!LargeEnough()) {
+    ShowEnlargeRequest();
+    return;
+  }
+  if (shown_valid_) {
+    for (CellPosition position : ChangedCells(shown_, cells)) DrawCell(position, cells.At(position.row, position.column));
+  } else {
+    for (int row = 1; row <= kRows; ++row)
+      for (int column = 1; column <= kColumns; ++column) DrawCell({row, column}, cells.At(row, column));
+  }
+  shown_ = cells;
+  shown_valid_ = true;
+  PlaceCursor(cells);
+  wrefresh(stdscr);
+}
+
+void Console::RedrawAfterResize() {
+  clearok(curscr, TRUE);
+  shown_valid_ = false;
+  if (have_wanted_) {
+    Present(wanted_);
+  } else if (!LargeEnough()) {
+    ShowEnlargeRequest();
+  }
+}
+
+void Console::Bell() {
+  Select();
+  beep();
+}
+
+void Console::Restore() {
+  Select();
+  if (!isendwin()) endwin();
+}
+
+KeyStroke Console::WaitKey() {
+  Select();
+  for (;;) {
+    wint_t value = 0;
+    errno = 0;
+    int status = wget_wch(stdscr, &value);
+    if (status == ERR) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // Someone left the terminal non-blocking: wait for input rather
+        // than spin.
+        pollfd ready{in_fd_, POLLIN, 0};
+        poll(&ready, 1, -1);
+        continue;
+      }
+      throw FatalStop("The terminal has closed: no more keys can be read");
+    }
+    bool function_key = status == KEY_CODE_YES;
+    if (function_key && value == KEY_RESIZE) {
+      RedrawAfterResize();
+      continue;
+    }
+    if (std::optional<KeyStroke> key = KeyFromCurses(function_key, static_cast<std::uint32_t>(value))) return *key;
+  }
+}
+
+namespace {
+
+void InstallSignalRestore(int fd, const termios* shell_mode) {
+  SignalRestore& r = g_signal_restore;
+  r.fd = fd;
+  std::string leave = LeaveBytes();
+  r.leave_length = std::min(leave.size(), sizeof r.leave);
+  std::memcpy(r.leave, leave.data(), r.leave_length);
+  r.have_shell_mode = shell_mode != nullptr;
+  if (shell_mode) r.shell_mode = *shell_mode;
+  struct sigaction action {};
+  action.sa_handler = RestoreAndExit;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGHUP, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
+std::unique_ptr<Console> OpenConsole(const Settings& settings) {
+  std::setlocale(LC_ALL, "");
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+    throw Error("This program needs a terminal: standard input and output must both be a terminal");
+  const char* type = std::getenv("TERM");
+  if (!type || !*type) throw Error("TERM is not set: cannot tell what kind of terminal to draw on");
+  termios shell_mode{};
+  bool have_shell_mode = tcgetattr(STDOUT_FILENO, &shell_mode) == 0;
+  auto console = std::make_unique<Console>(stdout, stdin, type, settings.monochrome);
+  InstallSignalRestore(STDOUT_FILENO, have_shell_mode ? &shell_mode : nullptr);
+  return console;
+}
+
+}  // namespace qor::platform

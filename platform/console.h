@@ -1,0 +1,106 @@
+#pragma once
+// The user's terminal and keyboard, through ncursesw: the cell buffer drawn
+// with the PC's glyphs and colours, keys delivered in the PC form.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/cells.h"
+#include "platform/keyboard.h"
+#include "platform/settings.h"
+#include "platform/terminal.h"
+
+struct screen;  // ncurses' SCREEN
+
+namespace qor::platform {
+
+// How a terminal can show the PC's attributes: bright colours of their own,
+// bright as bold over eight colours, or the monochrome adapter's rendering.
+enum class Palette { kSixteenColours, kEightColours, kMonochrome };
+
+// How one cell is drawn.
+struct CellLook {
+  int pair = 0;  // colour pair; 0 in monochrome
+  bool bold = false;
+  bool underline = false;
+  bool reverse = false;
+  bool blink = false;
+  bool hidden = false;  // the character is invisible: draw a blank
+  bool operator==(const CellLook&) const = default;
+};
+
+CellLook LookOf(std::uint8_t attribute, Palette palette);
+
+// The colour pairs LookOf hands out are 1 to ColourPairCount; each stands
+// for a PC foreground (0-15, or 0-7 with eight colours) on a PC background.
+struct PairColours {
+  int foreground = 0;
+  int background = 0;
+  bool operator==(const PairColours&) const = default;
+};
+int ColourPairCount(Palette palette);
+PairColours ColoursOfPair(int pair, Palette palette);
+
+// What get_wch reported (a function key code, or a character) as a PC key
+// stroke; nothing for input that has no PC key.
+std::optional<KeyStroke> KeyFromCurses(bool function_key, std::uint32_t value);
+
+struct CellPosition {
+  int row = 1;
+  int column = 1;
+  bool operator==(const CellPosition&) const = default;
+};
+// The cells of `wanted` that differ from `shown`, row by row.
+std::vector<CellPosition> ChangedCells(const CellBuffer& shown, const CellBuffer& wanted);
+
+class Console : public Terminal, public Keyboard {
+ public:
+  // Draws on `out` and reads keys from `in`, for the terminal type named.
+  // Uses the current locale: UTF-8 glyphs when its codeset is UTF-8, ASCII
+  // stand-ins otherwise. Throws Error when the terminal type is unknown.
+  Console(std::FILE* out, std::FILE* in, const std::string& terminal_type, bool monochrome);
+  ~Console() override;
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  void Present(const CellBuffer& cells) override;
+  void Bell() override;
+  void Restore() override;
+  // Blocks in the kernel until a key arrives. Resizing the terminal is
+  // handled here and delivers no key. Throws FatalStop when the terminal
+  // has gone away.
+  KeyStroke WaitKey() override;
+
+  Palette palette() const { return palette_; }
+
+ private:
+  void Select() const;
+  bool LargeEnough() const;
+  void ShowEnlargeRequest();
+  void DrawCell(CellPosition position, const Cell& cell);
+  void PlaceCursor(const CellBuffer& cells);
+  void RedrawAfterResize();
+
+  screen* screen_ = nullptr;
+  int in_fd_ = -1;
+  Palette palette_ = Palette::kMonochrome;
+  bool utf8_ = false;
+  CellBuffer shown_;       // what the terminal shows, valid when shown_valid_
+  bool shown_valid_ = false;
+  CellBuffer wanted_;      // the last buffer presented, for redrawing
+  bool have_wanted_ = false;
+  int cursor_visibility_ = -1;  // as last set with curs_set; -1 unknown
+};
+
+// The console on the process's own terminal (standard input and output,
+// TERM from the environment), with the locale from the environment and the
+// terminal put back as the shell left it on SIGHUP and SIGTERM (exit status
+// 128 + signal). settings.monochrome forces monochrome. Throws
+// Error when there is no usable terminal.
+std::unique_ptr<Console> OpenConsole(const Settings& settings);
+
+}  // namespace qor::platform

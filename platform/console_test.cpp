@@ -1,0 +1,268 @@
+#include "platform/console.h"
+
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
+#include "platform/errors.h"
+
+namespace qor::platform {
+namespace {
+
+std::string Describe(const std::optional<KeyStroke>& key) {
+  return key ? key->CodeText() : "none";
+}
+
+TEST(KeyFromCurses, GivesThePcFormOfEachKey) {
+  struct Case {
+    bool function_key;
+    std::uint32_t value;
+    std::optional<KeyStroke> expected;
+  };
+  auto ordinary = [](std::uint8_t code) { return KeyStroke{code, false}; };
+  auto extended = [](std::uint8_t code) { return KeyStroke{code, true}; };
+  const Case cases[] = {
+      {false, 'A', ordinary(65)},          {false, ' ', ordinary(32)},
+      {false, '\r', ordinary(13)},         {false, '\n', ordinary(13)},
+      {false, '\t', ordinary(9)},          {false, 27, ordinary(27)},
+      {false, 8, ordinary(8)},             {false, 127, ordinary(8)},
+      {true, KEY_BACKSPACE, ordinary(8)},  {true, KEY_ENTER, ordinary(13)},
+      {false, 3, ordinary(3)},             {false, 0, std::nullopt},
+      {true, KEY_UP, extended(72)},        {true, KEY_DOWN, extended(80)},
+      {true, KEY_LEFT, extended(75)},      {true, KEY_RIGHT, extended(77)},
+      {true, KEY_PPAGE, extended(73)},     {true, KEY_NPAGE, extended(81)},
+      {true, KEY_HOME, extended(71)},      {true, KEY_END, extended(79)},
+      {true, KEY_FIND, extended(71)},      {true, KEY_SELECT, extended(79)},
+      {true, KEY_A1, extended(71)},        {true, KEY_C3, extended(81)},
+      {true, KEY_IC, extended(82)},        {true, KEY_DC, extended(83)},
+      {true, KEY_F(1), extended(59)},      {true, KEY_F(10), extended(68)},
+      {true, KEY_F(11), std::nullopt},     {true, KEY_MOUSE, std::nullopt},
+      {false, U'é', ordinary(0x82)},       {false, U'£', ordinary(0x9C)},
+      {false, U'½', ordinary(0xAB)},       {false, U'€', std::nullopt},
+      // Glyphs of the control range must not arrive as BEL or Backspace.
+      {false, U'•', std::nullopt},         {false, U'◘', std::nullopt},
+      {false, U'⌂', std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KeyFromCurses(c.function_key, c.value), c.expected)
+        << (c.function_key ? "function key " : "character ") << c.value << " gave "
+        << Describe(KeyFromCurses(c.function_key, c.value));
+  }
+}
+
+TEST(LookOf, DrawsTheSystemsColourCodes) {
+  struct Case {
+    std::uint8_t attribute;
+    CellLook sixteen;
+    CellLook eight;
+    CellLook mono;
+  };
+  // CellLook{pair, bold, underline, reverse, blink, hidden}
+  const Case cases[] = {
+      {0x02, {3}, {3}, {}},
+      {0x0F, {16}, {8, true}, {0, true}},
+      {0x70, {113}, {57}, {0, false, false, true}},
+      {0x01, {2}, {2}, {0, false, true}},
+      {0x09, {10}, {2, true}, {0, true, true}},
+      {0x82, {3, false, false, false, true}, {3, false, false, false, true}, {0, false, false, false, true}},
+      {0xF0, {113, false, false, false, true}, {57, false, false, false, true}, {0, false, false, true, true}},
+      {0x81, {2, false, false, false, true}, {2, false, false, false, true}, {0, false, true, false, true}},
+      {0x8A, {11, false, false, false, true}, {3, true, false, false, true}, {0, true, false, false, true}},
+      {0x00, {8, false, false, false, false, true}, {8, false, false, false, false, true}, {0, false, false, false, false, true}},
+      {0x07, {8}, {8}, {}},
+      {0x1F, {32}, {16, true}, {0, true}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LookOf(c.attribute, Palette::kSixteenColours), c.sixteen) << "attribute " << int(c.attribute);
+    EXPECT_EQ(LookOf(c.attribute, Palette::kEightColours), c.eight) << "attribute " << int(c.attribute);
+    EXPECT_EQ(LookOf(c.attribute, Palette::kMonochrome), c.mono) << "attribute " << int(c.attribute);
+  }
+}
+
+TEST(LookOf, EveryColourPairShowsTheAttributesColours) {
+  for (Palette palette : {Palette::kSixteenColours, Palette::kEightColours}) {
+    int foregrounds = palette == Palette::kSixteenColours ? 16 : 8;
+    for (int attribute = 0; attribute < 256; ++attribute) {
+      CellLook look = LookOf(static_cast<std::uint8_t>(attribute), palette);
+      SCOPED_TRACE("attribute " + std::to_string(attribute) + " with " + std::to_string(foregrounds) + " colours");
+      ASSERT_GE(look.pair, 1);
+      ASSERT_LE(look.pair, ColourPairCount(palette));
+      PairColours colours = ColoursOfPair(look.pair, palette);
+      EXPECT_EQ(colours.background, (attribute >> 4) & 7);
+      if (look.hidden) {
+        EXPECT_NE(colours.foreground, colours.background);
+        EXPECT_NE(look.pair, 64) << "white on white is missing where there are only 64 pairs";
+      } else {
+        EXPECT_EQ(colours.foreground, attribute & (foregrounds - 1));
+      }
+      EXPECT_EQ(look.bold, palette == Palette::kEightColours && (attribute & 0x08) != 0);
+      EXPECT_EQ(look.blink, (attribute & 0x80) != 0 && !look.hidden);
+    }
+  }
+}
+
+TEST(ChangedCells, ListsEveryChangedCellRowByRow) {
+  CellBuffer shown;
+  CellBuffer wanted = shown;
+  EXPECT_TRUE(ChangedCells(shown, wanted).empty());
+
+  wanted.cursor_row = 7;
+  wanted.cursor_visible = false;
+  EXPECT_TRUE(ChangedCells(shown, wanted).empty()) << "the cursor is not a cell";
+
+  wanted.At(25, 80).character = 'Z';
+  wanted.At(1, 1).attribute = 0x70;
+  wanted.At(12, 40) = {0xCD, 0x0F};
+  wanted.At(12, 41) = shown.At(12, 41);
+  EXPECT_EQ(ChangedCells(shown, wanted), (std::vector<CellPosition>{{1, 1}, {12, 40}, {25, 80}}));
+}
+
+// A console drawing into a file and reading keys from a pipe, as on a
+// terminal of the given type and size.
+class PipedConsole {
+ public:
+  PipedConsole(const char* locale, const char* type = "xterm-256color", int rows = 25, int columns = 80,
+               bool monochrome = false) {
+    std::setlocale(LC_ALL, locale);
+    setenv("LINES", std::to_string(rows).c_str(), 1);
+    setenv("COLUMNS", std::to_string(columns).c_str(), 1);
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    in_ = fdopen(fds[0], "r");
+    key_writer_ = fds[1];
+    out_ = std::tmpfile();
+    console_ = std::make_unique<Console>(out_, in_, type, monochrome);
+  }
+  ~PipedConsole() {
+    console_.reset();
+    if (key_writer_ >= 0) close(key_writer_);
+    std::fclose(in_);
+    std::fclose(out_);
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    std::setlocale(LC_ALL, "C");
+  }
+
+  Console& console() { return *console_; }
+
+  void Type(const std::string& bytes) { ASSERT_EQ(write(key_writer_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void HangUp() {
+    close(key_writer_);
+    key_writer_ = -1;
+  }
+
+  // The bytes sent to the terminal since the last call.
+  std::string Sent() {
+    std::fflush(out_);
+    struct stat status {};
+    fstat(fileno(out_), &status);
+    std::string bytes(static_cast<std::size_t>(status.st_size) - read_, '\0');
+    ssize_t got = pread(fileno(out_), bytes.data(), bytes.size(), static_cast<off_t>(read_));
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    read_ += bytes.size();
+    return bytes;
+  }
+
+ private:
+  std::FILE* in_ = nullptr;
+  std::FILE* out_ = nullptr;
+  int key_writer_ = -1;
+  std::size_t read_ = 0;
+  std::unique_ptr<Console> console_;
+};
+
+void Put(CellBuffer& cells, int row, int column, const std::string& text, std::uint8_t attribute = 0x02) {
+  for (char c : text) cells.At(row, column++) = {static_cast<std::uint8_t>(c), attribute};
+}
+
+TEST(Console, ReadsKeySequencesInThePcForm) {
+  PipedConsole piped("C.UTF-8");
+  // Terminfo sequences, the ones tmux sends for Home and End under
+  // xterm-256color, and the other cursor mode; a lone Esc; UTF-8 text.
+  piped.Type("\033OA\033[B\033[1~\033[4~\033OH\033[F\033[5~\033[6~\033[2~\033[3~\033OP\033[21~"
+             "\x7f\r\t\033x\xc3\xa9\xe2\x82\xac" "a");
+  const std::vector<std::string> expected = {"072", "080", "071", "079", "071", "079", "073", "081", "082",
+                                             "083", "059", "068", "8",   "13",  "9",   "27",  "120", "130", "97"};
+  for (const std::string& code : expected) EXPECT_EQ(piped.console().WaitKey().CodeText(), code);
+  piped.HangUp();
+  EXPECT_THROW(piped.console().WaitKey(), FatalStop);
+}
+
+TEST(Console, SendsOnlyWhatChanged) {
+  PipedConsole piped("C.UTF-8");
+  CellBuffer cells;
+  Put(cells, 1, 1, "\xC9\xCD\xCD\xBB Caf\x82 ", 0x70);
+  Put(cells, 10, 5, "UNTOUCHED ROW");
+  piped.console().Present(cells);
+  std::string first = piped.Sent();
+  EXPECT_NE(first.find("╔══╗ Café"), std::string::npos);
+  EXPECT_NE(first.find("UNTOUCHED ROW"), std::string::npos);
+
+  piped.console().Present(cells);
+  EXPECT_EQ(piped.Sent(), "") << "an unchanged screen sends nothing";
+
+  cells.At(20, 30) = {0xB2, 0x0F};
+  piped.console().Present(cells);
+  std::string change = piped.Sent();
+  EXPECT_NE(change.find("▓"), std::string::npos);
+  EXPECT_EQ(change.find("UNTOUCHED"), std::string::npos);
+  EXPECT_EQ(change.find("Caf"), std::string::npos);
+}
+
+TEST(Console, DrawsAsciiStandInsWhenTheCodesetIsNotUtf8) {
+  PipedConsole piped("C");
+  CellBuffer cells;
+  Put(cells, 3, 3, "\xC9\xCD\xBB\xB3\xDB\x82!");
+  piped.console().Present(cells);
+  std::string sent = piped.Sent();
+  EXPECT_NE(sent.find("+=+|?" "?!"), std::string::npos);
+  for (unsigned char byte : sent) EXPECT_LT(byte, 0x80);
+}
+
+TEST(Console, AsksForALargerWindowInsteadOfDrawingACutScreen) {
+  PipedConsole piped("C.UTF-8", "xterm-256color", 24, 80);
+  CellBuffer cells;
+  Put(cells, 5, 1, "FORM TEXT");
+  piped.console().Present(cells);
+  std::string sent = piped.Sent();
+  EXPECT_NE(sent.find("Please enlarge this window to at least 80 columns and 25 rows."), std::string::npos);
+  EXPECT_EQ(sent.find("FORM TEXT"), std::string::npos);
+}
+
+TEST(Console, ChoosesThePaletteTheTerminalCanShow) {
+  struct Case {
+    const char* type;
+    bool monochrome;
+    Palette palette;
+  };
+  const Case cases[] = {
+      {"xterm-256color", false, Palette::kSixteenColours},
+      {"tmux-256color", false, Palette::kSixteenColours},
+      {"screen", false, Palette::kEightColours},
+      {"linux", false, Palette::kEightColours},
+      {"vt100", false, Palette::kMonochrome},
+      {"xterm-256color", true, Palette::kMonochrome},
+  };
+  for (const Case& c : cases) {
+    PipedConsole piped("C.UTF-8", c.type, 25, 80, c.monochrome);
+    EXPECT_EQ(piped.console().palette(), c.palette) << c.type << (c.monochrome ? " forced monochrome" : "");
+  }
+}
+
+TEST(Console, RefusesAnUnknownTerminalType) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* in = std::tmpfile();
+  EXPECT_THROW(Console(out, in, "no-such-terminal", false), Error);
+  std::fclose(out);
+  std::fclose(in);
+}
+
+}  // namespace
+}  // namespace qor::platform
