@@ -42,6 +42,7 @@ struct InputValues {
   std::string key_table_mask;  // KeyTableMask
   bool normal_mode = true;
   bool auto_exit_when_full = true;
+  bool masked_echo = false;    // typed characters show as "*" (password cells); one input
   std::vector<std::vector<KeyTableEntry>> key_tables;  // table t at index t - 1
 };
 

@@ -149,6 +149,7 @@ void ResetOneShotSettings(InputValues& input) {
   input.key_table_mask.clear();
   input.normal_mode = true;
   input.auto_exit_when_full = true;
+  input.masked_echo = false;
 }
 
 }  // namespace
@@ -163,6 +164,7 @@ void EditField(Context& ctx, int column, int row, std::string_view type, int len
   if (row == 24) row = 25;
   const Field field(type, column, length, decimals);
   const bool shown = ctx.input.normal_mode;
+  const bool masked = ctx.input.masked_echo;
 
   PrintAtColour(ctx, row, column, "", kColour);
   PrintAt(ctx, row, column, field.EmptyPattern());
@@ -206,7 +208,7 @@ void EditField(Context& ctx, int column, int row, std::string_view type, int len
     const int index = static_cast<int>(typed.size()) - 1;
     const int cell = field.CellOf(index);
     if (shown) {
-      PrintAt(ctx, row, cell, std::string(1, c));
+      PrintAt(ctx, row, cell, std::string(1, masked ? '*' : c));
       if (field.IsDate() && (index == 1 || index == 3)) PrintAt(ctx, row, cell + 1, "/");
     } else {
       PrintAt(ctx, row, cell, "");
@@ -222,7 +224,7 @@ void EditField(Context& ctx, int column, int row, std::string_view type, int len
   } else {
     ctx.input.value = typed;
     if (shown) {
-      PrintAtColour(ctx, row, column, field.FinalDisplay(typed), kColour);
+      PrintAtColour(ctx, row, column, field.FinalDisplay(masked ? std::string(typed.size(), '*') : typed), kColour);
       PrintAt(ctx, row, column, "");
     }
   }

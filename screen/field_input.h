@@ -12,7 +12,9 @@ void InputField(Context& ctx, int column, int row, std::string_view type, int le
 // Edits one field at the position. A non-empty ctx.input.value on entry is
 // type-ahead: its first character is taken as the first key stroke. On
 // return ctx.input.value holds the typed text, raw, or the name of the key
-// that ended the input. Resets the mask and the two one-shot flags.
+// that ended the input. Resets the mask and the one-shot flags:
+// normal_mode false hides what is typed, masked_echo shows it as "*",
+// auto_exit_when_full false waits for Enter on a full field.
 void EditField(Context& ctx, int column, int row, std::string_view type, int length, int decimals);
 
 }  // namespace qor

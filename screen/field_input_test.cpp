@@ -229,6 +229,23 @@ TEST_F(FieldInputTest, HiddenInputShowsNothingAndTheNextInputEchoesAgain) {
   EXPECT_EQ(ctx.screen.RowText(kRow), Field("ok      "));
 }
 
+TEST_F(FieldInputTest, MaskedEchoShowsOneAsteriskPerCharacterForOneInput) {
+  ctx.input.masked_echo = true;
+  Type("pw");
+  EXPECT_EQ(ShownWhileWaiting("A", 6, 0), Field("**____"));
+
+  ctx.input.masked_echo = true;
+  Type("pass{BS}{ENTER}");
+  Input("A", 6, 0);
+  EXPECT_EQ(ctx.input.value, "pas");
+  EXPECT_EQ(ctx.screen.RowText(kRow), Field("***   "));
+  EXPECT_FALSE(ctx.input.masked_echo);
+
+  Type("ok{ENTER}");
+  Input("A", 6, 0);
+  EXPECT_EQ(ctx.screen.RowText(kRow), Field("ok    "));
+}
+
 TEST_F(FieldInputTest, FullFieldEndsByItselfUnlessAutomaticExitIsOff) {
   ctx.input.auto_exit_when_full = false;
   Type("abcd");
