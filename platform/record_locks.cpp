@@ -1,0 +1,190 @@
+#include "platform/record_locks.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+namespace qor::platform {
+
+namespace {
+
+constexpr std::size_t kNameLength = 16;
+
+[[noreturn]] void BadName(std::string_view name, const char* why) {
+  throw Error("Record lock name \"" + std::string(name) + "\" " + why);
+}
+
+std::string TrimRight(std::string_view text) {
+  std::size_t end = text.find_last_not_of(' ');
+  return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+int HexDigit(std::string_view name, char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  BadName(name, "does not end in four upper-case hexadecimal digits");
+}
+
+// Digits 13-16: the low byte of the record number, then the high byte.
+long RecordOf(std::string_view name) {
+  int digits[4];
+  for (int i = 0; i < 4; ++i) digits[i] = HexDigit(name, name[12 + i]);
+  return (digits[0] * 16 + digits[1]) + 256L * (digits[2] * 16 + digits[3]);
+}
+
+std::string Reason() { return std::strerror(errno); }
+
+struct flock ByteLock(short type, long byte) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
+  lock.l_pid = 0;  // required for open-file-description locks
+  return lock;
+}
+
+}  // namespace
+
+DiskRecordLocks::~DiskRecordLocks() {
+  for (auto& [key, file] : lock_files_) close(file.first);  // closing drops every lock they hold
+}
+
+DiskRecordLocks::Place DiskRecordLocks::Locate(std::string_view name) {
+  if (name.size() != kNameLength) BadName(name, "is not 16 characters long");
+  if (!std::isupper(static_cast<unsigned char>(name[0]))) BadName(name, "does not start with a drive letter");
+  std::string base = TrimRight(name.substr(1, 8));
+  std::string extension = TrimRight(name.substr(9, 3));
+  long byte = RecordOf(name);
+  std::string file_name = base + (extension.empty() ? "" : "." + extension);
+  std::string data_file = std::string(1, name[0]) + ":" + file_name;
+
+  auto known = lock_files_.find(data_file);
+  if (known != lock_files_.end()) return Place{known->second.first, byte, known->second.second};
+
+  std::string path = files_.HostPath(data_file);  // refuses bad names and unmapped drives
+  std::string directory = path.substr(0, path.rfind('/'));
+  std::string lock_file = directory + "/." + file_name + ".lck";
+  int fd = open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+  if (fd < 0)
+    throw Error("Cannot open the lock file " + lock_file + " of " + data_file + ": " + Reason() +
+                "; the directory " + directory + " must exist, and it and the lock file must be writable by every station's user");
+  // Other stations' users need to write-lock it too, whatever our umask.
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && info.st_uid == geteuid() && (info.st_mode & 0660) != 0660)
+    fchmod(fd, (info.st_mode & 07777) | 0660);
+  lock_files_[data_file] = {fd, lock_file};
+  return Place{fd, byte, lock_file};
+}
+
+void DiskRecordLocks::Log(std::string_view name) {
+  if (logged_.find(name) != logged_.end()) return;
+  logged_.emplace(std::string(name), Locate(name));
+}
+
+bool DiskRecordLocks::Lock(Place& place, bool wait) {
+  struct flock lock = ByteLock(F_WRLCK, place.byte);
+  int result;
+  do {
+    result = fcntl(place.fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return place.held = true;
+  if (!wait && (errno == EAGAIN || errno == EACCES)) return false;
+  throw Error("Cannot lock record " + std::to_string(place.byte) + " in the lock file " + place.lock_file + ": " +
+              Reason());
+}
+
+void DiskRecordLocks::Unlock(Place& place) {
+  if (!place.held) return;
+  struct flock lock = ByteLock(F_UNLCK, place.byte);
+  fcntl(place.fd, F_OFD_SETLK, &lock);  // cannot block; a failure leaves nothing we could do better
+  place.held = false;
+}
+
+bool DiskRecordLocks::LockAll(bool wait) {
+  std::vector<Place*> taken;
+  for (auto& [name, place] : logged_) {
+    if (place.held) continue;
+    if (!Lock(place, wait)) {
+      for (Place* back : taken) Unlock(*back);
+      return false;
+    }
+    taken.push_back(&place);
+  }
+  return true;
+}
+
+void DiskRecordLocks::ClearAll() {
+  for (auto& [name, place] : logged_) Unlock(place);
+  logged_.clear();
+}
+
+std::vector<std::string> DiskRecordLocks::Logged() const {
+  std::vector<std::string> names;
+  for (const auto& [name, place] : logged_) names.push_back(name);
+  return names;
+}
+
+bool LockTable::TryTake(const std::string& name, const void* station) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  auto [it, fresh] = holders_.emplace(name, station);
+  return fresh || it->second == station;
+}
+
+void LockTable::Take(const std::string& name, const void* station) {
+  std::unique_lock<std::mutex> guard(mutex_);
+  released_.wait(guard, [&] {
+    auto it = holders_.find(name);
+    return it == holders_.end() || it->second == station;
+  });
+  holders_[name] = station;
+}
+
+void LockTable::Release(const std::string& name, const void* station) {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto it = holders_.find(name);
+    if (it == holders_.end() || it->second != station) return;
+    holders_.erase(it);
+  }
+  released_.notify_all();
+}
+
+void MemoryRecordLocks::Log(std::string_view name) { logged_.emplace(std::string(name), false); }
+
+bool MemoryRecordLocks::LockAll(bool wait) {
+  std::vector<const std::string*> taken;
+  for (auto& [name, held] : logged_) {
+    if (held) continue;
+    if (wait) {
+      table_.Take(name, this);
+    } else if (!table_.TryTake(name, this)) {
+      for (const std::string* back : taken) {
+        table_.Release(*back, this);
+        logged_[*back] = false;
+      }
+      return false;
+    }
+    held = true;
+    taken.push_back(&name);
+  }
+  return true;
+}
+
+void MemoryRecordLocks::ClearAll() {
+  for (auto& [name, held] : logged_)
+    if (held) table_.Release(name, this);
+  logged_.clear();
+}
+
+std::vector<std::string> MemoryRecordLocks::Logged() const {
+  std::vector<std::string> names;
+  for (const auto& [name, held] : logged_) names.push_back(name);
+  return names;
+}
+
+}  // namespace qor::platform

@@ -1,0 +1,104 @@
+#pragma once
+// The station's logical record locks: a set of logged lock names that the
+// station locks all together and clears all together.
+//
+// A name is the 16-character record lock name every program of the
+// installation forms the same way: the drive letter, the file's
+// 11-character directory name (8 name and 3 extension characters, upper
+// case, blank padded, no dot) and the record number as four hexadecimal
+// digits, low byte first. On disk the lock of record r of file F is a write
+// lock on byte r of the lock file ".NAME.EXT.lck" in F's directory, so it
+// does not depend on F itself (which may be replaced by rename).
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace qor::platform {
+
+class RecordLocks {
+ public:
+  virtual ~RecordLocks() = default;
+  // Adds the name to the log; nothing is locked yet. Error when the name is
+  // malformed or its lock file cannot be opened.
+  virtual void Log(std::string_view name) = 0;
+  // Locks every logged name. Without waiting: all of them, or none and
+  // false at once when another station holds any. Waiting: returns true
+  // when all are held; a failure other than another station's lock throws
+  // Error rather than letting the caller work unguarded.
+  virtual bool LockAll(bool wait) = 0;
+  // Unlocks and forgets every logged name.
+  virtual void ClearAll() = 0;
+  // The names logged and not yet cleared, in lock order.
+  virtual std::vector<std::string> Logged() const = 0;
+};
+
+// Open-file-description locks on lock files beside the data files. Each
+// instance is one station: two instances exclude each other even inside
+// one process, and the kernel frees a station's locks when it dies. A
+// forked child shares its parent's descriptions, so it must make its own
+// instance rather than use the parent's.
+class DiskRecordLocks : public RecordLocks {
+ public:
+  // The drives are the file system's: a lock file sits in the directory
+  // where `files` keeps the locked file.
+  explicit DiskRecordLocks(FileSystem& files) : files_(files) {}
+  ~DiskRecordLocks() override;
+  DiskRecordLocks(const DiskRecordLocks&) = delete;
+  DiskRecordLocks& operator=(const DiskRecordLocks&) = delete;
+
+  void Log(std::string_view name) override;
+  bool LockAll(bool wait) override;
+  void ClearAll() override;
+  std::vector<std::string> Logged() const override;
+
+ private:
+  struct Place {
+    int fd;
+    long byte;
+    std::string lock_file;
+    bool held = false;
+  };
+  Place Locate(std::string_view name);
+  bool Lock(Place& place, bool wait);
+  void Unlock(Place& place);
+
+  FileSystem& files_;
+  std::map<std::string, std::pair<int, std::string>> lock_files_;  // by data file "F:QD2.MAS": fd, path; kept open
+  std::map<std::string, Place, std::less<>> logged_;  // by lock name; ordered, so all stations lock in one order
+};
+
+// For tests: the locks of every station that shares one table.
+class LockTable {
+ public:
+  bool TryTake(const std::string& name, const void* station);
+  void Take(const std::string& name, const void* station);
+  void Release(const std::string& name, const void* station);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  std::map<std::string, const void*> holders_;
+};
+
+class MemoryRecordLocks : public RecordLocks {
+ public:
+  explicit MemoryRecordLocks(LockTable& table) : table_(table) {}
+  ~MemoryRecordLocks() override { ClearAll(); }
+  void Log(std::string_view name) override;
+  bool LockAll(bool wait) override;
+  void ClearAll() override;
+  std::vector<std::string> Logged() const override;
+
+ private:
+  LockTable& table_;
+  std::map<std::string, bool, std::less<>> logged_;  // name, held
+};
+
+}  // namespace qor::platform
