@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "platform/process.h"
+#include "platform/record_locks.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
 
@@ -20,6 +21,7 @@ struct Services {
   platform::Keyboard& keyboard;
   platform::Clock& clock;
   platform::FileSystem& files;
+  platform::RecordLocks& locks;
   platform::ProgramStarter& starter;
   platform::Printer& printer;
   platform::Settings settings;

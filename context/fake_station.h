@@ -1,7 +1,8 @@
 #pragma once
 // A station made of fakes, for tests: a scripted keyboard, a fake terminal
-// and clock, files in memory, a starter that only records and a printer that
-// keeps the jobs.
+// and clock, files in memory, record locks in a table, a starter that only
+// records and a printer that keeps the jobs. Stations given the same lock
+// table exclude each other.
 
 #include <string>
 #include <string_view>
@@ -11,14 +12,17 @@
 namespace qor {
 
 struct FakeStation {
-  explicit FakeStation(platform::Settings settings = {})
+  explicit FakeStation(platform::Settings settings = {}, platform::LockTable* shared_locks = nullptr)
       : files(settings.current_drive),
-        context(Services{terminal, keyboard, clock, files, starter, printer, std::move(settings)}) {}
+        locks(shared_locks ? *shared_locks : own_locks),
+        context(Services{terminal, keyboard, clock, files, locks, starter, printer, std::move(settings)}) {}
 
   platform::FakeTerminal terminal;
   platform::ScriptedKeyboard keyboard;
   platform::FakeClock clock;
   platform::MemoryFileSystem files;
+  platform::LockTable own_locks;
+  platform::MemoryRecordLocks locks;
   platform::FakeStarter starter;
   platform::FakePrinter printer;
   Context context;
