@@ -1,0 +1,65 @@
+#include "network/lock_names.h"
+
+#include <cctype>
+
+namespace qor {
+
+namespace {
+
+constexpr std::size_t kBlockLength = 38;
+constexpr std::size_t kNameCharacters = 11;
+
+std::string UpperPadded(std::string_view text, std::size_t width) {
+  std::string out(text.substr(0, width));
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  out.resize(width, ' ');
+  return out;
+}
+
+char HexDigit(int value) { return "0123456789ABCDEF"[value & 0x0F]; }
+
+std::string HexByte(int value) { return {HexDigit(value >> 4), HexDigit(value)}; }
+
+}  // namespace
+
+std::string DirectoryName(const platform::DosName& file) {
+  return UpperPadded(file.base, 8) + UpperPadded(file.extension, 3);
+}
+
+std::string RecordLockName(char drive, std::string_view directory_name, long record) {
+  int number = static_cast<int>(record);
+  return std::string(1, drive) + UpperPadded(directory_name, kNameCharacters) + HexByte(number & 0xFF) +
+         HexByte(number >> 8);
+}
+
+int AttributeByte(std::string_view flags) {
+  static constexpr int kBits[] = {0x80, 0x04, 0x02, 0x01};
+  int attributes = 0;
+  for (std::size_t i = 0; i < 4 && i < flags.size(); ++i)
+    if (flags[i] != 'N') attributes += kBits[i];
+  return attributes;
+}
+
+std::string FileNameBlockText(std::string_view normalised_name) {
+  std::string name(normalised_name);
+  name.resize(14, ' ');
+  return name.substr(0, 1) + name.substr(2, 8) + name.substr(11, 3) + std::string(kBlockLength - 12, ' ');
+}
+
+std::string FileNameBlock(std::string_view block_text) {
+  std::string block(kBlockLength, '\0');
+  if (block_text.empty()) return block;
+  block[0] = static_cast<char>(block_text[0] - 64);
+  for (std::size_t i = 1; i <= kNameCharacters; ++i) {
+    char c = i < block_text.size() ? block_text[i] : ' ';
+    block[i] = c == '_' ? ' ' : c;
+  }
+  return block;
+}
+
+std::string ConnectionDigits(int connection) {
+  std::string digits = std::to_string(connection);
+  return digits.size() < 2 ? "0" + digits : digits;
+}
+
+}  // namespace qor

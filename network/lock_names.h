@@ -1,0 +1,42 @@
+#pragma once
+// The forms in which the station names files and records to the file
+// server. The point-of-sale programs of the installation form the same
+// names for the same records, so these forms must not change.
+
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace qor {
+
+// The file's 11-character directory name: the 8 name and 3 extension
+// characters, upper case, blank padded, no dot ("QD2     MAS").
+std::string DirectoryName(const platform::DosName& file);
+
+// The 16-character record lock name: the drive letter, the directory name
+// and the record number (1 to 65535) as four upper-case hexadecimal
+// digits, low byte first: record 1 of F:Qd2.Mas is "FQD2     MAS0100",
+// record 258 ends in "0201".
+std::string RecordLockName(char drive, std::string_view directory_name, long record);
+
+// The attribute byte of a four-character flag text, "N" meaning off:
+// shareable 80h, system 04h, hidden 02h, read-only 01h. "SNNN" is 80h.
+int AttributeByte(std::string_view flags);
+
+// The 38-character file name block text of a normalised name
+// ("F:QD2     .MAS"): the drive letter, the 8 name and 3 extension
+// characters, 26 blanks.
+std::string FileNameBlockText(std::string_view normalised_name);
+
+// The 38-byte file name block the server takes from that text: the drive
+// number (A = 1), the 11 name characters with every "_" turned into a
+// blank, 26 zero bytes.
+std::string FileNameBlock(std::string_view block_text);
+
+// A connection number as the station text receives it: two decimal digits
+// with a leading zero (7 gives "07", no connection gives "00"); a number
+// above 99 keeps all its digits rather than pass for another station.
+std::string ConnectionDigits(int connection);
+
+}  // namespace qor

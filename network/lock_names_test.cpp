@@ -1,0 +1,74 @@
+#include "network/lock_names.h"
+
+#include <gtest/gtest.h>
+
+namespace qor {
+namespace {
+
+TEST(LockNames, RecordLockNamesPutTheLowByteOfTheRecordFirst) {
+  struct Case {
+    const char* file;  // as a program opens it, current drive F
+    long record;
+    const char* name;
+  } cases[] = {
+      {"Qd2.Mas", 1, "FQD2     MAS0100"},
+      {"Qd2.Mas", 256, "FQD2     MAS0001"},
+      {"Qd2.Mas", 258, "FQD2     MAS0201"},
+      {"f:QD2.MAS", 1, "FQD2     MAS0100"},  // the same file however it is spelt
+      {"C:QdP1.Mas", 100, "CQDP1    MAS6400"},
+      {"c:qdp1.mas", 65535, "CQDP1    MASFFFF"},
+      {"TCALL.12", 4660, "FTCALL   12 3412"},
+      {"QUTIL", 1, "FQUTIL      0100"},
+      {"my_file.dat", 1, "FMY_FILE DAT0100"},  // the directory name keeps its "_"
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    platform::DosName file = platform::ParseDosName(c.file, 'F');
+    EXPECT_EQ(RecordLockName(file.drive, DirectoryName(file), c.record), c.name);
+  }
+}
+
+TEST(LockNames, AttributeByteSumsTheFlagsThatAreNotN) {
+  struct Case {
+    const char* flags;
+    int attributes;
+  } cases[] = {
+      {"SNNN", 0x80}, {"NNNN", 0x00}, {"NSNN", 0x04}, {"NNSN", 0x02}, {"NNNS", 0x01}, {"YYYY", 0x87}, {"nNNN", 0x80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    EXPECT_EQ(AttributeByte(c.flags), c.attributes);
+  }
+}
+
+TEST(LockNames, FileNameBlockTurnsTheDriveIntoItsNumberAndUnderscoresIntoBlanks) {
+  struct Case {
+    const char* normalised;
+    const char* text;   // the 12 characters before the 26 blanks
+    const char* block;  // the 12 bytes before the 26 zero bytes
+  } cases[] = {
+      {"F:QD2     .MAS", "FQD2     MAS", "\x06QD2     MAS"},
+      {"A:MY_FILE .D_T", "AMY_FILE D_T", "\x01MY FILE D T"},
+      {"C:ABCDE   .   ", "CABCDE      ", "\x03" "ABCDE      "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.normalised);
+    std::string text = FileNameBlockText(c.normalised);
+    EXPECT_EQ(text, std::string(c.text) + std::string(26, ' '));
+    EXPECT_EQ(FileNameBlock(text), std::string(c.block) + std::string(26, '\0'));
+  }
+}
+
+TEST(LockNames, ConnectionNumbersGiveAtLeastTwoDigits) {
+  struct Case {
+    int connection;
+    const char* digits;
+  } cases[] = {{0, "00"}, {7, "07"}, {12, "12"}, {99, "99"}, {250, "250"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connection);
+    EXPECT_EQ(ConnectionDigits(c.connection), c.digits);
+  }
+}
+
+}  // namespace
+}  // namespace qor

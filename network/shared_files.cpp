@@ -1,0 +1,88 @@
+#include "network/shared_files.h"
+
+#include <cctype>
+
+#include "network/lock_names.h"
+#include "screen/screen.h"
+
+namespace qor {
+
+namespace {
+
+constexpr long kLastRecord = 0xFFFF;  // what four hexadecimal digits can name
+
+std::string Trimmed(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Fitted(std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+// "F:QD2     .MAS" back to the DOS name "F:QD2.MAS"; Error when the file
+// system would refuse it.
+std::string DosNameOf(const std::string& normalised, char current_drive) {
+  std::string base = Trimmed(normalised.substr(2, 8));
+  std::string extension = Trimmed(normalised.substr(11, 3));
+  std::string name = normalised.substr(0, 2) + base + (extension.empty() ? "" : "." + extension);
+  platform::ParseDosName(name, current_drive);
+  return name;
+}
+
+}  // namespace
+
+NormalisedName NormalisedFileName(std::string_view given, char current_drive) {
+  std::string name = Trimmed(given);
+  if (name.size() < 2) return {"", "Bad Length FCB Passed In >" + name};
+  name = Upper(name);
+  if (name.find(':') == std::string::npos) name = std::string(1, current_drive) + ":" + name;
+  if (name.find('.') == std::string::npos) name += ".   ";
+  std::size_t dot = name.find('.');
+  name = Fitted(name.substr(0, dot), 10) + "." + Fitted(name.substr(dot + 1, 3), 3);
+  if (name[2] == ' ') return {"", "Illegal FCB Passed In >" + name};
+  return {name, ""};
+}
+
+std::string NormaliseFileName(Context& ctx, std::string_view name) {
+  NormalisedName normalised = NormalisedFileName(name, ctx.services.files.CurrentDrive());
+  if (normalised.fault.empty()) return normalised.name;
+  ClearFrom(ctx, 1, 1);
+  PrintAt(ctx, ctx.screen.cursor_row, ctx.screen.cursor_column, normalised.fault);
+  ctx.services.terminal.Present(ctx.screen);
+  throw platform::FatalStop(normalised.fault);
+}
+
+void ClearSharedFile(Context& ctx, std::string_view name) {
+  DosNameOf(NormaliseFileName(ctx, name), ctx.services.files.CurrentDrive());
+}
+
+void LogRecordLock(Context& ctx, std::string_view file_name, long record) {
+  platform::DosName file = platform::ParseDosName(file_name, ctx.services.files.CurrentDrive());
+  if (record < 1 || record > kLastRecord)
+    throw platform::Error("File " + file.FileName() + ": record " + std::to_string(record) +
+                          " cannot be locked; records 1 to 65535 can");
+  ctx.services.locks.Log(RecordLockName(file.drive, DirectoryName(file), record));
+}
+
+int LockLoggedRecords(Context& ctx, int wait) { return ctx.services.locks.LockAll(wait != 0) ? 0 : 1; }
+
+void ClearRecordLocks(Context& ctx) { ctx.services.locks.ClearAll(); }
+
+void SetSharedFileAttributes(Context& ctx, std::string_view flags, std::string_view name) {
+  std::string file = DosNameOf(NormaliseFileName(ctx, name), ctx.services.files.CurrentDrive());
+  if (AttributeByte(flags) & 0x80) ctx.services.files.MakeShareable(file);
+}
+
+void UpdateSharedFileSize(platform::RandomFile& file) { file.Flush(); }
+
+std::string GetStationNumber(Context& ctx) { return ConnectionDigits(ctx.services.settings.station); }
+
+}  // namespace qor
