@@ -17,9 +17,10 @@ int RunProgram(const ProgramIdentity& program, const std::function<void(Context&
   std::unique_ptr<platform::Console> console = platform::OpenConsole(settings);
   platform::SystemClock clock;
   platform::DiskFileSystem files(settings.current_drive, settings.drives);
+  platform::DiskRecordLocks locks(files);
   platform::ExecStarter starter(*console);
   platform::SystemPrinter printer(settings.printer);
-  Context ctx(Services{*console, *console, clock, files, starter, printer, settings});
+  Context ctx(Services{*console, *console, clock, files, locks, starter, printer, settings});
   return platform::RunGuarded(*console, [&] {
     StartUp(ctx, program);
     body(ctx);
