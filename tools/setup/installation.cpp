@@ -1,0 +1,142 @@
+#include "tools/setup/installation.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/record.h"
+#include "base/sequential.h"
+#include "filetable/file_table.h"
+#include "frame/startup.h"
+
+namespace qor {
+
+namespace {
+
+// Code text and name of every key, table by table; within a table in the
+// order the lookup's binary search needs.
+struct DefaultKey {
+  int table;
+  const char* code;
+  const char* name;
+};
+constexpr DefaultKey kDefaultKeys[] = {
+    {1, "27", "ESC"},   {2, "43", "PLUS"},  {3, "9", "TAB"},     {4, "072", "UP"},   {4, "080", "DOWN"},
+    {5, "45", "HYPHEN"}, {6, "42", "STAR"}, {7, "075", "LFT"},   {7, "077", "RHT"},  {8, "073", "PGUP"},
+    {8, "081", "PGDN"}, {9, "32", "SPCBR"}, {10, "13", "CR"},
+};
+constexpr int kKeyTables = 10;
+
+// The width of each company field on the company form; 0 for the fields
+// the form does not show.
+constexpr std::array<int, kCompanyFields> kCompanyFieldWidths = {2,  24, 30, 30, 15, 2, 10, 12, 30, 30, 0,
+                                                                 0,  4,  4,  4,  0,  0, 0,  0,  0,  0};
+
+constexpr const char* kStandardPrinter = "13";
+
+std::string KeyTablesFile() {
+  SequentialWriter writer;
+  writer.Number(kKeyTables).EndLine();
+  for (int table = 1; table <= kKeyTables; ++table)
+    writer.Number(std::count_if(std::begin(kDefaultKeys), std::end(kDefaultKeys),
+                                [table](const DefaultKey& key) { return key.table == table; }));
+  writer.EndLine();
+  for (const DefaultKey& key : kDefaultKeys) writer.Text(key.code).Text(key.name).EndLine();
+  return writer.Content();
+}
+
+// Every operator slot empty: twenty blanks and number 0.
+std::string OperatorFile() {
+  SequentialWriter writer;
+  for (int slot = 1; slot <= kOperatorSlots; ++slot) writer.Text(std::string(20, ' ')).Number(0).EndLine();
+  return writer.Content();
+}
+
+std::string Padded(const std::string& text, int width) {
+  std::size_t first = text.find_first_not_of(' ');
+  std::string trimmed = first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+  trimmed.resize(width, ' ');
+  return trimmed;
+}
+
+}  // namespace
+
+std::string StationFile(int stations) {
+  std::string bytes = RecordWriter(kStationFileName, 1, kStationRecordLength)
+                          .Text(std::to_string(stations))
+                          .Text("")
+                          .Text("")
+                          .Bytes();
+  for (int station = 1; station <= stations; ++station) {
+    RecordWriter record(kStationFileName, station + 1, kStationRecordLength);
+    record.Text(kStandardPrinter);
+    for (int port = 2; port <= 5; ++port) record.Text("0");
+    bytes += record.Text("").Bytes();
+  }
+  return bytes;
+}
+
+std::string CompanyFile(const std::vector<std::string>& fields) {
+  SequentialWriter writer;
+  for (int field = 0; field < kCompanyFields; ++field) {
+    std::string value = field < static_cast<int>(fields.size()) ? fields[field] : "";
+    int width = kCompanyFieldWidths[field];
+    writer.Text(width > 0 ? Padded(value, width) : value);
+  }
+  return writer.EndLine().Content();
+}
+
+Installation FreshInstallation() {
+  const FileTable table = DefaultFileTable('C');
+  Installation installation = {
+      {kFileTableName, FormatFileTable(table)},
+      {kStationFileName, StationFile(1)},
+      {kKeyTablesFileName, KeyTablesFile()},
+      {kPasswordLevelFileName, std::string(kPasswordLevelRecordLength, '\0')},
+      {kCompanyFileName, CompanyFile({})},
+  };
+  // Random-access files start without records: every record reads as
+  // zero bytes, that is empty texts and zero numbers.
+  for (int row : {file_row::kPriceList, file_row::kDepartments, file_row::kCashSales, file_row::kAccrualSales})
+    installation.push_back({FileParameters(table, row).data, ""});
+  installation.push_back({FileParameters(table, file_row::kOperators).data, OperatorFile()});
+  return installation;
+}
+
+void PutFile(Installation& installation, const std::string& name, std::string content) {
+  auto same = [&](const InstallationFile& file) {
+    return platform::ParseDosName(file.name, 'C').Key() == platform::ParseDosName(name, 'C').Key();
+  };
+  auto it = std::find_if(installation.begin(), installation.end(), same);
+  if (it != installation.end()) it->content = std::move(content);
+  else installation.push_back({name, std::move(content)});
+}
+
+std::optional<std::string> FirstExistingFile(platform::FileSystem& files, const Installation& installation) {
+  for (const InstallationFile& file : installation)
+    if (files.Exists(file.name)) return file.name;
+  return std::nullopt;
+}
+
+void WriteInstallation(platform::FileSystem& files, const Installation& installation) {
+  if (auto existing = FirstExistingFile(files, installation))
+    throw platform::Error("an installation is there already (" + *existing + " exists); nothing was changed");
+  std::vector<std::string> written;
+  try {
+    for (const InstallationFile& file : installation) {
+      files.ReplaceText(file.name, file.content);
+      written.push_back(file.name);
+      files.MakeShareable(file.name);
+    }
+  } catch (const platform::Error&) {
+    for (const std::string& name : written) {
+      try {
+        files.Remove(name);
+      } catch (const platform::Error&) {
+        // The first failure is the one to report.
+      }
+    }
+    throw;
+  }
+}
+
+}  // namespace qor

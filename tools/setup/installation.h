@@ -1,0 +1,48 @@
+#pragma once
+// A fresh installation: the start-up files every program reads and the
+// empty data files of the programs, ready for the first program to start
+// on. Built in memory first, then written through the file system, so
+// that tests look at exactly the bytes a real installation gets.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace qor {
+
+struct InstallationFile {
+  std::string name;  // DOS name, as the programs spell it
+  std::string content;
+};
+using Installation = std::vector<InstallationFile>;
+
+inline constexpr const char* kPasswordLevelFileName = "Qd4.Mas";
+inline constexpr int kPasswordLevelRecordLength = 128;
+inline constexpr int kCompanyFields = 21;
+inline constexpr int kOperatorSlots = 40;
+
+// One station with a standard printer, no passwords, every level 0, an
+// empty company, the default file table on drive C and empty data files.
+Installation FreshInstallation();
+
+// The parts of an installation that the demo shop varies.
+// "Qd2.Mas": the station count and no passwords; every station has a
+// standard printer and nothing on its serial ports.
+std::string StationFile(int stations);
+// "QdB1.MAS": the 21 fields on one line, each padded to its length on the
+// company form (the fields the form does not show as given).
+std::string CompanyFile(const std::vector<std::string>& fields);
+// Replaces the content of the named file, or adds it.
+void PutFile(Installation& installation, const std::string& name, std::string content);
+
+// The first file of the installation that is there already, if any.
+std::optional<std::string> FirstExistingFile(platform::FileSystem& files, const Installation& installation);
+
+// Writes every file, refusing (platform::Error, nothing written) when any
+// of them exists. When a file cannot be written, the files written so far
+// are removed again and the error names the file.
+void WriteInstallation(platform::FileSystem& files, const Installation& installation);
+
+}  // namespace qor

@@ -1,0 +1,175 @@
+#include "tools/setup/installation.h"
+
+#include <gtest/gtest.h>
+
+#include "base/record.h"
+#include "base/sequential.h"
+#include "context/fake_station.h"
+#include "filetable/file_table.h"
+#include "frame/startup.h"
+
+namespace qor {
+namespace {
+
+std::string Hex(std::string_view bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned char b : bytes) {
+    if (!text.empty()) text += ' ';
+    text += kDigits[b >> 4];
+    text += kDigits[b & 15];
+  }
+  return text;
+}
+
+// Hex of the bytes followed by zeros up to the length.
+std::string HexPadded(std::string bytes, std::size_t length) {
+  bytes.resize(length, '\0');
+  return Hex(bytes);
+}
+
+class FreshInstallationTest : public ::testing::Test {
+ protected:
+  FreshInstallationTest() { WriteInstallation(files(), FreshInstallation()); }
+  platform::MemoryFileSystem& files() { return station.files; }
+
+  FakeStation station;
+};
+
+TEST_F(FreshInstallationTest, StationFileHasOneStationWithAStandardPrinterAndNoPasswords) {
+  const std::string bytes = files().ReadText("Qd2.Mas");
+  ASSERT_EQ(bytes.size(), 128u);
+  EXPECT_EQ(Hex(bytes.substr(0, 64)), HexPadded("\x01" "1" "\x00\x00", 64)) << "record 1: \"1\", \"\", \"\"";
+  EXPECT_EQ(Hex(bytes.substr(64)), HexPadded("\x02" "13" "\x01" "0" "\x01" "0" "\x01" "0" "\x01" "0" "\x00", 64))
+      << "record 2: printer 13, four serial ports 0, the sixth item empty";
+}
+
+TEST_F(FreshInstallationTest, EveryPasswordLevelIsZero) {
+  EXPECT_EQ(files().ReadText("Qd4.Mas"), std::string(128, '\0'));
+}
+
+TEST_F(FreshInstallationTest, KeyTablesAreTheDefaultTen) {
+  EXPECT_EQ(files().ReadText("Qd3.Mas"),
+            "10\r\n"
+            "1,1,1,2,1,1,2,2,1,1\r\n"
+            "\"27\",\"ESC\"\r\n\"43\",\"PLUS\"\r\n\"9\",\"TAB\"\r\n\"072\",\"UP\"\r\n\"080\",\"DOWN\"\r\n"
+            "\"45\",\"HYPHEN\"\r\n\"42\",\"STAR\"\r\n\"075\",\"LFT\"\r\n\"077\",\"RHT\"\r\n"
+            "\"073\",\"PGUP\"\r\n\"081\",\"PGDN\"\r\n\"32\",\"SPCBR\"\r\n\"13\",\"CR\"\r\n");
+}
+
+TEST_F(FreshInstallationTest, FileTableIsTheDefaultOnDriveC) {
+  FileTable table = ParseFileTable(files().ReadText("Qd1.Mas"), true);
+  EXPECT_EQ(table.fields, DefaultFileTable('C').fields);
+}
+
+TEST_F(FreshInstallationTest, CompanyFileHoldsTwentyOneBlankFieldsOfTheFormWidths) {
+  SequentialReader company(files().ReadText("QdB1.MAS"), "QdB1.MAS");
+  const std::size_t widths[] = {2, 24, 30, 30, 15, 2, 10, 12, 30, 30, 0, 0, 4, 4, 4, 0, 0, 0, 0, 0, 0};
+  for (int field = 1; field <= 21; ++field) {
+    auto item = company.Next();
+    ASSERT_TRUE(item.has_value()) << "field " << field;
+    EXPECT_EQ(*item, std::string(widths[field - 1], ' ')) << "field " << field;
+  }
+  EXPECT_TRUE(company.AtEnd());
+  const std::string text = files().ReadText("QdB1.MAS");
+  EXPECT_EQ(text.find("\r\n"), text.size() - 2) << "one line";
+}
+
+TEST_F(FreshInstallationTest, DataFilesOfTheProgramsAreThereAndEmpty) {
+  FileTable table = DefaultFileTable('C');
+  for (int row : {file_row::kPriceList, file_row::kDepartments, file_row::kCashSales, file_row::kAccrualSales})
+    EXPECT_EQ(files().Size(FileParameters(table, row).data), 0u) << "row " << row;
+
+  SequentialReader operators(files().ReadText(FileParameters(table, file_row::kOperators).data), "QdO1.Trn");
+  for (int slot = 1; slot <= 40; ++slot) {
+    EXPECT_EQ(operators.ReadText(), std::string(20, ' ')) << "slot " << slot;
+    EXPECT_EQ(operators.ReadInteger(), 0) << "slot " << slot;
+  }
+  EXPECT_TRUE(operators.AtEnd());
+}
+
+TEST_F(FreshInstallationTest, EveryProgramStartsOnIt) {
+  for (const ProgramIdentity* program :
+       {&kUtilitiesProgram, &kMonthEndProgram, &kPriceListProgram, &kCompanyProgram, &kFileSetupProgram}) {
+    FakeStation run;
+    WriteInstallation(run.files, FreshInstallation());
+    EXPECT_NO_THROW(StartUp(run.context, *program)) << program->name;
+    if (program->common_start_up) {
+      EXPECT_EQ(run.context.system.text[6], "1") << program->name;
+      EXPECT_EQ(run.context.system.text[8], "130000000000") << program->name;
+      EXPECT_EQ(run.context.system.text[10], "") << program->name;
+      EXPECT_EQ(run.context.system.text[11], "") << program->name;
+    }
+  }
+}
+
+TEST(StationFile, HasARecordForEveryStation) {
+  const std::string bytes = StationFile(3);
+  ASSERT_EQ(bytes.size(), 4u * 64);
+  EXPECT_EQ(Hex(bytes.substr(0, 4)), "01 33 00 00");
+  for (long station = 1; station <= 3; ++station)
+    EXPECT_EQ(bytes.substr(station * 64, 64), bytes.substr(64, 64)) << "station " << station;
+}
+
+TEST(CompanyFile, PadsAndCutsTheFormFieldsAndKeepsTheOthers) {
+  std::vector<std::string> fields(21);
+  fields[0] = "7";
+  fields[1] = "  A NAME LONGER THAN TWENTY-FOUR  ";
+  fields[10] = " kept as given ";
+  fields[12] = "800";
+  SequentialReader company(CompanyFile(fields), "QdB1.MAS");
+  EXPECT_EQ(company.ReadText(), "7 ");
+  EXPECT_EQ(company.ReadText(), "A NAME LONGER THAN TWENT");
+  for (int field = 3; field <= 10; ++field) company.ReadText();
+  EXPECT_EQ(company.ReadText(), " kept as given ");
+  company.ReadText();
+  EXPECT_EQ(company.ReadText(), "800 ");
+}
+
+// A file system that fails the n-th whole-file write, as a full disk would.
+class FailingFileSystem : public platform::MemoryFileSystem {
+ public:
+  explicit FailingFileSystem(int failing_write) : failing_write_(failing_write) {}
+  void ReplaceText(std::string_view name, std::string_view content) override {
+    if (++writes_ == failing_write_) throw platform::Error("File " + std::string(name) + ": disk full");
+    MemoryFileSystem::ReplaceText(name, content);
+  }
+
+ private:
+  int failing_write_;
+  int writes_ = 0;
+};
+
+TEST(WriteInstallation, AFailedWriteLeavesNoFileBehind) {
+  const Installation installation = FreshInstallation();
+  for (std::size_t failing = 1; failing <= installation.size(); ++failing) {
+    FailingFileSystem files(static_cast<int>(failing));
+    try {
+      WriteInstallation(files, installation);
+      ADD_FAILURE() << "write " << failing << " failed but the installation was reported made";
+    } catch (const platform::Error& error) {
+      EXPECT_NE(std::string(error.what()).find(installation[failing - 1].name), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(FirstExistingFile(files, installation), std::nullopt) << "write " << failing << " failed";
+  }
+}
+
+TEST(WriteInstallation, RefusesWhenAnyFileOfAnInstallationIsThere) {
+  const Installation installation = FreshInstallation();
+  for (const InstallationFile& present : installation) {
+    platform::MemoryFileSystem files;
+    files.ReplaceText(present.name, "kept");
+    try {
+      WriteInstallation(files, installation);
+      ADD_FAILURE() << present.name << " is there but the installation was written";
+    } catch (const platform::Error& error) {
+      EXPECT_NE(std::string(error.what()).find(present.name), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(files.ReadText(present.name), "kept");
+    for (const InstallationFile& other : installation)
+      EXPECT_EQ(files.Exists(other.name), other.name == present.name) << other.name;
+  }
+}
+
+}  // namespace
+}  // namespace qor
