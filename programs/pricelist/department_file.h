@@ -1,0 +1,101 @@
+#pragma once
+// The department file: the parameters of the ten departments that the
+// point-of-sale stations print and number their tickets by, and record 20
+// with the master sequence. Found through its row of the file table.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/decimal.h"
+#include "context/values.h"
+#include "platform/files.h"
+
+namespace qor {
+
+inline constexpr int kDepartments = 10;
+inline constexpr long kMasterSequenceRecord = 20;
+inline constexpr int kHighestTaxCode = 10;
+
+// The three switches are stored as "0"/"-1" texts (tag and ticket printing)
+// and as the number 0/-1 (ticket sequencing); zero means enabled.
+inline constexpr const char* kSwitchOn = "0";
+inline constexpr const char* kSwitchOff = "-1";
+
+// Twenty items, always read and written together in this order.
+struct DepartmentRecord {
+  std::string carried;             // item 1: not ours, kept as read
+  std::string name;                // item 2: upper case
+  Decimal tax_code;                // item 3: 0 to 10
+  std::string sequence;            // item 4: digits; "0" when sequencing is off;
+                                   //   the master sequence in record 20
+  std::array<Decimal, 12> unused;  // items 5 to 16: not read here
+  std::int16_t max_pieces = 0;     // item 17
+  std::string tag_printing;        // item 18
+  std::string ticket_printing;     // item 19
+  Decimal ticket_sequencing;       // item 20
+
+  bool TagPrintingOn() const { return tag_printing == kSwitchOn; }
+  bool TicketPrintingOn() const { return ticket_printing == kSwitchOn; }
+  bool TicketSequencingOn() const { return ticket_sequencing.IsZero(); }
+};
+
+// The record's bytes: `length` bytes, or platform::Error naming the file and
+// record when the items do not fit.
+std::string DepartmentRecordBytes(const DepartmentRecord& record, const std::string& file_name, long number,
+                                  int length);
+// Throws DamagedRecord naming the file and record.
+DepartmentRecord DepartmentRecordFrom(std::string bytes, const std::string& file_name, long number);
+
+// The department form as the user left it: the text of its eight rows.
+struct DepartmentForm {
+  std::string name;
+  std::string ticket_printing;  // "Y" or "N"
+  std::string tag_printing;
+  std::string ticket_sequencing;
+  std::string department_sequence;
+  std::string master_sequence;
+  std::string tax_code;
+  std::string max_pieces;
+};
+
+struct BuiltDepartment {
+  DepartmentRecord record;      // what record d gets
+  std::string master_sequence;  // what record 20 gets as its item 4
+};
+
+// The record a saved form makes of the record read. No record while the tax
+// code is above 10: the user goes back into the form.
+std::optional<BuiltDepartment> BuildDepartmentRecord(const DepartmentRecord& read, const DepartmentForm& form);
+
+// Letters a to z made upper case; other characters as they are.
+std::string UpperCase(std::string text);
+
+// The department file of the file table, open while one job works on it.
+class DepartmentFile {
+ public:
+  DepartmentFile(platform::FileSystem& files, const FileTable& table, platform::Access access);
+  DepartmentRecord Read(long number);
+  // Record d, then the same items with the master sequence as record 20.
+  // Both records are made before either is written, so a record that does
+  // not fit leaves the file as it was.
+  void WriteDepartment(int department, const BuiltDepartment& built);
+  void Write(long number, const DepartmentRecord& record);
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::string name_;
+  int length_;
+  std::unique_ptr<platform::RandomFile> file_;
+};
+
+// The names of departments 1 to 10 (index 0 unused), as the pick lists
+// show them.
+using DepartmentNames = std::array<std::string, kDepartments + 1>;
+
+// The last digit of a department or category number: 10 shows as "0".
+std::string NumberDigit(int number);
+
+}  // namespace qor

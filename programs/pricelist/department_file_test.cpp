@@ -1,0 +1,210 @@
+#include "programs/pricelist/department_file.h"
+
+#include <gtest/gtest.h>
+
+#include "base/record.h"
+#include "filetable/file_table.h"
+
+namespace qor {
+namespace {
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned char b : bytes) {
+    if (!text.empty()) text += ' ';
+    text += kDigits[b >> 4];
+    text += kDigits[b & 15];
+  }
+  return text;
+}
+
+DepartmentRecord SampleRecord() {
+  DepartmentRecord record;
+  record.carried = "X";
+  record.name = "ABC";
+  record.tax_code = 3;
+  record.sequence = "12";
+  record.max_pieces = 500;
+  record.tag_printing = kSwitchOn;
+  record.ticket_printing = kSwitchOff;
+  record.ticket_sequencing = -1;
+  return record;
+}
+
+TEST(DepartmentRecord, ItemsInTheirOrderAndKinds) {
+  const std::string bytes = DepartmentRecordBytes(SampleRecord(), "C:QdP11.Trn", 1, 40);
+  EXPECT_EQ(Hex(bytes),
+            "01 58 03 41 42 43 02 40 03 02 31 32 "
+            "00 00 00 00 00 00 00 00 00 00 00 00 "
+            "F4 01 01 30 02 2D 31 02 C0 01 00 00 00 00 00 00");
+}
+
+TEST(DepartmentRecord, EveryItemReadsBack) {
+  DepartmentRecord record = SampleRecord();
+  record.carried = "\x01\xC9 kept";
+  record.ticket_sequencing = 0;
+  for (int i = 0; i < 12; ++i) record.unused[i] = Decimal::FromText("-12.5") * Decimal(i);
+  DepartmentRecord back = DepartmentRecordFrom(DepartmentRecordBytes(record, "F", 7, 128), "F", 7);
+  EXPECT_EQ(back.carried, record.carried);
+  EXPECT_EQ(back.name, record.name);
+  EXPECT_EQ(back.tax_code, record.tax_code);
+  EXPECT_EQ(back.sequence, record.sequence);
+  EXPECT_EQ(back.unused, record.unused);
+  EXPECT_EQ(back.max_pieces, record.max_pieces);
+  EXPECT_EQ(back.tag_printing, record.tag_printing);
+  EXPECT_EQ(back.ticket_printing, record.ticket_printing);
+  EXPECT_EQ(back.ticket_sequencing, record.ticket_sequencing);
+}
+
+TEST(DepartmentRecord, ZeroBytesAreAnEmptyDepartmentWithEverySwitchOff) {
+  DepartmentRecord record = DepartmentRecordFrom(std::string(128, '\0'), "F", 1);
+  EXPECT_EQ(record.name, "");
+  EXPECT_FALSE(record.TicketPrintingOn());  // only the text "0" is on
+  EXPECT_FALSE(record.TagPrintingOn());
+  EXPECT_TRUE(record.TicketSequencingOn());  // the number 0 is on
+}
+
+struct BuildCase {
+  const char* what;
+  DepartmentForm form;
+  const char* name;
+  const char* ticket_printing;
+  const char* tag_printing;
+  int ticket_sequencing;
+  const char* sequence;
+  const char* master;
+  int tax_code;
+  int max_pieces;
+};
+
+DepartmentForm Form(const char* ticket, const char* tag, const char* sequencing, const char* sequence,
+                    const char* master, const char* tax = " 3") {
+  return DepartmentForm{"Shirts & co 2  ", ticket, tag, sequencing, sequence, master, tax, "  12"};
+}
+
+TEST(BuildDepartmentRecord, SwitchesSequencesNameAndNumbers) {
+  const BuildCase cases[] = {
+      {"all on", Form("Y", "Y", "Y", "   123", "  5000"), "SHIRTS & CO 2  ", "0", "0", 0, "123", "5000", 3, 12},
+      {"ticket printing off", Form("N", "Y", "Y", "   123", "  5000"), "SHIRTS & CO 2  ", "-1", "0", 0, "123",
+       "5000", 3, 12},
+      {"tag printing off", Form("Y", "N", "Y", "   123", "  5000"), "SHIRTS & CO 2  ", "0", "-1", 0, "123", "5000",
+       3, 12},
+      {"sequencing off drops the sequence", Form("N", "N", "N", "   123", "  5000"), "SHIRTS & CO 2  ", "-1", "-1",
+       -1, "0", "5000", 3, 12},
+      {"both sequences zero turn sequencing off", Form("Y", "Y", "Y", "     0", "     0"), "SHIRTS & CO 2  ", "0",
+       "0", -1, "0", "0", 3, 12},
+      {"master sequence alone keeps it on", Form("Y", "Y", "Y", "     0", "    77"), "SHIRTS & CO 2  ", "0", "0",
+       0, "0", "77", 3, 12},
+      {"department sequence alone keeps it on", Form("Y", "Y", "Y", "    45", "     0"), "SHIRTS & CO 2  ", "0",
+       "0", 0, "45", "0", 3, 12},
+      {"tax code 10 is the highest", Form("Y", "Y", "Y", "1", "1", "10"), "SHIRTS & CO 2  ", "0", "0", 0, "1", "1",
+       10, 12},
+  };
+  DepartmentRecord read = SampleRecord();
+  read.carried = "carried";
+  read.unused.fill(Decimal(9));
+  for (const BuildCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<BuiltDepartment> built = BuildDepartmentRecord(read, c.form);
+    ASSERT_TRUE(built);
+    const DepartmentRecord& record = built->record;
+    EXPECT_EQ(record.carried, "carried");
+    EXPECT_EQ(record.name, c.name);
+    EXPECT_EQ(record.ticket_printing, c.ticket_printing);
+    EXPECT_EQ(record.tag_printing, c.tag_printing);
+    EXPECT_EQ(record.ticket_sequencing, Decimal(c.ticket_sequencing));
+    EXPECT_EQ(record.sequence, c.sequence);
+    EXPECT_EQ(built->master_sequence, c.master);
+    EXPECT_EQ(record.tax_code, Decimal(c.tax_code));
+    EXPECT_EQ(record.max_pieces, c.max_pieces);
+    for (const Decimal& item : record.unused) EXPECT_TRUE(item.IsZero());
+  }
+}
+
+TEST(BuildDepartmentRecord, TaxCodeAboveTenSendsTheUserBack) {
+  for (const char* tax : {"11", "99"}) {
+    EXPECT_FALSE(BuildDepartmentRecord(SampleRecord(), Form("Y", "Y", "Y", "1", "1", tax))) << tax;
+  }
+}
+
+TEST(BuildDepartmentRecord, OnlyLettersAToZAreUpperCased) {
+  DepartmentForm form = Form("Y", "Y", "Y", "1", "1");
+  form.name = "caf\x82 z-9 [a]";
+  EXPECT_EQ(BuildDepartmentRecord(SampleRecord(), form)->record.name, "CAF\x82 Z-9 [A]");
+}
+
+TEST(NumberDigit, TenShowsAsZero) {
+  EXPECT_EQ(NumberDigit(1), "1");
+  EXPECT_EQ(NumberDigit(9), "9");
+  EXPECT_EQ(NumberDigit(10), "0");
+}
+
+class DepartmentFileTest : public ::testing::Test {
+ protected:
+  FileTable table = DefaultFileTable('C');
+  platform::MemoryFileSystem files;
+  std::string& bytes = files.Bytes("C:QdP11.Trn");
+
+  std::string Record(long number) { return bytes.substr((number - 1) * 128, 128); }
+};
+
+TEST_F(DepartmentFileTest, SavingWritesTheDepartmentAndTheMasterRecord) {
+  DepartmentFile file(files, table, platform::Access::kReadWrite);
+  BuiltDepartment built{SampleRecord(), "4400"};
+  file.WriteDepartment(7, built);
+
+  EXPECT_EQ(bytes.size(), 20u * 128);
+  EXPECT_EQ(Record(7), DepartmentRecordBytes(built.record, "F", 7, 128));
+  DepartmentRecord master = built.record;
+  master.sequence = "4400";
+  EXPECT_EQ(Record(20), DepartmentRecordBytes(master, "F", 20, 128));
+  EXPECT_EQ(Record(1), std::string(128, '\0'));
+  EXPECT_EQ(file.Read(20).sequence, "4400");
+}
+
+TEST_F(DepartmentFileTest, ARecordThatDoesNotFitIsRefusedAndNothingIsWritten) {
+  DepartmentFile file(files, table, platform::Access::kReadWrite);
+  BuiltDepartment fits{SampleRecord(), "1"};
+  file.WriteDepartment(3, fits);
+  const std::string before = bytes;
+
+  BuiltDepartment too_long = fits;
+  too_long.record.carried = std::string(96, 'c');  // record 3 takes exactly 128 bytes
+  too_long.master_sequence = "123456";  // only record 20 runs over
+  too_long.record.sequence = "1";
+  try {
+    file.WriteDepartment(3, too_long);
+    FAIL() << "a record of more than 128 bytes was written";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot write record 20 of C:QdP11.Trn: its items take 133 bytes, the record holds 128");
+  }
+  EXPECT_EQ(bytes, before);
+}
+
+TEST_F(DepartmentFileTest, ADamagedRecordNamesTheFileAndRecord) {
+  bytes = std::string(128 * 3, '\0');
+  bytes[2 * 128] = '\x7F';  // record 3: item 1 runs past the record
+  DepartmentFile file(files, table, platform::Access::kRead);
+  try {
+    file.Read(3);
+    FAIL() << "a damaged record was read";
+  } catch (const DamagedRecord& e) {
+    EXPECT_NE(std::string(e.what()).find("Damaged record 3 of C:QdP11.Trn"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(DepartmentFileTest, AnUnmappedDataDriveIsNamed) {
+  table.fields[file_row::kDepartments][1] = "G";
+  files.Unmap('G');
+  try {
+    DepartmentFile file(files, table, platform::Access::kReadWrite);
+    FAIL() << "opened a file on an unmapped drive";
+  } catch (const platform::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("drive G is not mapped"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace qor

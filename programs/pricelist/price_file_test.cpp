@@ -1,0 +1,141 @@
+#include "programs/pricelist/price_file.h"
+
+#include <gtest/gtest.h>
+
+#include "base/record.h"
+#include "context/fake_station.h"
+#include "filetable/file_table.h"
+
+namespace qor {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(PriceRecordNumber, TenRecordsPerDepartment) {
+  struct Case {
+    int category, department;
+    long record;
+  } cases[] = {{1, 1, 1}, {10, 1, 10}, {1, 2, 11}, {3, 7, 63}, {1, 10, 91}, {10, 10, 100}};
+  for (const Case& c : cases)
+    EXPECT_EQ(PriceRecordNumber(c.category, c.department), c.record) << c.category << "/" << c.department;
+}
+
+PriceRecord SampleRecord() {
+  PriceRecord record;
+  record.carried = "kept";
+  record.name[0] = "SHIRTS";
+  for (int item = 1; item <= kPriceItems; ++item) {
+    record.name[item] = "ITEM " + std::to_string(item);
+    record.amount[item] = Decimal::FromText("-1.25") + Decimal(item * 100);
+    record.pieces[item] = static_cast<std::int16_t>(item - 3);
+  }
+  return record;
+}
+
+TEST(PriceRecord, ItemsInTheirOrderAndKinds) {
+  PriceRecord record;
+  record.carried = "K";
+  record.name[0] = "CAT";
+  record.name[1] = "A";
+  record.amount[1] = Decimal::FromText("12.50");
+  record.pieces[1] = 2;
+  record.pieces[10] = -1;
+  std::string expected = std::string("\x01K") + "\0\0"s + "\x03" "CAT" + "\x01" "A" + "\x03\x3F\x01\x25";
+  for (int item = 2; item <= 10; ++item) expected += "\0\0"s;  // empty name, amount 0
+  expected += "\x02\0"s;
+  for (int item = 2; item <= 9; ++item) expected += "\0\0"s;
+  expected += "\xFF\xFF";
+  expected.resize(338, '\0');
+  EXPECT_EQ(PriceRecordBytes(record, "F", 1, 338), expected);
+}
+
+TEST(PriceRecord, EveryItemReadsBackAndItemTwoReadsAsNothing) {
+  PriceRecord record = SampleRecord();
+  std::string bytes = PriceRecordBytes(record, "F", 5, 338);
+  bytes[5] = 'X';  // item 2, behind the five bytes of item 1
+  bytes[6] = 'Y';
+  PriceRecord back = PriceRecordFrom(bytes, "F", 5);
+  EXPECT_EQ(back.carried, record.carried);
+  EXPECT_EQ(back.name, record.name);
+  for (int item = 1; item <= kPriceItems; ++item) {
+    EXPECT_EQ(back.amount[item], record.amount[item]) << item;
+    EXPECT_EQ(back.pieces[item], record.pieces[item]) << item;
+  }
+  EXPECT_EQ(PriceRecordBytes(back, "F", 5, 338), PriceRecordBytes(record, "F", 5, 338));
+}
+
+TEST(PriceChangeRecord, FourItemsInFortyEightBytes) {
+  PriceChangeRecord record{kPriceChangeMark, "SHIRTS              ", 0, Decimal()};
+  std::string expected = std::string("\x01U\x14SHIRTS              ") + "\0\0\0"s;
+  expected.resize(48, '\0');
+  std::string bytes = PriceChangeRecordBytes(record, "C:QdP0.Trn", 3);
+  EXPECT_EQ(bytes, expected);
+  PriceChangeRecord back = PriceChangeRecordFrom(bytes, "C:QdP0.Trn", 3);
+  EXPECT_EQ(back.mark, "U");
+  EXPECT_EQ(back.category_name, record.category_name);
+}
+
+TEST(PriceChangeFileName, TheChangeFileIsOnThePriceListDrive) {
+  FileTable table = DefaultFileTable('C');
+  EXPECT_EQ(PriceChangeFileName(table), "C:QdP0.Trn");
+  table.fields[file_row::kPriceList][1] = "F";
+  EXPECT_EQ(PriceChangeFileName(table), "F:QdP0.Trn");
+}
+
+class PriceFileTest : public ::testing::Test {
+ protected:
+  FakeStation station;
+  Context& ctx = station.context;
+  void SetUp() override { ctx.file_table = DefaultFileTable('C'); }
+  std::string& Bytes() { return station.files.Bytes("C:QdP1.Mas"); }
+};
+
+TEST_F(PriceFileTest, RecordsGoWhereDepartmentAndCategorySay) {
+  PriceFile file = OpenPriceFile(ctx);
+  WritePriceRecord(file, 10, 10, SampleRecord());
+  ClosePriceFile(ctx, file);
+  EXPECT_EQ(Bytes().size(), 100u * 338);
+  EXPECT_EQ(Bytes().substr(99 * 338), PriceRecordBytes(SampleRecord(), "F", 100, 338));
+
+  PriceFile again = OpenPriceFile(ctx, platform::Access::kRead);
+  EXPECT_EQ(ReadPriceRecord(again, 10, 10).name, SampleRecord().name);
+  EXPECT_EQ(ReadPriceRecord(again, 9, 10).name[0], "");
+}
+
+TEST_F(PriceFileTest, ARecordLongerThanTheRowSaysIsRefusedAndNothingIsWritten) {
+  ctx.file_table.fields[file_row::kPriceList][4] = "100";
+  PriceFile file = OpenPriceFile(ctx);
+  try {
+    WritePriceRecord(file, 2, 1, SampleRecord());
+    FAIL() << "a record too long for its row was written";
+  } catch (const platform::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("Cannot write record 2 of C:QdP1.Mas"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(Bytes().empty());
+}
+
+TEST_F(PriceFileTest, ADamagedRecordNamesTheFileAndRecord) {
+  Bytes() = std::string(338 * 12, '\0');
+  Bytes().replace(11 * 338 + 5, 3, "\x02\x40\xAA");  // record 12: the first amount has a digit above 9
+  PriceFile file = OpenPriceFile(ctx, platform::Access::kRead);
+  try {
+    ReadPriceRecord(file, 2, 2);
+    FAIL() << "a damaged record was read";
+  } catch (const DamagedRecord& e) {
+    EXPECT_NE(std::string(e.what()).find("Damaged record 12 of C:QdP1.Mas"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(PriceFileTest, AnUnmappedDataDriveIsNamed) {
+  ctx.file_table.fields[file_row::kPriceList][1] = "H";
+  station.files.Unmap('H');
+  try {
+    OpenPriceFile(ctx);
+    FAIL() << "opened a file on an unmapped drive";
+  } catch (const platform::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("drive H is not mapped"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace qor
