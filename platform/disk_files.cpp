@@ -162,7 +162,12 @@ void DiskFileSystem::ReplaceText(std::string_view name, std::string_view content
   bool written = true;
   for (std::size_t done = 0; done < content.size() && written;) {
     ssize_t put = write(fd, content.data() + done, content.size() - done);
-    if (put <= 0) written = false; else done += static_cast<std::size_t>(put);
+    if (put > 0) {
+      done += static_cast<std::size_t>(put);
+    } else {
+      if (put == 0) errno = EIO;
+      written = false;
+    }
   }
   written = written && fsync(fd) == 0;
   int error = errno;
@@ -172,6 +177,13 @@ void DiskFileSystem::ReplaceText(std::string_view name, std::string_view content
     unlink(temporary.c_str());
     errno = error;
     Fail(dos, "cannot be written: " + Reason());
+  }
+  // The new name must reach the disk as well, or a crash after a save
+  // could bring the old content back.
+  int dir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
   }
 }
 

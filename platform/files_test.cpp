@@ -1,7 +1,9 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -110,6 +112,62 @@ TEST_F(DiskFiles, NewFilesAreGroupWritable) {
     auto perms = fs::status(root_ / "c" / name).permissions();
     EXPECT_NE(perms & fs::perms::group_read, fs::perms::none) << name;
   }
+}
+
+// Kills a writer while its temporary file fills; tries again when the
+// writer was quicker than the test.
+TEST_F(DiskFiles, AWriterKilledDuringARewriteLeavesTheOldFileWhole) {
+  const std::string old_content(1 << 20, 'o');
+  const std::string new_content(64 << 20, 'n');
+  const fs::path file = root_ / "c" / "Qd1.Mas";
+  auto read_file = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    std::ofstream(file, std::ios::binary) << old_content;
+    pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      Files().ReplaceText("Qd1.Mas", new_content);
+      _exit(0);
+    }
+    const std::string temporary = ".tmp.QD1.MAS." + std::to_string(writer) + ".";
+    auto temporary_files = [&] {
+      int found = 0;
+      for (const auto& entry : fs::directory_iterator(root_ / "c"))
+        if (entry.path().filename().string().starts_with(temporary)) ++found;
+      return found;
+    };
+    // Writing has begun when the temporary file has bytes, or when the
+    // file itself changes size (as it would if it were written in place).
+    auto writing = [&] {
+      std::error_code gone;
+      for (const auto& entry : fs::directory_iterator(root_ / "c")) {
+        auto size = fs::file_size(entry.path(), gone);
+        if (gone) continue;
+        if (entry.path() == file ? size != old_content.size()
+                                 : entry.path().filename().string().starts_with(temporary) && size > 0)
+          return true;
+      }
+      return false;
+    };
+    bool killed = false;
+    while (!killed && waitpid(writer, nullptr, WNOHANG) == 0) {
+      if (writing()) {
+        kill(writer, SIGKILL);
+        killed = true;
+      }
+    }
+    waitpid(writer, nullptr, 0);
+    std::string content = read_file();
+    ASSERT_TRUE(content == old_content || content == new_content) << "a file of " << content.size() << " bytes";
+    if (killed && temporary_files() > 0) {
+      EXPECT_EQ(content, old_content);
+      return;
+    }
+  }
+  FAIL() << "the writer was never caught in the middle of its rewrite";
 }
 
 TEST(MemoryFiles, BehavesLikeTheDiskForRecordsAndText) {
