@@ -6,8 +6,10 @@
 #include "base/sequential.h"
 #include "devices/printer_types.h"
 #include "filetable/file_table.h"
+#include "network/shared_files.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
+#include "screen/text_format.h"
 
 namespace qor {
 
@@ -38,9 +40,25 @@ void TakeStartDate(Context& ctx) {
   throw platform::FatalStop("Invalid System Date " + ctx.system.start_date + ": Reenter The Date");
 }
 
+// A name no file can have (a damaged row of the table) does not exist.
+bool DataFileExists(Context& ctx, const std::string& name) {
+  try {
+    return ctx.services.files.Exists(name);
+  } catch (const platform::Error&) {
+    return false;
+  }
+}
+
 void LoadFileTable(Context& ctx) {
   RequireFile(ctx, kFileTableName);
   ctx.file_table = ParseFileTable(ctx.services.files.ReadText(kFileTableName), false);
+  for (int row = 1; row <= kFileTableRows; ++row) {
+    const auto& fields = ctx.file_table.fields[row];
+    if (std::atoi(fields[4].c_str()) <= 0) continue;
+    const std::string name = fields[1] + ":" + fields[5];
+    if (DataFileExists(ctx, name)) ClearSharedFile(ctx, name);
+  }
+  ClearSharedFile(ctx, kFileTableName);
 }
 
 void ReadStationCount(Context& ctx) {
@@ -53,6 +71,18 @@ void ReadStationCount(Context& ctx) {
   ctx.system.text[7] = " 1";
 }
 
+// Stations 1 to 20 take their number from the network; any other answer,
+// and a stand-alone station, stay station 1.
+void TakeStationNumber(Context& ctx) {
+  if (ctx.services.files.Exists(kStandAloneMarker)) return;
+  const int number = std::atoi(GetStationNumber(ctx).c_str());
+  if (number < 1 || number > 20) return;
+  ctx.system.text[7] = JustifyRight(2, 2, 0, std::to_string(number));
+  const std::string& stations = ctx.system.text[6];
+  if (number > std::atoi(stations.c_str()))
+    throw platform::FatalStop("ERROR STATION #" + ctx.system.text[7] + " > " + stations);
+}
+
 void ReadStationDevices(Context& ctx) {
   const long number = StationNumber(ctx) + 1;
   auto file = ctx.services.files.OpenRandom(kStationFileName, kStationRecordLength, platform::Access::kRead);
@@ -60,6 +90,8 @@ void ReadStationDevices(Context& ctx) {
   std::string devices;
   for (int field = 0; field < 6; ++field) devices += LastChars("00" + Trimmed(record.Text()), 2);
   ctx.system.text[8] = devices;
+  file.reset();
+  ClearSharedFile(ctx, kStationFileName);
 }
 
 std::string FormattedZip(const std::string& zip) {
@@ -84,6 +116,7 @@ void ReadCompany(Context& ctx, const ProgramIdentity& program) {
     for (int conveyor = 13; conveyor <= 15; ++conveyor) text[conveyor] = company.ReadText();
   }
   text[5] = Trimmed(city) + "  " + state + "    " + FormattedZip(zip);
+  ClearSharedFile(ctx, kCompanyFileName);
 }
 
 }  // namespace
@@ -105,10 +138,12 @@ void StartUp(Context& ctx, const ProgramIdentity& program) {
   if (program.common_start_up) {
     LoadFileTable(ctx);
     ReadStationCount(ctx);
+    TakeStationNumber(ctx);
     ReadStationDevices(ctx);
     ReadCompany(ctx, program);
     if (program.prints) SetUpPrinter(ctx, StationPrinterType(ctx));
   }
+  ClearSharedFile(ctx, program.executable_file);
   RequireFile(ctx, kKeyTablesFileName);
   LoadKeyTables(ctx, kKeyTablesFileName);
 }
@@ -120,6 +155,8 @@ HandOver ReadHandOver(Context& ctx) {
   HandOver hand_over;
   hand_over.menu = record.Integer();
   hand_over.option = record.Integer();
+  file.reset();
+  ClearSharedFile(ctx, name);
   return hand_over;
 }
 

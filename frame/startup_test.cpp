@@ -78,6 +78,53 @@ TEST_F(StartUpTest, ProgramsThatShowNoConveyorsReadEightCompanyFields) {
   EXPECT_EQ(ctx.system.text[13], "");
 }
 
+TEST_F(StartUpTest, NetworkNamesStationsOneToTwentyUnlessTheStationStandsAlone) {
+  WriteStationRecord(4, {"7", "", "", "", "", ""});  // station 3's devices
+  struct Case {
+    bool stand_alone;
+    int connection;
+    const char* station;  // SystemText 7, or the stop's message
+    const char* devices;
+  } cases[] = {
+      {false, 0, " 1", "130300120199"},
+      {false, 1, " 1", "130300120199"},
+      {false, 3, " 3", "070000000000"},
+      {false, 4, " 4", "000000000000"},
+      {false, 21, " 1", "130300120199"},
+      {false, 250, " 1", "130300120199"},
+      {false, 5, "ERROR STATION # 5 > 4", ""},
+      {false, 12, "ERROR STATION #12 > 4", ""},
+      {true, 3, " 1", "130300120199"},
+      {true, 12, " 1", "130300120199"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connection);
+    if (c.stand_alone)
+      files().ReplaceText(kStandAloneMarker, "");
+    else
+      files().Remove(kStandAloneMarker);
+    ctx.services.settings.station = c.connection;
+    ctx.system.text[7] = ctx.system.text[8] = "";
+    std::string stop = StopOf(kUtilitiesProgram);
+    if (std::string(c.station).starts_with("ERROR")) {
+      EXPECT_EQ(stop, c.station);
+      continue;
+    }
+    EXPECT_EQ(stop, "");
+    EXPECT_EQ(ctx.system.text[7], c.station);
+    EXPECT_EQ(ctx.system.text[8], c.devices);
+  }
+}
+
+TEST_F(StartUpTest, ADamagedFileTableNameDoesNotStopTheStartUp) {
+  FileTable table = DefaultFileTable('C');
+  table.fields[13][5] = "Qd*P1.Trn";
+  table.fields[14][1] = "";
+  files().ReplaceText("Qd1.Mas", FormatFileTable(table));
+  files().ReplaceText("QdP11.Trn", "");
+  EXPECT_EQ(StopOf(kPriceListProgram), "");
+}
+
 TEST_F(StartUpTest, ProgramsThatPrintSetUpTheStationsPrinter) {
   WriteStationRecord(2, {" 11", "0", "0", "0", "0", ""});
   struct Case {
