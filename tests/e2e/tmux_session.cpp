@@ -1,6 +1,7 @@
 #include "tests/e2e/tmux_session.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -16,22 +17,7 @@ namespace qor::e2e {
 
 namespace {
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string Run(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) throw std::runtime_error("cannot run: " + command);
-  std::array<char, 4096> buffer{};
-  std::size_t got;
-  while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), got);
-  pclose(pipe);
-  return output;
-}
+std::string Run(const std::string& command) { return RunCommand(command).output; }
 
 int Unique() {
   static int counter = 0;
@@ -47,10 +33,10 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& director
   socket_ = (std::filesystem::temp_directory_path() / ("qor-e2e-" + std::to_string(id))).string();
   status_file_ = socket_ + ".status";
   std::string exports;
-  for (const auto& [key, value] : environment) exports += "export " + key + "=" + Quote(value) + "; ";
-  std::string script = exports + "cd " + Quote(directory) + " && " + command + "; echo $? > " + Quote(status_file_) +
-                       "; sleep 600";
-  Tmux("new-session -d -x 80 -y 25 -s " + name_ + " " + Quote("bash -c " + Quote(script)));
+  for (const auto& [key, value] : environment) exports += "export " + key + "=" + ShellQuoted(value) + "; ";
+  std::string script = exports + "cd " + ShellQuoted(directory) + " && " + command + "; echo $? > " +
+                       ShellQuoted(status_file_) + "; sleep 600";
+  Tmux("new-session -d -x 80 -y 25 -s " + name_ + " " + ShellQuoted("bash -c " + ShellQuoted(script)));
 }
 
 TmuxSession::~TmuxSession() {
@@ -59,10 +45,10 @@ TmuxSession::~TmuxSession() {
 }
 
 std::string TmuxSession::Tmux(const std::string& arguments) const {
-  return Run("tmux -S " + Quote(socket_) + " -f /dev/null " + arguments + " 2>&1");
+  return Run("tmux -S " + ShellQuoted(socket_) + " -f /dev/null " + arguments + " 2>&1");
 }
 
-void TmuxSession::Type(const std::string& text) { Tmux("send-keys -t " + name_ + " -l " + Quote(text)); }
+void TmuxSession::Type(const std::string& text) { Tmux("send-keys -t " + name_ + " -l " + ShellQuoted(text)); }
 
 void TmuxSession::Key(const std::string& name) { Tmux("send-keys -t " + name_ + " " + name); }
 
@@ -126,5 +112,52 @@ void WriteFile(const std::string& path, const std::string& content, bool executa
 }
 
 std::string BinDirectory() { return QOR_BIN_DIRECTORY; }
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+CommandResult RunCommand(const std::string& command) {
+  CommandResult result;
+  FILE* pipe = popen(("(" + command + ") 2>&1").c_str(), "r");
+  if (!pipe) throw std::runtime_error("cannot run: " + command);
+  std::array<char, 4096> buffer{};
+  std::size_t got;
+  while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), got);
+  int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+ScratchInstallation::ScratchInstallation(bool demo)
+    : installation_(scratch_.path() + "/shop"), fakes_(scratch_.path() + "/fakes"),
+      start_log_(scratch_.path() + "/started.log") {
+  std::filesystem::create_directories(fakes_);
+  CommandResult setup =
+      RunCommand(ShellQuoted(BinDirectory() + "/qor-setup") + (demo ? " --demo " : " ") + ShellQuoted(installation_));
+  if (setup.status != 0) throw std::runtime_error("qor-setup failed: " + setup.output);
+}
+
+void ScratchInstallation::FakeProgram(const std::string& name) {
+  WriteFile(fakes_ + "/" + name,
+            "#!/bin/sh\necho \"" + name + " in $PWD\" >> " + ShellQuoted(start_log_) + "\n", true);
+}
+
+std::vector<std::string> ScratchInstallation::Started() const {
+  std::vector<std::string> started;
+  std::istringstream lines(ReadFile(start_log_));
+  for (std::string line; std::getline(lines, line);) started.push_back(line);
+  return started;
+}
+
+TmuxSession ScratchInstallation::Start(const std::string& program,
+                                       const std::map<std::string, std::string>& settings) const {
+  std::map<std::string, std::string> environment = settings;
+  environment.emplace("PATH", fakes_ + ":" + BinDirectory() + ":/usr/bin:/bin");
+  environment.emplace("TERM", "xterm-256color");
+  return TmuxSession(ShellQuoted(program), installation_, environment);
+}
 
 }  // namespace qor::e2e

@@ -57,4 +57,40 @@ void WriteFile(const std::string& path, const std::string& content, bool executa
 // build/bin, where the programs of the installation are.
 std::string BinDirectory();
 
+// A command run to its end without a terminal: its exit status and what
+// it wrote on standard output and standard error.
+struct CommandResult {
+  int status = -1;
+  std::string output;
+};
+CommandResult RunCommand(const std::string& command);
+// The text quoted for the shell.
+std::string ShellQuoted(const std::string& text);
+
+// A scratch installation made by the real qor-setup, and a directory of
+// stand-in programs ahead of build/bin on the PATH of its sessions: a
+// stand-in only notes in the start log that it was started, and ends.
+class ScratchInstallation {
+ public:
+  explicit ScratchInstallation(bool demo = false);
+  // The installation directory, and a file in it.
+  const std::string& path() const { return installation_; }
+  std::string File(const std::string& name) const { return installation_ + "/" + name; }
+
+  // From now on starting `name` starts its stand-in.
+  void FakeProgram(const std::string& name);
+  // The stand-ins started so far, in order, each as "NAME in DIRECTORY".
+  std::vector<std::string> Started() const;
+
+  // A program of build/bin (or a stand-in) in tmux, in the installation
+  // directory; the extra settings are added to the environment.
+  TmuxSession Start(const std::string& program, const std::map<std::string, std::string>& settings = {}) const;
+
+ private:
+  ScratchDirectory scratch_;
+  std::string installation_;
+  std::string fakes_;
+  std::string start_log_;
+};
+
 }  // namespace qor::e2e

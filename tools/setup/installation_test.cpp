@@ -7,6 +7,7 @@
 #include "context/fake_station.h"
 #include "filetable/file_table.h"
 #include "frame/startup.h"
+#include "screen/keys.h"
 
 namespace qor {
 namespace {
@@ -55,6 +56,20 @@ TEST_F(FreshInstallationTest, KeyTablesAreTheDefaultTen) {
             "\"27\",\"ESC\"\r\n\"43\",\"PLUS\"\r\n\"9\",\"TAB\"\r\n\"072\",\"UP\"\r\n\"080\",\"DOWN\"\r\n"
             "\"45\",\"HYPHEN\"\r\n\"42\",\"STAR\"\r\n\"075\",\"LFT\"\r\n\"077\",\"RHT\"\r\n"
             "\"073\",\"PGUP\"\r\n\"081\",\"PGDN\"\r\n\"32\",\"SPCBR\"\r\n\"13\",\"CR\"\r\n");
+}
+
+TEST_F(FreshInstallationTest, KeyTablesLoadAndNameEveryKeyInItsTable) {
+  Context& ctx = station.context;
+  LoadKeyTables(ctx, "Qd3.Mas");
+  ASSERT_EQ(ctx.input.key_tables.size(), 10u);
+  struct Case {
+    int table;
+    const char* code;
+    const char* name;
+  } cases[] = {{1, "27", "ESC"},  {2, "43", "PLUS"},   {3, "9", "TAB"},   {4, "072", "UP"},  {4, "080", "DOWN"},
+               {5, "45", "HYPHEN"}, {6, "42", "STAR"}, {7, "075", "LFT"}, {7, "077", "RHT"}, {8, "073", "PGUP"},
+               {8, "081", "PGDN"}, {9, "32", "SPCBR"}, {10, "13", "CR"}};
+  for (const Case& c : cases) EXPECT_EQ(LookupKey(ctx, c.code, c.table), c.name) << c.code << " in table " << c.table;
 }
 
 TEST_F(FreshInstallationTest, FileTableIsTheDefaultOnDriveC) {

@@ -1,0 +1,64 @@
+// qor-setup as a user runs it: a fresh installation, and the refusals
+// that keep it from touching what is there.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/e2e/tmux_session.h"
+
+namespace qor::e2e {
+namespace {
+
+CommandResult RunSetup(const std::string& arguments) {
+  return RunCommand(ShellQuoted(BinDirectory() + "/qor-setup") + " " + arguments);
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(SetupEndToEnd, RefusesAnExistingInstallationAndChangesNothing) {
+  ScratchInstallation shop;
+  const std::string company = "\"7\",\"KEPT\"\r\n";
+  WriteFile(shop.File("QdB1.MAS"), company);
+  std::filesystem::remove(shop.File("Qd1.Mas"));  // one start-up file is enough to refuse
+
+  CommandResult again = RunSetup(ShellQuoted(shop.path()));
+  EXPECT_EQ(again.status, 1) << again.output;
+  EXPECT_TRUE(Contains(again.output, "installation is there already")) << again.output;
+  EXPECT_TRUE(Contains(again.output, shop.path())) << again.output;
+  EXPECT_EQ(ReadFile(shop.File("QdB1.MAS")), company);
+  EXPECT_FALSE(std::filesystem::exists(shop.File("Qd1.Mas")));
+}
+
+TEST(SetupEndToEnd, SaysSoWhenItCannotMakeTheDirectory) {
+  ScratchDirectory scratch;
+  WriteFile(scratch.path() + "/plain", "a file, not a directory");
+  CommandResult below_file = RunSetup(ShellQuoted(scratch.path() + "/plain/shop"));
+  EXPECT_EQ(below_file.status, 1) << below_file.output;
+  EXPECT_TRUE(Contains(below_file.output, "cannot make the directory " + scratch.path() + "/plain/shop"))
+      << below_file.output;
+}
+
+TEST(SetupEndToEnd, SaysSoWhenItCannotWriteInTheDirectory) {
+  ScratchDirectory scratch;
+  const std::string locked = scratch.path() + "/locked";
+  std::filesystem::create_directories(locked);
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  WriteFile(locked + "/probe", "x");
+  if (std::filesystem::exists(locked + "/probe")) GTEST_SKIP() << "this user writes in a read-only directory";
+  CommandResult read_only = RunSetup(ShellQuoted(locked));
+  EXPECT_EQ(read_only.status, 1) << read_only.output;
+  EXPECT_TRUE(Contains(read_only.output, "no installation made in " + locked)) << read_only.output;
+  EXPECT_TRUE(std::filesystem::is_empty(locked));
+}
+
+TEST(SetupEndToEnd, WithoutADirectoryShowsHowToCallIt) {
+  for (const char* arguments : {"", "--frobnicate shop", "one two"}) {
+    CommandResult result = RunSetup(arguments);
+    EXPECT_EQ(result.status, 2) << arguments;
+    EXPECT_TRUE(Contains(result.output, "usage: qor-setup")) << arguments << ": " << result.output;
+  }
+}
+
+}  // namespace
+}  // namespace qor::e2e
