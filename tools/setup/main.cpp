@@ -1,5 +1,5 @@
-// qor-setup DIR: a fresh installation in DIR. It never touches an
-// installation that is there.
+// qor-setup [--demo] DIR: a fresh installation in DIR, with a demo shop's
+// data when asked. It never touches an installation that is there.
 
 #include <cstdio>
 #include <filesystem>
@@ -7,11 +7,11 @@
 #include <system_error>
 
 #include "platform/files.h"
-#include "tools/setup/installation.h"
+#include "tools/setup/demo_shop.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: qor-setup DIR";
+constexpr const char* kUsage = "usage: qor-setup [--demo] DIR";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "qor-setup: %s\n", message.c_str());
@@ -21,10 +21,13 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool demo = false;
   std::string directory;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
-    if (!argument.empty() && argument[0] != '-' && directory.empty()) {
+    if (argument == "--demo" && !demo) {
+      demo = true;
+    } else if (!argument.empty() && argument[0] != '-' && directory.empty()) {
       directory = argument;
     } else {
       std::fprintf(stderr, "%s\n", kUsage);
@@ -44,10 +47,10 @@ int main(int argc, char** argv) {
 
   qor::platform::DiskFileSystem files('C', {});
   try {
-    qor::WriteInstallation(files, qor::FreshInstallation());
+    qor::WriteInstallation(files, demo ? qor::DemoInstallation() : qor::FreshInstallation());
   } catch (const qor::platform::Error& failure) {
     return Fail("no installation made in " + directory + ": " + failure.what());
   }
-  std::printf("Installation made in %s\n", directory.c_str());
+  std::printf("%s made in %s\n", demo ? "Demo installation" : "Installation", directory.c_str());
   return 0;
 }
