@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,8 +55,84 @@ struct ClockValues {
   std::string clock_text;   // copy of time_text for the status corner
 };
 
-// The grid editor's values (forms/).
-struct GridValues {};
+// The current set of box characters (forms/): positions 1 to 11 of the
+// line-drawing pieces, index 0 unused. Starts as double lines.
+struct BoxValues {
+  std::array<std::uint8_t, 12> piece = {0, 200, 205, 201, 186, 187, 188, 204, 185, 203, 202, 206};
+};
+
+// How one grid cell is edited and stored: a field type ("A", "L", "K",
+// "D", "PI", "I", "PF", "PR", "F", "R"), its digits before and after the
+// point, and its alignment ("L", "R", "C"; anything else is "L"). A masked
+// cell is a text cell shown as one asterisk per character (passwords).
+struct CellFormat {
+  std::string type = "A";
+  int length = 0;
+  int decimals = 0;
+  std::string alignment = "L";
+  bool masked = false;
+};
+
+// The grid editor's values (forms/): the caller describes a menu, list or
+// form here, calls RunGrid, and reads the cells, the current cell and the
+// key that ended the grid (ctx.input.value) afterwards.
+struct GridValues {
+  // The cell table: row 0 holds the column headings (a heading's length is
+  // its column's width), column 0 the row labels, cell (0, 0) the label
+  // heading. Writing a cell makes room for it; reading one never set gives "".
+  std::string& Cell(int row, int column) {
+    if (static_cast<int>(cells.size()) <= row) cells.resize(row + 1);
+    auto& line = cells[row];
+    if (static_cast<int>(line.size()) <= column) line.resize(column + 1);
+    return line[column];
+  }
+  const std::string& Cell(int row, int column) const {
+    static const std::string kNone;
+    if (row < 0 || column < 0 || row >= static_cast<int>(cells.size())) return kNone;
+    const auto& line = cells[row];
+    return column < static_cast<int>(line.size()) ? line[column] : kNone;
+  }
+  // The format of a row (format_by 1) or of a column (format_by 2).
+  CellFormat& Format(int index) {
+    if (static_cast<int>(formats.size()) <= index) formats.resize(index + 1);
+    return formats[index];
+  }
+  const CellFormat& Format(int index) const {
+    static const CellFormat kNone;
+    return index >= 0 && index < static_cast<int>(formats.size()) ? formats[index] : kNone;
+  }
+  // Forgets every cell and format, for a new grid.
+  void ClearCells() {
+    cells.clear();
+    formats.clear();
+  }
+
+  std::vector<std::vector<std::string>> cells;
+  std::vector<CellFormat> formats;
+  int format_by = 2;         // 1: by row, 2: by column
+  int row = 1;               // the current cell; row 0 on return: Esc
+  int column = 1;
+  int first_row = 1;         // the rows that exist
+  int last_row = 1;
+  int top_row = 1;           // the rows shown
+  int bottom_row = 1;
+  int columns = 1;           // data columns 1..columns
+  int first_column = 1;      // first column whose width is measured
+  int left_column = 1;       // the columns shown
+  int right_column = 1;
+  bool scroll = false;       // the window scrolls and pages; else page keys end the grid
+  int layout = 1;            // -2 .. 5
+  int spacing = 1;           // screen rows per grid row (1 or 2)
+  int style = 0;             // 0..11: line style (style % 4) and colour scheme
+  int left = 2;              // screen column of the first shown data column
+  int top = 4;               // screen row of the frame line above the first data row
+  bool exit_on_find = false; // a typed character that finds a row ends a select grid
+  // Free data memory in bytes, shown by the "!" key; the start-up wires it
+  // to the platform. Unset shows 0.
+  std::function<long long()> free_memory;
+
+  BoxValues box;
+};
 
 // Device names and printer control texts (devices/). The texts are empty
 // until SetUpPrinter fills them for the station's printer type, so a

@@ -1,0 +1,53 @@
+#pragma once
+// Framed boxes drawn with the PC's line-drawing characters, the single
+// pieces the grid editor builds its column rules from, and the framed
+// one-line question.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "context/context.h"
+
+namespace qor {
+
+// Positions of the box character set.
+namespace box {
+inline constexpr int kBottomLeft = 1, kHorizontal = 2, kTopLeft = 3, kVertical = 4, kTopRight = 5,
+                     kBottomRight = 6, kLeftJoint = 7, kRightJoint = 8, kTopJoint = 9, kBottomJoint = 10,
+                     kCross = 11;
+}
+
+void SetBoxChar(Context& ctx, std::uint8_t code, int position);
+// Line styles 0 double, 1 single, 2 double vertical with single horizontal,
+// 3 single vertical with double horizontal; 4 to 11 repeat them.
+void SelectBoxStyle(Context& ctx, int style);
+
+// Blanks the rectangle and frames it in the current attribute. A joined
+// box sits under another one: its top corners become the joints of the
+// shared edge.
+void DrawBox(Context& ctx, int top, int left, int bottom, int right, bool joined);
+// DrawBox in colour 0, or in the caller's colour when NormalMode is off
+// for this one frame; NormalMode is on again afterwards.
+void DrawFrame(Context& ctx, int top, int left, int bottom, int right, bool joined);
+// The cross piece at the cell.
+void PutBoxPiece(Context& ctx, int row, int column);
+
+// Kinds of vertical runs, written downwards from the start cell.
+namespace rule {
+inline constexpr int kBottomJointOnly = 1;  // a bottom T-piece
+inline constexpr int kLine = 2;             // length vertical pieces
+inline constexpr int kLineToBottom = 3;     // length - 1 vertical pieces, then a bottom T-piece
+inline constexpr int kTopJointOnly = 4;     // a top T-piece
+inline constexpr int kJointsOnly = 5;       // a top T-piece, a bottom T-piece at the last row
+inline constexpr int kLineFromTop = 6;      // a top T-piece, then length - 1 vertical pieces
+inline constexpr int kJoinedLine = 7;       // top T-piece, length - 2 vertical pieces, bottom T-piece
+}
+void DrawVerticalLine(Context& ctx, int row, int column, int length, int kind);
+
+// The question in reverse in a double frame, and an input field two
+// columns behind it. Returns the answer (also left in ctx.input.value).
+std::string PromptBox(Context& ctx, std::string_view text, int row, int column, std::string_view type, int length,
+                      int decimals);
+
+}  // namespace qor

@@ -1,0 +1,646 @@
+#include "forms/grid.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "context/fake_station.h"
+#include "forms/test_support.h"
+#include "screen/screen.h"
+
+namespace qor {
+namespace {
+
+using test::Golden;
+
+class GridTest : public ::testing::Test {
+ protected:
+  GridTest() {
+    test::LoadDefaultKeyTables(station);
+    ClearFrom(ctx, 1, 1);
+  }
+
+  // Runs the grid on the typed keys, which must all be used.
+  void Run(int mode, std::string_view keys, std::string_view mask = "") {
+    station.keyboard.Type(keys);
+    ctx.input.key_table_mask = std::string(mask);
+    RunGrid(ctx, mode);
+    EXPECT_TRUE(station.keyboard.Empty()) << "keys left over after: " << keys;
+  }
+  std::string Rows(int first, int last) const { return test::ScreenRows(ctx.screen, first, last); }
+  std::string Attributes(int row) const { return ctx.screen.RowAttributes(row); }
+
+  // A one-column menu of two rows, as the utilities program shows it.
+  void StationDevicesMenu() {
+    GridValues& g = ctx.grid;
+    g.ClearCells();
+    g.Cell(0, 1) = "Station Devices           ";
+    g.Cell(1, 1) = "1  Assign Station Devices ";
+    g.Cell(2, 1) = "2  Test this Station      ";
+    g.first_row = g.top_row = 1;
+    g.last_row = g.bottom_row = 2;
+    g.columns = g.first_column = g.left_column = g.right_column = 1;
+    g.scroll = false;
+    g.layout = 1;
+    g.spacing = 2;
+    g.style = 0;
+    g.format_by = 1;
+    g.left = 2;
+    g.top = 4;
+    g.row = g.column = 1;
+    g.exit_on_find = true;
+  }
+
+  // A single column of rows, in a window of `shown` rows that scrolls.
+  void List(const std::vector<std::string>& rows, int shown, std::string heading = "Items     ") {
+    GridValues& g = ctx.grid;
+    g.ClearCells();
+    g.Cell(0, 1) = std::move(heading);
+    for (int r = 1; r <= static_cast<int>(rows.size()); ++r) g.Cell(r, 1) = rows[r - 1];
+    g.first_row = g.top_row = 1;
+    g.last_row = static_cast<int>(rows.size());
+    g.bottom_row = shown;
+    g.columns = g.first_column = g.left_column = g.right_column = 1;
+    g.scroll = true;
+    g.layout = 1;
+    g.spacing = 1;
+    g.style = 1;
+    g.format_by = 1;
+    g.left = 3;
+    g.top = 3;
+    g.row = g.column = 1;
+    g.exit_on_find = false;
+  }
+
+  // Forty rows; every second one is longer, so a row left behind by a
+  // scroll would show.
+  static std::vector<std::string> FortyItems() {
+    std::vector<std::string> rows;
+    for (int r = 1; r <= 40; ++r) rows.push_back((r < 10 ? "Item 0" : "Item ") + std::to_string(r) + (r % 2 ? "" : " ++"));
+    return rows;
+  }
+
+  // A labelled form of three rows and two columns, edited in place.
+  void PriceForm() {
+    GridValues& g = ctx.grid;
+    g.ClearCells();
+    g.Cell(0, 0) = "Cat";
+    g.Cell(0, 1) = "Description ";
+    g.Cell(0, 2) = "Price ";
+    const char* names[] = {"Shirts      ", "Pants       ", "Socks       "};
+    const char* prices[] = {"  1.50", " 12.00", "  0.75"};
+    for (int r = 1; r <= 3; ++r) {
+      g.Cell(r, 0) = std::to_string(r);
+      g.Cell(r, 1) = names[r - 1];
+      g.Cell(r, 2) = prices[r - 1];
+    }
+    g.Format(1) = {"A", 12, 0, "L"};
+    g.Format(2) = {"PF", 3, 2, "R"};
+    g.format_by = 2;
+    g.first_row = g.top_row = 1;
+    g.last_row = g.bottom_row = 3;
+    g.columns = g.right_column = 2;
+    g.first_column = g.left_column = 1;
+    g.scroll = false;
+    g.layout = 4;
+    g.spacing = 2;
+    g.style = 0;
+    g.left = 6;
+    g.top = 4;
+    g.row = g.column = 1;
+    g.exit_on_find = false;
+  }
+
+  // Three columns with column rules, single lines.
+  void CodeList() {
+    GridValues& g = ctx.grid;
+    g.ClearCells();
+    g.Cell(0, 1) = "Code";
+    g.Cell(0, 2) = "  Name    ";  // headings are shown left-justified
+    g.Cell(0, 3) = "Price  ";
+    const char* rows[][3] = {{"A1  ", "Shirt     ", "   1.50"}, {"B2  ", "Blouse    ", "  12.00"}, {"C3  ", "Coat      ", "   9.25"}};
+    for (int r = 1; r <= 3; ++r)
+      for (int c = 1; c <= 3; ++c) g.Cell(r, c) = rows[r - 1][c - 1];
+    g.format_by = 2;
+    g.first_row = g.top_row = 1;
+    g.last_row = g.bottom_row = 3;
+    g.columns = g.right_column = 3;
+    g.first_column = g.left_column = 1;
+    g.scroll = false;
+    g.layout = 2;
+    g.spacing = 1;
+    g.style = 1;
+    g.left = 3;
+    g.top = 5;
+    g.row = g.column = 1;
+    g.exit_on_find = false;
+  }
+
+  FakeStation station;
+  Context& ctx = station.context;
+};
+
+TEST_F(GridTest, MenuGoldenScreen) {
+  StationDevicesMenu();
+  Run(0, "{ESC}", "1");
+  EXPECT_EQ(ctx.grid.row, 0);
+  EXPECT_EQ(ctx.input.value, "ESC");
+  EXPECT_EQ(Rows(1, 9), Golden({"",
+                                "╔══════════════════════════╗",
+                                "║Station Devices           ║",
+                                "╠══════════════════════════╣",
+                                "║1  Assign Station Devices ║",
+                                "║                          ║",
+                                "║2  Test this Station      ║",
+                                "╚══════════════════════════╝",
+                                ""}));
+  EXPECT_EQ(Attributes(2), Runs({{0x02, 80}}));
+  EXPECT_EQ(Attributes(3), Runs({{0x02, 1}, {0x0F, 26}, {0x02, 53}}));
+  EXPECT_EQ(Attributes(5), Runs({{0x02, 1}, {0x70, 26}, {0x02, 53}}));
+  EXPECT_EQ(Attributes(7), Runs({{0x02, 1}, {0x0F, 26}, {0x02, 53}}));
+  // The key is read through a one-character field in the corner.
+  EXPECT_EQ(ctx.screen.RowText(25), Row({{80, "_"}}));
+  EXPECT_TRUE(ctx.screen.cursor_visible);
+}
+
+TEST_F(GridTest, MenuPicksARowByDigitArrowsOrEnter) {
+  struct Case {
+    std::string keys;
+    int row;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"2", 2, "2"},
+      {"1", 1, "1"},
+      {"{DOWN}{ENTER}", 2, "CR"},
+      {"{DOWN}{DOWN}{DOWN}{ENTER}", 2, "CR"},  // no scrolling: the bar stays on the last row
+      {"{DOWN}{UP}{UP}{ENTER}", 1, "CR"},
+      {"x{DOWN}{ENTER}", 2, "CR"},  // nothing begins with x
+      {"{PGDN}{ENTER}", 1, "CR"},   // the menu's mask has no page keys
+      {"{DOWN}{ESC}", 0, "ESC"},
+  };
+  for (const Case& c : cases) {
+    StationDevicesMenu();
+    Run(0, c.keys, "1");
+    EXPECT_EQ(ctx.grid.row, c.row) << c.keys;
+    EXPECT_EQ(ctx.input.value, c.value) << c.keys;
+  }
+  StationDevicesMenu();
+  Run(0, "2", "1");
+  EXPECT_EQ(Attributes(5), Runs({{0x02, 1}, {0x0F, 26}, {0x02, 53}}));
+  EXPECT_EQ(Attributes(7), Runs({{0x02, 1}, {0x70, 26}, {0x02, 53}}));
+}
+
+TEST_F(GridTest, ShortMasksAreCompletedWithTheGridKeys) {
+  struct Case {
+    std::string mask;
+    std::string keys;
+    int row;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"", "{DOWN}{ENTER}", 2, "CR"},
+      {"10045078", "-", 1, "HYPHEN"},        // gains 01: Enter still ends it
+      {"10045078", "{DOWN}{PGDN}", 2, "PGDN"},  // page keys end a grid that does not scroll
+      {"1204507", "{DOWN}+", 2, "PLUS"},
+      {"1000010", "*", 1, "STAR"},
+      {"103400", "{TAB}", 1, "TAB"},
+      {"100000001", " ", 1, "SPCBR"},
+      {"103400000", "{DOWN}{ENTER}{TAB}", 2, "TAB"},  // nine characters: taken as given, Enter is not a grid key
+  };
+  for (const Case& c : cases) {
+    StationDevicesMenu();
+    ctx.grid.exit_on_find = false;
+    Run(0, c.keys, c.mask);
+    EXPECT_EQ(ctx.grid.row, c.row) << c.mask << " " << c.keys;
+    EXPECT_EQ(ctx.input.value, c.value) << c.mask << " " << c.keys;
+    EXPECT_EQ(ctx.input.key_table_mask, "") << c.mask;
+  }
+}
+
+TEST_F(GridTest, FortyRowListPagesAndScrolls) {
+  struct Case {
+    std::string keys;
+    int top, bottom, row;
+  };
+  const Case cases[] = {
+      {"{PGDN}", 11, 20, 11},
+      {"{PGDN}{PGDN}", 21, 30, 21},
+      {"{PGDN}{PGDN}{PGDN}", 31, 40, 40},
+      {"{PGDN}{PGDN}{PGDN}{PGDN}{DOWN}", 31, 40, 40},
+      {"{PGDN}{PGDN}{PGDN}{PGUP}", 21, 30, 30},
+      {"{PGDN}{PGDN}{PGDN}{PGUP}{PGUP}", 11, 20, 20},
+      {"{PGDN}{PGDN}{PGDN}{PGUP}{PGUP}{PGUP}", 1, 10, 1},
+      {"{DOWN}{DOWN}{PGUP}", 1, 10, 1},
+      {"{UP}", 1, 10, 1},
+      {"{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}", 1, 10, 10},
+      {"{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}", 2, 11, 11},
+      {"{PGDN}{UP}", 10, 19, 10},
+  };
+  for (const Case& c : cases) {
+    List(FortyItems(), 10);
+    Run(0, c.keys + "{ENTER}", "10040001");
+    EXPECT_EQ(ctx.grid.top_row, c.top) << c.keys;
+    EXPECT_EQ(ctx.grid.bottom_row, c.bottom) << c.keys;
+    EXPECT_EQ(ctx.grid.row, c.row) << c.keys;
+    EXPECT_EQ(ctx.input.value, "CR");
+  }
+}
+
+TEST_F(GridTest, ScrolledListGoldenScreen) {
+  List(FortyItems(), 10);
+  Run(0, "{PGDN}{PGDN}{DOWN}{PGUP}{PGDN}{ENTER}", "10040001");
+  EXPECT_EQ(ctx.grid.row, 22);
+  EXPECT_EQ(Rows(1, 15), Golden({" ┌──────────┐",
+                                 " │Items     │",
+                                 " ├──────────┤",
+                                 " │Item 21   │",
+                                 " │Item 22 ++│",
+                                 " │Item 23   │",
+                                 " │Item 24 ++│",
+                                 " │Item 25   │",
+                                 " │Item 26 ++│",
+                                 " │Item 27   │",
+                                 " │Item 28 ++│",
+                                 " │Item 29   │",
+                                 " │Item 30 ++│",
+                                 " └──────────┘",
+                                 ""}));
+  EXPECT_EQ(Attributes(4), Runs({{0x02, 2}, {0x0F, 7}, {0x02, 71}}));
+  EXPECT_EQ(Attributes(5), Runs({{0x02, 2}, {0x70, 10}, {0x02, 68}}));
+
+  // One row down past the window: every row moves up one, and the shorter
+  // texts leave nothing of the longer ones that were there.
+  List(FortyItems(), 10);
+  Run(0, "{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}", "10040001");
+  EXPECT_EQ(Rows(4, 13), Golden({" │Item 02 ++│", " │Item 03   │", " │Item 04 ++│", " │Item 05   │", " │Item 06 ++│",
+                                 " │Item 07   │", " │Item 08 ++│", " │Item 09   │", " │Item 10 ++│", " │Item 11   │"}));
+  EXPECT_EQ(Attributes(13), Runs({{0x02, 2}, {0x70, 7}, {0x02, 71}}));
+  EXPECT_EQ(Attributes(12), Runs({{0x02, 2}, {0x0F, 10}, {0x02, 68}}));
+}
+
+TEST_F(GridTest, TypedCharacterFindsTheFirstRowThatBeginsWithIt) {
+  const std::vector<std::string> rows = {"Apple   ", "  banana", "Cherry  ", "Date    ", "Elder   ", "Fig     ", ""};
+  struct Case {
+    std::string keys;
+    int row, top, bottom;
+  };
+  const Case cases[] = {
+      {"c", 3, 1, 3},
+      {"B", 2, 1, 3},   // blanks before the text and the letter's case do not count
+      {"e", 5, 3, 5},   // the window moves just enough to show the row
+      {"ef", 6, 4, 6},
+      {"ea", 1, 1, 3},
+      {"z", 1, 1, 3},
+      {" ", 1, 1, 3},   // a blank finds nothing, not the empty row
+  };
+  for (const Case& c : cases) {
+    List(rows, 3);
+    Run(0, c.keys + "{ENTER}");
+    EXPECT_EQ(ctx.grid.row, c.row) << c.keys;
+    EXPECT_EQ(ctx.grid.top_row, c.top) << c.keys;
+    EXPECT_EQ(ctx.grid.bottom_row, c.bottom) << c.keys;
+  }
+
+  List(rows, 3);
+  ctx.grid.exit_on_find = true;
+  Run(2, "zd");
+  EXPECT_EQ(ctx.grid.row, 4);
+  EXPECT_EQ(ctx.input.value, "d");
+  EXPECT_EQ(Rows(4, 6), Golden({" │  banana  │", " │Cherry    │", " │Date      │"}));
+  EXPECT_EQ(Attributes(6), Runs({{0x02, 2}, {0x70, 8}, {0x02, 70}}));
+}
+
+TEST_F(GridTest, MultiColumnListGoldenScreenWithColumnRules) {
+  CodeList();
+  RunGrid(ctx, grid_mode::kDrawOnly);
+  EXPECT_EQ(Rows(2, 10), Golden({"",
+                                 " ┌────┬──────────┬───────┐",
+                                 " │Code│Name      │Price  │",
+                                 " ├────┼──────────┼───────┤",
+                                 " │A1  │Shirt     │   1.50│",
+                                 " │B2  │Blouse    │  12.00│",
+                                 " │C3  │Coat      │   9.25│",
+                                 " └────┴──────────┴───────┘",
+                                 ""}));
+  EXPECT_EQ(ctx.grid.Cell(0, 2), "Name      ");
+  EXPECT_EQ(Attributes(4), Runs({{0x02, 2}, {0x0F, 4}, {0x02, 1}, {0x0F, 10}, {0x02, 1}, {0x0F, 7}, {0x02, 55}}));
+  EXPECT_EQ(Attributes(6), Runs({{0x02, 2}, {0x70, 4}, {0x02, 1}, {0x0F, 10}, {0x02, 1}, {0x0F, 7}, {0x02, 55}}));
+
+  // Left and right stay within the shown columns.
+  struct Case {
+    std::string keys;
+    int column;
+  };
+  const Case cases[] = {{"{RIGHT}", 2}, {"{RIGHT}{RIGHT}{RIGHT}", 3}, {"{LEFT}", 1}, {"{RIGHT}{RIGHT}{LEFT}", 2}};
+  for (const Case& c : cases) {
+    CodeList();
+    Run(0, c.keys + "{ENTER}");
+    EXPECT_EQ(ctx.grid.column, c.column) << c.keys;
+  }
+  CodeList();
+  Run(0, "{RIGHT}c{ENTER}");  // the search looks down the current column
+  EXPECT_EQ(ctx.grid.row, 3);
+  EXPECT_EQ(Attributes(8), Runs({{0x02, 2}, {0x0F, 4}, {0x02, 1}, {0x70, 10}, {0x02, 1}, {0x0F, 7}, {0x02, 55}}));
+}
+
+TEST_F(GridTest, LabelledFormGoldenScreen) {
+  PriceForm();
+  Run(1, "Coats{ENTER}{TAB}", "1234507");
+  EXPECT_EQ(ctx.input.value, "TAB");
+  EXPECT_EQ(Rows(1, 11), Golden({"",
+                                 "╔════════════════╦══════╗",
+                                 "║Cat Description ║Price ║",
+                                 "╠════════════════╬══════╣",
+                                 "║  1 Coats       ║  1.50║",
+                                 "║                ║      ║",
+                                 "║  2 Pants       ║ 12.00║",
+                                 "║                ║      ║",
+                                 "║  3 Socks       ║  0.75║",
+                                 "╚════════════════╩══════╝",
+                                 ""}));
+  EXPECT_EQ(Attributes(3), Runs({{0x02, 1}, {0x0F, 16}, {0x02, 1}, {0x0F, 6}, {0x02, 56}}));
+  EXPECT_EQ(Attributes(5), Runs({{0x02, 1}, {0x0F, 16}, {0x02, 1}, {0x0F, 6}, {0x02, 56}}));
+  EXPECT_EQ(Attributes(7), Runs({{0x02, 1}, {0x0F, 4}, {0x70, 12}, {0x02, 1}, {0x0F, 6}, {0x02, 56}}));
+}
+
+TEST_F(GridTest, EditingCellsInAForm) {
+  struct Case {
+    std::string keys;
+    int row, column;
+    std::string name1, price1;
+  };
+  const Case cases[] = {
+      {"Coats{ENTER}{TAB}", 2, 1, "Coats       ", "  1.50"},
+      {"{RIGHT}2.5{ENTER}{TAB}", 2, 2, "Shirts      ", "  2.50"},
+      {"ABCDEFGHIJKL{TAB}", 2, 1, "ABCDEFGHIJKL", "  1.50"},  // a full field ends by itself
+      {"{ENTER}{TAB}", 2, 1, "Shirts      ", "  1.50"},       // Enter moves down
+      {"{DOWN}{DOWN}{ENTER}{TAB}", 3, 1, "Shirts      ", "  1.50"},  // and stays on the last row
+      {"{RIGHT}x{ENTER}{TAB}", 2, 2, "Shirts      ", "  1.50"},  // refused, then nothing typed: kept
+      {"{RIGHT}{UP}{TAB}", 1, 2, "Shirts      ", "  1.50"},
+  };
+  for (const Case& c : cases) {
+    PriceForm();
+    Run(1, c.keys, "1234507");
+    EXPECT_EQ(ctx.grid.row, c.row) << c.keys;
+    EXPECT_EQ(ctx.grid.column, c.column) << c.keys;
+    EXPECT_EQ(ctx.grid.Cell(1, 1), c.name1) << c.keys;
+    EXPECT_EQ(ctx.grid.Cell(1, 2), c.price1) << c.keys;
+    EXPECT_EQ(ctx.input.value, "TAB");
+  }
+}
+
+TEST_F(GridTest, ProtectedCellsCannotBeChanged) {
+  for (const std::string& cell : {std::string("\x01Locked     "), std::string("  \x01Locked   ")}) {
+    PriceForm();
+    ctx.grid.Cell(2, 1) = cell;
+    Run(1, "{DOWN}xyz{TAB}", "1234507");
+    EXPECT_EQ(ctx.grid.Cell(2, 1), cell);
+    EXPECT_EQ(ctx.grid.row, 2);
+  }
+}
+
+TEST_F(GridTest, EditThenSearchGoesToTheRowWithTheNewValue) {
+  List({"AA", "BB", "CC"}, 3, "Co");
+  ctx.grid.format_by = 2;
+  ctx.grid.Format(1) = {"A", 2, 0, "L"};
+  ctx.grid.scroll = false;
+  Run(3, "{DOWN}{DOWN}bb{ENTER}");
+  EXPECT_EQ(ctx.grid.Cell(3, 1), "bb");
+  EXPECT_EQ(ctx.grid.row, 2);
+  EXPECT_EQ(ctx.input.value, "CR");
+
+  List({"AA", "BB", "CC"}, 3, "Co");
+  ctx.grid.format_by = 2;
+  ctx.grid.Format(1) = {"A", 2, 0, "L"};
+  ctx.grid.exit_on_find = true;
+  Run(3, "C{ENTER}");  // the edited row is now the first that begins with C
+  EXPECT_EQ(ctx.grid.Cell(1, 1), "C ");
+  EXPECT_EQ(ctx.grid.row, 1);
+  EXPECT_EQ(ctx.input.value, "C");
+}
+
+// Keeps every screen shown to the user, not only the last one.
+struct RecordingTerminal : platform::FakeTerminal {
+  void Present(const platform::CellBuffer& cells) override {
+    FakeTerminal::Present(cells);
+    screens.push_back(cells);
+  }
+  std::vector<platform::CellBuffer> screens;
+};
+
+TEST_F(GridTest, PasswordCellsShowOneAsteriskPerCharacter) {
+  RecordingTerminal terminal;
+  Context password_ctx(Services{terminal, station.keyboard, station.clock, station.files, station.locks,
+                                station.starter, station.printer, {}});
+  password_ctx.input.key_tables = ctx.input.key_tables;
+  ClearFrom(password_ctx, 1, 1);
+  GridValues& g = password_ctx.grid;
+  g.Cell(0, 0) = "Set Passwords          ";
+  g.Cell(1, 0) = "      Manager Password:";
+  g.Cell(2, 0) = "  Comptroller Password:";
+  g.Cell(0, 1) = std::string(10, ' ');
+  g.Cell(1, 1) = "ABC     ";
+  g.Cell(2, 1) = "        ";
+  g.Format(1) = g.Format(2) = {"A", 8, 0, "L", true};
+  g.format_by = 1;
+  g.first_row = g.top_row = 1;
+  g.last_row = g.bottom_row = 2;
+  g.scroll = false;
+  g.layout = 3;
+  g.spacing = 2;
+  g.style = 2;
+  g.left = 50;
+  g.top = 9;
+  g.row = g.column = 1;
+
+  station.keyboard.Type("{DOWN}xyz{ENTER}{ESC}");
+  password_ctx.input.key_table_mask = "1204507";
+  RunGrid(password_ctx, grid_mode::kEdit);
+  EXPECT_EQ(g.Cell(2, 1), "xyz     ");
+  EXPECT_EQ(test::ScreenRows(password_ctx.screen, 7, 13),
+            Golden({"                        ╓──────────────────────────────────╖",
+                    "                        ║Set Passwords                     ║",
+                    "                        ╟──────────────────────────────────╢",
+                    "                        ║      Manager Password: ***       ║",
+                    "                        ║                                  ║",
+                    "                        ║  Comptroller Password: ***       ║",
+                    "                        ╙──────────────────────────────────╜"}));
+  // While typing, each character shows as one asterisk; the password itself never shows.
+  ASSERT_GE(terminal.screens.size(), 4u);
+  EXPECT_EQ(terminal.screens[3].RowText(12).substr(49, 8), "**______");
+  for (const auto& shown : terminal.screens)
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(shown.RowText(row).find_first_of("xyz"), std::string::npos) << row;
+}
+
+TEST_F(GridTest, ColourSchemesOfTheStyles) {
+  struct Case {
+    int style;
+    std::uint8_t frame, heading, cell, current;
+  };
+  const Case cases[] = {
+      {0, 0x02, 0x0F, 0x0F, 0x70}, {1, 0x02, 0x0F, 0x0F, 0x70}, {2, 0x02, 0x0F, 0x0F, 0x70},
+      {3, 0x02, 0x0F, 0x02, 0x70}, {4, 0x02, 0x0F, 0x70, 0x0F}, {5, 0x70, 0x70, 0x70, 0x0F},
+      {6, 0x02, 0x70, 0x0F, 0x70}, {7, 0x70, 0x70, 0x0F, 0x0F}, {8, 0x02, 0x70, 0x0F, 0x0F},
+      {9, 0x02, 0x70, 0x02, 0x02}, {10, 0x02, 0x70, 0x0F, 0x0F}, {11, 0x70, 0x70, 0x70, 0x70},
+  };
+  for (const Case& c : cases) {
+    ClearFrom(ctx, 1, 1);
+    GridValues& g = ctx.grid;
+    g.ClearCells();
+    g.Cell(0, 1) = "Aaa";
+    g.Cell(0, 2) = "Bbb";
+    g.Cell(1, 1) = "a1 ";
+    g.Cell(1, 2) = "b1 ";
+    g.Cell(2, 1) = "a2 ";
+    g.Cell(2, 2) = "b2 ";
+    g.first_row = g.top_row = 1;
+    g.last_row = g.bottom_row = 2;
+    g.columns = g.right_column = 2;
+    g.first_column = g.left_column = 1;
+    g.layout = 2;
+    g.spacing = 1;
+    g.style = c.style;
+    g.left = 2;
+    g.top = 3;
+    g.row = g.column = 1;
+    RunGrid(ctx, grid_mode::kDrawOnly);
+    // Frames stay in colour 0; the column rule, headings and cells take the scheme.
+    EXPECT_EQ(Attributes(1), Runs({{0x02, 4}, {c.frame, 1}, {0x02, 75}})) << c.style;
+    EXPECT_EQ(Attributes(2), Runs({{0x02, 1}, {c.heading, 3}, {c.frame, 1}, {c.heading, 3}, {0x02, 72}})) << c.style;
+    EXPECT_EQ(Attributes(3), Runs({{0x02, 4}, {c.frame, 1}, {0x02, 75}})) << c.style;
+    EXPECT_EQ(Attributes(4), Runs({{0x02, 1}, {c.current, 3}, {c.frame, 1}, {c.cell, 3}, {0x02, 72}})) << c.style;
+    EXPECT_EQ(Attributes(5), Runs({{0x02, 1}, {c.cell, 3}, {c.frame, 1}, {c.cell, 3}, {0x02, 72}})) << c.style;
+    EXPECT_EQ(Attributes(6), Runs({{0x02, 4}, {c.frame, 1}, {0x02, 75}})) << c.style;
+    EXPECT_EQ(ctx.screen.At(4, 5).character, c.style % 2 ? 179 : 186) << c.style;
+  }
+}
+
+TEST_F(GridTest, CellColourAboveOnePaintsTheWholeBody) {
+  List({"ab", "cd"}, 2, "Head ");
+  ctx.grid.style = 4;
+  RunGrid(ctx, grid_mode::kDrawOnly);
+  EXPECT_EQ(Attributes(4), Runs({{0x02, 2}, {0x0F, 2}, {0x70, 3}, {0x02, 73}}));
+  EXPECT_EQ(Attributes(5), Runs({{0x02, 2}, {0x70, 5}, {0x02, 73}}));
+}
+
+TEST_F(GridTest, LayoutsWithoutColumnHeadings) {
+  struct Case {
+    int layout;
+    std::string heading;
+    std::string rows;
+  };
+  const std::string dots(12, '.');
+  const Case cases[] = {
+      {1, "Head ", Golden({dots, ".┌─────┐....", ".│Head │....", ".├─────┤....", ".│r1   │....", ".│r2   │....", ".└─────┘....", dots})},
+      {5, "Head ", Golden({dots, ".┌─────┐....", ".│Head │....", ".├─────┤....", ".│r1   │....", ".│r2   │....", ".└─────┘....", dots})},
+      {0, "Head ", Golden({dots, dots, dots, ".┌Head ┐....", ".│r1   │....", ".│r2   │....", ".└─────┘....", dots})},
+      {0, "     ", Golden({dots, dots, dots, ".┌─────┐....", ".│r1   │....", ".│r2   │....", ".└─────┘....", dots})},
+      {-1, "Head ", Golden({dots, dots, dots, dots, "..r1   .....", "..r2   .....", dots, dots})},
+      {-2, "Head ", Golden({dots, ".┌─────┐....", ".│Head │....", ".└─────┘....", "..r1   .....", "..r2   .....", dots, dots})},
+  };
+  for (const Case& c : cases) {
+    ClearFrom(ctx, 1, 1);
+    for (int row = 1; row <= 8; ++row) PrintAtColour(ctx, row, 1, dots, 0);
+    List({"r1   ", "r2   "}, 2, c.heading);
+    ctx.grid.top = 4;
+    ctx.grid.layout = c.layout;
+    ctx.grid.row = 0;  // no bar: the first cell is the current one
+    RunGrid(ctx, grid_mode::kDrawOnly);
+    EXPECT_EQ(Rows(1, 8), c.rows) << "layout " << c.layout;
+  }
+}
+
+TEST_F(GridTest, StoreCellValueGivesTheDisplayFormOfTheType) {
+  struct Case {
+    CellFormat format;
+    std::string value;
+    std::string cell;
+  };
+  const Case cases[] = {
+      {{"A", 8, 0, "L"}, " ab ", "ab      "},
+      {{"A", 8, 0, "R"}, "ab", "      ab"},
+      {{"A", 6, 0, "C"}, "ab", "  ab  "},
+      {{"A", 4, 0, "?"}, "abcdef", "abcd"},  // any other alignment is left
+      {{"L", 1, 0, "L"}, "Y", "Y"},
+      {{"D", 6, 0, "L"}, "073188", "07/31/88"},
+      {{"PF", 5, 2, "R"}, "12.5", "   12.50"},
+      {{"F", 3, 2, "R"}, "-2.346", "  -2.35"},
+      {{"PR", 3, 1, "R"}, "7", "  7.0"},
+      {{"PI", 3, 0, "R"}, "42", " 42"},
+      {{"I", 3, 0, "R"}, "-42", " -42"},
+      {{"PI", 2, 0, "R"}, "12345", "12345"},  // too wide: all the digits, never cut
+      {{"PF", 0, 2, "R"}, ".5", ".50"},       // no whole digits: only the part from the point
+  };
+  for (const Case& c : cases) {
+    ctx.input.value = c.value;
+    StoreCellValue(ctx, 3, 2, c.format);
+    EXPECT_EQ(ctx.grid.Cell(3, 2), c.cell) << c.format.type << " " << c.value;
+  }
+}
+
+TEST_F(GridTest, CellFormatComesFromTheRowOrTheColumn) {
+  ctx.grid.Format(2) = {"PI", 3, 0, "R"};
+  ctx.grid.Format(5) = {"D", 6, 0, "L"};
+  ctx.grid.row = 5;
+  ctx.grid.column = 2;
+  ctx.grid.format_by = 1;
+  EXPECT_EQ(GetCellFormat(ctx).type, "D");
+  ctx.grid.format_by = 2;
+  EXPECT_EQ(GetCellFormat(ctx).type, "PI");
+  EXPECT_EQ(CellFormatAt(ctx.grid, 1, 7).type, "A");  // never set: a text cell
+}
+
+TEST_F(GridTest, DisplayModesDoNotMoveTheBar) {
+  StationDevicesMenu();
+  Run(grid_mode::kDisplay, "1{DOWN}{RIGHT}{ENTER}+{TAB}", "1234");
+  EXPECT_EQ(ctx.grid.row, 1);
+  EXPECT_EQ(ctx.input.value, "TAB");
+
+  StationDevicesMenu();
+  RunGrid(ctx, grid_mode::kDrawOnly);  // reads no key at all
+  EXPECT_EQ(Rows(5, 5), Golden({"║1  Assign Station Devices ║"}));
+  EXPECT_TRUE(ctx.screen.cursor_visible);
+}
+
+TEST_F(GridTest, BarStaysOnRowsThatExist) {
+  struct Case {
+    bool scroll;
+    int start_row;
+    std::string keys;
+    int row, top, bottom;
+  };
+  const Case cases[] = {
+      {false, 0, "", 1, 1, 5},  // row 0 (after an Esc) starts on the first row
+      {false, 1, "{DOWN}{DOWN}{DOWN}{DOWN}", 3, 1, 5},
+      {true, 1, "{DOWN}{DOWN}{DOWN}{DOWN}", 3, 1, 5},
+      {true, 2, "{PGDN}", 3, 1, 5},
+      {true, 3, "{PGUP}", 1, 1, 5},
+  };
+  for (const Case& c : cases) {
+    List({"r1", "r2", "r3"}, 5);
+    ctx.grid.scroll = c.scroll;
+    ctx.grid.row = c.start_row;
+    Run(0, c.keys + "{ENTER}", "10040001");
+    EXPECT_EQ(ctx.grid.row, c.row) << c.keys;
+    EXPECT_EQ(ctx.grid.top_row, c.top) << c.keys;
+    EXPECT_EQ(ctx.grid.bottom_row, c.bottom) << c.keys;
+  }
+  List(FortyItems(), 10);
+  ctx.grid.row = 25;
+  Run(0, "{ENTER}");
+  EXPECT_EQ(ctx.grid.row, 25);
+  EXPECT_EQ(ctx.grid.top_row, 16);
+  EXPECT_EQ(Rows(13, 13), Golden({" │Item 25   │"}));
+}
+
+TEST_F(GridTest, ExclamationMarkShowsTheFreeMemory) {
+  StationDevicesMenu();
+  ctx.grid.free_memory = [] { return 123456LL; };
+  Run(0, "!{ESC}", "1");
+  EXPECT_EQ(ctx.screen.RowText(1), Row("123456 Bytes "));
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,71 @@
+#pragma once
+// For the forms tests: the installation's default key tables, and whole
+// screen rows shown with the box-drawing characters themselves ("╔═══╗"),
+// so that a golden screen reads as the user sees it and a failing
+// comparison prints the screen.
+
+#include <string>
+#include <string_view>
+
+#include "context/fake_station.h"
+#include "screen/keys.h"
+
+namespace qor::test {
+
+// The ten default tables: Esc, plus, Tab, up/down, minus, star,
+// left/right, page up/down, space bar, Enter.
+inline constexpr std::string_view kDefaultKeyTables =
+    "10\r\n1,1,1,2,1,1,2,2,1,1\r\n"
+    "\"27\",\"ESC\"\r\n\"43\",\"PLUS\"\r\n\"9\",\"TAB\"\r\n\"072\",\"UP\"\r\n\"080\",\"DOWN\"\r\n"
+    "\"45\",\"HYPHEN\"\r\n\"42\",\"STAR\"\r\n\"075\",\"LFT\"\r\n\"077\",\"RHT\"\r\n"
+    "\"073\",\"PGUP\"\r\n\"081\",\"PGDN\"\r\n\"32\",\"SPCBR\"\r\n\"13\",\"CR\"\r\n";
+
+inline void LoadDefaultKeyTables(FakeStation& station) {
+  station.files.ReplaceText("Qd3.Mas", kDefaultKeyTables);
+  LoadKeyTables(station.context, "Qd3.Mas");
+}
+
+// CP437 179..218 in their Unicode form, as UTF-8.
+inline constexpr std::string_view kBoxPieces[] = {
+    "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐", "└", "┴", "┬", "├", "─", "┼", "╞",
+    "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧", "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌"};
+
+// One cell as UTF-8; other bytes above 126 as "\xNN" would hide a
+// fault, so they show as "¤" and never match a golden row.
+inline std::string CellText(unsigned char byte) {
+  if (byte >= 179 && byte <= 218) return std::string(kBoxPieces[byte - 179]);
+  if (byte >= 32 && byte < 127) return std::string(1, static_cast<char>(byte));
+  return "¤";
+}
+
+// Rows first..last, every one whole (80 cells), each ended by "\n".
+inline std::string ScreenRows(const platform::CellBuffer& screen, int first, int last) {
+  std::string rows;
+  for (int row = first; row <= last; ++row) {
+    for (unsigned char byte : screen.RowText(row)) rows += CellText(byte);
+    rows += "\n";
+  }
+  return rows;
+}
+
+// Golden rows, each blank-padded to 80 cells.
+inline std::string Golden(std::initializer_list<std::string_view> lines) {
+  std::string rows;
+  for (auto line : lines) {
+    int cells = 0;
+    for (unsigned char c : line) cells += (c & 0xC0) != 0x80;
+    rows += line;
+    rows.append(platform::kColumns - cells, ' ');
+    rows += "\n";
+  }
+  return rows;
+}
+
+// The CP437 byte of a box piece written as UTF-8.
+inline char Pc(std::string_view piece) {
+  for (int k = 0; k < 40; ++k)
+    if (kBoxPieces[k] == piece) return static_cast<char>(179 + k);
+  return '?';
+}
+
+}  // namespace qor::test
