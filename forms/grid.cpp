@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/decimal.h"
@@ -106,6 +107,9 @@ class GridRun {
     return std::find(kKeys.begin(), kKeys.end(), key) != kKeys.end();
   }
 
+  // Reading a cell never makes room for it.
+  const std::string& Text(int row, int column) const { return std::as_const(grid_).Cell(row, column); }
+
   int Spacing() const { return grid_.spacing < 1 ? 1 : grid_.spacing; }
   int PageRows() const { return grid_.bottom_row - grid_.top_row + 1; }
   int ScreenRow(int row) const { return grid_.top + 1 + (row - grid_.top_row) * Spacing(); }
@@ -159,7 +163,7 @@ class GridRun {
     for (int c = grid_.left_column + 1; c <= grid_.right_column && c < static_cast<int>(x_.size()); ++c)
       x_[c] = X(c - 1) + Width(c - 1) + 1;
 
-    label_width_ = HasRowLabels(grid_.layout) ? static_cast<int>(grid_.Cell(0, 0).size()) + 1 : 0;
+    label_width_ = HasRowLabels(grid_.layout) ? static_cast<int>(Text(0, 0).size()) + 1 : 0;
     int body = Width(1);
     if (SeveralColumns(grid_.layout)) {
       // Wide enough for the widest run of as many columns as are shown.
@@ -195,7 +199,7 @@ class GridRun {
 
   void DrawFramesAndHeadings() {
     const int top = grid_.top;
-    const std::string& title = grid_.Cell(0, 1);
+    const std::string& title = Text(0, 1);
     switch (grid_.layout) {
       case -2:
         Frame(top - 2, top, false);
@@ -213,7 +217,7 @@ class GridRun {
         Frame(top, bottom_, true);
         if (!HasColumnHeadings(grid_.layout)) PrintAtColour(ctx_, top - 1, grid_.left, title, colours_.heading);
         if (HasRowLabels(grid_.layout))
-          PrintAtColour(ctx_, top - 1, grid_.left - label_width_, grid_.Cell(0, 0) + " ", colours_.heading);
+          PrintAtColour(ctx_, top - 1, grid_.left - label_width_, Text(0, 0) + " ", colours_.heading);
         break;
     }
   }
@@ -234,16 +238,16 @@ class GridRun {
         PutBoxPiece(ctx_, top, rule);
         DrawVerticalLine(ctx_, bottom_, rule, 1, rule::kBottomJointOnly);
       }
-      PrintAtColour(ctx_, top - 1, X(c), grid_.Cell(0, c), colours_.heading);
+      PrintAtColour(ctx_, top - 1, X(c), Text(0, c), colours_.heading);
     }
   }
 
   void DrawRow(int row) {
     const int screen_row = ScreenRow(row);
     if (HasRowLabels(grid_.layout)) {
-      const int width = static_cast<int>(grid_.Cell(0, 0).size());
+      const int width = static_cast<int>(Text(0, 0).size());
       PrintAtColour(ctx_, screen_row, grid_.left - label_width_,
-                    JustifyRight(kJustifyText, width, 0, grid_.Cell(row, 0)) + " ", colours_.cell);
+                    JustifyRight(kJustifyText, width, 0, Text(row, 0)) + " ", colours_.cell);
     }
     const char separator = grid_.style % 2 == 0 ? kThickSeparator : kThinSeparator;
     for (int c = grid_.left_column; c <= grid_.right_column; ++c) {
@@ -261,7 +265,7 @@ class GridRun {
   // The rest of the column behind a short text, as a fresh body shows it,
   // so that a row scrolled into place leaves nothing of the one before.
   void ClearRestOfCell(int row, int column) {
-    const int used = static_cast<int>(grid_.Cell(row, column).size());
+    const int used = static_cast<int>(Text(row, column).size());
     const int rest = Width(column) - used;
     if (rest <= 0) return;
     if (colours_.cell > 1) {
@@ -272,7 +276,7 @@ class GridRun {
   }
 
   void DrawCell(int row, int column, int colour) {
-    const std::string& text = grid_.Cell(row, column);
+    const std::string& text = Text(row, column);
     PrintAtColour(ctx_, ScreenRow(row), X(column),
                   CellFormatAt(grid_, row, column).masked ? Masked(text) : text, colour);
   }
@@ -391,7 +395,7 @@ class GridRun {
   // Returns true when a value was stored and the bar stayed; otherwise the
   // bar has moved down as with the down arrow.
   bool EditCell() {
-    if (LeftTrimmed(grid_.Cell(grid_.row, grid_.column)).starts_with(kProtectedMark)) return false;
+    if (LeftTrimmed(Text(grid_.row, grid_.column)).starts_with(kProtectedMark)) return false;
     const CellFormat format = GetCellFormat(ctx_);
     ctx_.input.masked_echo = format.masked;
     EditField(ctx_, X(grid_.column), ScreenRow(grid_.row), format.type, format.length, format.decimals);
@@ -412,7 +416,7 @@ class GridRun {
     const std::string wanted = Upper(LeftTrimmed(ctx_.input.value));
     if (wanted.empty()) return false;  // a blank finds nothing, not the first blank row
     for (int row = grid_.first_row; row <= grid_.last_row; ++row) {
-      const std::string text = Upper(LeftTrimmed(grid_.Cell(row, grid_.column)));
+      const std::string text = Upper(LeftTrimmed(Text(row, grid_.column)));
       if (text.substr(0, static_cast<std::size_t>(std::max(n, 0))) != wanted) continue;
       grid_.row = row;
       if (!InWindow(row) && ShowRow(row)) DrawWhole();

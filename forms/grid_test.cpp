@@ -201,7 +201,8 @@ TEST_F(GridTest, ShortMasksAreCompletedWithTheGridKeys) {
   };
   const Case cases[] = {
       {"", "{DOWN}{ENTER}", 2, "CR"},
-      {"10045078", "-", 1, "HYPHEN"},        // gains 01: Enter still ends it
+      {"10045078", "-", 1, "HYPHEN"},
+      {"10045078", "{DOWN}{ENTER}", 2, "CR"},  // gains 01: Enter still ends it
       {"10045078", "{DOWN}{PGDN}", 2, "PGDN"},  // page keys end a grid that does not scroll
       {"1204507", "{DOWN}+", 2, "PLUS"},
       {"1000010", "*", 1, "STAR"},
@@ -389,6 +390,15 @@ TEST_F(GridTest, EditingCellsInAForm) {
     EXPECT_EQ(ctx.grid.Cell(1, 2), c.price1) << c.keys;
     EXPECT_EQ(ctx.input.value, "TAB");
   }
+}
+
+TEST_F(GridTest, EditedCellNarrowerThanItsColumnLeavesNothingOfTheOldText) {
+  PriceForm();
+  ctx.grid.Cell(1, 1) = "Long shirts!";
+  ctx.grid.Format(1) = {"A", 8, 0, "L"};
+  Run(1, "Coats{ENTER}{TAB}", "1234507");
+  EXPECT_EQ(ctx.grid.Cell(1, 1), "Coats   ");
+  EXPECT_EQ(Rows(5, 5), Golden({"║  1 Coats       ║  1.50║"}));
 }
 
 TEST_F(GridTest, ProtectedCellsCannotBeChanged) {
