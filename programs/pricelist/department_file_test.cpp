@@ -185,7 +185,7 @@ TEST_F(DepartmentFileTest, ARecordThatDoesNotFitIsRefusedAndNothingIsWritten) {
 
 TEST_F(DepartmentFileTest, ADamagedRecordNamesTheFileAndRecord) {
   bytes = std::string(128 * 3, '\0');
-  bytes[2 * 128] = '\x7F';  // record 3: item 1 runs past the record
+  bytes[2 * 128] = '\xFF';  // record 3: item 1 runs past the record
   DepartmentFile file(files, table, platform::Access::kRead);
   try {
     file.Read(3);

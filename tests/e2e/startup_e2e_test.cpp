@@ -18,6 +18,8 @@ class StartUpEndToEnd : public ::testing::Test {
 
 TEST_F(StartUpEndToEnd, ProgramHandsOverToTheMenuProgramOnPath) {
   TmuxSession session = shop_.Start("QPRICE");
+  ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
+  session.Key("Escape");
   EXPECT_EQ(session.WaitForExit(), 0) << session.ScreenText();
   EXPECT_EQ(shop_.Started(), std::vector<std::string>{"QMENU in " + shop_.path()});
 }

@@ -1,0 +1,184 @@
+#include <string>
+
+#include "forms/boxes.h"
+#include "forms/grid.h"
+#include "network/shared_files.h"
+#include "programs/pricelist/screens.h"
+#include "screen/screen.h"
+#include "screen/text_format.h"
+
+namespace qor {
+
+namespace {
+
+// The rows of the department form.
+enum FormRow {
+  kNameRow = 1,
+  kTicketPrintingRow,
+  kTagPrintingRow,
+  kTicketSequencingRow,
+  kDepartmentSequenceRow,
+  kMasterSequenceRow,
+  kTaxCodeRow,
+  kMaxPiecesRow,
+};
+
+std::string YesNo(bool on) { return on ? "Y" : "N"; }
+
+void SetUpDepartmentPickList(GridValues& grid, const DepartmentNames& names, std::string_view title) {
+  grid.ClearCells();
+  grid.Cell(0, 1) = JustifyLeft(kJustifyText, 22, 0, title);
+  for (int department = 1; department <= kDepartments; ++department)
+    grid.Cell(department, 1) = NumberDigit(department) + "  " + JustifyLeft(kJustifyText, 14, 0, names[department]);
+  grid.first_row = grid.top_row = 1;
+  grid.last_row = grid.bottom_row = kDepartments;
+  grid.first_column = grid.left_column = grid.right_column = grid.columns = 1;
+  grid.scroll = false;
+  grid.layout = 1;
+  grid.spacing = 1;
+  grid.style = 1;
+  grid.format_by = 1;
+  grid.column = 1;
+  grid.exit_on_find = true;
+}
+
+void FillDepartmentForm(GridValues& grid, int department, const DepartmentRecord& record,
+                        const std::string& master_sequence) {
+  struct Row {
+    const char* label;
+    CellFormat format;
+    std::string value;
+  };
+  const Row rows[] = {
+      {},
+      {"Department Name:", {"A", 14, 0, "L"}, JustifyLeft(kJustifyText, 14, 0, record.name)},
+      {"Enable Ticket Printing (Y,N):", {"L", 1, 0, "L"}, YesNo(record.TicketPrintingOn())},
+      {"Enable Tag Printing (Y,N):", {"L", 1, 0, "L"}, YesNo(record.TagPrintingOn())},
+      {"Enable Ticket Sequencing (Y,N):", {"L", 1, 0, "L"}, YesNo(record.TicketSequencingOn())},
+      {"Department Sequence (0-990000):", {"PI", 6, 0, "R"}, JustifyRight(kJustifyZeroAsNumber, 6, 0, record.sequence)},
+      {"Master Sequence (0-990000):", {"PI", 6, 0, "R"}, JustifyRight(kJustifyZeroAsNumber, 6, 0, master_sequence)},
+      {"Sales Tax Table Code (0-10):", {"PI", 2, 0, "R"}, FormatDecimal(2, 0, record.tax_code).text},
+      {"Max Pieces Per Ticket (0-9999):", {"PI", 4, 0, "R"}, JustifyRight(kJustifyNumber, 4, record.max_pieces, "")},
+  };
+  grid.ClearCells();
+  grid.Cell(0, 0) = "Department " + std::to_string(department) + std::string(23, ' ');
+  grid.Cell(0, 1) = std::string(14, ' ');
+  for (int row = kNameRow; row <= kMaxPiecesRow; ++row) {
+    grid.Cell(row, 0) = rows[row].label;
+    grid.Format(row) = rows[row].format;
+    grid.Cell(row, 1) = rows[row].value;
+  }
+}
+
+void SetUpDepartmentForm(Context& ctx) {
+  GridValues& grid = ctx.grid;
+  grid.first_row = grid.top_row = 1;
+  grid.last_row = grid.bottom_row = kMaxPiecesRow;
+  grid.first_column = grid.left_column = grid.right_column = grid.columns = 1;
+  grid.scroll = false;
+  grid.layout = 4;
+  grid.spacing = 1;
+  grid.style = 5;
+  grid.format_by = 1;
+  grid.top = 6;
+  grid.left = 65;
+  grid.row = grid.column = 1;
+  grid.exit_on_find = false;
+  ctx.input.key_table_mask = "103400";
+}
+
+DepartmentForm FormAsLeft(const GridValues& grid) {
+  return DepartmentForm{grid.Cell(kNameRow, 1),           grid.Cell(kTicketPrintingRow, 1),
+                        grid.Cell(kTagPrintingRow, 1),     grid.Cell(kTicketSequencingRow, 1),
+                        grid.Cell(kDepartmentSequenceRow, 1), grid.Cell(kMasterSequenceRow, 1),
+                        grid.Cell(kTaxCodeRow, 1),         grid.Cell(kMaxPiecesRow, 1)};
+}
+
+}  // namespace
+
+DepartmentNames LoadDepartmentNames(Context& ctx) {
+  DepartmentNames names;
+  std::string fault;
+  try {
+    DepartmentFile file(ctx.services.files, ctx.file_table, platform::Access::kRead);
+    for (int department = 1; department <= kDepartments; ++department) {
+      try {
+        names[department] = file.Read(department).name;
+      } catch (const platform::Error& damaged) {
+        if (fault.empty()) fault = damaged.what();
+      }
+    }
+    ClearSharedFile(ctx, file.Name());
+  } catch (const platform::Error& unreadable) {
+    fault = unreadable.what();
+  }
+  if (!fault.empty()) ShowFileError(ctx, std::runtime_error(fault));
+  return names;
+}
+
+std::optional<int> PickDepartment(Context& ctx, const DepartmentNames& names, std::string_view title, int row,
+                                  int column) {
+  SetUpDepartmentPickList(ctx.grid, names, title);
+  ctx.grid.top = row;
+  ctx.grid.left = column;
+  RunGrid(ctx, 0);
+  if (ctx.grid.row == 0) return std::nullopt;
+  if (ctx.input.value == "0") ctx.grid.row = 10;
+  return ctx.grid.row;
+}
+
+void EditDepartments(Context& ctx, DepartmentNames& names) {
+  ctx.grid.row = 1;
+  while (true) {
+    ShowMessage(ctx, "<Esc>");
+    ClearRect(ctx, 2, 1, 21, 80);
+    ShowPrompt(ctx, "Select Department to Edit");
+    std::optional<int> department = PickDepartment(ctx, names, "Edit Departments", 6, 2);
+    if (!department) return;
+    try {
+      DepartmentFile file(ctx.services.files, ctx.file_table, platform::Access::kReadWrite);
+      EditDepartment(ctx, names, file, *department);
+      ClearSharedFile(ctx, file.Name());
+    } catch (const platform::Error& error) {
+      ShowFileError(ctx, error);
+    }
+    ctx.grid.row = *department;
+  }
+}
+
+void EditDepartment(Context& ctx, DepartmentNames& names, DepartmentFile& file, int department) {
+  const std::string master_sequence = file.Read(kMasterSequenceRecord).sequence;
+  const DepartmentRecord record = file.Read(department);
+  FillDepartmentForm(ctx.grid, department, record, master_sequence);
+  while (true) {
+    SetUpDepartmentForm(ctx);
+    ShowMessage(ctx, "<Esc>");
+    ShowNotice(ctx, "Set Sequence=0 to disable.  Master Sequence can be edited from any department.");
+    ShowPrompt(ctx, "Edit Department Parameters, then press <Tab>");
+    RunGrid(ctx, grid_mode::kEdit);
+    ShowMessage(ctx, "");
+    // Esc asks whether to save; only "N" leaves without saving.
+    if (ctx.grid.row == 0 && PromptBox(ctx, "   Save Changes? (Y,N)", 18, 35, "L", 1, 0) == "N") return;
+    std::optional<BuiltDepartment> built = BuildDepartmentRecord(record, FormAsLeft(ctx.grid));
+    if (!built) continue;  // tax code above 10: back into the form as the user left it
+    file.WriteDepartment(department, *built);
+    names[department] = built->record.name;
+    return;
+  }
+}
+
+void ShowFileError(Context& ctx, const std::exception& error) {
+  std::string message = error.what();
+  std::string rest;
+  if (message.size() > platform::kColumns) {
+    std::size_t cut = message.rfind(' ', platform::kColumns);
+    if (cut == std::string::npos || cut == 0) cut = platform::kColumns;
+    rest = message.substr(cut + (message[cut] == ' ' ? 1 : 0));
+    message.resize(cut);
+  }
+  ShowMessage(ctx, message);
+  if (!rest.empty()) ShowNotice(ctx, rest.substr(0, platform::kColumns));
+  WaitForEsc(ctx);
+}
+
+}  // namespace qor

@@ -1,0 +1,50 @@
+#pragma once
+// The screens of the price list program: its menu, the department pick
+// list and form, and the category pick list and form.
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "context/context.h"
+#include "programs/pricelist/department_file.h"
+#include "programs/pricelist/price_file.h"
+
+namespace qor {
+
+// The program's work between start-up and the common ending: the
+// department names, then the menu until Esc.
+void PriceListMaintenance(Context& ctx);
+
+// Item 2 of department records 1 to 10. A record that cannot be read
+// leaves its name blank; the reason is shown and the program goes on.
+DepartmentNames LoadDepartmentNames(Context& ctx);
+
+// The ten departments as a pick list with the title at the row and column
+// of the list. The bar starts on ctx.grid.row. The chosen department, or
+// nothing on Esc (then ctx.grid.row is 0).
+std::optional<int> PickDepartment(Context& ctx, const DepartmentNames& names, std::string_view title, int row,
+                                  int column);
+
+// "Edit Departments": pick a department, edit it, pick again until Esc.
+void EditDepartments(Context& ctx, DepartmentNames& names);
+// The form of one department, saved on Tab or after Esc on any answer but
+// "N" to the save question.
+void EditDepartment(Context& ctx, DepartmentNames& names, DepartmentFile& file, int department);
+
+// "Edit Price List": pick a department and category, edit it, until Esc.
+void EditPriceList(Context& ctx, const DepartmentNames& names);
+// Departments on the left, the categories of one of them on the right.
+// False on Esc; the category is then as it came in, and so is the
+// department unless one was chosen on the way.
+bool PickCategory(Context& ctx, const DepartmentNames& names, int& department, int& category);
+// The category's name and ten items; the save writes the price record and
+// marks the category in the change file.
+void EditCategory(Context& ctx, PriceFile& file, int category, int department);
+
+// A failure a job survives, on the message bar (going on in the notice bar
+// when it is longer than a row), until Esc.
+void ShowFileError(Context& ctx, const std::exception& error);
+
+}  // namespace qor

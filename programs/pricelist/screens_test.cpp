@@ -1,0 +1,529 @@
+#include "programs/pricelist/screens.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "context/fake_station.h"
+#include "filetable/file_table.h"
+#include "forms/test_support.h"
+#include "screen/screen.h"
+
+namespace qor {
+namespace {
+
+using test::Golden;
+
+constexpr int kLength = 128;  // row 13's record length
+constexpr int kPriceLength = 338;
+
+class PriceListScreens : public ::testing::Test {
+ protected:
+  PriceListScreens() {
+    test::LoadDefaultKeyTables(station);
+    ctx.file_table = DefaultFileTable('C');
+    ctx.system.text[1] = "ACME CLEANERS";
+    ctx.system.text[7] = " 1";
+    ctx.system.start_date = "01/15/26";
+    ClearFrom(ctx, 1, 1);
+  }
+
+  // Runs the screens until they wait for a key the script does not have.
+  void RunUntilWaiting(const std::string& script, const std::function<void()>& screens) {
+    station.keyboard.Type(script);
+    EXPECT_THROW(screens(), platform::KeyboardScriptExhausted);
+  }
+  // Runs the screens to their end; every key of the script is used.
+  void RunToEnd(const std::string& script, const std::function<void()>& screens) {
+    station.keyboard.Type(script);
+    EXPECT_NO_THROW(screens());
+    EXPECT_TRUE(station.keyboard.Empty()) << station.keyboard.Remaining() << " keys left";
+  }
+  std::string Shown(int first, int last) const { return test::ScreenRows(station.terminal.shown, first, last); }
+
+  std::string& Departments() { return station.files.Bytes("C:QdP11.Trn"); }
+  std::string& Prices() { return station.files.Bytes("C:QdP1.Mas"); }
+  std::string& Changes() { return station.files.Bytes("C:QdP0.Trn"); }
+  static std::string RecordOf(const std::string& file, long number, int length) {
+    return file.substr((number - 1) * length, length);
+  }
+  void PutDepartment(long number, const DepartmentRecord& record) {
+    DepartmentFile(station.files, ctx.file_table, platform::Access::kReadWrite).Write(number, record);
+  }
+  void PutPrice(int category, int department, const PriceRecord& record) {
+    PriceFile(station.files, ctx.file_table, platform::Access::kReadWrite).Write(category, department, record);
+  }
+  void PutChange(int category, int department, const std::string& name) {
+    PriceChangeFile(station.files, ctx.file_table, platform::Access::kReadWrite)
+        .Write(category, department, {"U", name, 0, Decimal()});
+  }
+
+  FakeStation station;
+  Context& ctx = station.context;
+};
+
+// ---- the menu
+
+TEST_F(PriceListScreens, MenuScreen) {
+  RunUntilWaiting("", [&] { PriceListMaintenance(ctx); });
+  EXPECT_EQ(Shown(1, 25), Golden({
+                              " Price List Maintenance           ACME CLEANERS                        01/15/26",
+                              "",
+                              "",
+                              "                          ╔══════════════════════════╗",
+                              "                          ║Price List Maintenance    ║",
+                              "                          ╠══════════════════════════╣",
+                              "                          ║1  Edit Departments       ║",
+                              "                          ║                          ║",
+                              "                          ║2  Edit Price List        ║",
+                              "                          ║                          ║",
+                              "                          ║3  Print Price List       ║",
+                              "                          ╚══════════════════════════╝",
+                              "", "", "", "", "", "", "", "", "",
+                              "                                     <Esc>",
+                              "",
+                              "",
+                              "Select Option                                                  Stn: 1   9:30 AM_",
+                          }));
+  EXPECT_EQ(station.terminal.shown.RowAttributes(1), Runs({{0x70, 80}}));
+  EXPECT_EQ(station.terminal.shown.RowAttributes(7), Runs({{0x02, 27}, {0x70, 26}, {0x02, 27}}));
+  EXPECT_EQ(station.terminal.shown.RowAttributes(9), Runs({{0x02, 27}, {0x0F, 26}, {0x02, 27}}));
+}
+
+TEST_F(PriceListScreens, EscAtTheMenuEndsTheProgram) {
+  RunToEnd("{ESC}", [&] { PriceListMaintenance(ctx); });
+}
+
+TEST_F(PriceListScreens, PrintingSaysItIsNotSetUpAndReturnsToTheMenu) {
+  RunUntilWaiting("3", [&] { PriceListMaintenance(ctx); });
+  EXPECT_EQ(Shown(22, 25), Golden({
+                               "                 Printing of the price list is not set up yet",
+                               "",
+                               "",
+                               "Press  <Esc>   _",
+                           }));
+  station.keyboard = platform::ScriptedKeyboard();
+  RunToEnd("3{ESC}{ESC}", [&] { PriceListMaintenance(ctx); });
+}
+
+// ---- departments
+
+DepartmentRecord Shirts() {
+  DepartmentRecord record;
+  record.carried = "C1";
+  record.name = "SHIRTS        ";
+  record.tax_code = 3;
+  record.sequence = "100";
+  record.unused.fill(Decimal(7));
+  record.max_pieces = 25;
+  record.tag_printing = kSwitchOn;
+  record.ticket_printing = kSwitchOn;
+  record.ticket_sequencing = 0;
+  return record;
+}
+
+class DepartmentScreens : public PriceListScreens {
+ protected:
+  DepartmentScreens() { PutShirts(); }
+  void PutShirts() {
+    Departments().clear();
+    PutDepartment(3, Shirts());
+    DepartmentRecord master;
+    master.name = "LAST SAVED";
+    master.sequence = "5000";
+    PutDepartment(kMasterSequenceRecord, master);
+    names[3] = "SHIRTS        ";
+  }
+  void EditAndLeave(const std::string& keys) {
+    RunToEnd(keys + "{ESC}", [&] { EditDepartments(ctx, names); });
+  }
+  std::string Record(long number) { return RecordOf(Departments(), number, kLength); }
+  static std::string Bytes(const DepartmentRecord& record, long number) {
+    return DepartmentRecordBytes(record, "", number, kLength);
+  }
+  DepartmentNames names;
+};
+
+TEST_F(DepartmentScreens, PickListAndFormShowTheDepartment) {
+  names[10] = "HOUSEHOLD     ";
+  RunUntilWaiting("3", [&] { EditDepartments(ctx, names); });
+  EXPECT_EQ(Shown(4, 25), Golden({
+                              "┌──────────────────────┐   ┌──────────────────────────────────────────────────┐",
+                              "│Edit Departments      │   │Department 3                                      │",
+                              "├──────────────────────┤   ├──────────────────────────────────────────────────┤",
+                              "│1                     │   │                   Department Name: SHIRTS        │",
+                              "│2                     │   │      Enable Ticket Printing (Y,N): Y             │",
+                              "│3  SHIRTS             │   │         Enable Tag Printing (Y,N): Y             │",
+                              "│4                     │   │    Enable Ticket Sequencing (Y,N): Y             │",
+                              "│5                     │   │    Department Sequence (0-990000):    100        │",
+                              "│6                     │   │        Master Sequence (0-990000):   5000        │",
+                              "│7                     │   │       Sales Tax Table Code (0-10):  3            │",
+                              "│8                     │   │    Max Pieces Per Ticket (0-9999):   25          │",
+                              "│9                     │   └──────────────────────────────────────────────────┘",
+                              "│0  HOUSEHOLD          │",
+                              "└──────────────────────┘",
+                              "", "", "", "",
+                              "                                     <Esc>",
+                              "Set Sequence=0 to disable.  Master Sequence can be edited from any department.",
+                              "",
+                              "Edit Department Parameters, then press <Tab>                   Stn: 1   9:30 AM_",
+                          }));
+  // The form's cells in reverse, the current one (the name) bright.
+  EXPECT_EQ(station.terminal.shown.RowAttributes(7),
+            Runs({{0x02, 1}, {0x0F, 17}, {0x02, 10}, {0x70, 36}, {0x0F, 14}, {0x02, 2}}));
+}
+
+TEST_F(DepartmentScreens, SwitchesShowOnlyTheirEnabledEncodingAsY) {
+  DepartmentRecord odd = Shirts();
+  odd.ticket_printing = "";     // only the text "0" is on
+  odd.tag_printing = "00";
+  odd.ticket_sequencing = Decimal::FromText("0.5");  // only the number 0 is on
+  PutDepartment(3, odd);
+  RunUntilWaiting("3", [&] { EditDepartments(ctx, names); });
+  EXPECT_EQ(Shown(8, 10), Golden({
+                              "│2                     │   │      Enable Ticket Printing (Y,N): N             │",
+                              "│3  SHIRTS             │   │         Enable Tag Printing (Y,N): N             │",
+                              "│4                     │   │    Enable Ticket Sequencing (Y,N): N             │",
+                          }));
+}
+
+TEST_F(DepartmentScreens, SavingFollowsTheKeysAndTheRules) {
+  DepartmentRecord saved = Shirts();
+  saved.unused.fill(Decimal());
+  struct Case {
+    const char* keys;
+    bool writes;
+    std::function<void(DepartmentRecord&, std::string&)> change;  // of the record and master sequence
+  } cases[] = {
+      {"{TAB}", true, [](DepartmentRecord&, std::string&) {}},
+      {"{ESC}N", false, nullptr},
+      {"{ESC}Y", true, [](DepartmentRecord&, std::string&) {}},
+      {"{ESC}{ENTER}", true, [](DepartmentRecord&, std::string&) {}},
+      {"pants{ENTER}NN{TAB}", true,
+       [](DepartmentRecord& r, std::string&) {
+         r.name = "PANTS         ";
+         r.ticket_printing = kSwitchOff;
+         r.tag_printing = kSwitchOff;
+       }},
+      {"{DOWN}{DOWN}{DOWN}N{TAB}", true,
+       [](DepartmentRecord& r, std::string&) {
+         r.ticket_sequencing = -1;
+         r.sequence = "0";
+       }},
+      {"{DOWN}{DOWN}{DOWN}{DOWN}0{ENTER}0{ENTER}{TAB}", true,
+       [](DepartmentRecord& r, std::string& master) {
+         r.ticket_sequencing = -1;
+         r.sequence = "0";
+         master = "0";
+       }},
+      {"{DOWN}{DOWN}{DOWN}{DOWN}123456990000{ENTER}9999{TAB}", true,
+       [](DepartmentRecord& r, std::string& master) {
+         r.sequence = "123456";
+         master = "990000";
+         r.max_pieces = 9999;
+       }},
+      {"{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}10{TAB}", true,
+       [](DepartmentRecord& r, std::string&) { r.tax_code = 10; }},
+      {"{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}11{TAB}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}0{ENTER}{TAB}", true,
+       [](DepartmentRecord& r, std::string&) { r.tax_code = 0; }},
+      {"{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}99{ESC}Y{ESC}N", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    PutShirts();
+    const std::string before = Departments();
+    EditAndLeave(std::string("3") + c.keys);
+    if (!c.writes) {
+      EXPECT_EQ(Departments(), before);
+      EXPECT_EQ(names[3], "SHIRTS        ");
+      continue;
+    }
+    DepartmentRecord expected = saved;
+    std::string master = "5000";
+    c.change(expected, master);
+    EXPECT_EQ(Record(3), Bytes(expected, 3));
+    DepartmentRecord expected_master = expected;
+    expected_master.sequence = master;
+    EXPECT_EQ(Record(kMasterSequenceRecord), Bytes(expected_master, kMasterSequenceRecord));
+    EXPECT_EQ(names[3], expected.name);
+  }
+}
+
+TEST_F(DepartmentScreens, ATaxCodeAboveTenKeepsTheUserInTheFormAsLeft) {
+  RunUntilWaiting("3pants{ENTER}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}11{TAB}", [&] { EditDepartments(ctx, names); });
+  EXPECT_EQ(Shown(7, 14), Golden({
+                              "│1                     │   │                   Department Name: pants         │",
+                              "│2                     │   │      Enable Ticket Printing (Y,N): Y             │",
+                              "│3  SHIRTS             │   │         Enable Tag Printing (Y,N): Y             │",
+                              "│4                     │   │    Enable Ticket Sequencing (Y,N): Y             │",
+                              "│5                     │   │    Department Sequence (0-990000):    100        │",
+                              "│6                     │   │        Master Sequence (0-990000):   5000        │",
+                              "│7                     │   │       Sales Tax Table Code (0-10): 11            │",
+                              "│8                     │   │    Max Pieces Per Ticket (0-9999):   25          │",
+                          }));
+  EXPECT_EQ(Record(3), Bytes(Shirts(), 3));
+}
+
+TEST_F(DepartmentScreens, ALowerCaseNameIsListedInUpperCase) {
+  RunUntilWaiting("3pants{ENTER}{TAB}", [&] { EditDepartments(ctx, names); });
+  EXPECT_EQ(Shown(9, 9), Golden({"│3  PANTS              │"}));
+}
+
+TEST_F(DepartmentScreens, ZeroPicksDepartmentTen) {
+  EditAndLeave("0{TAB}");
+  DepartmentRecord empty_saved;
+  empty_saved.tag_printing = empty_saved.ticket_printing = kSwitchOff;
+  empty_saved.name = std::string(14, ' ');
+  empty_saved.sequence = "0";
+  empty_saved.ticket_sequencing = 0;
+  EXPECT_EQ(Record(10), Bytes(empty_saved, 10));
+  EXPECT_EQ(names[10], std::string(14, ' '));
+}
+
+TEST_F(DepartmentScreens, AfterSavingThePickListReturnsToTheDepartment) {
+  RunUntilWaiting("4{TAB}", [&] { EditDepartments(ctx, names); });
+  EXPECT_EQ(ctx.grid.row, 4);
+  EXPECT_EQ(station.terminal.shown.RowAttributes(10), Runs({{0x02, 1}, {0x70, 17}, {0x02, 62}}));
+}
+
+TEST_F(DepartmentScreens, ADamagedRecordIsNamedAndNothingIsWritten) {
+  Departments()[2 * kLength] = '\xFF';  // record 3: item 1 runs past the record
+  const std::string before = Departments();
+  RunUntilWaiting("3", [&] { EditDepartments(ctx, names); });
+  EXPECT_EQ(Shown(22, 25), Golden({
+                               "    Damaged record 3 of C:QdP11.Trn: a text runs past the record at byte 1",
+                               "",
+                               "",
+                               "Press  <Esc>   _",
+                           }));
+  station.keyboard = platform::ScriptedKeyboard();
+  EditAndLeave("3{ESC}");
+  EXPECT_EQ(Departments(), before);
+}
+
+TEST_F(DepartmentScreens, ARecordThatDoesNotFitIsRefusedAndNothingIsWritten) {
+  DepartmentRecord long_one = Shirts();
+  long_one.carried = std::string(88, 'c');  // with a sequence of one digit, record 3 fills 128 bytes
+  long_one.sequence = "1";
+  long_one.unused.fill(Decimal());
+  PutDepartment(3, long_one);
+  const std::string before = Departments();
+  RunUntilWaiting("3{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}123456{TAB}", [&] { EditDepartments(ctx, names); });
+  EXPECT_EQ(Shown(22, 23),
+            Golden({"  Cannot write record 20 of C:QdP11.Trn: its items take 133 bytes, the record",
+                    "holds 128"}));
+  EXPECT_EQ(Departments(), before);
+  EXPECT_EQ(names[3], "SHIRTS        ");
+}
+
+TEST_F(DepartmentScreens, UnreadableNamesAreShownAtStartAndTheOthersLoad) {
+  Departments()[5 * kLength] = '\xFF';  // record 6
+  RunUntilWaiting("", [&] { names = LoadDepartmentNames(ctx); });
+  EXPECT_EQ(Shown(22, 22), Golden({"    Damaged record 6 of C:QdP11.Trn: a text runs past the record at byte 1"}));
+  station.keyboard.Type("{ESC}");
+  names = LoadDepartmentNames(ctx);
+  EXPECT_EQ(names[3], "SHIRTS        ");
+  EXPECT_EQ(names[6], "");
+}
+
+// ---- the price list
+
+PriceRecord Coats() {
+  PriceRecord record;
+  record.carried = "P";
+  record.name[0] = "COATS";
+  record.name[1] = "LONG COAT";
+  record.pieces[1] = 2;
+  record.amount[1] = Decimal::FromText("12.5");
+  record.pieces[2] = 3;  // numbers of an item without a name
+  record.amount[2] = 9;
+  return record;
+}
+
+class CategoryScreens : public PriceListScreens {
+ protected:
+  CategoryScreens() {
+    names[1] = "SHIRTS        ";
+    names[2] = "OUTERWEAR     ";
+    names[10] = "HOUSEHOLD     ";
+    PutPrice(4, 2, Coats());
+    PutChange(1, 1, "DRESS SHIRT         ");
+    PutChange(10, 1, "POLO                ");
+    PutChange(4, 2, "COATS               ");
+    PutChange(10, 10, "RUGS                ");
+  }
+  bool Pick(const std::string& keys) {
+    bool picked = false;
+    RunToEnd(keys, [&] { picked = PickCategory(ctx, names, department, category); });
+    return picked;
+  }
+  void EditCoats(const std::string& keys) {
+    PriceFile file(station.files, ctx.file_table, platform::Access::kReadWrite);
+    RunToEnd(keys, [&] { EditCategory(ctx, file, 4, 2); });
+  }
+  std::string PriceRecordAt(long number) { return RecordOf(Prices(), number, kPriceLength); }
+  std::string ChangeRecordAt(long number) { return RecordOf(Changes(), number, kPriceChangeRecordLength); }
+
+  DepartmentNames names;
+  int department = 1;
+  int category = 1;
+};
+
+TEST_F(CategoryScreens, PickListShowsDepartmentsAndTheirCategories) {
+  RunUntilWaiting("", [&] { PickCategory(ctx, names, department, category); });
+  EXPECT_EQ(Shown(2, 14), Golden({
+                              "┌──────────────────┬───────────────────────┐",
+                              "│Edit Departments  │SHIRTS                 │",
+                              "├──────────────────┼───────────────────────┤",
+                              "│1  SHIRTS         │1  DRESS SHIRT         │",
+                              "│2  OUTERWEAR      │2                      │",
+                              "│3                 │3                      │",
+                              "│4                 │4                      │",
+                              "│5                 │5                      │",
+                              "│6                 │6                      │",
+                              "│7                 │7                      │",
+                              "│8                 │8                      │",
+                              "│9                 │9                      │",
+                              "│0  HOUSEHOLD      │0  POLO                │",
+                          }));
+  EXPECT_EQ(station.terminal.shown.RowAttributes(5), Runs({{0x02, 1}, {0x0F, 18}, {0x02, 1}, {0x70, 23}, {0x02, 37}}));
+  EXPECT_EQ(Shown(25, 25), Golden({"Select Department/Category                                     Stn: 1   9:30 AM_"}));
+}
+
+TEST_F(CategoryScreens, ChoosingADepartmentShowsItsCategoriesWithTheBarOnTheFirst) {
+  category = 7;
+  RunUntilWaiting("{LEFT}2", [&] { PickCategory(ctx, names, department, category); });
+  EXPECT_EQ(Shown(3, 8), Golden({
+                             "│Edit Departments  │OUTERWEAR              │",
+                             "├──────────────────┼───────────────────────┤",
+                             "│1  SHIRTS         │1                      │",
+                             "│2  OUTERWEAR      │2                      │",
+                             "│3                 │3                      │",
+                             "│4                 │4  COATS               │",
+                         }));
+  EXPECT_EQ(station.terminal.shown.RowAttributes(5), Runs({{0x02, 1}, {0x0F, 18}, {0x02, 1}, {0x70, 23}, {0x02, 37}}));
+}
+
+TEST_F(CategoryScreens, PickingFollowsTheKeys) {
+  struct Case {
+    const char* keys;
+    bool picked;
+    int department, category;
+  } cases[] = {
+      {"{ENTER}", true, 1, 1},
+      {"5", true, 1, 5},
+      {"0", true, 1, 10},
+      {"{LEFT}2{DOWN}{DOWN}{DOWN}{ENTER}", true, 2, 4},
+      {"{LEFT}0{ENTER}", true, 10, 1},
+      {"{LEFT}0{RIGHT}0", true, 10, 10},
+      {"{LEFT}{DOWN}{DOWN}{ENTER}3", true, 3, 3},
+      {"{ESC}", false, 1, 1},
+      {"{LEFT}2{ESC}", false, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    department = category = 1;
+    EXPECT_EQ(Pick(c.keys), c.picked);
+    EXPECT_EQ(department, c.department);
+    EXPECT_EQ(category, c.category);
+  }
+}
+
+TEST_F(CategoryScreens, FormShowsTheRecordWithLockedAndBlankCells) {
+  PriceFile file(station.files, ctx.file_table, platform::Access::kRead);
+  RunUntilWaiting("", [&] { EditCategory(ctx, file, 4, 2); });
+  EXPECT_EQ(Shown(4, 19), Golden({
+                              "                                ┌──────────────────────────┬───────┬───────┐",
+                              "                                │      Category 4          │Pieces │Amount │",
+                              "                                ├──────────────────────────┼───────┼───────┤",
+                              "                                │Name: COATS               │¤¤¤    │¤¤¤¤¤¤¤│",
+                              "                                │   1: LONG COAT           │  2    │  12.50│",
+                              "                                │   2:                     │       │       │",
+                              "                                │   3:                     │       │       │",
+                              "                                │   4:                     │       │       │",
+                              "                                │   5:                     │       │       │",
+                              "                                │   6:                     │       │       │",
+                              "                                │   7:                     │       │       │",
+                              "                                │   8:                     │       │       │",
+                              "                                │   9:                     │       │       │",
+                              "                                │  10:                     │       │       │",
+                              "                                └──────────────────────────┴───────┴───────┘",
+                              "",
+                          }));
+  EXPECT_EQ(station.terminal.shown.RowText(7).substr(60, 3), "\x01\x01\x01");
+  EXPECT_EQ(station.terminal.shown.RowText(7).substr(68, 7), std::string(7, '\x01'));
+  EXPECT_EQ(station.terminal.shown.RowText(23), Row("\x01 fields cannot be edited"));
+  EXPECT_EQ(Shown(25, 25), Golden({"Edit Category Items, then press <Tab>                          Stn: 1   9:30 AM_"}));
+}
+
+TEST_F(CategoryScreens, SavingWritesThePriceRecordAndTheChangeRecord) {
+  PriceRecord unchanged = Coats();
+  unchanged.pieces[2] = 0;  // an item without a name keeps no numbers
+  unchanged.amount[2] = 0;
+  struct Case {
+    const char* keys;
+    bool writes;
+    std::function<void(PriceRecord&)> change;
+  } cases[] = {
+      {"{TAB}", true, [](PriceRecord&) {}},
+      {"{ESC}Y", true, [](PriceRecord&) {}},
+      {"{ESC}{ENTER}", true, [](PriceRecord&) {}},
+      {"{ESC}N", false, nullptr},
+      {"{RIGHT}9{RIGHT}9{TAB}", true, [](PriceRecord&) {}},  // the category row's numbers are locked
+      {"{DOWN}{DOWN}  vest  {ENTER}{UP}{RIGHT}-9{ENTER}{UP}{RIGHT}4.5{ENTER}{TAB}", true,
+       [](PriceRecord& r) {
+         r.name[2] = "vest";
+         r.pieces[2] = -9;
+         r.amount[2] = Decimal::FromText("4.5");
+       }},
+      {"  Parkas{ENTER}{RIGHT}99{ENTER}{UP}{RIGHT}-999.99{TAB}", true,
+       [](PriceRecord& r) {
+         r.name[0] = "Parkas";
+         r.pieces[1] = 99;
+         r.amount[1] = Decimal::FromText("-999.99");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    PutPrice(4, 2, Coats());
+    Changes().clear();
+    const std::string before = Prices();
+    EditCoats(c.keys);
+    if (!c.writes) {
+      EXPECT_EQ(Prices(), before);
+      EXPECT_EQ(Changes(), "");
+      continue;
+    }
+    PriceRecord expected = unchanged;
+    c.change(expected);
+    EXPECT_EQ(PriceRecordAt(14), PriceRecordBytes(expected, "", 14, kPriceLength));
+    std::string name = expected.name[0];
+    name.resize(20, ' ');
+    EXPECT_EQ(Changes().size(), 14u * kPriceChangeRecordLength);
+    EXPECT_EQ(ChangeRecordAt(14), PriceChangeRecordBytes({"U", name, 0, Decimal()}, "", 14));
+  }
+}
+
+TEST_F(CategoryScreens, EditPriceListReturnsToThePickListOnTheCategoryJustEdited) {
+  RunUntilWaiting("{LEFT}2{DOWN}{DOWN}{DOWN}{ENTER}{TAB}", [&] { EditPriceList(ctx, names); });
+  EXPECT_EQ(Shown(8, 8), Golden({"│4                 │4  COATS               │"}));
+  EXPECT_EQ(station.terminal.shown.RowAttributes(8), Runs({{0x02, 1}, {0x0F, 18}, {0x02, 1}, {0x70, 23}, {0x02, 37}}));
+  station.keyboard = platform::ScriptedKeyboard();
+  RunToEnd("{ENTER}{TAB}{ESC}", [&] { EditPriceList(ctx, names); });
+  EXPECT_EQ(ChangeRecordAt(1), PriceChangeRecordBytes({"U", std::string(20, ' '), 0, Decimal()}, "", 1));
+}
+
+TEST_F(CategoryScreens, AnUnmappedDataDriveIsNamedAndTheMenuComesBack) {
+  ctx.file_table.fields[3][1] = "H";
+  station.files.Unmap('H');
+  RunUntilWaiting("2", [&] { PriceListMaintenance(ctx); });
+  EXPECT_EQ(Shown(22, 23), Golden({
+                               "    File QdP1.Mas on drive H: drive H is not mapped; set QOR_DRIVE_H to its",
+                               "directory",
+                           }));
+  station.keyboard = platform::ScriptedKeyboard();
+  RunToEnd("2{ESC}{ESC}", [&] { PriceListMaintenance(ctx); });
+}
+
+}  // namespace
+}  // namespace qor
