@@ -1,0 +1,14 @@
+#pragma once
+// Which printer this station has, as the programs learn it at start-up.
+
+#include "platform/files.h"
+
+namespace qor::preview {
+
+// The device code of port 1 in this station's record of "Qd2.Mas". The
+// station is the connection number when it is 1 to 20 and no stand-alone
+// marker "Qd5.Mas" is there, otherwise 1. Throws platform::Error when the
+// installation has no "Qd2.Mas".
+int InstalledPrinterType(platform::FileSystem& files, int connection_number);
+
+}  // namespace qor::preview

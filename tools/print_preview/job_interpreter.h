@@ -1,0 +1,18 @@
+#pragma once
+// Reads the bytes of a print job the way the station's printer would and
+// lays them out on pages. Each printer family has its own command
+// language; whatever a family does not know is skipped, never fatal.
+
+#include <string_view>
+#include <vector>
+
+#include "tools/print_preview/page_model.h"
+
+namespace qor::preview {
+
+// Pages of the job for a printer of this device code. Form feeds and the
+// form length start new pages; a job that ends with a form feed has no
+// empty page after it. Always at least one page.
+std::vector<Page> InterpretPrintJob(std::string_view job, int printer_type);
+
+}  // namespace qor::preview

@@ -1,0 +1,83 @@
+// qor-print-preview [--printer CODE] JOB OUT.pdf
+//
+// Turns a print job of any of the station printers into a PDF. JOB "-"
+// reads the job from standard input, so that "|qor-print-preview - OUT.pdf"
+// can stand as the station's QOR_PRINTER.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "tools/print_preview/installed_printer.h"
+#include "tools/print_preview/job_interpreter.h"
+#include "tools/print_preview/pdf_writer.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: qor-print-preview [--printer CODE] JOB OUT.pdf\n"
+    "  CODE  printer device code (1-11, 13); without it the printer of this\n"
+    "        station in the installation of the current directory\n"
+    "  JOB   the print job's bytes, or - for standard input\n";
+
+struct Arguments {
+  std::optional<int> printer;
+  std::string job, out;
+};
+
+std::optional<int> Code(const std::string& text) {
+  if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return std::stoi(text);
+}
+
+std::optional<Arguments> Parse(int argc, char** argv) {
+  Arguments arguments;
+  int i = 1;
+  if (i < argc && std::string(argv[i]) == "--printer") {
+    if (i + 1 >= argc || !(arguments.printer = Code(argv[i + 1]))) return std::nullopt;
+    i += 2;
+  }
+  if (argc - i != 2) return std::nullopt;
+  arguments.job = argv[i];
+  arguments.out = argv[i + 1];
+  return arguments;
+}
+
+std::string ReadJob(const std::string& name) {
+  if (name == "-") return {std::istreambuf_iterator<char>(std::cin), {}};
+  std::ifstream in(name, std::ios::binary);
+  if (!in) throw qor::platform::Error("Print job " + name + " cannot be read: " + std::strerror(errno));
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+int PrinterOfThisStation() {
+  auto settings = qor::platform::Settings::FromEnvironment();
+  qor::platform::DiskFileSystem files(settings.current_drive, settings.drives);
+  return qor::preview::InstalledPrinterType(files, settings.station);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<Arguments> arguments = Parse(argc, argv);
+  if (!arguments) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  try {
+    int printer = arguments->printer ? *arguments->printer : PrinterOfThisStation();
+    std::string job = ReadJob(arguments->job);
+    qor::preview::WritePdf(qor::preview::InterpretPrintJob(job, printer), arguments->out);
+    return 0;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "qor-print-preview: %s\n", failure.what());
+    return 1;
+  }
+}

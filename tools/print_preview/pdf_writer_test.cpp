@@ -1,0 +1,118 @@
+#include "tools/print_preview/pdf_writer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <regex>
+#include <sstream>
+
+#include "barcode/bar_code.h"
+#include "context/fake_station.h"
+#include "devices/printer_types.h"
+#include "platform/errors.h"
+#include "tools/print_preview/job_interpreter.h"
+
+namespace qor::preview {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PreviewFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("qor-preview-" + std::to_string(getpid()));
+    fs::create_directories(root_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  static int PdfPages(const fs::path& pdf) {
+    std::ifstream in(pdf, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+    std::regex page("/Type\\s*/Page[^s]");
+    return static_cast<int>(std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), page), {}));
+  }
+
+  // The bar codes zbarimg finds in the image, sorted; nullopt without zbarimg.
+  static std::optional<std::vector<std::string>> Scanned(const fs::path& png) {
+    if (std::system("command -v zbarimg >/dev/null 2>&1") != 0) return std::nullopt;
+    std::string command = "zbarimg --nodbus --raw -q '" + png.string() + "'";
+    FILE* out = popen(command.c_str(), "r");
+    std::string text;
+    char buffer[256];
+    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, out)) text.append(buffer, got);
+    pclose(out);
+    std::vector<std::string> codes;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty()) codes.push_back(line);
+    std::sort(codes.begin(), codes.end());
+    return codes;
+  }
+
+  fs::path root_;
+};
+
+// A page like the station test's: headings, the test bar code, a second
+// one with every other character, a form feed.
+std::string TestPage(int type) {
+  FakeStation station;
+  char codes[16];
+  std::snprintf(codes, sizeof codes, "%02d0000000000", type);
+  station.context.system.text[8] = codes;
+  SetUpPrinter(station.context, type);
+  const PrinterValues& p = station.context.printer;
+  platform::PrintJob job(station.printer);
+  job.EndLine().Control(p.pica).Column(20).Text("PRINTER: TEST").EndLine();
+  job.Control(p.bold_on).Text("Bold Print").Control(p.bold_off).EndLine().EndLine();
+  job.Column(20).Text("3 of 9 BAR CODE TEST").EndLine().EndLine().EndLine();
+  PrintBarCode(station.context, job, "9999991A", 20, 4);
+  job.EndLine().EndLine().EndLine();
+  PrintBarCode(station.context, job, "012345 6789", 20, 4);
+  job.EndLine().EndLine().EndLine().Column(20).Text("END OF TEST").FormFeed();
+  job.Finish();
+  return station.printer.jobs.at(0);
+}
+
+TEST_F(PreviewFiles, BarCodesOnTheTestPageScanOnEveryPrinterWithGraphics) {
+  for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) {
+    SCOPED_TRACE("printer type " + std::to_string(type));
+    std::vector<Page> pages = InterpretPrintJob(TestPage(type), type);
+    ASSERT_EQ(pages.size(), 1u);
+    fs::path pdf = root_ / ("test" + std::to_string(type) + ".pdf");
+    WritePdf(pages, pdf.string());
+    EXPECT_EQ(PdfPages(pdf), 1);
+    fs::path png = root_ / ("test" + std::to_string(type) + ".png");
+    WritePng(pages[0], png.string(), 200);
+    auto scanned = Scanned(png);
+    if (!scanned) GTEST_SKIP() << "zbarimg is not installed";
+    EXPECT_EQ(*scanned, (std::vector<std::string>{"012345 6789", "9999991A"}));
+  }
+}
+
+TEST_F(PreviewFiles, EveryPageOfTheJobIsAPageOfThePdf) {
+  fs::path pdf = root_ / "three.pdf";
+  WritePdf(InterpretPrintJob("first\f\r\nsecond\f\r\n\f\r\nfourth\f\r\n", 9), pdf.string());
+  EXPECT_EQ(PdfPages(pdf), 4);
+}
+
+TEST_F(PreviewFiles, UnwritablePdfIsAnErrorNamingIt) {
+  fs::path pdf = root_ / "no-such-folder" / "out.pdf";
+  try {
+    WritePdf(InterpretPrintJob("A", 9), pdf.string());
+    FAIL() << "the PDF was written";
+  } catch (const platform::Error& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr(pdf.string()));
+  }
+}
+
+}  // namespace
+}  // namespace qor::preview

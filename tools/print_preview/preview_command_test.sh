@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The preview tool as a station uses it: a job file or standard input, the
+# printer given or taken from the installation, clear failures.
+set -uo pipefail
+tool=$1
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir" || exit 1
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+is_pdf() { [ "$(head -c 5 "$1" 2>/dev/null)" = "%PDF-" ]; }
+
+printf 'FIRST\r\n\f\r\nSECOND\r\n\f\r\n' > job.prn
+
+"$tool" --printer 9 job.prn given.pdf || fail "printer given: exit $?"
+is_pdf given.pdf || fail "printer given: no PDF"
+
+printf 'PIPED\r\n' | "$tool" --printer 11 - piped.pdf || fail "standard input: exit $?"
+is_pdf piped.pdf || fail "standard input: no PDF"
+
+# Without an installation the tool asks for the printer code.
+message=$("$tool" job.prn none.pdf 2>&1)
+[ $? -eq 1 ] || fail "no installation: want exit 1"
+case $message in *Qd2.Mas*--printer*) ;; *) fail "no installation: message '$message'" ;; esac
+
+# Station 1's record (record 2 of 64 bytes) names printer 11.
+{ printf '\001\061'; head -c 62 /dev/zero; printf '\002\061\061'; head -c 61 /dev/zero; } > Qd2.Mas
+env -u QOR_STATION "$tool" job.prn station.pdf || fail "installed printer: exit $?"
+is_pdf station.pdf || fail "installed printer: no PDF"
+
+"$tool" missing.prn out.pdf 2>/dev/null
+[ $? -eq 1 ] || fail "missing job: want exit 1"
+for usage in "job.prn" "--printer X job.prn out.pdf" "--printer 9 job.prn" "a b c"; do
+  # shellcheck disable=SC2086
+  "$tool" $usage 2>/dev/null
+  [ $? -eq 2 ] || fail "usage '$usage': want exit 2"
+done
+
+[ $failures -eq 0 ] && echo "all preview command checks passed"
+exit $((failures > 0))
