@@ -146,6 +146,8 @@ void StartUp(Context& ctx, const ProgramIdentity& program) {
   ClearSharedFile(ctx, program.executable_file);
   RequireFile(ctx, kKeyTablesFileName);
   LoadKeyTables(ctx, kKeyTablesFileName);
+  // The key loader sits below the network layer, so the release is made here.
+  ClearSharedFile(ctx, kKeyTablesFileName);
 }
 
 HandOver ReadHandOver(Context& ctx) {

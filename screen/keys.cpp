@@ -43,7 +43,6 @@ void LoadKeyTables(Context& ctx, std::string_view file_name) {
     }
   }
   ctx.input.key_tables = std::move(tables);
-  // TODO(lead): ClearSharedFile(ctx, file_name) once network/ is on main.
 }
 
 std::string PaddedKeyCode(std::string_view code) {
