@@ -1,6 +1,4 @@
 #include "frame/startup.h"
+#include "programs/company/company_form.h"
 
-int main() {
-  // The program's menu joins here; until then it starts up and hands back.
-  return qor::RunProgram(qor::kCompanyProgram, [](qor::Context&) {});
-}
+int main() { return qor::RunProgram(qor::kCompanyProgram, qor::EditCompanyInformation); }

@@ -1,0 +1,112 @@
+#include "programs/company/company_form.h"
+
+#include "forms/grid.h"
+#include "frame/startup.h"
+#include "network/shared_files.h"
+#include "screen/screen.h"
+#include "screen/text_format.h"
+
+namespace qor {
+
+namespace {
+
+struct FormRow {
+  const char* label;
+  const char* type;
+  int length;
+  const char* alignment;
+  int field;  // the company file field the row shows
+};
+
+constexpr FormRow kFormRows[] = {
+    {"Branch Number:", "PI", 2, "R", 1},
+    {"Sales Manager:", "A", 30, "L", 9},
+    {"A/R Manager:", "A", 30, "L", 10},
+    {"Phone:", "A", 12, "L", 8},
+    {"Company Name:                              ", "A", 24, "L", 2},
+    {"Address 1:", "A", 30, "L", 3},
+    {"Address 2:", "A", 30, "L", 4},
+    {"City:", "A", 15, "L", 5},
+    {"State:", "A", 2, "L", 6},
+    {"Zip:", "A", 10, "L", 7},
+    {"High # Conveyor 1:", "PI", 4, "L", 13},
+    {"High # Conveyor 2:", "PI", 4, "L", 14},
+    {"High # Conveyor 3:", "PI", 4, "L", 15},
+};
+constexpr int kFormRowCount = static_cast<int>(std::size(kFormRows));
+
+void DescribeGrid(GridValues& grid) {
+  grid.row = 1;
+  grid.column = 1;
+  grid.first_row = 1;
+  grid.last_row = kFormRowCount;
+  grid.top_row = 1;
+  grid.bottom_row = kFormRowCount;
+  grid.columns = 1;
+  grid.first_column = 1;
+  grid.left_column = 1;
+  grid.right_column = 1;
+  grid.format_by = 1;
+  grid.scroll = false;
+  grid.layout = 4;
+  grid.spacing = 1;
+  grid.style = 5;
+  grid.left = 30;
+  grid.top = 5;
+  grid.exit_on_find = false;
+}
+
+}  // namespace
+
+void BuildCompanyForm(Context& ctx, const CompanyFields& fields) {
+  GridValues& grid = ctx.grid;
+  grid.ClearCells();
+  grid.Cell(0, 0) = "COMPANY INFORMATION";
+  grid.Cell(0, 1) = std::string(30, ' ');
+  for (int row = 1; row <= kFormRowCount; ++row) {
+    const FormRow& form = kFormRows[row - 1];
+    grid.Cell(row, 0) = form.label;
+    grid.Cell(row, 1) = JustifyLeft(kJustifyText, form.length, 0, fields.field[form.field]);
+    grid.Format(row) = CellFormat{form.type, form.length, 0, form.alignment};
+  }
+  DescribeGrid(grid);
+}
+
+void TakeCompanyForm(const Context& ctx, CompanyFields& fields) {
+  for (int row = 1; row <= kFormRowCount; ++row) fields.field[kFormRows[row - 1].field] = ctx.grid.Cell(row, 1);
+}
+
+void SaveCompanyFile(Context& ctx, const CompanyFields& fields) {
+  // The lock is taken before the file is touched, and the new line replaces
+  // the old one in one step, so neither a second writer nor a reader ever
+  // meets an emptied file.
+  LogRecordLock(ctx, kCompanyFileName, 1);
+  LockLoggedRecords(ctx, 1);
+  try {
+    ctx.services.files.ReplaceText(kCompanyFileName, FormatCompanyFile(fields));
+  } catch (...) {
+    ClearRecordLocks(ctx);
+    throw;
+  }
+  ClearRecordLocks(ctx);
+  ClearSharedFile(ctx, kCompanyFileName);
+}
+
+void EditCompanyInformation(Context& ctx) {
+  CompanyFields fields = ParseCompanyFile(ctx.services.files.ReadText(kCompanyFileName));
+  ClearSharedFile(ctx, kCompanyFileName);
+  ShowTitle(ctx, "Company Information", ctx.system.text[1], ctx.system.start_date);
+  ClearRect(ctx, 2, 1, 25, 80);
+  BuildCompanyForm(ctx, fields);
+  ShowMessage(ctx, "");
+  ShowPrompt(ctx, "Edit Company Information, then press <Esc>");
+  do {
+    ctx.input.key_table_mask = "10045070";
+    RunGrid(ctx, grid_mode::kEdit);
+  } while (ctx.input.value != "ESC");
+  TakeCompanyForm(ctx, fields);
+  ctx.system.text[1] = fields.field[2];
+  SaveCompanyFile(ctx, fields);
+}
+
+}  // namespace qor

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "base/sequential.h"
+#include "context/fake_station.h"
+#include "forms/test_support.h"
+#include "frame/startup.h"
+#include "programs/company/company_file.h"
+#include "programs/company/company_form.h"
+
+namespace qor {
+namespace {
+
+CompanyFields Sample() {
+  CompanyFields fields;
+  const char* values[] = {"",
+                          "7 ",
+                          "ACME CLEANERS           ",
+                          "12 MAIN ST                    ",
+                          "SUITE 4                       ",
+                          "SPRINGFIELD    ",
+                          "IL",
+                          "627011234 ",
+                          "217-555-1234",
+                          "JOHN SMITH                    ",
+                          "MARY JONES                    ",
+                          "kept 11",
+                          " kept, 12 ",
+                          "250 ",
+                          "300 ",
+                          "0   ",
+                          "16",
+                          "",
+                          "18",
+                          "19",
+                          "  20",
+                          "21ST"};
+  for (int n = 1; n <= kCompanyFieldCount; ++n) fields.field[n] = values[n];
+  return fields;
+}
+
+TEST(CompanyFile, IsOneLineOfTwentyOneQuotedFieldsAndReadsBack) {
+  CompanyFields fields = Sample();
+  std::string line = FormatCompanyFile(fields);
+  EXPECT_EQ(line.substr(0, 32), "\"7 \",\"ACME CLEANERS           \",");
+  EXPECT_EQ(line.substr(line.size() - 8), "\"21ST\"\r\n");
+  EXPECT_EQ(ParseCompanyFile(line).field, fields.field);
+}
+
+TEST(CompanyFile, ShortFileReadsEmptyFieldsAndQuotesCannotBreakIt) {
+  CompanyFields fields = ParseCompanyFile("\"7\",\"ACME\"\r\n");
+  EXPECT_EQ(fields.field[2], "ACME");
+  EXPECT_EQ(fields.field[21], "");
+  fields.field[3] = "THE \"BEST\", INC";
+  CompanyFields back = ParseCompanyFile(FormatCompanyFile(fields));
+  EXPECT_EQ(back.field[3], "THE 'BEST', INC");
+  EXPECT_EQ(back.field[4], "");
+  EXPECT_EQ(back.field[21], "");
+}
+
+class CompanyProgram : public ::testing::Test {
+ protected:
+  CompanyProgram() {
+    test::LoadDefaultKeyTables(station);
+    station.files.ReplaceText(kCompanyFileName, FormatCompanyFile(Sample()));
+    ctx.system.text[1] = "ACME CLEANERS           ";
+    ctx.system.start_date = "01/15/26";
+  }
+  CompanyFields Saved() { return ParseCompanyFile(station.files.ReadText(kCompanyFileName)); }
+
+  FakeStation station;
+  Context& ctx = station.context;
+};
+
+TEST_F(CompanyProgram, FormShowsThirteenFieldsCutToTheirLengths) {
+  CompanyFields fields = Sample();
+  fields.field[2] = "A COMPANY NAME OF THIRTY CHARS";
+  BuildCompanyForm(ctx, fields);
+  EXPECT_EQ(ctx.grid.Cell(0, 0), "COMPANY INFORMATION");
+  EXPECT_EQ(ctx.grid.Cell(5, 0), "Company Name:" + std::string(30, ' '));
+  EXPECT_EQ(ctx.grid.Cell(5, 1), "A COMPANY NAME OF THIRTY");
+  EXPECT_EQ(ctx.grid.Cell(1, 1), "7 ");
+  EXPECT_EQ(ctx.grid.Cell(2, 1), "JOHN SMITH                    ");
+  EXPECT_EQ(ctx.grid.Cell(4, 1), "217-555-1234");
+  EXPECT_EQ(ctx.grid.Cell(11, 0), "High # Conveyor 1:");
+  EXPECT_EQ(ctx.grid.Cell(11, 1), "250 ");
+  EXPECT_EQ(ctx.grid.Format(1).type, "PI");
+  EXPECT_EQ(ctx.grid.Format(1).alignment, "R");
+  EXPECT_EQ(ctx.grid.Format(13).length, 4);
+  EXPECT_EQ(ctx.grid.Format(10).length, 10);
+}
+
+TEST_F(CompanyProgram, LeavingWithEscRewritesTheSameFieldsKeptOnesByteForByte) {
+  std::string before = station.files.ReadText(kCompanyFileName);
+  station.keyboard.Type("{ESC}");
+  EditCompanyInformation(ctx);
+  EXPECT_EQ(station.files.ReadText(kCompanyFileName), before);
+  EXPECT_TRUE(ctx.services.locks.Logged().empty()) << "the company lock must be cleared";
+}
+
+TEST_F(CompanyProgram, EditedNameIsSavedAndTheTitleKeepsTheOldOne) {
+  station.keyboard.Type("{DOWN}{DOWN}{DOWN}{DOWN}BEST \"PRESS\"{ENTER}{ESC}");
+  EditCompanyInformation(ctx);
+  CompanyFields saved = Saved();
+  EXPECT_EQ(saved.field[2], "BEST 'PRESS'            ");
+  EXPECT_EQ(ctx.system.text[1], "BEST \"PRESS\"            ") << "the name as typed holds for this run";
+  CompanyFields kept = Sample();
+  for (int n : {1, 3, 8, 9, 11, 12, 13, 16, 17, 18, 19, 20, 21}) EXPECT_EQ(saved.field[n], kept.field[n]) << n;
+  EXPECT_EQ(station.terminal.shown.RowText(1).substr(28, 24), "ACME CLEANERS           ");
+}
+
+TEST_F(CompanyProgram, ConveyorFieldTakesOnlyDigits) {
+  for (int row = 1; row < 13; ++row) station.keyboard.Type("{DOWN}");
+  station.keyboard.Type("4x5-{ENTER}{ESC}");
+  EditCompanyInformation(ctx);
+  EXPECT_EQ(Saved().field[15], "  45") << "whole numbers are stored right-justified";
+}
+
+}  // namespace
+}  // namespace qor
