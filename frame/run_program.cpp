@@ -3,6 +3,7 @@
 
 #include "frame/startup.h"
 #include "platform/console.h"
+#include "platform/memory_info.h"
 
 namespace qor {
 
@@ -21,6 +22,7 @@ int RunProgram(const ProgramIdentity& program, const std::function<void(Context&
   platform::ExecStarter starter(*console);
   platform::SystemPrinter printer(settings.printer);
   Context ctx(Services{*console, *console, clock, files, locks, starter, printer, settings});
+  ctx.grid.free_memory = platform::AvailableMemoryBytes;
   return platform::RunGuarded(*console, [&] {
     StartUp(ctx, program);
     body(ctx);
