@@ -42,6 +42,7 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& director
 TmuxSession::~TmuxSession() {
   Tmux("kill-server");
   std::remove(status_file_.c_str());
+  std::remove(socket_.c_str());
 }
 
 std::string TmuxSession::Tmux(const std::string& arguments) const {
