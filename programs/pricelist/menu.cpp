@@ -1,3 +1,5 @@
+#include <string>
+
 #include "forms/grid.h"
 #include "programs/pricelist/print_price_list.h"
 #include "programs/pricelist/screens.h"
@@ -67,6 +69,20 @@ void PriceListMaintenance(Context& ctx) {
       ShowFileError(ctx, error);
     }
   }
+}
+
+void ShowFileError(Context& ctx, const std::exception& error) {
+  std::string message = error.what();
+  std::string rest;
+  if (message.size() > platform::kColumns) {
+    std::size_t cut = message.rfind(' ', platform::kColumns);
+    if (cut == std::string::npos || cut == 0) cut = platform::kColumns;
+    rest = message.substr(cut + (message[cut] == ' ' ? 1 : 0));
+    message.resize(cut);
+  }
+  ShowMessage(ctx, message);
+  if (!rest.empty()) ShowNotice(ctx, rest.substr(0, platform::kColumns));
+  WaitForEsc(ctx);
 }
 
 }  // namespace qor
