@@ -1,0 +1,100 @@
+#include "tools/menu/menu_entries.h"
+
+#include <cctype>
+
+#include "base/record.h"
+
+namespace qor {
+
+namespace {
+
+constexpr const char* kLevelFile = "Qd4.Mas";
+constexpr int kLevelRecordLength = 128;
+
+std::string Trimmed(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+std::string UpperCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+}  // namespace
+
+const std::array<Menu, kMenus>& Menus() {
+  static const std::array<Menu, kMenus> menus = {{
+      {"Daily", {{"Dtrn", "", nullptr}, {"Rtrn", "", nullptr}, {"EOD", "", nullptr}}},
+      {"File",
+       {{"Cust", "", nullptr},
+        {"Price", "Price List", "QPRICE"},
+        {"RCntl", "", nullptr},
+        {"Messg", "", nullptr},
+        {"SlsTax", "", nullptr},
+        {"DptSls", "", nullptr}}},
+      {"Report",
+       {{"CustS", "", nullptr},
+        {"CustI", "", nullptr},
+        {"OvrDu", "", nullptr},
+        {"Loctn", "", nullptr},
+        {"Aging", "", nullptr},
+        {"PhyIn", "", nullptr}}},
+      {"A/R",
+       {{"Post", "", nullptr},
+        {"Bill", "", nullptr},
+        {"ACntl", "", nullptr},
+        {"CredL", "", nullptr},
+        {"Terms", "", nullptr}}},
+      {"Period",
+       {{"TClk", "", nullptr}, {"EOW", "", nullptr}, {"EOM", "End of Month", "QMONTH"}, {"EOY", "", nullptr}}},
+      {"Utilities",
+       {{"StDev", "Station Devices", "QUTIL"},
+        {"Oper", "Operators", "QUTIL"},
+        {"Pass", "Passwords", "QUTIL"},
+        {"CInf", "Company Information", "QCOMPANY"},
+        {"Recv", "", nullptr},
+        {"Inst", "File Set-Up", "QFILES"}}},
+  }};
+  return menus;
+}
+
+PasswordLevels ReadPasswordLevels(Context& ctx) {
+  auto file = ctx.services.files.OpenRandom(kLevelFile, kLevelRecordLength, platform::Access::kRead);
+  const std::string record = file->Read(1);
+  PasswordLevels levels;
+  for (int menu = 1; menu <= kMenus; ++menu) {
+    for (int entry = 1; entry <= kEntriesPerMenu; ++entry) {
+      const std::size_t at = 20 * (menu - 1) + 2 * (entry - 1);
+      const auto low = static_cast<unsigned char>(record[at]);
+      const auto high = static_cast<unsigned char>(record[at + 1]);
+      levels.level[menu - 1][entry - 1] = static_cast<std::int16_t>(low | high << 8);
+    }
+  }
+  return levels;
+}
+
+PasswordsAsked PasswordsFor(int level, std::string_view manager, std::string_view comptroller) {
+  if (level < 0 || level > 3) level = 3;
+  return {(level & 1) != 0 && !Trimmed(manager).empty(), (level & 2) != 0 && !Trimmed(comptroller).empty()};
+}
+
+bool PasswordMatches(std::string_view typed, std::string_view stored) {
+  return UpperCase(Trimmed(typed)) == UpperCase(Trimmed(stored));
+}
+
+std::string HandOverFileName(const Context& ctx) { return kHandOverPrefix + Trimmed(ctx.system.text[7]); }
+
+void WriteHandOver(Context& ctx, int menu, int option) {
+  const std::string name = HandOverFileName(ctx);
+  const std::string record = RecordWriter(name, 1, kHandOverRecordLength)
+                                 .Integer(static_cast<std::int16_t>(menu))
+                                 .Integer(static_cast<std::int16_t>(option))
+                                 .Bytes();
+  ctx.services.files.ReplaceText(name, record);
+  ctx.services.files.MakeShareable(name);
+}
+
+}  // namespace qor
