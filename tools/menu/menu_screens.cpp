@@ -1,0 +1,135 @@
+#include "tools/menu/menu_screens.h"
+
+#include <string>
+
+#include "forms/grid.h"
+#include "screen/field_input.h"
+#include "screen/screen.h"
+#include "screen/text_format.h"
+#include "tools/menu/menu_entries.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kMenuWidth = 34;
+constexpr int kLabelWidth = 7;
+constexpr int kPasswordLength = 8;
+
+void ShowMenuTitle(Context& ctx) {
+  ShowTitle(ctx, "Main Menu", ctx.system.text[1], ctx.system.start_date);
+  ClearRect(ctx, 2, 1, 25, 80);
+}
+
+// A one-column menu of rows that begin with their digit, centred.
+void SetUpMenuGrid(Context& ctx, const std::string& heading, const std::vector<std::string>& rows, int row) {
+  GridValues& g = ctx.grid;
+  g.ClearCells();
+  g.Cell(0, 1) = JustifyLeft(kJustifyText, kMenuWidth, 0, heading);
+  for (int r = 1; r <= static_cast<int>(rows.size()); ++r)
+    g.Cell(r, 1) = JustifyLeft(kJustifyText, kMenuWidth, 0, rows[r - 1]);
+  g.first_row = g.top_row = 1;
+  g.last_row = g.bottom_row = static_cast<int>(rows.size());
+  g.columns = g.first_column = g.left_column = g.right_column = 1;
+  g.scroll = false;
+  g.layout = 1;
+  g.spacing = 2;
+  g.style = 0;
+  g.format_by = 1;
+  g.left = CentreColumn(kMenuWidth);
+  g.top = 5;
+  g.row = row;
+  g.column = 1;
+  g.exit_on_find = true;
+}
+
+// The row chosen (from 1), or 0 for Esc.
+int PickRow(Context& ctx, const char* prompt) {
+  ShowMessage(ctx, "<Esc>");
+  ShowPrompt(ctx, prompt);
+  ctx.input.key_table_mask = "1";
+  RunGrid(ctx, grid_mode::kSelect);
+  return ctx.grid.row;
+}
+
+std::string MenuRow(int number, const char* text) { return std::to_string(number) + "  " + text; }
+
+// Asks for one password, typed hidden. True when it is the stored one;
+// false after the user's Esc or a wrong password, which is said.
+bool PasswordGiven(Context& ctx, const char* which, const std::string& stored) {
+  const std::string prompt = std::string(which) + " Password:";
+  ShowMessage(ctx, " <Esc>=Cancel ");
+  ShowPrompt(ctx, prompt);
+  ctx.input.key_table_mask = "1";
+  ctx.input.masked_echo = true;
+  ctx.input.auto_exit_when_full = false;
+  InputField(ctx, static_cast<int>(prompt.size()) + 2, 25, "A", kPasswordLength, 0);
+  const std::string typed = ctx.input.value;
+  ctx.input.value.clear();  // the password goes no further than here
+  if (typed == "ESC") return false;
+  if (PasswordMatches(typed, stored)) return true;
+  ShowMessage(ctx, "");
+  ShowPause(ctx, "Wrong " + std::string(which) + " Password");
+  return false;
+}
+
+bool PasswordsGiven(Context& ctx, int level) {
+  const std::string& manager = ctx.system.text[10];
+  const std::string& comptroller = ctx.system.text[11];
+  const PasswordsAsked asked = PasswordsFor(level, manager, comptroller);
+  if (asked.manager && !PasswordGiven(ctx, "Manager", manager)) return false;
+  if (asked.comptroller && !PasswordGiven(ctx, "Comptroller", comptroller)) return false;
+  return true;
+}
+
+// One menu's entries until Esc; true when an entry's program was started.
+bool RunEntries(Context& ctx, int number) {
+  const Menu& menu = Menus()[number - 1];
+  std::vector<std::string> rows;
+  for (std::size_t e = 0; e < menu.entries.size(); ++e) {
+    const MenuEntry& entry = menu.entries[e];
+    rows.push_back(MenuRow(static_cast<int>(e) + 1, JustifyLeft(kJustifyText, kLabelWidth, 0, entry.label).c_str()) +
+                   (entry.program ? entry.job : "(point of sale)"));
+  }
+  int row = 1;
+  while (true) {
+    ShowMenuTitle(ctx);
+    SetUpMenuGrid(ctx, std::string(menu.heading) + " Menu", rows, row);
+    row = PickRow(ctx, "Select Option");
+    if (row == 0) return false;
+    const MenuEntry& entry = menu.entries[row - 1];
+    if (!entry.program) {
+      ShowMessage(ctx, "");
+      ShowPause(ctx, std::string(entry.label) + " is not part of this installation");
+      continue;
+    }
+    if (!PasswordsGiven(ctx, ReadPasswordLevels(ctx).Of(number, row))) continue;
+    WriteHandOver(ctx, number, row);
+    CommonEnding(ctx, entry.program);
+    return true;
+  }
+}
+
+}  // namespace
+
+void RunMenu(Context& ctx) {
+  std::vector<std::string> rows;
+  for (int m = 1; m <= kMenus; ++m) rows.push_back(MenuRow(m, Menus()[m - 1].heading));
+  int row = 1;
+  while (true) {
+    ShowMenuTitle(ctx);
+    SetUpMenuGrid(ctx, "Main Menu", rows, row);
+    row = PickRow(ctx, "Select Menu");
+    if (row == 0) return;
+    if (RunEntries(ctx, row)) return;
+  }
+}
+
+void RunPickUp(Context& ctx) {
+  ShowTitle(ctx, "Pick-Up Journal", ctx.system.text[1], ctx.system.start_date);
+  ClearRect(ctx, 2, 1, 25, 80);
+  ShowMessage(ctx, "");
+  ShowPause(ctx, "The Pick-Up Journal is not part of this installation");
+}
+
+}  // namespace qor
