@@ -1,14 +1,143 @@
 #include "programs/pricelist/print_price_list.h"
 
+#include <optional>
+#include <string>
+
+#include "platform/printer.h"
+#include "programs/pricelist/price_file.h"
+#include "programs/pricelist/screens.h"
+#include "screen/field_input.h"
+#include "screen/print_using.h"
 #include "screen/screen.h"
 
 namespace qor {
 
-// Printing the price list comes with the printed reports; until then the
-// menu row says so and the user goes back to the menu.
-void PrintPriceList(Context& ctx, const DepartmentNames&) {
-  ShowMessage(ctx, "Printing of the price list is not set up yet");
-  WaitForEsc(ctx);
+namespace {
+
+constexpr int kHeadingColumn = 57;  // "DATE" and "PAGE" at the right of the heading
+constexpr int kItemColumn = 31;
+constexpr int kPageFull = 40;       // lines after which a category starts a new page
+const std::string kRule(73, '-');
+constexpr const char* kCategoryMask = "##: \\                  \\";
+constexpr const char* kItemMask = " ##   \\                  \\  ####  #####.##";
+
+bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// The column that centres a text in the 57 columns left of the date.
+int CentredColumn(std::size_t length) {
+  const int column = (kHeadingColumn - static_cast<int>(length) + 1) / 2;
+  return column < 1 ? 1 : column;
+}
+
+class PriceListReport {
+ public:
+  PriceListReport(Context& ctx, const DepartmentNames& names) : ctx_(ctx), names_(names), job_(ctx.services.printer) {
+    job_.Control(ctx.printer.elite);
+  }
+
+  void Department(PriceFile& file, int department, bool first) {
+    if (!first) job_.FormFeed();
+    Heading(department);
+    for (int category = 1; category <= kCategories; ++category) {
+      PriceRecord record = ReadPriceRecord(file, category, department);
+      if (IsBlank(record.name[0])) continue;
+      if (lines_ >= kPageFull) {
+        job_.FormFeed();
+        Heading(department);
+      }
+      CategoryBlock(category, record);
+    }
+  }
+
+  void Finish() {
+    job_.FormFeed();
+    job_.Finish();
+  }
+
+ private:
+  void Heading(int department) {
+    ++page_;
+    const std::string& company = ctx_.system.text[1];
+    job_.Column(CentredColumn(company.size())).Text(company);
+    job_.Column(kHeadingColumn).Text("DATE " + ctx_.system.start_date).EndLine();
+    job_.Column(CentredColumn(10)).Text("PRICE LIST");
+    job_.Column(kHeadingColumn).Text("PAGE " + std::to_string(page_)).EndLine();
+    job_.EndLine();
+    const std::string& name = names_[department];
+    const std::string fill(name.size() < 19 ? 19 - name.size() : 0, ' ');
+    job_.Text(name + " Categories " + fill + "     Category Items        Pieces   Price ").EndLine();
+    job_.Text(kRule).EndLine();
+    lines_ = 5;
+  }
+
+  void CategoryBlock(int category, const PriceRecord& record) {
+    for (int item = 1; item <= kPriceItems; ++item) {
+      if (item == 1) job_.Text(PrintUsing(kCategoryMask, {Decimal(category), record.name[0]}));
+      job_.Column(kItemColumn);
+      job_.Text(PrintUsing(kItemMask, {Decimal(item), record.name[item], Decimal(record.pieces[item]),
+                                       record.amount[item]}));
+      job_.EndLine();
+      ++lines_;
+    }
+    job_.Text(kRule).EndLine();
+    ++lines_;
+  }
+
+  Context& ctx_;
+  const DepartmentNames& names_;
+  platform::PrintJob job_;
+  int page_ = 0;
+  int lines_ = 0;
+};
+
+struct DepartmentRange {
+  int first;
+  int last;
+};
+
+// The first and last department, or nothing when the user leaves with Esc
+// at the first list. Esc at the last list asks for the first again.
+std::optional<DepartmentRange> AskDepartments(Context& ctx, const DepartmentNames& names) {
+  while (true) {
+    ctx.grid.row = 1;
+    ShowMessage(ctx, "<Esc>");
+    ClearRect(ctx, 2, 1, 21, 80);
+    ShowPrompt(ctx, "Select FIRST Department to Print");
+    std::optional<int> first = PickDepartment(ctx, names, "First Print Department", 6, 2);
+    if (!first) return std::nullopt;
+    std::optional<int> last;
+    do {
+      ShowPrompt(ctx, "Select LAST Department to Print");
+      last = PickDepartment(ctx, names, "Last Print Department", 6, 33);
+    } while (last && *last < *first);
+    if (last) return DepartmentRange{*first, *last};
+  }
+}
+
+bool PrinterReady(Context& ctx) {
+  ShowMessage(ctx, " <Esc>=Cancel ");
+  ShowPrompt(ctx, "Ready Printer With Paper...Press <->");
+  ctx.input.key_table_mask = "10005";
+  InputField(ctx, 40, 24, "K", 1, 0);
+  return ctx.input.value != "ESC";
+}
+
+void PrintDepartments(Context& ctx, const DepartmentNames& names, DepartmentRange range) {
+  ShowMessage(ctx, " Printing... ");
+  PriceFile file = OpenPriceFile(ctx, platform::Access::kRead);
+  PriceListReport report(ctx, names);
+  for (int department = range.first; department <= range.last; ++department)
+    report.Department(file, department, department == range.first);
+  ClosePriceFile(ctx, file);
+  report.Finish();
+}
+
+}  // namespace
+
+void PrintPriceList(Context& ctx, const DepartmentNames& names) {
+  while (std::optional<DepartmentRange> range = AskDepartments(ctx, names)) {
+    if (PrinterReady(ctx)) PrintDepartments(ctx, names, *range);
+  }
 }
 
 }  // namespace qor

@@ -94,14 +94,9 @@ TEST_F(PriceListScreens, EscAtTheMenuEndsTheProgram) {
   RunToEnd("{ESC}", [&] { PriceListMaintenance(ctx); });
 }
 
-TEST_F(PriceListScreens, PrintingSaysItIsNotSetUpAndReturnsToTheMenu) {
+TEST_F(PriceListScreens, PrintingAsksForTheFirstDepartmentAndEscReturnsToTheMenu) {
   RunUntilWaiting("3", [&] { PriceListMaintenance(ctx); });
-  EXPECT_EQ(Shown(22, 25), Golden({
-                               "                 Printing of the price list is not set up yet",
-                               "",
-                               "",
-                               "Press  <Esc>   _",
-                           }));
+  EXPECT_EQ(Shown(25, 25), Golden({"Select FIRST Department to Print                               Stn: 1   9:30 AM_"}));
   station.keyboard = platform::ScriptedKeyboard();
   RunToEnd("3{ESC}{ESC}", [&] { PriceListMaintenance(ctx); });
 }

@@ -1,0 +1,160 @@
+#include "programs/pricelist/print_price_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "context/fake_station.h"
+#include "filetable/file_table.h"
+#include "forms/test_support.h"
+#include "programs/pricelist/price_file.h"
+
+namespace qor {
+namespace {
+
+// The lines of a job; a form feed shows as a line "<FF>".
+std::vector<std::string> Lines(const std::string& job) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < job.size(); ++i) {
+    if (job[i] == '\f') {
+      lines.push_back("<FF>");
+    } else if (job.compare(i, 2, "\r\n") == 0) {
+      if (!line.empty() || lines.empty() || lines.back() != "<FF>") lines.push_back(line);
+      line.clear();
+      ++i;
+    } else {
+      line += job[i];
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+class PriceListPrinting : public ::testing::Test {
+ protected:
+  PriceListPrinting() {
+    test::LoadDefaultKeyTables(station);
+    ctx.file_table = DefaultFileTable('C');
+    ctx.system.text[1] = "ACME CLEANERS";
+    ctx.system.start_date = "01/15/26";
+    ctx.printer.elite = "<ELITE>";
+    names[1] = "SHIRTS";
+    names[2] = "DRY CLEANING";
+    names[3] = "ALTERATIONS 14";
+  }
+
+  void PutCategory(int department, int category, const std::string& name) {
+    PriceRecord record;
+    record.name[0] = name;
+    record.name[1] = "SHIRT HUNG";
+    record.pieces[1] = 1;
+    record.amount[1] = Decimal::FromText("1.85");
+    record.name[2] = "SHIRT BOXED";
+    record.pieces[2] = 1;
+    record.amount[2] = Decimal::FromText("2.5");
+    PriceFile(station.files, ctx.file_table, platform::Access::kReadWrite).Write(category, department, record);
+  }
+
+  // Prints departments first..last (their digits) and leaves with Esc.
+  std::vector<std::string> Print(const std::string& first, const std::string& last) {
+    station.keyboard.Type(first + last + "-{ESC}");
+    PrintPriceList(ctx, names);
+    EXPECT_TRUE(station.keyboard.Empty());
+    EXPECT_EQ(station.printer.jobs.size(), 1u);
+    return station.printer.jobs.empty() ? std::vector<std::string>() : Lines(station.printer.jobs[0]);
+  }
+
+  FakeStation station;
+  Context& ctx = station.context;
+  DepartmentNames names;
+};
+
+// A printed line from texts at their columns, counted from 1.
+std::string At(std::initializer_list<std::pair<int, std::string>> texts) {
+  std::string line;
+  for (const auto& [column, text] : texts) {
+    line.resize(column - 1, ' ');
+    line += text;
+  }
+  return line;
+}
+
+// An item line as the masks print it, from column 31.
+std::string Item(int item, const std::string& name, const char* pieces, const char* amount) {
+  std::string padded = name;
+  padded.resize(20, ' ');
+  char number[4];
+  std::snprintf(number, sizeof number, "%2d", item);
+  return At({{31, std::string(" ") + number + "   " + padded + "  " + pieces + "  " + amount}});
+}
+
+TEST_F(PriceListPrinting, PageShowsTheHeadingAndACategoryBlock) {
+  PutCategory(1, 2, "SHIRTS LAUNDERED");
+  std::vector<std::string> lines = Print("1", "1");
+  const std::string rule(73, '-');
+  std::vector<std::string> expected = {
+      "<ELITE>" + At({{22, "ACME CLEANERS"}, {57, "DATE 01/15/26"}}),
+      At({{24, "PRICE LIST"}, {57, "PAGE 1"}}),
+      "",
+      At({{1, "SHIRTS Categories "}, {32, "     Category Items        Pieces   Price "}}),
+      rule,
+      " 2: SHIRTS LAUNDERED    " + Item(1, "SHIRT HUNG", "   1", "    1.85").substr(24),
+      Item(2, "SHIRT BOXED", "   1", "    2.50"),
+  };
+  for (int item = 3; item <= 10; ++item) expected.push_back(Item(item, "", "   0", "    0.00"));
+  expected.push_back(rule);
+  expected.push_back("<FF>");
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(PriceListPrinting, FifthCategoryStartsANewPageAndPagesRunOnAcrossDepartments) {
+  for (int category = 1; category <= 5; ++category) PutCategory(2, category, "CATEGORY " + std::to_string(category));
+  std::vector<std::string> lines = Print("1", "3");
+  std::vector<std::string> headings, pages;
+  int form_feeds = 0;
+  for (const std::string& line : lines) {
+    if (line.find("PAGE ") != std::string::npos) pages.push_back(line.substr(line.find("PAGE ")));
+    if (line.find(" Categories ") != std::string::npos) {
+      headings.push_back(line.substr(0, line.find(" Categories ")));
+      EXPECT_EQ(line.find("     Category Items"), 31u) << line;
+    }
+    form_feeds += line == "<FF>";
+  }
+  EXPECT_EQ(pages, (std::vector<std::string>{"PAGE 1", "PAGE 2", "PAGE 3", "PAGE 4"}));
+  EXPECT_EQ(headings, (std::vector<std::string>{"SHIRTS", "DRY CLEANING", "DRY CLEANING", "ALTERATIONS 14"}));
+  EXPECT_EQ(form_feeds, 4) << "one before each department but the first, one before page 3, one at the end";
+  // Page 2 holds four categories, page 3 the fifth: 5 + 4 x 11 lines, then 5 + 11.
+  auto page3 = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("PAGE 3") != std::string::npos; });
+  ASSERT_NE(page3, lines.end());
+  EXPECT_EQ((page3 + 4)->substr(0, 16), " 5: CATEGORY 5  ");
+  EXPECT_EQ(lines.back(), "<FF>");
+}
+
+TEST_F(PriceListPrinting, NextPrintingStartsAtPageOne) {
+  station.keyboard.Type("11-22-{ESC}");
+  PrintPriceList(ctx, names);
+  ASSERT_EQ(station.printer.jobs.size(), 2u);
+  EXPECT_NE(station.printer.jobs[1].find("PAGE 1\r\n"), std::string::npos);
+  EXPECT_NE(station.printer.jobs[1].find("DRY CLEANING Categories"), std::string::npos);
+}
+
+TEST_F(PriceListPrinting, EscapesAndALastDepartmentBelowTheFirst) {
+  // Esc at the printer question and at the last list go back to the first
+  // list; a last department below the first is asked again.
+  station.keyboard.Type("3{ESC}" "31" "4" "{ESC}" "{ESC}");
+  PrintPriceList(ctx, names);
+  EXPECT_TRUE(station.keyboard.Empty()) << station.keyboard.Remaining();
+  EXPECT_TRUE(station.printer.jobs.empty());
+}
+
+TEST_F(PriceListPrinting, RefusedJobIsReportedAndNothingIsLost) {
+  station.printer.refusal = "Printer |lp: lp: not found";
+  station.keyboard.Type("11-");
+  EXPECT_THROW(PrintPriceList(ctx, names), platform::Error);
+}
+
+}  // namespace
+}  // namespace qor
