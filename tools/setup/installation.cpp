@@ -7,6 +7,7 @@
 #include "base/sequential.h"
 #include "filetable/file_table.h"
 #include "frame/startup.h"
+#include "programs/company/company_file.h"
 
 namespace qor {
 
@@ -28,7 +29,7 @@ constexpr int kKeyTables = 10;
 
 // The width of each company field on the company form; 0 for the fields
 // the form does not show.
-constexpr std::array<int, kCompanyFields> kCompanyFieldWidths = {2,  24, 30, 30, 15, 2, 10, 12, 30, 30, 0,
+constexpr std::array<int, kCompanyFieldCount> kCompanyFieldWidths = {2,  24, 30, 30, 15, 2, 10, 12, 30, 30, 0,
                                                                  0,  4,  4,  4,  0,  0, 0,  0,  0,  0};
 
 constexpr const char* kStandardPrinter = "13";
@@ -76,13 +77,13 @@ std::string StationFile(int stations) {
 }
 
 std::string CompanyFile(const std::vector<std::string>& fields) {
-  SequentialWriter writer;
-  for (int field = 0; field < kCompanyFields; ++field) {
-    std::string value = field < static_cast<int>(fields.size()) ? fields[field] : "";
-    int width = kCompanyFieldWidths[field];
-    writer.Text(width > 0 ? Padded(value, width) : value);
+  CompanyFields company;
+  for (int field = 1; field <= kCompanyFieldCount; ++field) {
+    std::string value = field <= static_cast<int>(fields.size()) ? fields[field - 1] : "";
+    const int width = kCompanyFieldWidths[field - 1];
+    company.field[field] = width > 0 ? Padded(value, width) : value;
   }
-  return writer.EndLine().Content();
+  return FormatCompanyFile(company);
 }
 
 Installation FreshInstallation() {

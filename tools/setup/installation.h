@@ -20,7 +20,6 @@ using Installation = std::vector<InstallationFile>;
 
 inline constexpr const char* kPasswordLevelFileName = "Qd4.Mas";
 inline constexpr int kPasswordLevelRecordLength = 128;
-inline constexpr int kCompanyFields = 21;
 inline constexpr int kOperatorSlots = 40;
 
 // One station with a standard printer, no passwords, every level 0, an

@@ -7,6 +7,9 @@
 #include "context/fake_station.h"
 #include "filetable/file_table.h"
 #include "frame/startup.h"
+#include "programs/company/company_file.h"
+#include "programs/company/company_form.h"
+#include "tools/setup/demo_shop.h"
 #include "screen/keys.h"
 
 namespace qor {
@@ -115,6 +118,22 @@ TEST_F(FreshInstallationTest, EveryProgramStartsOnIt) {
       EXPECT_EQ(run.context.system.text[10], "") << program->name;
       EXPECT_EQ(run.context.system.text[11], "") << program->name;
     }
+  }
+}
+
+// What the company form shows of the file and saves back unchanged is
+// the file itself: every field already has the form's width.
+TEST(CompanyFile, ComesBackFromTheCompanyFormByteForByte) {
+  for (const Installation& installation : {FreshInstallation(), DemoInstallation()}) {
+    FakeStation station;
+    WriteInstallation(station.files, installation);
+    const std::string file = station.files.ReadText("QdB1.MAS");
+    CompanyFields fields = ParseCompanyFile(file);
+    BuildCompanyForm(station.context, fields);
+    CompanyFields saved;
+    TakeCompanyForm(station.context, saved);
+    for (int field : {11, 12, 16, 17, 18, 19, 20, 21}) saved.field[field] = fields.field[field];
+    EXPECT_EQ(FormatCompanyFile(saved), file);
   }
 }
 
