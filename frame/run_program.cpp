@@ -26,7 +26,7 @@ int RunProgram(const ProgramIdentity& program, const std::function<void(Context&
   return platform::RunGuarded(*console, [&] {
     StartUp(ctx, program);
     body(ctx);
-    CommonEnding(ctx);
+    if (program.hands_back) CommonEnding(ctx);
   });
 }
 

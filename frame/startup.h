@@ -13,6 +13,7 @@ struct ProgramIdentity {
   int company_fields;           // how many company fields the start-up reads
   bool prints;                  // sets up the station's printer
   bool common_start_up = true;  // the file set-up program has its own
+  bool hands_back = true;       // ends by starting the menu program
 };
 
 inline constexpr ProgramIdentity kUtilitiesProgram{"QUTIL", "QUTIL.EXE", 15, true};
@@ -51,7 +52,8 @@ HandOver ReadHandOver(Context& ctx);
 void CommonEnding(Context& ctx, const char* next_program = "QMENU");
 
 // main() of a program: the real services of this machine, the start-up,
-// the body, the common ending; the exit status.
+// the body, the common ending (unless the program does not hand back); the
+// exit status.
 int RunProgram(const ProgramIdentity& program, const std::function<void(Context&)>& body);
 
 }  // namespace qor

@@ -75,4 +75,20 @@ char Cp437ToAscii(std::uint8_t byte) {
   }
 }
 
+std::string Cp437ToUtf8(std::uint8_t byte) {
+  const char32_t c = Cp437ToUnicode(byte);
+  std::string utf8;
+  if (c < 0x80) {
+    utf8 += static_cast<char>(c);
+  } else if (c < 0x800) {
+    utf8 += static_cast<char>(0xC0 | (c >> 6));
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    utf8 += static_cast<char>(0xE0 | (c >> 12));
+    utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return utf8;
+}
+
 }  // namespace qor::platform

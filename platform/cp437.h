@@ -5,12 +5,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace qor::platform {
 
 // The glyph the PC shows for the byte. The control range has glyphs too
 // (smileys, arrows), except byte 0, which the PC shows blank: a space.
 char32_t Cp437ToUnicode(std::uint8_t byte);
+
+// The same glyph written as UTF-8.
+std::string Cp437ToUtf8(std::uint8_t byte);
 
 // The byte whose glyph is the character, if the PC character set has it.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t character);

@@ -21,6 +21,13 @@ TEST(Cp437, ShowsThePcGlyphs) {
   for (const Case& c : cases) EXPECT_EQ(Cp437ToUnicode(c.byte), c.glyph) << "byte " << int(c.byte);
 }
 
+TEST(Cp437, WritesGlyphsAsUtf8OfOneTwoAndThreeBytes) {
+  EXPECT_EQ(Cp437ToUtf8(0x41), "A");
+  EXPECT_EQ(Cp437ToUtf8(0x82), "\xC3\xA9");      // é
+  EXPECT_EQ(Cp437ToUtf8(0xC9), "\xE2\x95\x94");  // ╔
+  EXPECT_EQ(Cp437ToUtf8(0x00), " ");
+}
+
 TEST(Cp437, EveryGlyphLeadsBackToItsByte) {
   std::set<char32_t> glyphs;
   for (int byte = 1; byte < 256; ++byte) {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/errors.h"
-#include "tools/print_preview/cp437.h"
+#include "platform/cp437.h"
 
 namespace qor::preview {
 
@@ -25,7 +25,8 @@ void Check(cairo_status_t status, const std::string& path) {
 }
 
 void DrawGlyph(cairo_t* cr, const Glyph& glyph) {
-  std::string text = Cp437ToUtf8(glyph.byte);
+  // Printers print the ASCII half as ASCII; only the upper half needs the PC's glyphs.
+  std::string text = glyph.byte < 0x80 ? std::string(1, static_cast<char>(glyph.byte)) : platform::Cp437ToUtf8(glyph.byte);
   cairo_select_font_face(cr, kFontFace, CAIRO_FONT_SLANT_NORMAL,
                          glyph.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, glyph.size);
