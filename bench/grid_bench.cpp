@@ -2,10 +2,7 @@
 // the two rows whose colours change, not the whole menu again.
 
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,48 +10,14 @@
 
 #include "context/context.h"
 #include "forms/grid.h"
-#include "platform/console.h"
+#include "bench/counted_console.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
 
 namespace qor {
 namespace {
 
-// A console on an 80 x 25 xterm writing into a file, so that the bytes it
-// sends can be counted.
-class CountedConsole {
- public:
-  CountedConsole() {
-    std::setlocale(LC_ALL, "C.UTF-8");
-    setenv("LINES", "25", 1);
-    setenv("COLUMNS", "80", 1);
-    int fds[2];
-    if (pipe(fds) != 0) std::abort();
-    in_ = fdopen(fds[0], "r");
-    key_writer_ = fds[1];
-    out_ = std::tmpfile();
-    console_ = std::make_unique<platform::Console>(out_, in_, "xterm-256color", false);
-  }
-  ~CountedConsole() {
-    console_.reset();
-    close(key_writer_);
-    std::fclose(in_);
-    std::fclose(out_);
-  }
-  platform::Console& console() { return *console_; }
-  long long BytesSent() {
-    std::fflush(out_);
-    struct stat status {};
-    fstat(fileno(out_), &status);
-    return static_cast<long long>(status.st_size);
-  }
-
- private:
-  std::FILE* in_ = nullptr;
-  std::FILE* out_ = nullptr;
-  int key_writer_ = -1;
-  std::unique_ptr<platform::Console> console_;
-};
+using bench::CountedConsole;
 
 // Moves the bar down and up, one benchmark iteration per move, and counts
 // the bytes sent between one wait for a key and the next.
