@@ -2,21 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "context/fake_station.h"
+
 #include <string>
 
 namespace qor {
 namespace {
-
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned char b : bytes) {
-    if (!text.empty()) text += ' ';
-    text += kDigits[b >> 4];
-    text += kDigits[b & 15];
-  }
-  return text;
-}
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string bytes;

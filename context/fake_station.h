@@ -28,6 +28,18 @@ struct FakeStation {
   Context context;
 };
 
+// Bytes as tests write them: "02 41 42".
+inline std::string Hex(std::string_view bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned char b : bytes) {
+    if (!text.empty()) text += ' ';
+    text += kDigits[b >> 4];
+    text += kDigits[b & 15];
+  }
+  return text;
+}
+
 // A whole screen row as tests write it: the text blank-padded to 80.
 inline std::string Row(std::string_view text) {
   std::string row(text);

@@ -15,17 +15,6 @@
 namespace qor {
 namespace {
 
-std::string Hex(std::string_view bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned char b : bytes) {
-    if (!text.empty()) text += ' ';
-    text += kDigits[b >> 4];
-    text += kDigits[b & 15];
-  }
-  return text;
-}
-
 // Hex of the bytes followed by zeros up to the length.
 std::string HexPadded(std::string bytes, std::size_t length) {
   bytes.resize(length, '\0');
