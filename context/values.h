@@ -44,6 +44,9 @@ struct InputValues {
   bool normal_mode = true;
   bool auto_exit_when_full = true;
   bool masked_echo = false;    // typed characters show as "*" (password cells); one input
+  // Set by every input: a named key ended it, so value is that key's name
+  // and not typed text that happens to read "ESC" or "UP".
+  bool ended_by_key = false;
   std::vector<std::vector<KeyTableEntry>> key_tables;  // table t at index t - 1
 };
 

@@ -97,7 +97,7 @@ class Field {
 
   std::string FinalDisplay(const std::string& typed) const {
     switch (kind_) {
-      case Kind::kText: return length_ == 1 ? typed : JustifyLeftKeepingBlanks(typed);
+      case Kind::kText: return length_ == 1 ? typed : JustifyLeft(kJustifyText, length_, 0, typed);
       case Kind::kYesNo: return typed;
       case Kind::kKeyOnly: return "";
       case Kind::kDate:
@@ -127,11 +127,6 @@ class Field {
     if (c == '.') return !has_point;
     if (has_point) return after < decimals_;
     return before < length_;
-  }
-
-  std::string JustifyLeftKeepingBlanks(std::string text) const {
-    text.resize(length_, ' ');
-    return text;
   }
 
   std::string DecimalDisplay(const std::string& typed, int width) const {
@@ -219,6 +214,7 @@ void EditField(Context& ctx, int column, int row, std::string_view type, int len
     }
   }
 
+  ctx.input.ended_by_key = key_name.has_value();
   if (key_name) {
     ctx.input.value = *key_name;
   } else {
@@ -229,6 +225,10 @@ void EditField(Context& ctx, int column, int row, std::string_view type, int len
     }
   }
   ResetOneShotSettings(ctx.input);
+}
+
+bool EndedByKey(const Context& ctx, std::string_view name) {
+  return ctx.input.ended_by_key && ctx.input.value == name;
 }
 
 }  // namespace qor

@@ -17,4 +17,8 @@ void InputField(Context& ctx, int column, int row, std::string_view type, int le
 // auto_exit_when_full false waits for Enter on a full field.
 void EditField(Context& ctx, int column, int row, std::string_view type, int length, int decimals);
 
+// Whether the last input was ended by the named key, rather than typed
+// text that reads the same ("ESC" typed into a text field).
+bool EndedByKey(const Context& ctx, std::string_view name);
+
 }  // namespace qor

@@ -76,7 +76,7 @@ TEST_F(FieldInputTest, TypesAcceptTheirCharactersAndRedrawTheValue) {
     std::string_view shown;
   } cases[] = {
       {"A", 5, 0, "a}~{#7}{#200}x{ENTER}", "a}x", "a}x  "},
-      {"A", 4, 0, " ab{ENTER}", " ab", " ab "},
+      {"A", 4, 0, " ab{ENTER}", " ab", "ab  "},  // shown left-justified, returned raw
       {"A", 3, 0, "abc", "abc", "abc"},
       {"A", 1, 0, "{ENTER}", "", "_"},
       {"L", 1, 0, "xay", "Y", "Y"},
@@ -170,6 +170,33 @@ TEST_F(FieldInputTest, NamedKeysEndOnlyAnEmptyField) {
     EXPECT_EQ(ctx.input.value, c.value) << c.mask << " " << c.keys;
     EXPECT_EQ(ctx.input.key_table_mask, "") << c.mask << " " << c.keys;
   }
+}
+
+TEST_F(FieldInputTest, TypedTextThatReadsLikeAKeyNameIsNotTheKey) {
+  struct Case {
+    std::string_view mask, keys, value;
+    bool by_key;
+  } cases[] = {
+      {"1", "{ESC}", "ESC", true},
+      {"1", "ESC{ENTER}", "ESC", false},
+      {"1004", "UP{ENTER}", "UP", false},
+      {"1004", "{UP}", "UP", true},
+      {"1004", "x{BS}{UP}", "UP", true},
+      {"", "{ENTER}", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mask) + " " + std::string(c.keys));
+    ctx.input.key_table_mask = c.mask;
+    Type(c.keys);
+    Input("A", 5, 0);
+    EXPECT_EQ(ctx.input.value, c.value);
+    EXPECT_EQ(ctx.input.ended_by_key, c.by_key);
+    EXPECT_EQ(EndedByKey(ctx, c.value), c.by_key);
+  }
+  ctx.input.key_table_mask = "1";
+  Type("{ESC}");
+  Input("A", 5, 0);
+  EXPECT_FALSE(EndedByKey(ctx, "UP"));  // a key, but another one
 }
 
 TEST_F(FieldInputTest, KeyNameEndsTheInputWithoutRedrawingTheField) {
