@@ -75,15 +75,16 @@ class GridRun {
       SetCursorShape(ctx_, 14, 14);
       InputField(ctx_, 80, 25, "A", 1, 0);
       const std::string key = ctx_.input.value;
-      if (key == "!") {
+      const bool named = ctx_.input.ended_by_key;
+      if (!named && key == "!") {
         ShowFreeMemory();
         continue;
       }
-      if (key == "ESC") {
+      if (named && key == "ESC") {
         grid_.row = 0;
         break;
       }
-      if (IsGridKey(key)) {
+      if (named && IsGridKey(key)) {
         DrawCell(grid_.row, grid_.column, colours_.cell);
         ended = HandleKey(key);
       } else {
@@ -392,11 +393,15 @@ class GridRun {
   }
 
   // Edits the current cell with the typed character as its first key.
-  // Returns true when a value was stored and the bar stayed; otherwise the
+  // Returns true when a value was stored and the bar stayed. A protected
+  // or key-only cell stays as it is, bar and all; after any other edit the
   // bar has moved down as with the down arrow.
   bool EditCell() {
     if (LeftTrimmed(Text(grid_.row, grid_.column)).starts_with(kProtectedMark)) return false;
     const CellFormat format = GetCellFormat(ctx_);
+    // A key-only cell takes no typing, and its field would wait for a
+    // named key with no table enabled: it is left alone like a protected one.
+    if (format.type == "K") return false;
     ctx_.input.masked_echo = format.masked;
     EditField(ctx_, X(grid_.column), ScreenRow(grid_.row), format.type, format.length, format.decimals);
     const bool stored = !ctx_.input.value.empty();

@@ -411,6 +411,24 @@ TEST_F(GridTest, ProtectedCellsCannotBeChanged) {
   }
 }
 
+// A key-only cell would wait for a named key with no table enabled; it
+// takes no typing and the grid goes on answering its keys.
+TEST_F(GridTest, KeyOnlyCellsTakeNoTyping) {
+  for (int mode : {grid_mode::kEdit, grid_mode::kEditThenSearch}) {
+    PriceForm();
+    ctx.grid.Format(2) = {"K", 6, 0, "L"};
+    Run(mode, "{RIGHT}x1{ESC}", "1234507");
+    EXPECT_EQ(ctx.grid.row, 0) << mode;
+    EXPECT_EQ(ctx.grid.Cell(1, 2), "  1.50") << mode;
+    EXPECT_EQ(Rows(5, 5), Golden({"║  1 Shirts      ║  1.50║"})) << mode;
+  }
+  PriceForm();
+  ctx.grid.Format(2) = {"K", 6, 0, "L"};
+  Run(grid_mode::kEdit, "{RIGHT}x{DOWN}{TAB}", "1234507");
+  EXPECT_EQ(ctx.grid.row, 2);
+  EXPECT_EQ(ctx.grid.column, 2);
+}
+
 TEST_F(GridTest, EditThenSearchGoesToTheRowWithTheNewValue) {
   List({"AA", "BB", "CC"}, 3, "Co");
   ctx.grid.format_by = 2;
