@@ -346,6 +346,43 @@ TEST_F(GridTest, MultiColumnListGoldenScreenWithColumnRules) {
   EXPECT_EQ(Attributes(8), Runs({{0x02, 2}, {0x0F, 4}, {0x02, 1}, {0x70, 10}, {0x02, 1}, {0x0F, 7}, {0x02, 55}}));
 }
 
+// With fewer columns shown than there are, the frame is as wide as the
+// widest run of that many neighbouring columns.
+TEST_F(GridTest, FrameFitsTheWidestRunOfShownColumns) {
+  GridValues& g = ctx.grid;
+  g.ClearCells();
+  g.Cell(0, 1) = "Ab";
+  g.Cell(0, 2) = "Name    ";
+  g.Cell(0, 3) = "Qty";
+  g.Cell(1, 1) = "a1";
+  g.Cell(1, 2) = "Shirt";
+  g.Cell(1, 3) = "  4";
+  g.Cell(2, 1) = "b2";
+  g.Cell(2, 2) = "Coat";
+  g.Cell(2, 3) = " 12";
+  g.first_row = g.top_row = 1;
+  g.last_row = g.bottom_row = 2;
+  g.columns = 3;
+  g.first_column = g.left_column = 1;
+  g.right_column = 2;
+  g.layout = 2;
+  g.spacing = 1;
+  g.style = 1;
+  g.left = 3;
+  g.top = 5;
+  g.row = g.column = 1;
+  Run(0, "{RIGHT}{RIGHT}{ENTER}");
+  EXPECT_EQ(ctx.grid.column, 2);
+  EXPECT_EQ(Rows(2, 9), Golden({"",
+                                " ┌──┬─────────┐",
+                                " │Ab│Name     │",
+                                " ├──┼─────────┤",
+                                " │a1│Shirt    │",
+                                " │b2│Coat     │",
+                                " └──┴─────────┘",
+                                ""}));
+}
+
 TEST_F(GridTest, LabelledFormGoldenScreen) {
   PriceForm();
   Run(1, "Coats{ENTER}{TAB}", "1234507");
@@ -668,6 +705,7 @@ TEST_F(GridTest, ExclamationMarkShowsTheFreeMemory) {
   ctx.grid.free_memory = [] { return 123456LL; };
   Run(0, "!{ESC}", "1");
   EXPECT_EQ(ctx.screen.RowText(1), Row("123456 Bytes "));
+  EXPECT_EQ(Attributes(1), Runs({{0x0F, 13}, {0x02, 67}}));  // in the colour the key was read in
 }
 
 }  // namespace
