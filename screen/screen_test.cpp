@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "context/fake_station.h"
 
 namespace qor {
@@ -104,6 +106,40 @@ TEST_F(ScreenTest, ClearRectBlanksInNormalAttributeCornersIncluded) {
   EXPECT_EQ(Text(2), Row("##   #####"));
   EXPECT_EQ(Text(4), Row("##   #####"));
   EXPECT_EQ(Attributes(3), Runs({{0x70, 2}, {0x02, 3}, {0x70, 5}, {0x02, 70}}));
+}
+
+// The pauses answer only to the keys of table 1 (Esc); Up sits in table 4.
+TEST_F(ScreenTest, PausesShowTheirPromptAndWaitForAKeyOfTableOne) {
+  ctx.input.key_tables = {{{"27", "ESC"}}, {}, {}, {{"072", "UP"}}};
+  struct Case {
+    std::function<void()> pause;
+    std::string row;
+    std::string attributes;
+    std::string value_after;
+  };
+  const Case cases[] = {
+      {[&] { ShowPause(ctx, "* Operator File Locked *"); },
+       Row({{2, "* Operator File Locked *"}, {26, "...Press <Esc>"}, {43, "_"}}),
+       Runs({{0x70, 25}, {0x0F, 14}, {0x02, 3}, {0x0F, 1}, {0x02, 37}}), "ESC"},
+      {[&] { WaitForEsc(ctx); }, Row({{1, "Press"}, {8, "<Esc>"}, {16, "_"}}),
+       Runs({{0x0F, 5}, {0x02, 1}, {0x70, 7}, {0x02, 2}, {0x0F, 1}, {0x02, 64}}), ""},
+  };
+  for (const Case& c : cases) {
+    station.keyboard.Type("x{UP}");
+    PrintAtColour(ctx, 25, 1, std::string(80, '#'), 2);
+    EXPECT_THROW(c.pause(), platform::KeyboardScriptExhausted);
+    EXPECT_EQ(station.terminal.shown.RowText(25), c.row);
+    EXPECT_EQ(station.terminal.shown.RowAttributes(25), c.attributes);
+
+    station.keyboard.Type("x{UP}{ESC}");
+    PrintAtColour(ctx, 25, 1, std::string(80, '#'), 2);
+    c.pause();
+    EXPECT_TRUE(station.keyboard.Empty());
+    EXPECT_EQ(ctx.input.value, c.value_after);
+    EXPECT_EQ(ctx.input.key_table_mask, "");
+    EXPECT_EQ(Text(25), Row(""));
+    EXPECT_EQ(Attributes(25), Runs({{0x02, 80}}));
+  }
 }
 
 TEST_F(ScreenTest, ReadKeyShowsTheScreenFirst) {
