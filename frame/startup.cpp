@@ -26,11 +26,15 @@ std::string LastChars(const std::string& text, std::size_t count) {
   return text.size() > count ? text.substr(text.size() - count) : text;
 }
 
-// MM/DD/YY from the PC's MM-DD-YYYY.
-void TakeStartDate(Context& ctx) {
+// MM/DD/YY from the PC's MM-DD-YYYY; the four-digit year for the check.
+int TakeStartDate(Context& ctx) {
   std::string date = ctx.services.clock.Date();
   ctx.system.start_date = date.substr(0, 2) + "/" + date.substr(3, 2) + "/" + LastChars(date, 2);
-  int year = std::atoi(LastChars(date, 4).c_str());
+  return std::atoi(LastChars(date, 4).c_str());
+}
+
+// Years from 1986 on pass whatever their century.
+void CheckStartDate(Context& ctx, int year) {
   if (year >= 1986) return;
   ClearFrom(ctx, 1, 1);
   SetColour(ctx, 2);
@@ -134,8 +138,9 @@ int StationNumber(const Context& ctx) { return std::atoi(Trimmed(ctx.system.text
 void StartUp(Context& ctx, const ProgramIdentity& program) {
   ctx.input.normal_mode = true;
   ctx.input.auto_exit_when_full = true;
-  TakeStartDate(ctx);
+  const int year = TakeStartDate(ctx);
   if (program.common_start_up) {
+    CheckStartDate(ctx, year);
     LoadFileTable(ctx);
     ReadStationCount(ctx);
     TakeStationNumber(ctx);

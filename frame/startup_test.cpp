@@ -167,14 +167,20 @@ TEST_F(StartUpTest, InvalidDateShowsTheDateAndStops) {
   EXPECT_EQ(ctx.screen.RowText(10), Row({{28, " Invalid System Date 12/31/85"}}));
   EXPECT_EQ(ctx.screen.RowAttributes(10), Runs({{0x02, 27}, {0x70, 29}, {0x02, 24}}));
   EXPECT_EQ(ctx.screen.RowText(18), Row(" Reenter The Date "));
+  EXPECT_EQ(ctx.screen.RowAttributes(18), Runs({{0x70, 18}, {0x02, 62}}));
+  for (int row : {1, 9, 11, 17, 19, 25}) EXPECT_EQ(ctx.screen.RowText(row), Row("")) << row;
   EXPECT_EQ(ctx.display.attribute, 0x0F);
 }
 
 TEST_F(StartUpTest, MissingStartUpFileIsNamedAndStops) {
   for (const char* name : {"QdB1.MAS", "Qd2.Mas", "Qd1.Mas"}) {
     files().Remove(name);
+    for (int row = 1; row <= platform::kRows; ++row) ctx.screen.At(row, 1) = {'#', 0x70};
     EXPECT_EQ(StopOf(kMonthEndProgram), std::string("File ") + name + " Not Found");
-    EXPECT_EQ(ctx.screen.RowText(10), Row({{10, std::string("File ") + name + " Not Found"}}));
+    for (int row = 1; row <= platform::kRows; ++row)
+      EXPECT_EQ(ctx.screen.RowText(row), row == 10 ? Row({{10, std::string("File ") + name + " Not Found"}}) : Row(""))
+          << name << " row " << row;
+    EXPECT_TRUE(station.starter.started.empty());
   }
 }
 
@@ -198,10 +204,17 @@ TEST_F(StartUpTest, DamagedStationRecordNamesTheFileAndRecord) {
   }
 }
 
+// The file set-up program's own start-up takes the date for its title bar
+// and checks nothing.
 TEST_F(StartUpTest, FileSetupTakesOnlyTheDate) {
   files().Remove("Qd1.Mas");
-  EXPECT_EQ(StopOf(kFileSetupProgram), "");
-  EXPECT_EQ(ctx.system.start_date, "01/15/26");
+  files().Remove("Qd2.Mas");
+  files().Remove("QdB1.MAS");
+  for (auto [date, shown] : {std::pair{"01-15-2026", "01/15/26"}, {"12-31-1985", "12/31/85"}}) {
+    station.clock.date = date;
+    EXPECT_EQ(StopOf(kFileSetupProgram), "") << date;
+    EXPECT_EQ(ctx.system.start_date, shown);
+  }
 }
 
 TEST_F(StartUpTest, EveryProgramLoadsTheKeyTablesOrStopsWithoutThem) {
