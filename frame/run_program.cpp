@@ -8,14 +8,17 @@
 namespace qor {
 
 int RunProgram(const ProgramIdentity& program, const std::function<void(Context&)>& body) {
+  // Until the console is open there is no screen to show a stop on: the
+  // reason goes to standard error alone.
   platform::Settings settings;
+  std::unique_ptr<platform::Console> console;
   try {
     settings = platform::Settings::FromEnvironment();
-  } catch (const std::exception& bad_setting) {
-    std::fprintf(stderr, "%s: %s\n", program.name, bad_setting.what());
+    console = platform::OpenConsole(settings);
+  } catch (const std::exception& cannot_start) {
+    std::fprintf(stderr, "%s: %s\n", program.name, cannot_start.what());
     return 1;
   }
-  std::unique_ptr<platform::Console> console = platform::OpenConsole(settings);
   platform::SystemClock clock;
   platform::DiskFileSystem files(settings.current_drive, settings.drives);
   platform::DiskRecordLocks locks(files);

@@ -1,6 +1,11 @@
 #include "frame/startup.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "base/record.h"
 #include "base/sequential.h"
@@ -250,6 +255,45 @@ TEST_F(StartUpTest, CommonEndingShowsStandByAndStartsTheMenu) {
   EXPECT_EQ(ctx.screen.RowText(22), Row({{31, "Please Stand By..."}}));
   EXPECT_EQ(station.starter.started, std::vector<std::string>{"QMENU"});
   EXPECT_EQ(station.terminal.shown.RowText(22), ctx.screen.RowText(22)) << "shown before the hand-over";
+}
+
+// A program started without a terminal, or with a setting it cannot use,
+// runs nothing and says why in one line.
+TEST(RunProgram, WithoutATerminalOrWithABadSettingSaysWhyAndStops) {
+  struct Case {
+    const char* station;  // QOR_STATION
+    const char* message;
+  } cases[] = {
+      {"2", "QPRICE: This program needs a terminal: standard input and output must both be a terminal\n"},
+      {"x", "QPRICE: QOR_STATION must be a station number from 1 to 250, not \"x\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.station);
+    int error_pipe[2];
+    ASSERT_EQ(pipe(error_pipe), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int nothing = open("/dev/null", O_RDWR);
+      dup2(nothing, STDIN_FILENO);
+      dup2(nothing, STDOUT_FILENO);
+      dup2(error_pipe[1], STDERR_FILENO);
+      setenv("QOR_STATION", c.station, 1);
+      bool ran = false;
+      int status = RunProgram(kPriceListProgram, [&](Context&) { ran = true; });
+      _exit(ran ? 99 : status);
+    }
+    close(error_pipe[1]);
+    std::string error;
+    char buffer[256];
+    for (ssize_t got; (got = read(error_pipe[0], buffer, sizeof buffer)) > 0;) error.append(buffer, got);
+    close(error_pipe[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(error, c.message);
+  }
 }
 
 }  // namespace
