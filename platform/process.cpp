@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "platform/errors.h"
@@ -14,7 +16,9 @@ void ExecStarter::Start(const std::string& name) {
   std::fflush(nullptr);
   char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
   execvp(name.c_str(), argv);
-  throw FatalStop("Cannot start " + name + ": it is not found on PATH");
+  const int reason = errno;
+  throw FatalStop("Cannot start " + name + ": " +
+                  (reason == ENOENT ? std::string("it is not found on PATH") : std::strerror(reason)));
 }
 
 namespace {

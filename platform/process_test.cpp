@@ -1,0 +1,78 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/errors.h"
+
+namespace qor::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(RunGuarded, RestoresTheTerminalAndGivesAStopAsOneLineAndStatusOne) {
+  struct Case {
+    std::function<void()> body;
+    int status;
+    const char* error;
+  } cases[] = {
+      {[] {}, 0, ""},
+      {[] { throw FatalStop("File Qd1.Mas Not Found"); }, 1, "File Qd1.Mas Not Found\n"},
+      {[] { throw Error("File Qd2.Mas on drive C: cannot be read:\r\nPermission denied"); }, 1,
+       "File Qd2.Mas on drive C: cannot be read:  Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    FakeTerminal terminal;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGuarded(terminal, c.body), c.status);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.error);
+    EXPECT_EQ(terminal.restores, 1);
+  }
+}
+
+// The message of a start that fails, from a child process, so that a
+// start that works cannot replace the test.
+std::string FailedStart(const std::string& name, const std::string& path) {
+  int message[2];
+  if (pipe(message) != 0) return "no pipe";
+  pid_t child = fork();
+  if (child == 0) {
+    setenv("PATH", path.c_str(), 1);
+    FakeTerminal terminal;
+    std::string text = "started";
+    try {
+      ExecStarter(terminal).Start(name);
+    } catch (const FatalStop& stop) {
+      text = stop.what();
+    }
+    if (terminal.restores != 1) text = "terminal not restored first";
+    (void)!write(message[1], text.data(), text.size());
+    _exit(0);
+  }
+  close(message[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t got; (got = read(message[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+  close(message[0]);
+  waitpid(child, nullptr, 0);
+  return text;
+}
+
+TEST(ExecStarter, SaysWhyTheProgramCannotBeStarted) {
+  const fs::path bin = fs::temp_directory_path() / ("qor-start-" + std::to_string(getpid()));
+  fs::create_directories(bin);
+  std::ofstream(bin / "QMENU") << "#!/bin/sh\n";
+  fs::permissions(bin / "QMENU", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(FailedStart("QPICKUP", bin.string()), "Cannot start QPICKUP: it is not found on PATH");
+  EXPECT_EQ(FailedStart("QMENU", bin.string()), "Cannot start QMENU: Permission denied");
+  fs::remove_all(bin);
+}
+
+}  // namespace
+}  // namespace qor::platform
