@@ -124,6 +124,9 @@ bool PrinterReady(Context& ctx) {
 
 void PrintDepartments(Context& ctx, const DepartmentNames& names, DepartmentRange range) {
   ShowMessage(ctx, " Printing... ");
+  // No key is awaited until the job is delivered, and a printer command
+  // may take its time: the message must be on the screen meanwhile.
+  ctx.services.terminal.Present(ctx.screen);
   PriceFile file = OpenPriceFile(ctx, platform::Access::kRead);
   PriceListReport report(ctx, names);
   for (int department = range.first; department <= range.last; ++department)

@@ -131,6 +131,18 @@ TEST_F(PriceListPrinting, FifthCategoryStartsANewPageAndPagesRunOnAcrossDepartme
   ASSERT_NE(page3, lines.end());
   EXPECT_EQ((page3 + 4)->substr(0, 16), " 5: CATEGORY 5  ");
   EXPECT_EQ(lines.back(), "<FF>");
+  // Departments without a named category print their heading only.
+  std::vector<std::size_t> page_lengths;
+  std::size_t length = 0;
+  for (const std::string& line : lines) {
+    if (line == "<FF>") {
+      page_lengths.push_back(length);
+      length = 0;
+    } else {
+      ++length;
+    }
+  }
+  EXPECT_EQ(page_lengths, (std::vector<std::size_t>{5, 5 + 4 * 11, 5 + 11, 5}));
 }
 
 TEST_F(PriceListPrinting, NextPrintingStartsAtPageOne) {
@@ -139,6 +151,54 @@ TEST_F(PriceListPrinting, NextPrintingStartsAtPageOne) {
   ASSERT_EQ(station.printer.jobs.size(), 2u);
   EXPECT_NE(station.printer.jobs[1].find("PAGE 1\r\n"), std::string::npos);
   EXPECT_NE(station.printer.jobs[1].find("DRY CLEANING Categories"), std::string::npos);
+}
+
+TEST_F(PriceListPrinting, ScreensAskForTheRangeAndThenForPaper) {
+  ctx.system.text[7] = " 1";
+  const std::string first_list[] = {
+      "┌──────────────────────┐", "│First Print Department│", "├──────────────────────┤",
+      "│1  SHIRTS             │", "│2  DRY CLEANING       │", "│3  ALTERATIONS 14     │",
+      "│4                     │", "│5                     │", "│6                     │",
+      "│7                     │", "│8                     │", "│9                     │",
+      "│0                     │", "└──────────────────────┘"};
+  const std::string last_list[] = {
+      "       ┌──────────────────────┐", "       │Last Print Department │", "       ├──────────────────────┤",
+      "       │1  SHIRTS             │", "       │2  DRY CLEANING       │", "       │3  ALTERATIONS 14     │",
+      "       │4                     │", "       │5                     │", "       │6                     │",
+      "       │7                     │", "       │8                     │", "       │9                     │",
+      "       │0                     │", "       └──────────────────────┘"};
+  auto lists = [&](bool with_last, const char* prompt) {
+    std::string rows;
+    for (int i = 0; i < 14; ++i) rows += test::Golden({first_list[i] + (with_last ? last_list[i] : "")});
+    return rows + test::Golden({"", "", "", "", "                                     <Esc>", "", "", prompt});
+  };
+  struct Stage {
+    const char* keys;
+    int first_row;
+    std::string rows;
+    int bar_row;  // where the bar of the list being asked is, or 0
+    std::string bar;
+  } stages[] = {
+      {"", 4, lists(false, "Select FIRST Department to Print                               Stn: 1   9:30 AM_"), 7,
+       Runs({{0x02, 1}, {0x70, 17}, {0x02, 62}})},
+      // The last list starts on the first department, the first list
+      // still showing the choice.
+      {"3", 4, lists(true, "Select LAST Department to Print                                Stn: 1   9:30 AM_"), 9,
+       Runs({{0x02, 1}, {0x70, 17}, {0x02, 14}, {0x70, 17}, {0x02, 31}})},
+      {"35", 22,
+       test::Golden({"                                 <Esc>=Cancel", "", "",
+                     "Ready Printer With Paper...Press <->   _                       Stn: 1   9:30 AM"}),
+       25, Runs({{0x0F, 36}, {0x02, 3}, {0x0F, 1}, {0x02, 40}})},
+  };
+  for (const Stage& stage : stages) {
+    SCOPED_TRACE(std::string("keys \"") + stage.keys + "\"");
+    station.keyboard = platform::ScriptedKeyboard();
+    station.keyboard.Type(stage.keys);
+    EXPECT_THROW(PrintPriceList(ctx, names), platform::KeyboardScriptExhausted);
+    EXPECT_EQ(test::ScreenRows(station.terminal.shown, stage.first_row, 25), stage.rows);
+    EXPECT_EQ(station.terminal.shown.RowAttributes(stage.bar_row), stage.bar);
+  }
+  EXPECT_TRUE(station.printer.jobs.empty());
 }
 
 TEST_F(PriceListPrinting, EscapesAndALastDepartmentBelowTheFirst) {
@@ -154,6 +214,7 @@ TEST_F(PriceListPrinting, RefusedJobIsReportedAndNothingIsLost) {
   station.printer.refusal = "Printer |lp: lp: not found";
   station.keyboard.Type("11-");
   EXPECT_THROW(PrintPriceList(ctx, names), platform::Error);
+  EXPECT_EQ(station.terminal.shown.RowText(22), Row({{34, " Printing... "}})) << "shown while the job goes out";
 }
 
 }  // namespace
