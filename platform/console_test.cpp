@@ -4,7 +4,12 @@
 #include <curses.h>
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -262,6 +267,69 @@ TEST(Console, RefusesAnUnknownTerminalType) {
   EXPECT_THROW(Console(out, in, "no-such-terminal", false), Error);
   std::fclose(out);
   std::fclose(in);
+}
+
+// Reads what the terminal received until `marker` arrives, or gives up
+// after ten quiet seconds.
+std::string ReadUntil(int master, const std::string& marker) {
+  std::string received;
+  char buffer[4096];
+  while (received.find(marker) == std::string::npos) {
+    pollfd readable{master, POLLIN, 0};
+    if (poll(&readable, 1, 10000) <= 0) break;
+    ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) break;
+    received.append(buffer, static_cast<std::size_t>(got));
+  }
+  return received;
+}
+
+// A program on a real terminal that is told to end: the terminal leaves
+// full-screen mode and gets the shell's line mode back.
+TEST(OpenConsole, ATerminationSignalPutsTheTerminalBackAsTheShellLeftIt) {
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    int master = -1, slave = -1;
+    winsize size{25, 80, 0, 0};
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    termios shell{};
+    ASSERT_EQ(tcgetattr(slave, &shell), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(master);
+      dup2(slave, STDIN_FILENO);
+      dup2(slave, STDOUT_FILENO);
+      setenv("TERM", "xterm", 1);
+      try {
+        auto console = OpenConsole(Settings{});
+        console->Present(CellBuffer{});
+        (void)!write(STDOUT_FILENO, "@drawn@", 7);
+        for (;;) pause();
+      } catch (...) {
+      }
+      _exit(99);
+    }
+    std::string received = ReadUntil(master, "@drawn@");
+    ASSERT_NE(received.find("@drawn@"), std::string::npos) << "the program did not draw";
+    termios drawing{};
+    tcgetattr(slave, &drawing);
+    EXPECT_EQ(drawing.c_lflag & ICANON, 0u) << "the console reads keys one by one";
+
+    kill(child, signal_number);
+    received = ReadUntil(master, "\033[?1049l");
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number);
+    EXPECT_NE(received.find("\033[?1049l"), std::string::npos) << "full-screen mode was not left";
+    termios after{};
+    tcgetattr(slave, &after);
+    EXPECT_EQ(after.c_lflag, shell.c_lflag);
+    EXPECT_EQ(after.c_iflag, shell.c_iflag);
+    close(master);
+    close(slave);
+  }
 }
 
 }  // namespace
