@@ -1,5 +1,6 @@
 #include "screen/screen.h"
 
+#include <algorithm>
 #include <string>
 
 #include "clock/clock_texts.h"
@@ -34,7 +35,8 @@ std::uint8_t ColourAttribute(int colour) {
   return colour >= 0 && colour <= 9 ? kAttributes[colour] : 0x00;
 }
 
-int CentreColumn(int length) { return 40 - length / 2; }
+// A text wider than the screen starts at column 1 rather than in the row above.
+int CentreColumn(int length) { return std::max(1, 40 - length / 2); }
 
 void SetColour(Context& ctx, int colour) { ctx.display.attribute = ColourAttribute(colour); }
 

@@ -15,7 +15,8 @@ namespace qor {
 std::uint8_t ColourAttribute(int colour);
 inline constexpr std::uint8_t kBlankAttribute = 0x02;
 
-// The column that centres a text of this length on the 80 columns.
+// The column that centres a text of this length on the 80 columns; never
+// left of column 1.
 int CentreColumn(int length);
 
 void SetColour(Context& ctx, int colour);

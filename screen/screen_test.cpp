@@ -99,6 +99,18 @@ TEST_F(ScreenTest, TextPastColumn80WrapsAndStopsAtTheLastCell) {
   EXPECT_EQ(Text(1), Row(""));
 }
 
+TEST_F(ScreenTest, CentredTextsWiderThanTheScreenStartAtColumnOne) {
+  PrintAtColour(ctx, 21, 1, "row 21", 1);
+  const std::string wide = std::string(80, 'a') + "bcde";
+  ShowMessage(ctx, wide);
+  EXPECT_EQ(Text(21), Row("row 21"));
+  EXPECT_EQ(Text(22), std::string(80, 'a'));
+  EXPECT_EQ(Text(23), Row("bcde"));
+  EXPECT_EQ(Attributes(23), Runs({{0x70, 4}, {0x02, 76}}));
+  PrintCentred(ctx, 10, std::string(79, 'x'), 1);
+  EXPECT_EQ(Text(10), Row({{1, std::string(79, 'x')}}));
+}
+
 TEST_F(ScreenTest, ClearRectBlanksInNormalAttributeCornersIncluded) {
   for (int row = 1; row <= 5; ++row) PrintAtColour(ctx, row, 1, std::string(10, '#'), 2);
   ClearRect(ctx, 2, 3, 4, 5);
