@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "base/record.h"
+#include "frame/startup.h"
+#include "network/shared_files.h"
 
 namespace qor {
 
@@ -73,7 +75,21 @@ PasswordLevels ReadPasswordLevels(Context& ctx) {
       levels.level[menu - 1][entry - 1] = static_cast<std::int16_t>(low | high << 8);
     }
   }
+  file.reset();
+  ClearSharedFile(ctx, kLevelFile);
   return levels;
+}
+
+Passwords ReadPasswords(Context& ctx) {
+  auto file = ctx.services.files.OpenRandom(kStationFileName, kStationRecordLength, platform::Access::kRead);
+  RecordReader record(file->Read(1), kStationFileName, 1);
+  record.Text();  // the number of stations
+  Passwords passwords;
+  passwords.manager = record.Text();
+  passwords.comptroller = record.Text();
+  file.reset();
+  ClearSharedFile(ctx, kStationFileName);
+  return passwords;
 }
 
 PasswordsAsked PasswordsFor(int level, std::string_view manager, std::string_view comptroller) {

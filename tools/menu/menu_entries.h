@@ -39,6 +39,14 @@ struct PasswordLevels {
 };
 PasswordLevels ReadPasswordLevels(Context& ctx);
 
+// The manager and comptroller passwords of "Qd2.Mas" record 1 as they are
+// now: another station may have changed them since this menu started.
+struct Passwords {
+  std::string manager;
+  std::string comptroller;
+};
+Passwords ReadPasswords(Context& ctx);
+
 // Level 1 asks for the manager password, 2 for the comptroller password,
 // 3 for both. A level outside 0 to 3 asks for both: a damaged level never
 // opens an entry. A password that is not set is not asked for.

@@ -73,12 +73,23 @@ bool PasswordGiven(Context& ctx, const char* which, const std::string& stored) {
   return false;
 }
 
-bool PasswordsGiven(Context& ctx, int level) {
-  const std::string& manager = ctx.system.text[10];
-  const std::string& comptroller = ctx.system.text[11];
-  const PasswordsAsked asked = PasswordsFor(level, manager, comptroller);
-  if (asked.manager && !PasswordGiven(ctx, "Manager", manager)) return false;
-  if (asked.comptroller && !PasswordGiven(ctx, "Comptroller", comptroller)) return false;
+// The level and the passwords are read when the entry is chosen, so that
+// a change made at another station holds at once. A file that cannot be
+// read opens nothing: the reason is shown and the entry refused.
+bool PasswordsGiven(Context& ctx, int menu, int entry) {
+  Passwords passwords;
+  int level = 0;
+  try {
+    level = ReadPasswordLevels(ctx).Of(menu, entry);
+    passwords = ReadPasswords(ctx);
+  } catch (const platform::Error& unreadable) {
+    ShowMessage(ctx, unreadable.what());
+    WaitForEsc(ctx);
+    return false;
+  }
+  const PasswordsAsked asked = PasswordsFor(level, passwords.manager, passwords.comptroller);
+  if (asked.manager && !PasswordGiven(ctx, "Manager", passwords.manager)) return false;
+  if (asked.comptroller && !PasswordGiven(ctx, "Comptroller", passwords.comptroller)) return false;
   return true;
 }
 
@@ -103,7 +114,7 @@ bool RunEntries(Context& ctx, int number) {
       ShowPause(ctx, std::string(entry.label) + " is not part of this installation");
       continue;
     }
-    if (!PasswordsGiven(ctx, ReadPasswordLevels(ctx).Of(number, row))) continue;
+    if (!PasswordsGiven(ctx, number, row)) continue;
     WriteHandOver(ctx, number, row);
     CommonEnding(ctx, entry.program);
     return true;

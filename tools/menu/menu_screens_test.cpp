@@ -220,6 +220,30 @@ TEST_F(MenuTest, ALevelWhosePasswordIsNotSetAsksNothing) {
   EXPECT_EQ(station.starter.started, std::vector<std::string>{"QCOMPANY"});
 }
 
+TEST_F(MenuTest, PasswordsAndLevelsChangedElsewhereHoldAtOnce) {
+  Install("", "", {});
+  // Another station sets a manager password and protects the entry while
+  // this menu waits.
+  std::string& stations = station.files.Bytes("Qd2.Mas");
+  stations.replace(0, 64, RecordWriter("Qd2.Mas", 1, 64).Text("1").Text("SECRET").Text("").Bytes());
+  station.files.Bytes("Qd4.Mas")[20 * 5 + 2 * 3] = 1;
+  EXPECT_EQ(ScreenWaitingAfter("64", 25, 25),
+            Golden({"Manager Password: ________                                     Stn: 1   9:30 AM"}));
+  Run("64secret{ENTER}");
+  EXPECT_EQ(station.starter.started, std::vector<std::string>{"QCOMPANY"});
+}
+
+TEST_F(MenuTest, ADamagedPasswordRecordOpensNoEntry) {
+  Install("", "", {});
+  station.files.Bytes("Qd2.Mas")[0] = '\x7F';  // the station count runs past the record
+  EXPECT_EQ(ScreenWaitingAfter("64", 22, 25),
+            Golden({"      Damaged record 1 of Qd2.Mas: a text runs past the record at byte 1", "", "",
+                    "Press  <Esc>   _"}));
+  Run("64{ESC}{ESC}{ESC}");
+  EXPECT_TRUE(station.starter.started.empty());
+  EXPECT_EQ(HandOverFile(), "no hand-over");
+}
+
 TEST(PickUp, SaysItIsNotPartOfThisInstallationUntilEsc) {
   FakeStation station;
   WriteInstallation(station.files, FreshInstallation());
