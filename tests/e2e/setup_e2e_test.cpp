@@ -52,8 +52,22 @@ TEST(SetupEndToEnd, SaysSoWhenItCannotWriteInTheDirectory) {
   EXPECT_TRUE(std::filesystem::is_empty(locked));
 }
 
+TEST(SetupEndToEnd, MakesAsManyStationsAsAsked) {
+  for (const char* demo : {"", "--demo "}) {
+    ScratchDirectory scratch;
+    const std::string shop = scratch.path() + "/shop";
+    CommandResult made = RunSetup(std::string(demo) + "--stations 12 " + ShellQuoted(shop));
+    ASSERT_EQ(made.status, 0) << made.output;
+    const std::string stations = ReadFile(shop + "/Qd2.Mas");
+    ASSERT_EQ(stations.size(), 13u * 64) << demo;
+    EXPECT_EQ(stations.substr(0, 4), std::string("\x02" "12\x00", 4)) << demo;
+    EXPECT_EQ(stations.substr(12 * 64, 64), stations.substr(64, 64)) << demo;
+  }
+}
+
 TEST(SetupEndToEnd, WithoutADirectoryShowsHowToCallIt) {
-  for (const char* arguments : {"", "--frobnicate shop", "one two"}) {
+  for (const char* arguments : {"", "--frobnicate shop", "one two", "--stations 0 shop", "--stations 21 shop",
+                                "--stations x shop", "--stations 2 --stations 3 shop", "shop --stations"}) {
     CommandResult result = RunSetup(arguments);
     EXPECT_EQ(result.status, 2) << arguments;
     EXPECT_TRUE(Contains(result.output, "usage: qor-setup")) << arguments << ": " << result.output;

@@ -102,7 +102,9 @@ class RecordImage {
 
 DepartmentRecord DemoDepartment(const Department& department) {
   DepartmentRecord record;
+  // As the department editor stores it: the form's 14 characters.
   record.name = department.name;
+  record.name.resize(14, ' ');
   record.tax_code = department.tax_code;
   record.sequence = "0";
   record.max_pieces = static_cast<std::int16_t>(department.max_pieces);

@@ -50,7 +50,7 @@ TEST_F(DemoShopTest, TenNamedDepartmentsAsTheEditorWouldStoreThem) {
   for (int d = 1; d <= kDepartments; ++d) {
     DepartmentRecord record = departments.Read(d);
     EXPECT_FALSE(record.name.empty()) << "department " << d;
-    EXPECT_LE(record.name.size(), 14u) << record.name;
+    EXPECT_EQ(record.name.size(), 14u) << record.name;
     EXPECT_EQ(record.name, UpperCase(record.name));
     EXPECT_LE(record.tax_code, Decimal(kHighestTaxCode)) << record.name;
     EXPECT_TRUE(record.TicketPrintingOn()) << record.name;

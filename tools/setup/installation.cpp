@@ -8,6 +8,7 @@
 #include "filetable/file_table.h"
 #include "frame/startup.h"
 #include "programs/company/company_file.h"
+#include "programs/pricelist/price_file.h"
 
 namespace qor {
 
@@ -99,6 +100,10 @@ Installation FreshInstallation() {
   // zero bytes, that is empty texts and zero numbers.
   for (int row : {file_row::kPriceList, file_row::kDepartments, file_row::kCashSales, file_row::kAccrualSales})
     installation.push_back({FileParameters(table, row).data, ""});
+  // The price list editor's change file is made here too, so that it is
+  // shared like the others from the start rather than with the mode of
+  // whichever user saves a category first.
+  installation.push_back({PriceChangeFileName(table), ""});
   installation.push_back({FileParameters(table, file_row::kOperators).data, OperatorFile()});
   return installation;
 }

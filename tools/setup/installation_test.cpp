@@ -86,6 +86,7 @@ TEST_F(FreshInstallationTest, DataFilesOfTheProgramsAreThereAndEmpty) {
   FileTable table = DefaultFileTable('C');
   for (int row : {file_row::kPriceList, file_row::kDepartments, file_row::kCashSales, file_row::kAccrualSales})
     EXPECT_EQ(files().Size(FileParameters(table, row).data), 0u) << "row " << row;
+  EXPECT_EQ(files().Size("C:QdP0.Trn"), 0u) << "the price change file";
 
   SequentialReader operators(files().ReadText(FileParameters(table, file_row::kOperators).data), "QdO1.Trn");
   for (int slot = 1; slot <= 40; ++slot) {

@@ -1,5 +1,6 @@
-// qor-setup [--demo] DIR: a fresh installation in DIR, with a demo shop's
-// data when asked. It never touches an installation that is there.
+// qor-setup [--demo] [--stations N] DIR: a fresh installation in DIR, with
+// a demo shop's data when asked, for N stations when given. It never
+// touches an installation that is there.
 
 #include <cstdio>
 #include <filesystem>
@@ -7,11 +8,22 @@
 #include <system_error>
 
 #include "platform/files.h"
+#include "frame/startup.h"
 #include "tools/setup/demo_shop.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: qor-setup [--demo] DIR";
+constexpr const char* kUsage = "usage: qor-setup [--demo] [--stations N] DIR   (N from 1 to 20)";
+
+// The programs take their station number from the network only up to 20.
+constexpr int kMostStations = 20;
+
+// A whole number from 1 to 20, or 0 when the text is not one.
+int StationCount(const std::string& text) {
+  if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  const int count = std::stoi(text);
+  return count <= kMostStations ? count : 0;
+}
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "qor-setup: %s\n", message.c_str());
@@ -22,11 +34,14 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   bool demo = false;
+  int stations = 0;  // as the installation has them
   std::string directory;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     if (argument == "--demo" && !demo) {
       demo = true;
+    } else if (argument == "--stations" && stations == 0 && i + 1 < argc && StationCount(argv[i + 1]) > 0) {
+      stations = StationCount(argv[++i]);
     } else if (!argument.empty() && argument[0] != '-' && directory.empty()) {
       directory = argument;
     } else {
@@ -45,9 +60,11 @@ int main(int argc, char** argv) {
   std::filesystem::current_path(directory, error);
   if (error) return Fail("cannot enter the directory " + directory + ": " + error.message());
 
+  qor::Installation installation = demo ? qor::DemoInstallation() : qor::FreshInstallation();
+  if (stations > 0) qor::PutFile(installation, qor::kStationFileName, qor::StationFile(stations));
   qor::platform::DiskFileSystem files('C', {});
   try {
-    qor::WriteInstallation(files, demo ? qor::DemoInstallation() : qor::FreshInstallation());
+    qor::WriteInstallation(files, installation);
   } catch (const qor::platform::Error& failure) {
     return Fail("no installation made in " + directory + ": " + failure.what());
   }
