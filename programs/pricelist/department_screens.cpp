@@ -160,7 +160,12 @@ void EditDepartment(Context& ctx, DepartmentNames& names, DepartmentFile& file, 
     // Esc asks whether to save; only "N" leaves without saving.
     if (ctx.grid.row == 0 && PromptBox(ctx, "   Save Changes? (Y,N)", 18, 35, "L", 1, 0) == "N") return;
     std::optional<BuiltDepartment> built = BuildDepartmentRecord(record, FormAsLeft(ctx.grid));
-    if (!built) continue;  // tax code above 10: back into the form as the user left it
+    if (!built) {
+      // Tax code above 10: back into the form as the user left it, without
+      // the save question's box.
+      ClearRect(ctx, 17, 26, 21, 80);
+      continue;
+    }
     file.WriteDepartment(department, *built);
     names[department] = built->record.name;
     return;

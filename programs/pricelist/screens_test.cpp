@@ -259,6 +259,26 @@ TEST_F(DepartmentScreens, ATaxCodeAboveTenKeepsTheUserInTheFormAsLeft) {
   EXPECT_EQ(Record(3), Bytes(Shirts(), 3));
 }
 
+TEST_F(DepartmentScreens, ATaxCodeAboveTenAfterTheSaveQuestionLeavesNoBoxBehind) {
+  RunUntilWaiting("3{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}12{ESC}Y", [&] { EditDepartments(ctx, names); });
+  EXPECT_EQ(Shown(13, 25), Golden({
+                               "│7                     │   │       Sales Tax Table Code (0-10): 12            │",
+                               "│8                     │   │    Max Pieces Per Ticket (0-9999):   25          │",
+                               "│9                     │   └──────────────────────────────────────────────────┘",
+                               "│0                     │",
+                               "└──────────────────────┘",
+                               "",
+                               "",
+                               "",
+                               "",
+                               "                                     <Esc>",
+                               "Set Sequence=0 to disable.  Master Sequence can be edited from any department.",
+                               "",
+                               "Edit Department Parameters, then press <Tab>                   Stn: 1   9:30 AM_",
+                           }));
+  EXPECT_EQ(Record(3), Bytes(Shirts(), 3));
+}
+
 TEST_F(DepartmentScreens, ALowerCaseNameIsListedInUpperCase) {
   RunUntilWaiting("3pants{ENTER}{TAB}", [&] { EditDepartments(ctx, names); });
   EXPECT_EQ(Shown(9, 9), Golden({"│3  PANTS              │"}));
