@@ -106,7 +106,14 @@ void EditCompanyInformation(Context& ctx) {
   } while (ctx.input.value != "ESC");
   TakeCompanyForm(ctx, fields);
   ctx.system.text[1] = fields.field[2];
-  SaveCompanyFile(ctx, fields);
+  try {
+    SaveCompanyFile(ctx, fields);
+  } catch (const platform::Error& unsaved) {
+    // The old line is still whole; say why nothing was saved before the
+    // menu program takes over.
+    ShowMessage(ctx, std::string(unsaved.what()).substr(0, platform::kColumns));
+    WaitForEsc(ctx);
+  }
 }
 
 }  // namespace qor

@@ -15,7 +15,7 @@ void TakeCompanyForm(const Context& ctx, CompanyFields& fields);
 // other station that holds it.
 void SaveCompanyFile(Context& ctx, const CompanyFields& fields);
 
-// The program: read, edit, save.
+// The program: read, edit, save. A save that fails is shown until Esc.
 void EditCompanyInformation(Context& ctx);
 
 }  // namespace qor

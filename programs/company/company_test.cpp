@@ -63,6 +63,7 @@ class CompanyProgram : public ::testing::Test {
     test::LoadDefaultKeyTables(station);
     station.files.ReplaceText(kCompanyFileName, FormatCompanyFile(Sample()));
     ctx.system.text[1] = "ACME CLEANERS           ";
+    ctx.system.text[7] = " 1";
     ctx.system.start_date = "01/15/26";
   }
   CompanyFields Saved() { return ParseCompanyFile(station.files.ReadText(kCompanyFileName)); }
@@ -108,11 +109,75 @@ TEST_F(CompanyProgram, EditedNameIsSavedAndTheTitleKeepsTheOldOne) {
   EXPECT_EQ(station.terminal.shown.RowText(1).substr(28, 24), "ACME CLEANERS           ");
 }
 
+TEST_F(CompanyProgram, FormScreen) {
+  station.keyboard.Type("");
+  EXPECT_THROW(EditCompanyInformation(ctx), platform::KeyboardScriptExhausted);
+  EXPECT_EQ(test::ScreenRows(station.terminal.shown, 1, 25),
+            test::Golden({
+                " Company Information        ACME CLEANERS                              01/15/26",
+                "",
+                "        ┌──────────────────────────────────────────────────┐",
+                "        │COMPANY INFORMATION                               │",
+                "        ├──────────────────────────────────────────────────┤",
+                "        │     Branch Number: 7                             │",
+                "        │     Sales Manager: JOHN SMITH                    │",
+                "        │       A/R Manager: MARY JONES                    │",
+                "        │             Phone: 217-555-1234                  │",
+                "        │      Company Name: ACME CLEANERS                 │",
+                "        │         Address 1: 12 MAIN ST                    │",
+                "        │         Address 2: SUITE 4                       │",
+                "        │              City: SPRINGFIELD                   │",
+                "        │             State: IL                            │",
+                "        │               Zip: 627011234                     │",
+                "        │ High # Conveyor 1: 250                           │",
+                "        │ High # Conveyor 2: 300                           │",
+                "        │ High # Conveyor 3: 0                             │",
+                "        └──────────────────────────────────────────────────┘",
+                "", "", "", "", "",
+                "Edit Company Information, then press <Esc>                     Stn: 1   9:30 AM_",
+            }));
+  EXPECT_EQ(station.terminal.shown.RowAttributes(22), Runs({{0x70, 80}})) << "the empty message bar";
+}
+
 TEST_F(CompanyProgram, ConveyorFieldTakesOnlyDigits) {
   for (int row = 1; row < 13; ++row) station.keyboard.Type("{DOWN}");
   station.keyboard.Type("4x5-{ENTER}{ESC}");
   EditCompanyInformation(ctx);
   EXPECT_EQ(Saved().field[15], "  45") << "whole numbers are stored right-justified";
+}
+
+// A shared directory the station may not write in.
+class UnwritableFiles : public platform::MemoryFileSystem {
+ public:
+  void ReplaceText(std::string_view name, std::string_view) override {
+    throw platform::Error("File " + std::string(name) + " cannot be written: Permission denied");
+  }
+};
+
+TEST(CompanySave, AFileThatCannotBeWrittenIsShownUntilEscAndKeptWhole) {
+  FakeStation station;
+  test::LoadDefaultKeyTables(station);
+  UnwritableFiles files;
+  const std::string before = FormatCompanyFile(Sample());
+  files.Bytes(kCompanyFileName) = before;
+  Context ctx(Services{station.terminal, station.keyboard, station.clock, files, station.locks, station.starter,
+                       station.printer, {}});
+  ctx.input.key_tables = station.context.input.key_tables;
+  ctx.system.text[7] = " 1";
+
+  const std::string keys = "{DOWN}{DOWN}{DOWN}{DOWN}LOST{ENTER}{ESC}";
+  station.keyboard.Type(keys);
+  EXPECT_THROW(EditCompanyInformation(ctx), platform::KeyboardScriptExhausted);
+  EXPECT_EQ(test::ScreenRows(station.terminal.shown, 22, 25),
+            test::Golden({"              File QdB1.MAS cannot be written: Permission denied", "", "",
+                          "Press  <Esc>   _"}));
+  EXPECT_TRUE(station.locks.Logged().empty()) << "the company lock must be cleared";
+
+  station.keyboard = platform::ScriptedKeyboard();
+  station.keyboard.Type(keys + "{ESC}");
+  EXPECT_NO_THROW(EditCompanyInformation(ctx));
+  EXPECT_TRUE(station.keyboard.Empty());
+  EXPECT_EQ(files.Bytes(kCompanyFileName), before);
 }
 
 }  // namespace
