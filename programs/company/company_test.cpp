@@ -98,6 +98,16 @@ TEST_F(CompanyProgram, LeavingWithEscRewritesTheSameFieldsKeptOnesByteForByte) {
   EXPECT_TRUE(ctx.services.locks.Logged().empty()) << "the company lock must be cleared";
 }
 
+TEST_F(CompanyProgram, AShortFileIsWrittenBackWithAllTwentyOneFields) {
+  station.files.ReplaceText(kCompanyFileName, "\"7\",\"ACME\"\r\n");
+  station.keyboard.Type("{ESC}");
+  EditCompanyInformation(ctx);
+  EXPECT_EQ(station.files.ReadText(kCompanyFileName),
+            "\"7 \",\"ACME                    \",\"" + std::string(30, ' ') + "\",\"" + std::string(30, ' ') +
+                "\",\"" + std::string(15, ' ') + "\",\"  \",\"          \",\"            \",\"" + std::string(30, ' ') +
+                "\",\"" + std::string(30, ' ') + "\",\"\",\"\",\"    \",\"    \",\"    \",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+}
+
 TEST_F(CompanyProgram, EditedNameIsSavedAndTheTitleKeepsTheOldOne) {
   station.keyboard.Type("{DOWN}{DOWN}{DOWN}{DOWN}BEST \"PRESS\"{ENTER}{ESC}");
   EditCompanyInformation(ctx);
