@@ -30,6 +30,17 @@ TEST(SetupEndToEnd, RefusesAnExistingInstallationAndChangesNothing) {
   EXPECT_FALSE(std::filesystem::exists(shop.File("Qd1.Mas")));
 }
 
+TEST(SetupEndToEnd, ADirectoryItMakesIsSharedWithTheGroup) {
+  ScratchDirectory scratch;
+  const std::string shop = scratch.path() + "/new/shop";
+  CommandResult made = RunSetup(ShellQuoted(shop));
+  ASSERT_EQ(made.status, 0) << made.output;
+  using std::filesystem::perms;
+  const perms mode = std::filesystem::status(shop).permissions();
+  EXPECT_NE(mode & perms::group_write, perms::none);
+  EXPECT_NE(mode & perms::set_gid, perms::none);
+}
+
 TEST(SetupEndToEnd, SaysSoWhenItCannotMakeTheDirectory) {
   ScratchDirectory scratch;
   WriteFile(scratch.path() + "/plain", "a file, not a directory");
