@@ -79,7 +79,11 @@ class Interpreter {
     fresh.height = form_length_;
     pages_.push_back(std::move(fresh));
     y_ = 0;
+    // Graphics never run on onto the next sheet; the marks they would
+    // grow belong to the page just left.
     column_marks_.clear();
+    raster_marks_.clear();
+    raster_active_ = false;
   }
 
   void FormFeed() {
@@ -380,6 +384,7 @@ class Interpreter {
     std::string row(job_.substr(position_, std::min(count, job_.size() - position_)));
     position_ += row.size();
     std::vector<std::size_t> this_row;
+    raster_scan_ = 0;
     std::size_t dots = row.size() * 8, run_start = dots;
     for (std::size_t dot = 0; dot <= dots; ++dot) {
       bool black = dot < dots && ((static_cast<unsigned char>(row[dot / 8]) >> (7 - dot % 8)) & 1);
@@ -394,9 +399,15 @@ class Interpreter {
     x_ = raster_x_;  // back to the raster's left edge, as the cursor of a laser printer goes
   }
 
+  // The runs of a row come left to right, as did those of the row above,
+  // so the search for the run above goes on from where the last one ended:
+  // a dense image costs its size, not its size squared.
   std::size_t AddRasterMark(double left, double width) {
     double x = kLeftEdge + raster_x_ + left;
-    for (std::size_t index : raster_marks_) {
+    while (raster_scan_ < raster_marks_.size() && page().marks[raster_marks_[raster_scan_]].x < x - kSlack)
+      ++raster_scan_;
+    if (raster_scan_ < raster_marks_.size()) {
+      std::size_t index = raster_marks_[raster_scan_];
       Mark& mark = page().marks[index];
       if (Near(mark.x, x) && Near(mark.width, width) && Near(mark.y + mark.height, raster_y_)) {
         mark.height += raster_dot_;
@@ -426,7 +437,8 @@ class Interpreter {
 
   bool raster_active_ = false;
   double raster_x_ = 0, raster_y_ = 0, raster_dot_ = kPointsPerInch / 75;
-  std::vector<std::size_t> raster_marks_;  // marks of the last raster row
+  std::vector<std::size_t> raster_marks_;  // marks of the last raster row, left to right
+  std::size_t raster_scan_ = 0;            // the first of them the current row may still continue
 };
 
 }  // namespace

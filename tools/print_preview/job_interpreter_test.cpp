@@ -136,6 +136,10 @@ TEST(InterpretPrintJob, DrawsColumnAndRasterGraphicsAtTheirTrueSize) {
        "A" + DeviceBytes("ESC *t75R ESC *r1A ESC *b2W {240} {15} ESC *b2W {240} {15} ESC *rB X"),
        {{kLeft + kPica, 0, 4 * dot, 2 * dot}, {kLeft + kPica + 12 * dot, 0, 4 * dot, 2 * dot}}, kLeft + kPica,
        2 * dot},
+      {"PCL runs grow down only under their own kind", 11,
+       DeviceBytes("ESC *r0A ESC *b2W {240} {15} ESC *b2W {0} {15} ESC *b2W {240} {15} ESC *rB X"),
+       {{kLeft, 0, 4 * dot, dot}, {kLeft + 12 * dot, 0, 4 * dot, 3 * dot}, {kLeft, 2 * dot, 4 * dot, dot}}, kLeft,
+       3 * dot},
       {"PCL rows after margin blanks stack up", 7, margin_rows + DeviceBytes("ESC *rB {13} {10} X"),
        {{kLeft + 4 * kPica, 0, 8 * dot, 30 * dot}}, kLeft, 30 * dot + 12},
   };
@@ -163,7 +167,7 @@ TEST(InterpretPrintJob, SkipsWhatItDoesNotKnowAndSurvivesCutOffCommands) {
     const char* name;
     int type;
     std::string job;
-    const char* text;
+    std::string text;
   } cases[] = {
       {"unknown control bytes", 9, std::string("A\0\x07\x7f\x1b" "zB", 7), "AB"},
       {"unknown escape of the Okidata", 3, DeviceBytes("A ESC q B"), "AB"},
@@ -175,6 +179,12 @@ TEST(InterpretPrintJob, SkipsWhatItDoesNotKnowAndSurvivesCutOffCommands) {
       {"PCL command cut off", 11, DeviceBytes("C ESC *b20"), "C"},
       {"PCL raster data cut off", 11, DeviceBytes("C ESC *b20W {255}"), "C"},
       {"Dataproducts values never ended", 4, DeviceBytes("C ESC L,176"), "C"},
+      // Text that runs off the last line of the form during raster rows
+      // turns the page; the rows go on on the new one.
+      {"raster rows across the end of the form", 11,
+       std::string(65, '\n') + DeviceBytes("ESC *r1A ESC *b1W {255}") + std::string(90, 'x') +
+           DeviceBytes("ESC *b1W {255} ESC *b1W {255} ESC *rB") + "C",
+       std::string(90, 'x') + "C"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
