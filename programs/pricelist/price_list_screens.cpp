@@ -26,16 +26,25 @@ std::string Trimmed(const std::string& text) {
 std::string NumberText(int number) { return " " + std::to_string(number); }
 
 // Column 2 of the category pick list: the categories of one department, by
-// the names the change file has for them.
+// the names the change file has for them. A change record that cannot be
+// read lists its category without a name, and the reason is shown, so
+// that the other categories can still be edited.
 void FillCategoryColumn(Context& ctx, int department) {
   GridValues& grid = ctx.grid;
   PriceChangeFile changes(ctx.services.files, ctx.file_table, platform::Access::kRead);
   grid.Cell(0, 2) = JustifyLeft(kJustifyText, 23, 0, grid.Cell(department, 1).substr(3));
+  std::string fault;
   for (int category = 1; category <= kCategories; ++category) {
-    grid.Cell(category, 2) = NumberDigit(category) + "  " +
-                             JustifyLeft(kJustifyText, 20, 0, changes.Read(category, department).category_name);
+    std::string name;
+    try {
+      name = changes.Read(category, department).category_name;
+    } catch (const platform::Error& damaged) {
+      if (fault.empty()) fault = damaged.what();
+    }
+    grid.Cell(category, 2) = NumberDigit(category) + "  " + JustifyLeft(kJustifyText, 20, 0, name);
   }
   ClearSharedFile(ctx, changes.Name());
+  if (!fault.empty()) ShowFileError(ctx, std::runtime_error(fault));
 }
 
 void SetUpCategoryPickList(Context& ctx) {

@@ -419,6 +419,27 @@ TEST_F(CategoryScreens, ChoosingADepartmentShowsItsCategoriesWithTheBarOnTheFirs
   EXPECT_EQ(station.terminal.shown.RowAttributes(5), Runs({{0x02, 1}, {0x0F, 18}, {0x02, 1}, {0x70, 23}, {0x02, 37}}));
 }
 
+TEST_F(CategoryScreens, ADamagedChangeRecordIsNamedAndTheOtherCategoriesAreListed) {
+  Changes()[4 * kPriceChangeRecordLength] = '\xFF';  // record 5: the mark runs past the record
+  RunUntilWaiting("", [&] { PickCategory(ctx, names, department, category); });
+  EXPECT_EQ(Shown(22, 25), Golden({
+                               "     Damaged record 5 of C:QdP0.Trn: a text runs past the record at byte 1",
+                               "",
+                               "",
+                               "Press  <Esc>   _",
+                           }));
+  station.keyboard = platform::ScriptedKeyboard();
+  RunUntilWaiting("{ESC}", [&] { PickCategory(ctx, names, department, category); });
+  EXPECT_EQ(Shown(5, 9), Golden({
+                             "│1  SHIRTS         │1  DRESS SHIRT         │",
+                             "│2  OUTERWEAR      │2                      │",
+                             "│3                 │3                      │",
+                             "│4                 │4                      │",
+                             "│5                 │5                      │",
+                         }));
+  EXPECT_EQ(Shown(25, 25), Golden({"Select Department/Category                                     Stn: 1   9:30 AM_"}));
+}
+
 TEST_F(CategoryScreens, PickingFollowsTheKeys) {
   struct Case {
     const char* keys;
