@@ -32,6 +32,16 @@ TEST_F(StartUpEndToEnd, MissingCompanyFileStopsWithItsMessage) {
   EXPECT_TRUE(shop_.Started().empty()) << "a stop must not start the menu";
 }
 
+TEST(TmuxSessionTest, TypesTextAsItIsEvenWithALeadingHyphen) {
+  ScratchDirectory scratch;
+  TmuxSession session("cat", scratch.path(), {{"PATH", "/usr/bin:/bin"}});
+  for (const char* text : {"-9.50", "--demo", "'quoted' \"too\""}) {
+    session.Type(text);
+    session.Key("Enter");
+    EXPECT_TRUE(session.WaitFor(std::string(text) + "\n" + text)) << text << "\n" << session.ScreenText();
+  }
+}
+
 TEST_F(StartUpEndToEnd, MissingMenuProgramIsReported) {
   TmuxSession session(BinDirectory() + "/QMONTH", shop_.path(), {{"PATH", "/usr/bin:/bin"}, {"TERM", "xterm-256color"}});
   EXPECT_EQ(session.WaitForExit(), 1) << session.ScreenText();

@@ -49,7 +49,8 @@ std::string TmuxSession::Tmux(const std::string& arguments) const {
   return Run("tmux -S " + ShellQuoted(socket_) + " -f /dev/null " + arguments + " 2>&1");
 }
 
-void TmuxSession::Type(const std::string& text) { Tmux("send-keys -t " + name_ + " -l " + ShellQuoted(text)); }
+// "--": a text that begins with "-" is typed, not taken for an option.
+void TmuxSession::Type(const std::string& text) { Tmux("send-keys -t " + name_ + " -l -- " + ShellQuoted(text)); }
 
 void TmuxSession::Key(const std::string& name) { Tmux("send-keys -t " + name_ + " " + name); }
 
