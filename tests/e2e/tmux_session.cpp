@@ -49,10 +49,18 @@ std::string TmuxSession::Tmux(const std::string& arguments) const {
   return Run("tmux -S " + ShellQuoted(socket_) + " -f /dev/null " + arguments + " 2>&1");
 }
 
-// "--": a text that begins with "-" is typed, not taken for an option.
-void TmuxSession::Type(const std::string& text) { Tmux("send-keys -t " + name_ + " -l -- " + ShellQuoted(text)); }
+// A key that tmux refuses must fail the test here, not as a screen that
+// never comes.
+void TmuxSession::Send(const std::string& arguments) const {
+  CommandResult sent = RunCommand("tmux -S " + ShellQuoted(socket_) + " -f /dev/null send-keys -t " + name_ + " " +
+                                  arguments);
+  if (sent.status != 0) throw std::runtime_error("tmux send-keys " + arguments + ": " + sent.output);
+}
 
-void TmuxSession::Key(const std::string& name) { Tmux("send-keys -t " + name_ + " " + name); }
+// "--": a text that begins with "-" is typed, not taken for an option.
+void TmuxSession::Type(const std::string& text) { Send("-l -- " + ShellQuoted(text)); }
+
+void TmuxSession::Key(const std::string& name) { Send(name); }
 
 std::vector<std::string> TmuxSession::Screen() const {
   std::vector<std::string> rows;

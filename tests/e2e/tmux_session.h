@@ -20,7 +20,8 @@ class TmuxSession {
   TmuxSession& operator=(const TmuxSession&) = delete;
 
   // Keys in tmux send-keys form: literal text, or names such as "Enter",
-  // "Escape", "Up", "Tab", "BSpace", "PPage", "NPage".
+  // "Escape", "Up", "Tab", "BSpace", "PPage", "NPage". Throws when tmux
+  // refuses to send them.
   void Type(const std::string& text);
   void Key(const std::string& name);
 
@@ -36,6 +37,7 @@ class TmuxSession {
 
  private:
   std::string Tmux(const std::string& arguments) const;
+  void Send(const std::string& arguments) const;
   std::string name_;
   std::string socket_;
   std::string status_file_;
