@@ -5,7 +5,11 @@
 
 namespace qor {
 
-void ShowPause(Context& ctx, std::string_view text) {
+// The longest text whose prompt and key field still fit on row 25.
+constexpr std::size_t kLongestPauseText = 61;
+
+void ShowPause(Context& ctx, std::string_view whole_text) {
+  const std::string_view text = whole_text.substr(0, kLongestPauseText);
   const int n = static_cast<int>(text.size());
   ClearRect(ctx, 25, 1, 25, 80);
   PrintAtColour(ctx, 25, 1, " " + std::string(text) + " ", 2);

@@ -154,6 +154,15 @@ TEST_F(ScreenTest, PausesShowTheirPromptAndWaitForAKeyOfTableOne) {
   }
 }
 
+TEST_F(ScreenTest, PauseWithALongTextKeepsItsPromptOnTheLastRow) {
+  ctx.input.key_tables = {{{"27", "ESC"}}};
+  const std::string text(75, 'm');
+  station.keyboard.Type("{ESC}");
+  EXPECT_NO_THROW(ShowPause(ctx, text));
+  EXPECT_EQ(station.terminal.shown.RowText(25), Row({{2, std::string(61, 'm')}, {63, "...Press <Esc>"}, {80, "_"}}));
+  EXPECT_EQ(ctx.input.value, "ESC");
+}
+
 TEST_F(ScreenTest, ReadKeyShowsTheScreenFirst) {
   station.keyboard.Type("{ESC}");
   PrintAt(ctx, 1, 1, "shown");
