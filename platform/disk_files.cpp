@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/files.h"
 
@@ -208,6 +210,18 @@ void DiskFileSystem::MakeShareable(std::string_view name) {
   std::string path = HostPath(name);
   struct stat info {};
   if (stat(path.c_str(), &info) == 0) chmod(path.c_str(), (info.st_mode & 07777) | kSharedMode);
+}
+
+void EnterSharedDirectory(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const bool made = fs::create_directories(path, error);
+  if (error) throw Error("cannot make the directory " + path + ": " + error.message());
+  // A file rewritten by rename needs a directory its writer may write in.
+  if (made) fs::permissions(path, fs::perms::group_write | fs::perms::set_gid, fs::perm_options::add, error);
+  if (error) throw Error("cannot share the directory " + path + " with the group: " + error.message());
+  fs::current_path(path, error);
+  if (error) throw Error("cannot enter the directory " + path + ": " + error.message());
 }
 
 }  // namespace qor::platform

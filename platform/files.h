@@ -93,6 +93,12 @@ class DiskFileSystem : public FileSystem {
   std::map<char, std::string> drives_;
 };
 
+// Makes the directory (and its parents) for an installation that every
+// station's user of the shop's group shares: a new directory is group
+// writable with the setgid bit, so new files take its group. Then makes it
+// the working directory. Throws Error saying which step failed.
+void EnterSharedDirectory(const std::string& path);
+
 // For tests: files in memory, every drive mapped.
 class MemoryFileSystem : public FileSystem {
  public:

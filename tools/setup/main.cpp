@@ -3,9 +3,7 @@
 // touches an installation that is there.
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "platform/files.h"
 #include "frame/startup.h"
@@ -54,17 +52,11 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const bool made = fs::create_directories(directory, error);
-  if (error) return Fail("cannot make the directory " + directory + ": " + error.message());
-  // Every station's user of the shop's group saves here, and a file
-  // rewritten by rename needs a directory they may write in; the setgid
-  // bit gives new files the directory's group.
-  if (made) fs::permissions(directory, fs::perms::group_write | fs::perms::set_gid, fs::perm_options::add, error);
-  if (error) return Fail("cannot share the directory " + directory + " with the group: " + error.message());
-  std::filesystem::current_path(directory, error);
-  if (error) return Fail("cannot enter the directory " + directory + ": " + error.message());
+  try {
+    qor::platform::EnterSharedDirectory(directory);
+  } catch (const qor::platform::Error& failure) {
+    return Fail(failure.what());
+  }
 
   qor::Installation installation = demo ? qor::DemoInstallation() : qor::FreshInstallation();
   if (stations > 0) qor::PutFile(installation, qor::kStationFileName, qor::StationFile(stations));
