@@ -64,9 +64,10 @@ bool PasswordGiven(Context& ctx, const char* which, const std::string& stored) {
   ctx.input.masked_echo = true;
   ctx.input.auto_exit_when_full = false;
   InputField(ctx, static_cast<int>(prompt.size()) + 2, 25, "A", kPasswordLength, 0);
+  const bool cancelled = EndedByKey(ctx, "ESC");  // a password may read "ESC"
   const std::string typed = ctx.input.value;
   ctx.input.value.clear();  // the password goes no further than here
-  if (typed == "ESC") return false;
+  if (cancelled) return false;
   if (PasswordMatches(typed, stored)) return true;
   ShowMessage(ctx, "");
   ShowPause(ctx, "Wrong " + std::string(which) + " Password");

@@ -177,6 +177,12 @@ TEST_F(MenuTest, ManagerLevelRefusesAWrongPasswordAndStartsForTheRightOne) {
   EXPECT_NE(ctx.input.value, "secret") << "the typed password is not kept";
 }
 
+TEST_F(MenuTest, APasswordThatReadsLikeAKeyNameIsAPassword) {
+  Install("ESC", "", {{6, 4, 1}});
+  Run("64ESC{ENTER}");
+  EXPECT_EQ(station.starter.started, std::vector<std::string>{"QCOMPANY"});
+}
+
 TEST_F(MenuTest, EachLevelAsksForItsPasswordsInTurn) {
   Install("SECRET", "BOSS", {{5, 3, 2}, {6, 2, 3}, {2, 2, 0}});
   struct Case {
