@@ -51,9 +51,7 @@ void TenRowMenu(Context& ctx) {
   GridValues& g = ctx.grid;
   g.Cell(0, 1) = "Price List Maintenance    ";
   for (int r = 1; r <= 10; ++r) g.Cell(r, 1) = std::to_string(r % 10) + "  Menu entry number " + std::to_string(r) + (r < 10 ? "  " : " ");
-  g.first_row = g.top_row = 1;
-  g.last_row = g.bottom_row = 10;
-  g.columns = g.first_column = g.left_column = g.right_column = 1;
+  g.ShowWhole(10, 1);
   g.layout = 1;
   g.spacing = 1;
   g.style = 0;

@@ -104,6 +104,15 @@ struct GridValues {
     static const CellFormat kNone;
     return index >= 0 && index < static_cast<int>(formats.size()) ? formats[index] : kNone;
   }
+  // Rows 1..rows and data columns 1..data_columns, all of them shown, no
+  // scrolling: the window of every menu, pick list and form that fits.
+  void ShowWhole(int rows, int data_columns) {
+    first_row = top_row = 1;
+    last_row = bottom_row = rows;
+    first_column = left_column = 1;
+    right_column = columns = data_columns;
+    scroll = false;
+  }
   // Forgets every cell and format, for a new grid.
   void ClearCells() {
     cells.clear();

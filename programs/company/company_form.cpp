@@ -38,16 +38,8 @@ constexpr int kFormRowCount = static_cast<int>(std::size(kFormRows));
 void DescribeGrid(GridValues& grid) {
   grid.row = 1;
   grid.column = 1;
-  grid.first_row = 1;
-  grid.last_row = kFormRowCount;
-  grid.top_row = 1;
-  grid.bottom_row = kFormRowCount;
-  grid.columns = 1;
-  grid.first_column = 1;
-  grid.left_column = 1;
-  grid.right_column = 1;
+  grid.ShowWhole(kFormRowCount, 1);
   grid.format_by = 1;
-  grid.scroll = false;
   grid.layout = 4;
   grid.spacing = 1;
   grid.style = 5;

@@ -30,10 +30,7 @@ void SetUpDepartmentPickList(GridValues& grid, const DepartmentNames& names, std
   grid.Cell(0, 1) = JustifyLeft(kJustifyText, 22, 0, title);
   for (int department = 1; department <= kDepartments; ++department)
     grid.Cell(department, 1) = NumberDigit(department) + "  " + JustifyLeft(kJustifyText, 14, 0, names[department]);
-  grid.first_row = grid.top_row = 1;
-  grid.last_row = grid.bottom_row = kDepartments;
-  grid.first_column = grid.left_column = grid.right_column = grid.columns = 1;
-  grid.scroll = false;
+  grid.ShowWhole(kDepartments, 1);
   grid.layout = 1;
   grid.spacing = 1;
   grid.style = 1;
@@ -72,10 +69,7 @@ void FillDepartmentForm(GridValues& grid, int department, const DepartmentRecord
 
 void SetUpDepartmentForm(Context& ctx) {
   GridValues& grid = ctx.grid;
-  grid.first_row = grid.top_row = 1;
-  grid.last_row = grid.bottom_row = kMaxPiecesRow;
-  grid.first_column = grid.left_column = grid.right_column = grid.columns = 1;
-  grid.scroll = false;
+  grid.ShowWhole(kMaxPiecesRow, 1);
   grid.layout = 4;
   grid.spacing = 1;
   grid.style = 5;

@@ -20,10 +20,7 @@ void SetUpMenu(Context& ctx) {
   grid.Cell(kEditDepartments, 1) = "1  Edit Departments       ";
   grid.Cell(kEditPriceList, 1) = "2  Edit Price List        ";
   grid.Cell(kPrintPriceList, 1) = "3  Print Price List       ";
-  grid.first_row = grid.top_row = 1;
-  grid.last_row = grid.bottom_row = kPrintPriceList;
-  grid.first_column = grid.left_column = grid.right_column = grid.columns = 1;
-  grid.scroll = false;
+  grid.ShowWhole(kPrintPriceList, 1);
   grid.layout = 1;
   grid.spacing = 2;
   grid.style = 0;

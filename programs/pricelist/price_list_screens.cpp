@@ -49,11 +49,7 @@ void FillCategoryColumn(Context& ctx, int department) {
 
 void SetUpCategoryPickList(Context& ctx) {
   GridValues& grid = ctx.grid;
-  grid.first_row = grid.top_row = 1;
-  grid.last_row = grid.bottom_row = kCategories;
-  grid.first_column = grid.left_column = 1;
-  grid.right_column = grid.columns = 2;
-  grid.scroll = false;
+  grid.ShowWhole(kCategories, 2);
   grid.layout = 2;
   grid.spacing = 1;
   grid.style = 1;
@@ -93,11 +89,7 @@ void FillCategoryForm(GridValues& grid, int category, const PriceRecord& record)
 
 void SetUpCategoryForm(Context& ctx) {
   GridValues& grid = ctx.grid;
-  grid.first_row = grid.top_row = 1;
-  grid.last_row = grid.bottom_row = kPriceItems + 1;
-  grid.first_column = grid.left_column = 1;
-  grid.right_column = grid.columns = 3;
-  grid.scroll = false;
+  grid.ShowWhole(kPriceItems + 1, 3);
   grid.layout = 4;
   grid.spacing = 1;
   grid.style = 5;

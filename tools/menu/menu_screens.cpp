@@ -28,10 +28,7 @@ void SetUpMenuGrid(Context& ctx, const std::string& heading, const std::vector<s
   g.Cell(0, 1) = JustifyLeft(kJustifyText, kMenuWidth, 0, heading);
   for (int r = 1; r <= static_cast<int>(rows.size()); ++r)
     g.Cell(r, 1) = JustifyLeft(kJustifyText, kMenuWidth, 0, rows[r - 1]);
-  g.first_row = g.top_row = 1;
-  g.last_row = g.bottom_row = static_cast<int>(rows.size());
-  g.columns = g.first_column = g.left_column = g.right_column = 1;
-  g.scroll = false;
+  g.ShowWhole(static_cast<int>(rows.size()), 1);
   g.layout = 1;
   g.spacing = 2;
   g.style = 0;
