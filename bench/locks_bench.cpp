@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "context/context.h"
+#include "context/fake_station.h"
 #include "network/shared_files.h"
 
 namespace qor {
@@ -23,26 +23,11 @@ namespace fs = std::filesystem;
 constexpr const char* kSales = "F:QdS1.Mas";
 constexpr int kRecordLength = 64;
 
-struct BenchStation {
-  explicit BenchStation(const fs::path& drive_f)
-      : files('C', {{'F', drive_f.string()}}),
-        locks(files),
-        context(Services{terminal, keyboard, clock, files, locks, starter, printer, {}}) {}
-  platform::FakeTerminal terminal;
-  platform::ScriptedKeyboard keyboard;
-  platform::FakeClock clock;
-  platform::DiskFileSystem files;
-  platform::DiskRecordLocks locks;
-  platform::FakeStarter starter;
-  platform::FakePrinter printer;
-  Context context;
-};
-
 void LockedReadChangeWrite(benchmark::State& state) {
   const fs::path drive_f = fs::temp_directory_path() / ("qor-locks-bench-" + std::to_string(getpid()));
   fs::create_directories(drive_f);
   {
-    BenchStation station(drive_f);
+    DiskStation station(drive_f.string());
     Context& ctx = station.context;
     auto file = station.files.OpenRandom(kSales, kRecordLength, platform::Access::kReadWrite);
     file->Write(1, std::string(kRecordLength, '\0'));

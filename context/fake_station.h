@@ -40,6 +40,25 @@ inline std::string Hex(std::string_view bytes) {
   return text;
 }
 
+// A station on real files and record locks, drive C the working directory
+// and drive F the given directory, with fakes for the rest: for tests and
+// benchmarks of what stations share.
+struct DiskStation {
+  explicit DiskStation(const std::string& drive_f)
+      : files('C', {{'F', drive_f}}),
+        locks(files),
+        context(Services{terminal, keyboard, clock, files, locks, starter, printer, platform::Settings{}}) {}
+
+  platform::FakeTerminal terminal;
+  platform::ScriptedKeyboard keyboard;
+  platform::FakeClock clock;
+  platform::DiskFileSystem files;
+  platform::DiskRecordLocks locks;
+  platform::FakeStarter starter;
+  platform::FakePrinter printer;
+  Context context;
+};
+
 // A whole screen row as tests write it: the text blank-padded to 80.
 inline std::string Row(std::string_view text) {
   std::string row(text);

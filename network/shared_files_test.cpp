@@ -157,21 +157,6 @@ TEST(GetStationNumber, GivesTheConnectionOfTheSettingAndNoughtsWithoutNetwork) {
 }
 
 // A station with real files and locks: drive F is a temporary directory.
-struct DiskStation {
-  explicit DiskStation(const fs::path& drive_f)
-      : files('C', {{'F', drive_f.string()}}),
-        locks(files),
-        context(Services{terminal, keyboard, clock, files, locks, starter, printer, OnDrive('C')}) {}
-  platform::FakeTerminal terminal;
-  platform::ScriptedKeyboard keyboard;
-  platform::FakeClock clock;
-  platform::DiskFileSystem files;
-  platform::DiskRecordLocks locks;
-  platform::FakeStarter starter;
-  platform::FakePrinter printer;
-  Context context;
-};
-
 constexpr const char* kCounters = "F:QdS1.Mas";
 constexpr int kCounterLength = 4;
 
@@ -238,7 +223,7 @@ class SharedDisk : public ::testing::Test {
     if (pid == 0) {
       int status = 9;
       try {
-        DiskStation station(drive_f_);
+        DiskStation station(drive_f_.string());
         status = body(station.context);
       } catch (...) {
       }
@@ -273,7 +258,7 @@ TEST_F(SharedDisk, NoWaitAnswersAtOnceWhileAnotherStationHoldsTheRecord) {
   });
   ASSERT_EQ(locked.Receive(), 'L');
 
-  DiskStation loser(drive_f_);
+  DiskStation loser(drive_f_.string());
   LogRecordLock(loser.context, kCounters, 1);
   EXPECT_EQ(LockLoggedRecords(loser.context, 0), 1);
   ClearRecordLocks(loser.context);
@@ -291,7 +276,7 @@ TEST_F(SharedDisk, NoWaitAnswersAtOnceWhileAnotherStationHoldsTheRecord) {
 }
 
 TEST_F(SharedDisk, WaitingStationProceedsOnceTheHolderClears) {
-  DiskStation holder(drive_f_);
+  DiskStation holder(drive_f_.string());
   auto file = holder.files.OpenRandom(kCounters, kCounterLength, platform::Access::kReadWrite);
   LogRecordLock(holder.context, kCounters, 1);
   ASSERT_EQ(LockLoggedRecords(holder.context, 0), 0);
@@ -317,7 +302,7 @@ TEST_F(SharedDisk, WaitingStationProceedsOnceTheHolderClears) {
 }
 
 TEST_F(SharedDisk, TwoStationsInOneProcessExcludeEachOther) {
-  DiskStation first(drive_f_), second(drive_f_);
+  DiskStation first(drive_f_.string()), second(drive_f_.string());
   LogRecordLock(first.context, kCounters, 1);
   ASSERT_EQ(LockLoggedRecords(first.context, 0), 0);
   LogRecordLock(second.context, kCounters, 1);
@@ -349,7 +334,7 @@ TEST_F(SharedDisk, TwentyStationsUpdatingTheSameRecordsLoseNoUpdate) {
   }
   start.CloseWriting();
   for (pid_t station : stations) EXPECT_EQ(ExitStatus(station), 0);
-  DiskStation reader(drive_f_);
+  DiskStation reader(drive_f_.string());
   auto file = reader.files.OpenRandom(kCounters, kCounterLength, platform::Access::kRead);
   for (long record = 1; record <= kRecords; ++record)
     EXPECT_EQ(Counter(*file, record), std::uint32_t{kStations * kRounds}) << "record " << record;
@@ -359,7 +344,7 @@ TEST_F(SharedDisk, SharedAttributesGiveTheFileToTheGroup) {
   fs::path data = drive_f_ / "QdB1.MAS";
   std::ofstream(data) << "x";
   fs::permissions(data, fs::perms::owner_read | fs::perms::owner_write);
-  DiskStation station(drive_f_);
+  DiskStation station(drive_f_.string());
   SetSharedFileAttributes(station.context, "NNNN", "F:QdB1.Mas");
   EXPECT_EQ(fs::status(data).permissions() & fs::perms::group_write, fs::perms::none);
   SetSharedFileAttributes(station.context, "SNNN", "F:QdB1.Mas");
