@@ -38,10 +38,7 @@ class GridTest : public ::testing::Test {
     g.Cell(0, 1) = "Station Devices           ";
     g.Cell(1, 1) = "1  Assign Station Devices ";
     g.Cell(2, 1) = "2  Test this Station      ";
-    g.first_row = g.top_row = 1;
-    g.last_row = g.bottom_row = 2;
-    g.columns = g.first_column = g.left_column = g.right_column = 1;
-    g.scroll = false;
+    g.ShowWhole(2, 1);
     g.layout = 1;
     g.spacing = 2;
     g.style = 0;
@@ -98,11 +95,7 @@ class GridTest : public ::testing::Test {
     g.Format(1) = {"A", 12, 0, "L"};
     g.Format(2) = {"PF", 3, 2, "R"};
     g.format_by = 2;
-    g.first_row = g.top_row = 1;
-    g.last_row = g.bottom_row = 3;
-    g.columns = g.right_column = 2;
-    g.first_column = g.left_column = 1;
-    g.scroll = false;
+    g.ShowWhole(3, 2);
     g.layout = 4;
     g.spacing = 2;
     g.style = 0;
@@ -123,11 +116,7 @@ class GridTest : public ::testing::Test {
     for (int r = 1; r <= 3; ++r)
       for (int c = 1; c <= 3; ++c) g.Cell(r, c) = rows[r - 1][c - 1];
     g.format_by = 2;
-    g.first_row = g.top_row = 1;
-    g.last_row = g.bottom_row = 3;
-    g.columns = g.right_column = 3;
-    g.first_column = g.left_column = 1;
-    g.scroll = false;
+    g.ShowWhole(3, 3);
     g.layout = 2;
     g.spacing = 1;
     g.style = 1;
