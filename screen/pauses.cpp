@@ -1,3 +1,4 @@
+#include <exception>
 #include <string>
 
 #include "screen/field_input.h"
@@ -29,6 +30,20 @@ void WaitForEsc(Context& ctx) {
   InputField(ctx, 16, 25, "K", 1, 0);
   ctx.input.value.clear();
   ClearRect(ctx, 25, 1, 25, 80);
+}
+
+void ShowFileError(Context& ctx, const std::exception& error) {
+  std::string message = error.what();
+  std::string rest;
+  if (message.size() > platform::kColumns) {
+    std::size_t cut = message.rfind(' ', platform::kColumns);
+    if (cut == std::string::npos || cut == 0) cut = platform::kColumns;
+    rest = message.substr(cut + (message[cut] == ' ' ? 1 : 0));
+    message.resize(cut);
+  }
+  ShowMessage(ctx, message);
+  if (!rest.empty()) ShowNotice(ctx, rest.substr(0, platform::kColumns));
+  WaitForEsc(ctx);
 }
 
 }  // namespace qor

@@ -5,6 +5,7 @@
 // station and clock corner).
 
 #include <cstdint>
+#include <exception>
 #include <string_view>
 
 #include "context/context.h"
@@ -41,6 +42,10 @@ void ShowNotice(Context& ctx, std::string_view text);
 // (WaitForEsc empties it).
 void ShowPause(Context& ctx, std::string_view text);
 void WaitForEsc(Context& ctx);
+// A failure a job survives (a file or record that cannot be read or
+// written), on the message bar (going on in the notice bar when it is
+// longer than a row), until Esc.
+void ShowFileError(Context& ctx, const std::exception& error);
 
 // Shows the screen and waits for the next key stroke.
 platform::KeyStroke ReadKey(Context& ctx);

@@ -103,8 +103,7 @@ void EditCompanyInformation(Context& ctx) {
   } catch (const platform::Error& unsaved) {
     // The old line is still whole; say why nothing was saved before the
     // menu program takes over.
-    ShowMessage(ctx, std::string(unsaved.what()).substr(0, platform::kColumns));
-    WaitForEsc(ctx);
+    ShowFileError(ctx, unsaved);
   }
 }
 

@@ -68,18 +68,4 @@ void PriceListMaintenance(Context& ctx) {
   }
 }
 
-void ShowFileError(Context& ctx, const std::exception& error) {
-  std::string message = error.what();
-  std::string rest;
-  if (message.size() > platform::kColumns) {
-    std::size_t cut = message.rfind(' ', platform::kColumns);
-    if (cut == std::string::npos || cut == 0) cut = platform::kColumns;
-    rest = message.substr(cut + (message[cut] == ' ' ? 1 : 0));
-    message.resize(cut);
-  }
-  ShowMessage(ctx, message);
-  if (!rest.empty()) ShowNotice(ctx, rest.substr(0, platform::kColumns));
-  WaitForEsc(ctx);
-}
-
 }  // namespace qor

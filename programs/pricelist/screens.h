@@ -43,8 +43,4 @@ bool PickCategory(Context& ctx, const DepartmentNames& names, int& department, i
 // marks the category in the change file.
 void EditCategory(Context& ctx, PriceFile& file, int category, int department);
 
-// A failure a job survives, on the message bar (going on in the notice bar
-// when it is longer than a row), until Esc.
-void ShowFileError(Context& ctx, const std::exception& error);
-
 }  // namespace qor

@@ -81,8 +81,7 @@ bool PasswordsGiven(Context& ctx, int menu, int entry) {
     level = ReadPasswordLevels(ctx).Of(menu, entry);
     passwords = ReadPasswords(ctx);
   } catch (const platform::Error& unreadable) {
-    ShowMessage(ctx, unreadable.what());
-    WaitForEsc(ctx);
+    ShowFileError(ctx, unreadable);
     return false;
   }
   const PasswordsAsked asked = PasswordsFor(level, passwords.manager, passwords.comptroller);
