@@ -11,6 +11,7 @@
 #include "base/sequential.h"
 #include "context/fake_station.h"
 #include "filetable/file_table.h"
+#include "network/record_journal.h"
 
 namespace qor {
 namespace {
@@ -294,6 +295,29 @@ TEST(RunProgram, WithoutATerminalOrWithABadSettingSaysWhyAndStops) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(error, c.message);
   }
+}
+
+// A department save killed between its two records left the journal of
+// station 1: the start-up completes the save before anything reads the
+// department file, and says so until Esc.
+TEST_F(StartUpTest, CompletesAnUnfinishedSaveOfTheStationAndSaysSo) {
+  auto department = [](const char* name) { return RecordWriter("QdP11.Trn", 1, 128).Text("").Text(name).Bytes(); };
+  auto departments = files().OpenRandom("QdP11.Trn", 128, platform::Access::kReadWrite);
+  departments->Write(4, department("NEW DEPT"));
+  departments->Write(20, department("OLD DEPT"));
+  files().ReplaceText("QJOURNAL.1", EncodeJournal({{"CQDP11   TRN0400"},
+                                                   {{"C:QdP11.Trn", 128, 4, department("OLD DEPT"), department("NEW DEPT")},
+                                                    {"C:QdP11.Trn", 128, 20, department("OLD DEPT"), department("NEW DEPT")}}}));
+
+  EXPECT_THROW(StartUp(ctx, kPriceListProgram), platform::KeyboardScriptExhausted) << "waits for Esc on the message";
+  EXPECT_EQ(station.terminal.shown.RowText(22), Row({{21, " Unfinished save completed: 2 records "}}));
+  EXPECT_EQ(station.terminal.shown.RowText(25), Row("Press  <Esc>   _"));
+  EXPECT_EQ(Hex(departments->Read(4)), Hex(department("NEW DEPT")));
+  EXPECT_EQ(Hex(departments->Read(20)), Hex(department("NEW DEPT")));
+  EXPECT_FALSE(files().Exists("QJOURNAL.1"));
+
+  station.keyboard.Type("{ESC}");
+  EXPECT_EQ(StopOf(kPriceListProgram), "") << "no journal is left to wait on";
 }
 
 }  // namespace
