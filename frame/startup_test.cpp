@@ -320,5 +320,21 @@ TEST_F(StartUpTest, CompletesAnUnfinishedSaveOfTheStationAndSaysSo) {
   EXPECT_EQ(StopOf(kPriceListProgram), "") << "no journal is left to wait on";
 }
 
+TEST_F(StartUpTest, NamesADamagedJournalLeavesItAndGoesOn) {
+  std::string journal = EncodeJournal({{}, {{"C:QdP11.Trn", 4, 4, "abcd", "efgh"}}});
+  journal.back() ^= 0x01;
+  files().ReplaceText("QJOURNAL.1", journal);
+  EXPECT_THROW(StartUp(ctx, kPriceListProgram), platform::KeyboardScriptExhausted) << "waits for Esc on the message";
+  EXPECT_EQ(station.terminal.shown.RowText(22),
+            Row("Unfinished save in QJOURNAL.1 left as it is: Journal QJOURNAL.1 is damaged: its"));
+  EXPECT_EQ(station.terminal.shown.RowText(23), Row("checksum does not match"));
+  EXPECT_EQ(files().ReadText("QJOURNAL.1"), journal);
+  EXPECT_FALSE(files().Exists("QdP11.Trn"));
+
+  station.keyboard.Type("{ESC}");
+  EXPECT_EQ(StopOf(kPriceListProgram), "") << "the journal is named again, and Esc goes on";
+  EXPECT_EQ(files().ReadText("QJOURNAL.1"), journal);
+}
+
 }  // namespace
 }  // namespace qor

@@ -258,6 +258,7 @@ void ShowJournalReplay(Context& ctx, const JournalReplay& replay) {
   if (!replay.found) return;
   if (!replay.fault.empty()) {
     ShowFileError(ctx, platform::Error(replay.fault));
+    ShowNotice(ctx, "");
   } else {
     ShowMessage(ctx, replay.Message());
     WaitForEsc(ctx);
