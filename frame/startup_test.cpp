@@ -301,19 +301,20 @@ TEST(RunProgram, WithoutATerminalOrWithABadSettingSaysWhyAndStops) {
 // station 1: the start-up completes the save before anything reads the
 // department file, and says so until Esc.
 TEST_F(StartUpTest, CompletesAnUnfinishedSaveOfTheStationAndSaysSo) {
-  auto department = [](const char* name) { return RecordWriter("QdP11.Trn", 1, 128).Text("").Text(name).Bytes(); };
+  const std::string old_bytes = RecordWriter("QdP11.Trn", 1, 128).Text("").Text("OLD DEPT").Bytes();
+  const std::string new_bytes = RecordWriter("QdP11.Trn", 1, 128).Text("").Text("NEW DEPT").Bytes();
   auto departments = files().OpenRandom("QdP11.Trn", 128, platform::Access::kReadWrite);
-  departments->Write(4, department("NEW DEPT"));
-  departments->Write(20, department("OLD DEPT"));
+  departments->Write(4, new_bytes);
+  departments->Write(20, old_bytes);
   files().ReplaceText("QJOURNAL.1", EncodeJournal({{"CQDP11   TRN0400"},
-                                                   {{"C:QdP11.Trn", 128, 4, department("OLD DEPT"), department("NEW DEPT")},
-                                                    {"C:QdP11.Trn", 128, 20, department("OLD DEPT"), department("NEW DEPT")}}}));
+                                                   {{"C:QdP11.Trn", 128, 4, old_bytes, new_bytes},
+                                                    {"C:QdP11.Trn", 128, 20, old_bytes, new_bytes}}}));
 
   EXPECT_THROW(StartUp(ctx, kPriceListProgram), platform::KeyboardScriptExhausted) << "waits for Esc on the message";
   EXPECT_EQ(station.terminal.shown.RowText(22), Row({{21, " Unfinished save completed: 2 records "}}));
   EXPECT_EQ(station.terminal.shown.RowText(25), Row("Press  <Esc>   _"));
-  EXPECT_EQ(Hex(departments->Read(4)), Hex(department("NEW DEPT")));
-  EXPECT_EQ(Hex(departments->Read(20)), Hex(department("NEW DEPT")));
+  EXPECT_EQ(Hex(departments->Read(4)), Hex(new_bytes));
+  EXPECT_EQ(Hex(departments->Read(20)), Hex(new_bytes));
   EXPECT_FALSE(files().Exists("QJOURNAL.1"));
 
   station.keyboard.Type("{ESC}");

@@ -66,25 +66,26 @@ class JournalReader {
   std::size_t position_ = 0;
 };
 
-std::string FileKey(platform::FileSystem& files, const std::string& name) {
-  return platform::ParseDosName(name, files.CurrentDrive()).Key();
-}
+// Every file of the save, open for writing, by its DOS key and record
+// length; a file that cannot be opened throws before anything is written.
+using FileKey = std::pair<std::string, int>;
+using OpenFiles = std::map<FileKey, std::unique_ptr<platform::RandomFile>>;
 
-// Every file of the save, open for writing, by DOS key; a file that cannot
-// be opened throws before anything is written.
-using OpenFiles = std::map<std::string, std::unique_ptr<platform::RandomFile>>;
+FileKey KeyOf(platform::FileSystem& files, const JournalRecord& record) {
+  return {platform::ParseDosName(record.file, files.CurrentDrive()).Key(), record.length};
+}
 
 OpenFiles OpenForWriting(platform::FileSystem& files, const std::vector<JournalRecord>& records) {
   OpenFiles open;
   for (const JournalRecord& record : records) {
-    std::unique_ptr<platform::RandomFile>& file = open[FileKey(files, record.file) + "/" + std::to_string(record.length)];
+    std::unique_ptr<platform::RandomFile>& file = open[KeyOf(files, record)];
     if (!file) file = files.OpenRandom(record.file, record.length, platform::Access::kReadWrite);
   }
   return open;
 }
 
 platform::RandomFile& FileOf(platform::FileSystem& files, OpenFiles& open, const JournalRecord& record) {
-  return *open.at(FileKey(files, record.file) + "/" + std::to_string(record.length));
+  return *open.at(KeyOf(files, record));
 }
 
 void WriteRecord(platform::RandomFile& file, long number, const std::string& bytes) {
@@ -143,12 +144,14 @@ RecordJournal DecodeJournal(std::string_view bytes, std::string_view journal_nam
   const std::uint32_t length = header.Integer(4);
   const std::uint32_t checksum = header.Integer(4);
   const std::string_view body = bytes.substr(kHeaderLength);
-  if (body.size() != length) header.Damaged("it holds " + std::to_string(body.size()) + " bytes of " + std::to_string(length));
+  if (body.size() != length)
+    header.Damaged("it holds " + std::to_string(body.size()) + " bytes of " + std::to_string(length));
   if (Checksum(body) != checksum) header.Damaged("its checksum does not match");
 
   JournalReader reader(body, journal_name);
   RecordJournal journal;
-  for (std::uint32_t locks = reader.Integer(2); locks > 0; --locks) journal.locks.push_back(reader.Bytes(kLockNameLength));
+  for (std::uint32_t locks = reader.Integer(2); locks > 0; --locks)
+    journal.locks.push_back(reader.Bytes(kLockNameLength));
   for (std::uint32_t records = reader.Integer(2); records > 0; --records) {
     JournalRecord record;
     record.file = reader.Bytes(reader.Integer(1));
@@ -236,8 +239,10 @@ JournalReplay ReplayRecordJournal(platform::FileSystem& files, platform::RecordL
       if (now == record.after || now == record.before) ++replay.records;
       else ++replay.kept;
     }
-    for (std::size_t i = 0; i < journal.records.size(); ++i)
-      if (to_write[i]) WriteRecord(FileOf(files, open, journal.records[i]), journal.records[i].number, journal.records[i].after);
+    for (std::size_t i = 0; i < journal.records.size(); ++i) {
+      const JournalRecord& record = journal.records[i];
+      if (to_write[i]) WriteRecord(FileOf(files, open, record), record.number, record.after);
+    }
     files.Remove(journal_name);
   } catch (const platform::Error& error) {
     replay.fault = "Unfinished save in " + journal_name + " left as it is: " + error.what();
@@ -250,7 +255,8 @@ std::string JournalReplay::Message() const {
   if (!found) return "";
   if (!fault.empty()) return fault;
   std::string message = " Unfinished save completed: " + Counted(records, "record");
-  if (kept > 0) message += ", " + std::to_string(kept) + " kept as another station saved " + (kept == 1 ? "it" : "them");
+  if (kept > 0)
+    message += ", " + std::to_string(kept) + " kept as another station saved " + (kept == 1 ? "it" : "them");
   return message + " ";
 }
 

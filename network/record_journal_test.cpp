@@ -57,7 +57,8 @@ class DyingFiles : public Base {
     Write();
     Base::Remove(name);
   }
-  std::unique_ptr<platform::RandomFile> OpenRandom(std::string_view name, int length, platform::Access access) override {
+  std::unique_ptr<platform::RandomFile> OpenRandom(std::string_view name, int length,
+                                                   platform::Access access) override {
     if (access == platform::Access::kReadWrite && refused.count(std::string(name)))
       throw platform::Error("File " + std::string(name) + ": cannot be opened: Permission denied");
     return std::make_unique<File>(*this, Base::OpenRandom(name, length, access));
@@ -265,7 +266,8 @@ TEST(MultiRecordSave, RefusesWhileAnEarlierSaveWaitsInTheJournal) {
     ADD_FAILURE() << "saved";
   } catch (const platform::Error& error) {
     EXPECT_EQ(std::string(error.what()),
-              "An unfinished save of this station waits in QJOURNAL.3: start the program again to complete it, then save");
+              "An unfinished save of this station waits in QJOURNAL.3: "
+              "start the program again to complete it, then save");
   }
   EXPECT_EQ(Found(files, kCategorySave), (Names{"old", "old"}));
   EXPECT_EQ(files.ReadText(kJournal), waiting);
