@@ -1,6 +1,7 @@
 #include "network/record_journal.h"
 
 #include <array>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -167,6 +168,10 @@ RecordJournal DecodeJournal(std::string_view bytes, std::string_view journal_nam
 }
 
 MultiRecordSave::MultiRecordSave(platform::FileSystem& files, int station) : files_(files), station_(station) {}
+
+// The station text is " 3": the number right-justified in two characters.
+MultiRecordSave::MultiRecordSave(Context& ctx)
+    : MultiRecordSave(ctx.services.files, std::atoi(ctx.system.text[7].c_str())) {}
 
 MultiRecordSave& MultiRecordSave::HoldsLock(std::string_view file, long record) {
   platform::DosName dos = platform::ParseDosName(file, files_.CurrentDrive());

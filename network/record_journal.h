@@ -14,7 +14,7 @@
 // (ReplayRecordJournal). docs/formats.md describes the journal's bytes.
 //
 // Use, with the save's locks held and its records encoded:
-//   MultiRecordSave save(ctx.services.files, StationNumber(ctx));
+//   MultiRecordSave save(ctx);
 //   save.HoldsLock(file, number);           // each lock the save holds
 //   save.Record(file, length, number, bytes);  // in the order to write
 //   save.Commit();
@@ -55,6 +55,8 @@ RecordJournal DecodeJournal(std::string_view bytes, std::string_view journal_nam
 class MultiRecordSave {
  public:
   MultiRecordSave(platform::FileSystem& files, int station);
+  // The program's files and the station number the start-up settled on.
+  explicit MultiRecordSave(Context& ctx);
   // A lock the caller holds for this save (the file and record given to
   // LogRecordLock); a replay takes the same lock before it writes.
   MultiRecordSave& HoldsLock(std::string_view file, long record);

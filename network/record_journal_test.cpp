@@ -273,6 +273,21 @@ TEST(MultiRecordSave, RefusesWhileAnEarlierSaveWaitsInTheJournal) {
   EXPECT_EQ(files.ReadText(kJournal), waiting);
 }
 
+TEST(MultiRecordSave, OfAProgramUsesTheJournalOfItsStation) {
+  FakeStation station;
+  station.context.system.text[7] = "12";
+  station.files.ReplaceText("QJOURNAL.12", "waiting");
+  MultiRecordSave save(station.context);
+  save.Record("QdP1.Mas", 4, 1, "abcd");
+  try {
+    save.Commit();
+    ADD_FAILURE() << "saved";
+  } catch (const platform::Error& error) {
+    EXPECT_EQ(std::string(error.what()).substr(0, 56), "An unfinished save of this station waits in QJOURNAL.12:");
+  }
+  EXPECT_FALSE(station.files.Exists("QdP1.Mas"));
+}
+
 // A journal left by the kill after the first record: the price record is
 // new, the change record old.
 class Replay : public ::testing::Test {
