@@ -158,7 +158,7 @@ RecordJournal DecodeJournal(std::string_view bytes, std::string_view journal_nam
     record.file = reader.Bytes(reader.Integer(1));
     record.length = static_cast<int>(reader.Integer(2));
     record.number = static_cast<long>(reader.Integer(4));
-    if (record.length < 1 || record.number < 1) reader.Damaged("a record of " + record.file + " has no place");
+    if (record.length < 1 || record.number < 1) reader.Damaged("a record has no place");
     record.before = reader.Bytes(static_cast<std::size_t>(record.length));
     record.after = reader.Bytes(static_cast<std::size_t>(record.length));
     journal.records.push_back(std::move(record));
