@@ -6,6 +6,7 @@
 #include "base/sequential.h"
 #include "devices/printer_types.h"
 #include "filetable/file_table.h"
+#include "network/record_journal.h"
 #include "network/shared_files.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
@@ -139,11 +140,14 @@ void StartUp(Context& ctx, const ProgramIdentity& program) {
   ctx.input.normal_mode = true;
   ctx.input.auto_exit_when_full = true;
   const int year = TakeStartDate(ctx);
+  JournalReplay unfinished_save;
   if (program.common_start_up) {
     CheckStartDate(ctx, year);
     LoadFileTable(ctx);
     ReadStationCount(ctx);
     TakeStationNumber(ctx);
+    // A save this station did not finish is completed before any data file is read.
+    unfinished_save = ReplayRecordJournal(ctx.services.files, ctx.services.locks, StationNumber(ctx));
     ReadStationDevices(ctx);
     ReadCompany(ctx, program);
     if (program.prints) SetUpPrinter(ctx, StationPrinterType(ctx));
@@ -153,6 +157,7 @@ void StartUp(Context& ctx, const ProgramIdentity& program) {
   LoadKeyTables(ctx, kKeyTablesFileName);
   // The key loader sits below the network layer, so the release is made here.
   ClearSharedFile(ctx, kKeyTablesFileName);
+  ShowJournalReplay(ctx, unfinished_save);
 }
 
 HandOver ReadHandOver(Context& ctx) {

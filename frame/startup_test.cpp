@@ -11,6 +11,7 @@
 #include "base/sequential.h"
 #include "context/fake_station.h"
 #include "filetable/file_table.h"
+#include "network/record_journal.h"
 
 namespace qor {
 namespace {
@@ -294,6 +295,46 @@ TEST(RunProgram, WithoutATerminalOrWithABadSettingSaysWhyAndStops) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(error, c.message);
   }
+}
+
+// A department save killed between its two records left the journal of
+// station 1: the start-up completes the save before anything reads the
+// department file, and says so until Esc.
+TEST_F(StartUpTest, CompletesAnUnfinishedSaveOfTheStationAndSaysSo) {
+  const std::string old_bytes = RecordWriter("QdP11.Trn", 1, 128).Text("").Text("OLD DEPT").Bytes();
+  const std::string new_bytes = RecordWriter("QdP11.Trn", 1, 128).Text("").Text("NEW DEPT").Bytes();
+  auto departments = files().OpenRandom("QdP11.Trn", 128, platform::Access::kReadWrite);
+  departments->Write(4, new_bytes);
+  departments->Write(20, old_bytes);
+  files().ReplaceText("QJOURNAL.1", EncodeJournal({{"CQDP11   TRN0400"},
+                                                   {{"C:QdP11.Trn", 128, 4, old_bytes, new_bytes},
+                                                    {"C:QdP11.Trn", 128, 20, old_bytes, new_bytes}}}));
+
+  EXPECT_THROW(StartUp(ctx, kPriceListProgram), platform::KeyboardScriptExhausted) << "waits for Esc on the message";
+  EXPECT_EQ(station.terminal.shown.RowText(22), Row({{21, " Unfinished save completed: 2 records "}}));
+  EXPECT_EQ(station.terminal.shown.RowText(25), Row("Press  <Esc>   _"));
+  EXPECT_EQ(Hex(departments->Read(4)), Hex(new_bytes));
+  EXPECT_EQ(Hex(departments->Read(20)), Hex(new_bytes));
+  EXPECT_FALSE(files().Exists("QJOURNAL.1"));
+
+  station.keyboard.Type("{ESC}");
+  EXPECT_EQ(StopOf(kPriceListProgram), "") << "no journal is left to wait on";
+}
+
+TEST_F(StartUpTest, NamesADamagedJournalLeavesItAndGoesOn) {
+  std::string journal = EncodeJournal({{}, {{"C:QdP11.Trn", 4, 4, "abcd", "efgh"}}});
+  journal.back() ^= 0x01;
+  files().ReplaceText("QJOURNAL.1", journal);
+  EXPECT_THROW(StartUp(ctx, kPriceListProgram), platform::KeyboardScriptExhausted) << "waits for Esc on the message";
+  EXPECT_EQ(station.terminal.shown.RowText(22),
+            Row("Unfinished save in QJOURNAL.1 left as it is: Journal QJOURNAL.1 is damaged: its"));
+  EXPECT_EQ(station.terminal.shown.RowText(23), Row("checksum does not match"));
+  EXPECT_EQ(files().ReadText("QJOURNAL.1"), journal);
+  EXPECT_FALSE(files().Exists("QdP11.Trn"));
+
+  station.keyboard.Type("{ESC}");
+  EXPECT_EQ(StopOf(kPriceListProgram), "") << "the journal is named again, and Esc goes on";
+  EXPECT_EQ(files().ReadText("QJOURNAL.1"), journal);
 }
 
 }  // namespace

@@ -1,0 +1,280 @@
+#include "network/record_journal.h"
+
+#include <array>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "network/lock_names.h"
+#include "screen/screen.h"
+
+namespace qor {
+
+namespace {
+
+constexpr std::string_view kMagic = "QORJ";
+constexpr char kVersion = 1;
+constexpr std::size_t kHeaderLength = 4 + 1 + 4 + 4;  // magic, version, body length, checksum
+constexpr std::size_t kLockNameLength = 16;
+constexpr long kLastLockedRecord = 0xFFFF;
+
+// CRC-32 (the polynomial of zip and PNG): catches a torn or altered journal.
+std::uint32_t Checksum(std::string_view bytes) {
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> entries{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      entries[n] = c;
+    }
+    return entries;
+  }();
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+void PutInteger(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// Reads the journal's items front to back; anything missing is damage.
+class JournalReader {
+ public:
+  JournalReader(std::string_view bytes, std::string_view name) : bytes_(bytes), name_(name) {}
+
+  std::uint32_t Integer(int bytes) {
+    std::string_view raw = Take(static_cast<std::size_t>(bytes));
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(raw[i]);
+    return value;
+  }
+  std::string Bytes(std::size_t count) { return std::string(Take(count)); }
+  bool AtEnd() const { return position_ == bytes_.size(); }
+  [[noreturn]] void Damaged(const std::string& why) const {
+    throw platform::Error("Journal " + std::string(name_) + " is damaged: " + why);
+  }
+
+ private:
+  std::string_view Take(std::size_t count) {
+    if (bytes_.size() - position_ < count) Damaged("it ends early");
+    std::string_view part = bytes_.substr(position_, count);
+    position_ += count;
+    return part;
+  }
+  std::string_view bytes_;
+  std::string_view name_;
+  std::size_t position_ = 0;
+};
+
+// Every file of the save, open for writing, by its DOS key and record
+// length; a file that cannot be opened throws before anything is written.
+using FileKey = std::pair<std::string, int>;
+using OpenFiles = std::map<FileKey, std::unique_ptr<platform::RandomFile>>;
+
+FileKey KeyOf(platform::FileSystem& files, const JournalRecord& record) {
+  return {platform::ParseDosName(record.file, files.CurrentDrive()).Key(), record.length};
+}
+
+OpenFiles OpenForWriting(platform::FileSystem& files, const std::vector<JournalRecord>& records) {
+  OpenFiles open;
+  for (const JournalRecord& record : records) {
+    std::unique_ptr<platform::RandomFile>& file = open[KeyOf(files, record)];
+    if (!file) file = files.OpenRandom(record.file, record.length, platform::Access::kReadWrite);
+  }
+  return open;
+}
+
+platform::RandomFile& FileOf(platform::FileSystem& files, OpenFiles& open, const JournalRecord& record) {
+  return *open.at(KeyOf(files, record));
+}
+
+void WriteRecord(platform::RandomFile& file, long number, const std::string& bytes) {
+  file.Write(number, bytes);
+  file.Flush();
+}
+
+// The journal's locks, taken waiting and cleared however the replay ends.
+class HeldLocks {
+ public:
+  HeldLocks(platform::RecordLocks& locks, const std::vector<std::string>& names) : locks_(locks) {
+    if (names.empty()) return;
+    for (const std::string& name : names) locks_.Log(name);
+    locks_.LockAll(true);
+  }
+  ~HeldLocks() { locks_.ClearAll(); }
+  HeldLocks(const HeldLocks&) = delete;
+  HeldLocks& operator=(const HeldLocks&) = delete;
+
+ private:
+  platform::RecordLocks& locks_;
+};
+
+std::string Counted(int count, const char* what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::string StationJournalName(int station) { return "QJOURNAL." + std::to_string(station); }
+
+std::string EncodeJournal(const RecordJournal& journal) {
+  std::string body;
+  PutInteger(body, static_cast<std::uint32_t>(journal.locks.size()), 2);
+  for (const std::string& lock : journal.locks) body += lock;
+  PutInteger(body, static_cast<std::uint32_t>(journal.records.size()), 2);
+  for (const JournalRecord& record : journal.records) {
+    PutInteger(body, static_cast<std::uint32_t>(record.file.size()), 1);
+    body += record.file;
+    PutInteger(body, static_cast<std::uint32_t>(record.length), 2);
+    PutInteger(body, static_cast<std::uint32_t>(record.number), 4);
+    body += record.before;
+    body += record.after;
+  }
+  std::string out(kMagic);
+  out += kVersion;
+  PutInteger(out, static_cast<std::uint32_t>(body.size()), 4);
+  PutInteger(out, Checksum(body), 4);
+  return out + body;
+}
+
+RecordJournal DecodeJournal(std::string_view bytes, std::string_view journal_name) {
+  JournalReader header(bytes.substr(0, kHeaderLength), journal_name);
+  if (header.Bytes(kMagic.size()) != kMagic) header.Damaged("it does not start with " + std::string(kMagic));
+  if (header.Bytes(1)[0] != kVersion) header.Damaged("it is of another version");
+  const std::uint32_t length = header.Integer(4);
+  const std::uint32_t checksum = header.Integer(4);
+  const std::string_view body = bytes.substr(kHeaderLength);
+  if (body.size() != length)
+    header.Damaged("it holds " + std::to_string(body.size()) + " bytes of " + std::to_string(length));
+  if (Checksum(body) != checksum) header.Damaged("its checksum does not match");
+
+  JournalReader reader(body, journal_name);
+  RecordJournal journal;
+  for (std::uint32_t locks = reader.Integer(2); locks > 0; --locks)
+    journal.locks.push_back(reader.Bytes(kLockNameLength));
+  for (std::uint32_t records = reader.Integer(2); records > 0; --records) {
+    JournalRecord record;
+    record.file = reader.Bytes(reader.Integer(1));
+    record.length = static_cast<int>(reader.Integer(2));
+    record.number = static_cast<long>(reader.Integer(4));
+    if (record.length < 1 || record.number < 1) reader.Damaged("a record has no place");
+    record.before = reader.Bytes(static_cast<std::size_t>(record.length));
+    record.after = reader.Bytes(static_cast<std::size_t>(record.length));
+    journal.records.push_back(std::move(record));
+  }
+  if (!reader.AtEnd()) reader.Damaged("it goes on past its last record");
+  return journal;
+}
+
+MultiRecordSave::MultiRecordSave(platform::FileSystem& files, int station) : files_(files), station_(station) {}
+
+// The station text is " 3": the number right-justified in two characters.
+MultiRecordSave::MultiRecordSave(Context& ctx)
+    : MultiRecordSave(ctx.services.files, std::atoi(ctx.system.text[7].c_str())) {}
+
+MultiRecordSave& MultiRecordSave::HoldsLock(std::string_view file, long record) {
+  platform::DosName dos = platform::ParseDosName(file, files_.CurrentDrive());
+  if (record < 1 || record > kLastLockedRecord)
+    throw platform::Error("File " + dos.FileName() + ": record " + std::to_string(record) +
+                          " cannot be locked; records 1 to 65535 can");
+  journal_.locks.push_back(RecordLockName(dos.drive, DirectoryName(dos), record));
+  return *this;
+}
+
+MultiRecordSave& MultiRecordSave::Record(std::string file, int length, long number, std::string bytes) {
+  platform::DosName dos = platform::ParseDosName(file, files_.CurrentDrive());
+  if (length < 1 || length > 0xFFFF || static_cast<std::size_t>(length) != bytes.size() || number < 1)
+    throw platform::Error("File " + dos.FileName() + ": record " + std::to_string(number) + " of " +
+                          std::to_string(bytes.size()) + " bytes does not fit records of " + std::to_string(length));
+  journal_.records.push_back(JournalRecord{std::move(file), length, number, "", std::move(bytes)});
+  return *this;
+}
+
+void MultiRecordSave::Commit() {
+  const std::string journal_name = StationJournalName(station_);
+  if (files_.Exists(journal_name))
+    throw platform::Error("An unfinished save of this station waits in " + journal_name +
+                          ": start the program again to complete it, then save");
+  OpenFiles open = OpenForWriting(files_, journal_.records);
+  for (JournalRecord& record : journal_.records)
+    record.before = FileOf(files_, open, record).Read(record.number);
+  files_.ReplaceText(journal_name, EncodeJournal(journal_));
+
+  std::size_t written = 0;
+  try {
+    for (; written < journal_.records.size(); ++written) {
+      const JournalRecord& record = journal_.records[written];
+      WriteRecord(FileOf(files_, open, record), record.number, record.after);
+    }
+  } catch (const platform::Error& failed) {
+    // Put back what was written, the failed record included, so that the
+    // save is undone as the message says; if that fails too, the journal
+    // stays and the next start completes the save.
+    try {
+      for (std::size_t undo = written + 1; undo-- > 0;) {
+        const JournalRecord& record = journal_.records[undo];
+        WriteRecord(FileOf(files_, open, record), record.number, record.before);
+      }
+      files_.Remove(journal_name);
+    } catch (const platform::Error&) {
+      throw platform::Error(std::string(failed.what()) +
+                            "; the save will be completed when a program next starts on this station");
+    }
+    throw platform::Error(std::string(failed.what()) + "; nothing of the save was kept");
+  }
+  files_.Remove(journal_name);
+}
+
+JournalReplay ReplayRecordJournal(platform::FileSystem& files, platform::RecordLocks& locks, int station) {
+  JournalReplay replay;
+  const std::string journal_name = StationJournalName(station);
+  if (!files.Exists(journal_name)) return replay;
+  replay.found = true;
+  try {
+    const RecordJournal journal = DecodeJournal(files.ReadText(journal_name), journal_name);
+    OpenFiles open = OpenForWriting(files, journal.records);
+    HeldLocks held(locks, journal.locks);
+    // Decide every record before writing one, so that a read failure
+    // leaves the files as they were.
+    std::vector<bool> to_write;
+    for (const JournalRecord& record : journal.records) {
+      const std::string now = FileOf(files, open, record).Read(record.number);
+      to_write.push_back(now != record.after && now == record.before);
+      if (now == record.after || now == record.before) ++replay.records;
+      else ++replay.kept;
+    }
+    for (std::size_t i = 0; i < journal.records.size(); ++i) {
+      const JournalRecord& record = journal.records[i];
+      if (to_write[i]) WriteRecord(FileOf(files, open, record), record.number, record.after);
+    }
+    files.Remove(journal_name);
+  } catch (const platform::Error& error) {
+    replay.fault = "Unfinished save in " + journal_name + " left as it is: " + error.what();
+    replay.records = replay.kept = 0;
+  }
+  return replay;
+}
+
+std::string JournalReplay::Message() const {
+  if (!found) return "";
+  if (!fault.empty()) return fault;
+  std::string message = " Unfinished save completed: " + Counted(records, "record");
+  if (kept > 0)
+    message += ", " + std::to_string(kept) + " kept as another station saved " + (kept == 1 ? "it" : "them");
+  return message + " ";
+}
+
+void ShowJournalReplay(Context& ctx, const JournalReplay& replay) {
+  if (!replay.found) return;
+  if (!replay.fault.empty()) {
+    ShowFileError(ctx, platform::Error(replay.fault));
+    ShowNotice(ctx, "");
+  } else {
+    ShowMessage(ctx, replay.Message());
+    WaitForEsc(ctx);
+  }
+  ShowMessage(ctx, "");
+}
+
+}  // namespace qor

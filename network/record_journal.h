@@ -1,0 +1,100 @@
+#pragma once
+// A save that writes more than one record (a department and record 20, a
+// price record and its change record) is all-or-nothing, also when the
+// program is killed or the line hangs up between two writes:
+//  1. every file of the save is opened for writing, and what each record
+//     holds now is read, before anything is written;
+//  2. the station's journal ("QJOURNAL.<station>" in the current drive) is
+//     written whole, by the atomic rewrite: every record of the save with
+//     its file, number, old bytes and new bytes, and the locks held;
+//  3. the records are written, one whole record per write, flushed;
+//  4. the journal is removed.
+// A program that starts on the station and finds a journal completes the
+// save under the same locks before it reads any data file
+// (ReplayRecordJournal). docs/formats.md describes the journal's bytes.
+//
+// Use, with the save's locks held and its records encoded:
+//   MultiRecordSave save(ctx);
+//   save.HoldsLock(file, number);           // each lock the save holds
+//   save.Record(file, length, number, bytes);  // in the order to write
+//   save.Commit();
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "context/context.h"
+#include "platform/files.h"
+#include "platform/record_locks.h"
+
+namespace qor {
+
+// "QJOURNAL.3": the journal of station 3, in the current drive's directory.
+std::string StationJournalName(int station);
+
+// One record of a save.
+struct JournalRecord {
+  std::string file;    // the DOS name the save writes ("C:QdP1.Mas")
+  int length = 0;      // the file's record length
+  long number = 0;     // the record, from 1
+  std::string before;  // what the file held when the save began
+  std::string after;   // what the save writes
+};
+
+struct RecordJournal {
+  std::vector<std::string> locks;  // 16-character record lock names
+  std::vector<JournalRecord> records;
+};
+
+std::string EncodeJournal(const RecordJournal& journal);
+// platform::Error naming the journal when its bytes are truncated, damaged
+// or of another version: such a journal is never applied.
+RecordJournal DecodeJournal(std::string_view bytes, std::string_view journal_name);
+
+class MultiRecordSave {
+ public:
+  MultiRecordSave(platform::FileSystem& files, int station);
+  // The program's files and the station number the start-up settled on.
+  explicit MultiRecordSave(Context& ctx);
+  // A lock the caller holds for this save (the file and record given to
+  // LogRecordLock); a replay takes the same lock before it writes.
+  MultiRecordSave& HoldsLock(std::string_view file, long record);
+  // A record to write, `length` bytes; records are written in this order.
+  MultiRecordSave& Record(std::string file, int length, long number, std::string bytes);
+  // Writes every record or none. platform::Error, naming the file at fault,
+  // when a file cannot be opened for writing (nothing written), when a
+  // write fails (the records written are put back as they were), or while
+  // an earlier save of this station waits in its journal.
+  void Commit();
+
+ private:
+  platform::FileSystem& files_;
+  int station_;
+  RecordJournal journal_;
+};
+
+// What a start-up found in the station's journal.
+struct JournalReplay {
+  bool found = false;
+  int records = 0;    // records of the save that now hold what it wrote
+  int kept = 0;       // records another station saved since: left as they are
+  std::string fault;  // why the journal was left in place; empty when done
+  // The text for the message bar; empty when there was no journal.
+  std::string Message() const;
+};
+
+// Completes an unfinished save of the station, waiting for the journal's
+// locks: a record still as it was gets the new bytes, a record that holds
+// them already is left, a record that another station changed since keeps
+// that station's save (the later save wins). Then the journal is removed.
+// Running it again changes nothing. A damaged journal, or a file that
+// cannot be opened for writing, leaves every record and the journal as
+// they are, and the fault says why.
+JournalReplay ReplayRecordJournal(platform::FileSystem& files, platform::RecordLocks& locks, int station);
+
+// The replay's message on the message bar until Esc; nothing when there
+// was no journal. Needs the key tables.
+void ShowJournalReplay(Context& ctx, const JournalReplay& replay);
+
+}  // namespace qor

@@ -1,0 +1,436 @@
+#include "network/record_journal.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "base/record.h"
+#include "context/fake_station.h"
+
+namespace qor {
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+// The death of the program in the middle of a save: nothing of it runs on.
+struct Killed {};
+
+// Files that die at a chosen write: ReplaceText, Remove and every record
+// write count as writes; the one after `writes` kills (or, as a disk that
+// is full, fails once with an Error). Files named in `refused` cannot be
+// opened for writing.
+template <class Base>
+class DyingFiles : public Base {
+ public:
+  using Base::Base;
+  enum class Death { kKill, kFailOnce };
+
+  void DieAfter(int writes, Death death = Death::kKill) {
+    left_ = writes;
+    death_ = death;
+  }
+  void Restart() { left_ = -1; }
+  std::function<void()> kill = [] { throw Killed{}; };
+  std::set<std::string> refused;
+
+  void Write() {
+    if (left_ > 0) --left_;
+    else if (left_ == 0 && death_ == Death::kFailOnce) {
+      left_ = -1;
+      throw platform::Error("File on drive C: cannot write: No space left on device");
+    } else if (left_ == 0) {
+      kill();
+    }
+  }
+
+  void ReplaceText(std::string_view name, std::string_view content) override {
+    Write();
+    Base::ReplaceText(name, content);
+  }
+  void Remove(std::string_view name) override {
+    Write();
+    Base::Remove(name);
+  }
+  std::unique_ptr<platform::RandomFile> OpenRandom(std::string_view name, int length,
+                                                   platform::Access access) override {
+    if (access == platform::Access::kReadWrite && refused.count(std::string(name)))
+      throw platform::Error("File " + std::string(name) + ": cannot be opened: Permission denied");
+    return std::make_unique<File>(*this, Base::OpenRandom(name, length, access));
+  }
+
+ private:
+  class File : public platform::RandomFile {
+   public:
+    File(DyingFiles& files, std::unique_ptr<platform::RandomFile> inner)
+        : RandomFile(inner->Name(), inner->RecordLength()), files_(files), inner_(std::move(inner)) {}
+    std::string Read(long record) override { return inner_->Read(record); }
+    void Write(long record, std::string_view bytes) override {
+      files_.Write();
+      inner_->Write(record, bytes);
+    }
+    void Flush() override { inner_->Flush(); }
+    long RecordCount() override { return inner_->RecordCount(); }
+
+   private:
+    DyingFiles& files_;
+    std::unique_ptr<platform::RandomFile> inner_;
+  };
+  int left_ = -1;
+  Death death_ = Death::kKill;
+};
+
+using MemoryDyingFiles = DyingFiles<platform::MemoryFileSystem>;
+
+constexpr int kStation = 3;
+constexpr const char* kJournal = "QJOURNAL.3";
+
+// A record of `length` bytes holding one text item.
+std::string RecordOf(std::string_view text, int length) {
+  return RecordWriter("test", 1, length).Text(text).Bytes();
+}
+
+struct Write {
+  const char* file;
+  int length;
+  long number;
+  const char* old_text;
+  const char* new_text;
+};
+
+// The two saves of several records the programs make today.
+struct Save {
+  const char* name;
+  std::vector<Write> writes;
+  const char* lock_file;
+  long lock_record;
+};
+const Save kCategorySave{"category", {{"C:QdP1.Mas", 338, 12, "OLD SHIRTS", "NEW SHIRTS"},
+                                       {"C:QdP0.Trn", 48, 12, "OLD SHIRTS", "UNEW SHIRTS"}},
+                         "C:QdP1.Mas", 12};
+const Save kDepartmentSave{"department", {{"C:QdP11.Trn", 128, 4, "OLD DEPT", "NEW DEPT"},
+                                           {"C:QdP11.Trn", 128, 20, "OLD MASTER", "NEW MASTER"}},
+                           "C:QdP11.Trn", 4};
+
+template <class Files>
+void WriteOld(Files& files, const Save& save) {
+  for (const Write& w : save.writes)
+    files.OpenRandom(w.file, w.length, platform::Access::kReadWrite)->Write(w.number, RecordOf(w.old_text, w.length));
+}
+
+// "old" or "new" for each record of the save, as the files hold it now.
+template <class Files>
+Names Found(Files& files, const Save& save) {
+  Names found;
+  for (const Write& w : save.writes) {
+    std::string bytes = files.OpenRandom(w.file, w.length, platform::Access::kRead)->Read(w.number);
+    found.push_back(bytes == RecordOf(w.old_text, w.length)   ? "old"
+                    : bytes == RecordOf(w.new_text, w.length) ? "new"
+                                                              : "other");
+  }
+  return found;
+}
+
+template <class Files>
+void Commit(Files& files, const Save& save) {
+  MultiRecordSave multi(files, kStation);
+  multi.HoldsLock(save.lock_file, save.lock_record);
+  for (const Write& w : save.writes) multi.Record(w.file, w.length, w.number, RecordOf(w.new_text, w.length));
+  multi.Commit();
+}
+
+TEST(RecordJournal, IsWrittenAsDocumented) {
+  RecordJournal journal{{"CQDP1    MAS0B00"}, {{"C:A.B", 2, 3, "\x01\x02", "\x03\x04"}}};
+  EXPECT_EQ(Hex(EncodeJournal(journal)),
+            "51 4F 52 4A 01 24 00 00 00 5C B6 85 76 "  // QORJ, version 1, body length 36, CRC-32
+            "01 00 43 51 44 50 31 20 20 20 20 4D 41 53 30 42 30 30 "
+            "01 00 05 43 3A 41 2E 42 02 00 03 00 00 00 01 02 03 04");
+  RecordJournal read = DecodeJournal(EncodeJournal(journal), kJournal);
+  EXPECT_EQ(read.locks, journal.locks);
+  ASSERT_EQ(read.records.size(), 1u);
+  EXPECT_EQ(read.records[0].file, "C:A.B");
+  EXPECT_EQ(read.records[0].length, 2);
+  EXPECT_EQ(read.records[0].number, 3);
+  EXPECT_EQ(read.records[0].before, "\x01\x02");
+  EXPECT_EQ(read.records[0].after, "\x03\x04");
+}
+
+TEST(RecordJournal, EveryAlteredOrMissingByteIsDamage) {
+  const std::string good = EncodeJournal({{"CQDP1    MAS0B00"}, {{"C:QdP1.Mas", 4, 12, "abcd", "efgh"}}});
+  auto damage = [](const std::string& bytes) {
+    try {
+      DecodeJournal(bytes, kJournal);
+      return std::string("accepted");
+    } catch (const platform::Error& error) {
+      return std::string(error.what()).substr(0, 30);
+    }
+  };
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    SCOPED_TRACE(at);
+    std::string altered = good;
+    altered[at] = static_cast<char>(altered[at] ^ 0x01);
+    EXPECT_EQ(damage(altered), "Journal QJOURNAL.3 is damaged:");
+    EXPECT_EQ(damage(good.substr(0, at)), "Journal QJOURNAL.3 is damaged:");
+  }
+  EXPECT_EQ(damage(good + '\0'), "Journal QJOURNAL.3 is damaged:");
+}
+
+// The kill between writes: wherever the program dies, the next start on the
+// station finds every record of the save old or every one new.
+TEST(MultiRecordSave, AKillAtAnyWriteLeavesAllOldOrAllNewAfterTheNextStart) {
+  struct Case {
+    int writes_before_kill;
+    Names after_kill;
+    bool journal_left;
+    Names after_start;
+  } cases[] = {
+      {0, {"old", "old"}, false, {"old", "old"}},  // died writing the journal
+      {1, {"old", "old"}, true, {"new", "new"}},   // died before the first record
+      {2, {"new", "old"}, true, {"new", "new"}},   // died after the first record
+      {3, {"new", "new"}, true, {"new", "new"}},   // died before removing the journal
+  };
+  for (const Save* save : {&kCategorySave, &kDepartmentSave}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(save->name) + " save killed after write " + std::to_string(c.writes_before_kill));
+      MemoryDyingFiles files;
+      WriteOld(files, *save);
+      files.DieAfter(c.writes_before_kill);
+      EXPECT_THROW(Commit(files, *save), Killed);
+      EXPECT_EQ(Found(files, *save), c.after_kill);
+      EXPECT_EQ(files.Exists(kJournal), c.journal_left);
+
+      files.Restart();
+      platform::LockTable table;
+      platform::MemoryRecordLocks locks(table);
+      JournalReplay replay = ReplayRecordJournal(files, locks, kStation);
+      EXPECT_EQ(Found(files, *save), c.after_start);
+      EXPECT_FALSE(files.Exists(kJournal));
+      EXPECT_EQ(replay.Message(), c.journal_left ? " Unfinished save completed: 2 records " : "");
+    }
+  }
+}
+
+TEST(MultiRecordSave, WithoutAKillWritesEveryRecordAndLeavesNoJournal) {
+  MemoryDyingFiles files;
+  WriteOld(files, kCategorySave);
+  Commit(files, kCategorySave);
+  EXPECT_EQ(Found(files, kCategorySave), (Names{"new", "new"}));
+  EXPECT_FALSE(files.Exists(kJournal));
+  EXPECT_EQ(files.Bytes("QdP0.Trn").size(), 12u * 48) << "records in place, nothing else in the file";
+}
+
+TEST(MultiRecordSave, AFileThatCannotBeOpenedForWritingStopsTheSaveBeforeAnyWrite) {
+  for (const char* refused : {"C:QdP1.Mas", "C:QdP0.Trn"}) {
+    SCOPED_TRACE(refused);
+    MemoryDyingFiles files;
+    WriteOld(files, kCategorySave);
+    files.refused.insert(refused);
+    try {
+      Commit(files, kCategorySave);
+      ADD_FAILURE() << "saved";
+    } catch (const platform::Error& error) {
+      EXPECT_EQ(std::string(error.what()), "File " + std::string(refused) + ": cannot be opened: Permission denied");
+    }
+    EXPECT_EQ(Found(files, kCategorySave), (Names{"old", "old"}));
+    EXPECT_FALSE(files.Exists(kJournal));
+  }
+}
+
+TEST(MultiRecordSave, AFailedWritePutsBackWhatWasWrittenAndSaysSo) {
+  MemoryDyingFiles files;
+  WriteOld(files, kCategorySave);
+  files.DieAfter(2, MemoryDyingFiles::Death::kFailOnce);  // the journal and the price record go through
+  try {
+    Commit(files, kCategorySave);
+    ADD_FAILURE() << "saved";
+  } catch (const platform::Error& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "File on drive C: cannot write: No space left on device; nothing of the save was kept");
+  }
+  EXPECT_EQ(Found(files, kCategorySave), (Names{"old", "old"}));
+  EXPECT_FALSE(files.Exists(kJournal));
+}
+
+TEST(MultiRecordSave, RefusesWhileAnEarlierSaveWaitsInTheJournal) {
+  MemoryDyingFiles files;
+  WriteOld(files, kCategorySave);
+  const std::string waiting = EncodeJournal({{}, {{"C:QdP11.Trn", 4, 1, "abcd", "efgh"}}});
+  files.ReplaceText(kJournal, waiting);
+  try {
+    Commit(files, kCategorySave);
+    ADD_FAILURE() << "saved";
+  } catch (const platform::Error& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "An unfinished save of this station waits in QJOURNAL.3: "
+              "start the program again to complete it, then save");
+  }
+  EXPECT_EQ(Found(files, kCategorySave), (Names{"old", "old"}));
+  EXPECT_EQ(files.ReadText(kJournal), waiting);
+}
+
+TEST(MultiRecordSave, OfAProgramUsesTheJournalOfItsStation) {
+  FakeStation station;
+  station.context.system.text[7] = "12";
+  station.files.ReplaceText("QJOURNAL.12", "waiting");
+  MultiRecordSave save(station.context);
+  save.Record("QdP1.Mas", 4, 1, "abcd");
+  try {
+    save.Commit();
+    ADD_FAILURE() << "saved";
+  } catch (const platform::Error& error) {
+    EXPECT_EQ(std::string(error.what()).substr(0, 56), "An unfinished save of this station waits in QJOURNAL.12:");
+  }
+  EXPECT_FALSE(station.files.Exists("QdP1.Mas"));
+}
+
+// A journal left by the kill after the first record: the price record is
+// new, the change record old.
+class Replay : public ::testing::Test {
+ protected:
+  Replay() {
+    WriteOld(files, kCategorySave);
+    files.DieAfter(2);
+    EXPECT_THROW(Commit(files, kCategorySave), Killed);
+    files.Restart();
+    journal = files.ReadText(kJournal);
+  }
+  std::string& Bytes(const char* file) { return files.Bytes(file); }
+
+  MemoryDyingFiles files;
+  platform::LockTable table;
+  platform::MemoryRecordLocks locks{table};
+  std::string journal;
+};
+
+TEST_F(Replay, IsIdempotent) {
+  ReplayRecordJournal(files, locks, kStation);
+  const std::string prices = Bytes("QdP1.Mas"), changes = Bytes("QdP0.Trn");
+  files.ReplaceText(kJournal, journal);
+  JournalReplay again = ReplayRecordJournal(files, locks, kStation);
+  EXPECT_EQ(again.Message(), " Unfinished save completed: 2 records ");
+  EXPECT_EQ(Bytes("QdP1.Mas"), prices);
+  EXPECT_EQ(Bytes("QdP0.Trn"), changes);
+  EXPECT_FALSE(files.Exists(kJournal));
+}
+
+TEST_F(Replay, KeepsARecordAnotherStationSavedSince) {
+  const std::string theirs = RecordOf("UTHEIR SHIRTS", 48);
+  files.OpenRandom("QdP0.Trn", 48, platform::Access::kReadWrite)->Write(12, theirs);
+  JournalReplay replay = ReplayRecordJournal(files, locks, kStation);
+  EXPECT_EQ(replay.Message(), " Unfinished save completed: 1 record, 1 kept as another station saved it ");
+  EXPECT_EQ(Found(files, kCategorySave), (Names{"new", "other"}));
+  EXPECT_EQ(files.OpenRandom("QdP0.Trn", 48, platform::Access::kRead)->Read(12), theirs);
+  EXPECT_FALSE(files.Exists(kJournal));
+}
+
+TEST_F(Replay, ADamagedJournalOrAnUnwritableFileLeavesEverythingAsItIs) {
+  struct Case {
+    const char* what;
+    std::function<void(MemoryDyingFiles&, std::string&)> spoil;
+    const char* fault;
+  } cases[] = {
+      {"truncated", [](MemoryDyingFiles&, std::string& j) { j.pop_back(); },
+       "Unfinished save in QJOURNAL.3 left as it is: Journal QJOURNAL.3 is damaged: it holds 825 bytes of 826"},
+      {"altered", [](MemoryDyingFiles&, std::string& j) { j[100] ^= 0x40; },
+       "Unfinished save in QJOURNAL.3 left as it is: Journal QJOURNAL.3 is damaged: its checksum does not match"},
+      {"unwritable", [](MemoryDyingFiles& f, std::string&) { f.refused.insert("C:QdP0.Trn"); },
+       "Unfinished save in QJOURNAL.3 left as it is: File C:QdP0.Trn: cannot be opened: Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string spoilt = journal;
+    files.refused.clear();
+    c.spoil(files, spoilt);
+    files.ReplaceText(kJournal, spoilt);
+    const std::string prices = Bytes("QdP1.Mas"), changes = Bytes("QdP0.Trn");
+    JournalReplay replay = ReplayRecordJournal(files, locks, kStation);
+    EXPECT_TRUE(replay.found);
+    EXPECT_EQ(replay.fault, c.fault);
+    EXPECT_EQ(replay.Message(), c.fault);
+    EXPECT_EQ(Bytes("QdP1.Mas"), prices);
+    EXPECT_EQ(Bytes("QdP0.Trn"), changes);
+    EXPECT_EQ(files.ReadText(kJournal), spoilt);
+  }
+}
+
+// Locks that note what the files held when the journal's locks were taken.
+class WatchingLocks : public platform::MemoryRecordLocks {
+ public:
+  WatchingLocks(platform::LockTable& table, MemoryDyingFiles& files) : MemoryRecordLocks(table), files_(files) {}
+  bool LockAll(bool wait) override {
+    waited = wait;
+    locked = Logged();
+    found_when_locked = Found(files_, kCategorySave);
+    return MemoryRecordLocks::LockAll(wait);
+  }
+  bool waited = false;
+  Names locked, found_when_locked;
+
+ private:
+  MemoryDyingFiles& files_;
+};
+
+TEST_F(Replay, WritesUnderTheSaveLocksTakenWaitingAndClearsThem) {
+  WatchingLocks watching(table, files);
+  ReplayRecordJournal(files, watching, kStation);
+  EXPECT_TRUE(watching.waited);
+  EXPECT_EQ(watching.locked, (Names{"CQDP1    MAS0C00"}));
+  EXPECT_EQ(watching.found_when_locked, (Names{"new", "old"}));
+  EXPECT_EQ(Found(files, kCategorySave), (Names{"new", "new"}));
+  EXPECT_EQ(watching.Logged(), Names{});
+}
+
+TEST(ReplayRecordJournal, FindsNothingWithoutAJournalOfTheStation) {
+  MemoryDyingFiles files;
+  files.ReplaceText("QJOURNAL.4", EncodeJournal({{}, {{"C:QdP11.Trn", 4, 1, "abcd", "efgh"}}}));
+  platform::LockTable table;
+  platform::MemoryRecordLocks locks(table);
+  JournalReplay replay = ReplayRecordJournal(files, locks, kStation);
+  EXPECT_FALSE(replay.found);
+  EXPECT_EQ(replay.Message(), "");
+  EXPECT_FALSE(files.Exists("QdP11.Trn"));
+}
+
+// The same on real files, with the program really killed after the first
+// record: the next start on the station finds both records new.
+TEST(MultiRecordSaveOnDisk, AProcessKilledAfterTheFirstRecordIsCompletedByTheNextStart) {
+  const fs::path home = fs::current_path();
+  const fs::path root = fs::temp_directory_path() / ("qor-journal-" + std::to_string(getpid()));
+  fs::create_directories(root);
+  fs::current_path(root);
+  {
+    DyingFiles<platform::DiskFileSystem> files('C', {});
+    WriteOld(files, kCategorySave);
+    pid_t child = fork();
+    if (child == 0) {
+      files.kill = [] { raise(SIGKILL); };
+      files.DieAfter(2);
+      try {
+        Commit(files, kCategorySave);
+      } catch (...) {
+      }
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(Found(files, kCategorySave), (Names{"new", "old"}));
+    EXPECT_TRUE(fs::is_regular_file(root / kJournal));
+
+    files.Restart();
+    platform::DiskRecordLocks locks(files);
+    EXPECT_EQ(ReplayRecordJournal(files, locks, kStation).Message(), " Unfinished save completed: 2 records ");
+    EXPECT_EQ(Found(files, kCategorySave), (Names{"new", "new"}));
+    EXPECT_FALSE(fs::exists(root / kJournal));
+  }
+  fs::current_path(home);
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace qor
