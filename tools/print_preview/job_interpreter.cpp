@@ -18,11 +18,9 @@ constexpr double kPclFontSize = 12;
 constexpr double kColumnDot = 72.0 / 60;    // column graphics: 60 columns per inch
 constexpr double kNeedle = 1;               // needles are 1/72 inch apart
 constexpr double kSevenNeedleRow = 7;       // what a seven-needle graphics row advances
-constexpr double kLetterWidth = 8.5 * kPointsPerInch;
 constexpr double kWidePaperWidth = 14.875 * kPointsPerInch;
 constexpr double kCarriage = 8 * kPointsPerInch;        // 80 columns at 10 per inch
 constexpr double kWideCarriage = 13.6 * kPointsPerInch;  // 136 columns
-constexpr double kLetterLength = 11 * kPointsPerInch;
 constexpr double kSlack = 0.01;             // for sums of fractional pitches
 
 bool Near(double a, double b) { return a > b - kSlack && a < b + kSlack; }

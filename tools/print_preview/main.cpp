@@ -2,7 +2,9 @@
 //
 // Turns a print job of any of the station printers into a PDF. JOB "-"
 // reads the job from standard input, so that "|qor-print-preview - OUT.pdf"
-// can stand as the station's QOR_PRINTER.
+// can stand as the station's QOR_PRINTER; OUT "-" writes the PDF to
+// standard output, so that "|qor-print-preview - - | lp" prints the
+// rendered pages on any printer.
 
 #include <cerrno>
 #include <cstdio>
@@ -25,16 +27,20 @@ constexpr const char* kUsage =
     "usage: qor-print-preview [--printer CODE] JOB OUT.pdf\n"
     "  CODE  printer device code (1-11, 13); without it the printer of this\n"
     "        station in the installation of the current directory\n"
-    "  JOB   the print job's bytes, or - for standard input\n";
+    "  JOB   the print job's bytes, or - for standard input\n"
+    "  OUT   the PDF to write, or - for standard output\n";
 
 struct Arguments {
   std::optional<int> printer;
   std::string job, out;
 };
 
+// The printer codes the usage lists: every printer with control texts and
+// the standard printer.
 std::optional<int> Code(const std::string& text) {
-  if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  return std::stoi(text);
+  for (int code = 1; code <= 13; ++code)
+    if (code != 12 && text == std::to_string(code)) return code;
+  return std::nullopt;
 }
 
 std::optional<Arguments> Parse(int argc, char** argv) {
@@ -74,7 +80,14 @@ int main(int argc, char** argv) {
   try {
     int printer = arguments->printer ? *arguments->printer : PrinterOfThisStation();
     std::string job = ReadJob(arguments->job);
-    qor::preview::WritePdf(qor::preview::InterpretPrintJob(job, printer), arguments->out);
+    std::vector<qor::preview::Page> pages = qor::preview::InterpretPrintJob(job, printer);
+    if (arguments->out != "-") {
+      qor::preview::WritePdf(pages, arguments->out);
+      return 0;
+    }
+    qor::preview::PdfWriter pdf(std::cout, "on standard output");
+    for (const qor::preview::Page& page : pages) pdf.AddPage(page);
+    pdf.Finish();
     return 0;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "qor-print-preview: %s\n", failure.what());

@@ -9,6 +9,8 @@
 namespace qor::preview {
 
 inline constexpr double kPointsPerInch = 72;
+inline constexpr double kLetterWidth = 8.5 * kPointsPerInch;
+inline constexpr double kLetterLength = 11 * kPointsPerInch;
 
 struct Glyph {
   double x = 0, y = 0;        // top left of the character's cell

@@ -3,7 +3,10 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 
 #include "platform/errors.h"
 #include "platform/cp437.h"
@@ -19,7 +22,7 @@ constexpr double kBaseline = 9;  // below the top of a text line
 constexpr double kUnderlineDrop = 1.6;
 constexpr double kUnderlineThickness = 0.6;
 
-void Check(cairo_status_t status, const std::string& path) {
+void CheckImage(cairo_status_t status, const std::string& path) {
   if (status != CAIRO_STATUS_SUCCESS)
     throw platform::Error("Preview " + path + " cannot be written: " + cairo_status_to_string(status));
 }
@@ -59,24 +62,55 @@ void DrawPage(cairo_t* cr, const Page& page) {
 
 }  // namespace
 
-void WritePdf(const std::vector<Page>& pages, const std::string& path) {
-  double width = pages.empty() ? 612 : pages[0].width, height = pages.empty() ? 792 : pages[0].height;
-  cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), width, height);
-  cairo_status_t status = cairo_surface_status(surface);
-  if (status == CAIRO_STATUS_SUCCESS) {
-    cairo_t* cr = cairo_create(surface);
-    for (const Page& page : pages) {
-      cairo_pdf_surface_set_size(surface, page.width, page.height);
-      DrawPage(cr, page);
-      cairo_show_page(cr);
-    }
-    status = cairo_status(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
+PdfWriter::PdfWriter(std::ostream& out, std::string name) : out_(out), name_(std::move(name)) {}
+
+PdfWriter::~PdfWriter() {
+  if (cr_) cairo_destroy(cr_);
+  if (surface_) cairo_surface_destroy(surface_);
+}
+
+cairo_status_t PdfWriter::Write(void* writer, const unsigned char* data, unsigned int length) {
+  std::ostream& out = static_cast<PdfWriter*>(writer)->out_;
+  out.write(reinterpret_cast<const char*>(data), length);
+  return out ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+void PdfWriter::Check(cairo_status_t status) const {
+  if (status != CAIRO_STATUS_SUCCESS)
+    throw platform::Error("Preview " + name_ + " cannot be written: " + cairo_status_to_string(status));
+}
+
+void PdfWriter::AddPage(const Page& page) {
+  if (!surface_) {
+    surface_ = cairo_pdf_surface_create_for_stream(&PdfWriter::Write, this, page.width, page.height);
+    Check(cairo_surface_status(surface_));
+    cr_ = cairo_create(surface_);
   }
-  cairo_surface_destroy(surface);
-  Check(status, path);
+  cairo_pdf_surface_set_size(surface_, page.width, page.height);
+  DrawPage(cr_, page);
+  cairo_show_page(cr_);
+  Check(cairo_status(cr_));
+}
+
+void PdfWriter::Finish() {
+  if (!surface_) {
+    Page blank;
+    blank.width = kLetterWidth;
+    blank.height = kLetterLength;
+    AddPage(blank);
+  }
+  cairo_surface_finish(surface_);
+  Check(cairo_surface_status(surface_));
+  out_.flush();
+  if (!out_) Check(CAIRO_STATUS_WRITE_ERROR);
+}
+
+void WritePdf(const std::vector<Page>& pages, const std::string& path) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) throw platform::Error("Preview " + path + " cannot be written: " + std::strerror(errno));
+  PdfWriter writer(file, path);
+  for (const Page& page : pages) writer.AddPage(page);
+  writer.Finish();
 }
 
 void WritePng(const Page& page, const std::string& path, double dots_per_inch) {
@@ -90,7 +124,7 @@ void WritePng(const Page& page, const std::string& path, double dots_per_inch) {
   cairo_destroy(cr);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface, path.c_str());
   cairo_surface_destroy(surface);
-  Check(status, path);
+  CheckImage(status, path);
 }
 
 }  // namespace qor::preview
