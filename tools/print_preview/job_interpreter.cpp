@@ -23,6 +23,16 @@ constexpr double kCarriage = 8 * kPointsPerInch;        // 80 columns at 10 per 
 constexpr double kWideCarriage = 13.6 * kPointsPerInch;  // 136 columns
 constexpr double kSlack = 0.01;             // for sums of fractional pitches
 
+// What the preview draws of values no printer takes: commands beyond these
+// ranges are clamped to them, so that every character and dot stays on a
+// page the PDF can hold.
+constexpr double kLongestForm = 200 * kPointsPerInch;  // the largest PDF page
+constexpr double kFewestCharactersPerInch = 1, kMostCharactersPerInch = 100;
+constexpr double kSmallestFont = 1, kLargestFont = 144;
+constexpr double kFewestLinesPerInch = 1, kMostLinesPerInch = 48;
+constexpr double kLowestRasterResolution = 75, kHighestRasterResolution = 600;
+constexpr int kLargestCommandValue = 1 << 20;
+
 bool Near(double a, double b) { return a > b - kSlack && a < b + kSlack; }
 
 class Interpreter {
@@ -98,8 +108,8 @@ class Interpreter {
 
   void SetFormLength(double length) {
     if (length <= 0) return;
-    form_length_ = length;
-    if (page().Blank()) page().height = length;
+    form_length_ = std::min(length, kLongestForm);
+    if (page().Blank()) page().height = form_length_;
   }
 
   void Print(int byte) {
@@ -292,7 +302,8 @@ class Interpreter {
       int c = Next();
       if (c == '$') break;
       if (c == ',') values.push_back(0);
-      else if (std::isdigit(c) && !values.empty()) values.back() = values.back() * 10 + (c - '0');
+      else if (std::isdigit(c) && !values.empty())
+        values.back() = std::min(values.back() * 10 + (c - '0'), kLargestCommandValue);
     }
     return values;
   }
@@ -341,19 +352,24 @@ class Interpreter {
   void PclCommand(int kind, int group, int parameter, const std::string& text) {
     double value = Number(text);
     auto is = [&](char k, char g, char p) { return kind == k && group == g && parameter == p; };
-    if (is('(', 's', 'H') && value > 0) pitch_ = value;
-    else if (is('(', 's', 'V') && value > 0) font_size_ = value;
+    if (is('(', 's', 'H') && value > 0) pitch_ = std::clamp(value, kFewestCharactersPerInch, kMostCharactersPerInch);
+    else if (is('(', 's', 'V') && value > 0) font_size_ = std::clamp(value, kSmallestFont, kLargestFont);
     else if (is('(', 's', 'B')) bold_ = value > 0;
     else if (is('&', 'd', 'D')) underline_ = true;
     else if (is('&', 'd', '@')) underline_ = false;
     else if (is('&', 'l', 'P')) SetFormLength(value * line_spacing_);
-    else if (is('&', 'l', 'D') && value > 0) line_spacing_ = kPointsPerInch / value;
-    else if (is('&', 'l', 'C') && value > 0) line_spacing_ = value * kPointsPerInch / 48;
-    else if (is('*', 't', 'R') && value > 0) raster_dot_ = kPointsPerInch / value;
+    else if (is('&', 'l', 'D') && value > 0) SetLinesPerInch(value);
+    else if (is('&', 'l', 'C') && value > 0) SetLinesPerInch(48 / value);
+    else if (is('*', 't', 'R') && value > 0)
+      raster_dot_ = kPointsPerInch / std::clamp(value, kLowestRasterResolution, kHighestRasterResolution);
     else if (is('*', 'r', 'A')) StartRaster(value >= 1);
     else if (is('*', 'r', 'B') || is('*', 'r', 'C')) EndRaster();
     else if (is('*', 'b', 'W')) RasterRow(static_cast<std::size_t>(std::max(0.0, value)));
     else if (parameter == 'W' || is('&', 'p', 'X')) Skip(static_cast<std::size_t>(std::max(0.0, value)));
+  }
+
+  void SetLinesPerInch(double lines) {
+    line_spacing_ = kPointsPerInch / std::clamp(lines, kFewestLinesPerInch, kMostLinesPerInch);
   }
 
   // Data of a command this preview does not draw.

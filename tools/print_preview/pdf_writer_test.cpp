@@ -16,6 +16,7 @@
 
 #include "barcode/bar_code.h"
 #include "context/fake_station.h"
+#include "devices/device_bytes_for_tests.h"
 #include "devices/printer_types.h"
 #include "platform/errors.h"
 #include "tools/print_preview/job_interpreter.h"
@@ -102,6 +103,45 @@ TEST_F(PreviewFiles, EveryPageOfTheJobIsAPageOfThePdf) {
   fs::path pdf = root_ / "three.pdf";
   WritePdf(InterpretPrintJob("first\f\r\nsecond\f\r\n\f\r\nfourth\f\r\n", 9), pdf.string());
   EXPECT_EQ(PdfPages(pdf), 4);
+}
+
+// Values no printer takes are clamped to what the preview can draw, so the
+// page stays on paper and the PDF is written.
+TEST_F(PreviewFiles, ValuesOutOfEveryPrintersRangeAreClampedAndNeverFatal) {
+  constexpr double kLargestPdfPage = 200 * kPointsPerInch;
+  struct Case {
+    const char* name;
+    int type;
+    std::string job;
+  } cases[] = {
+      {"font height", 11, DeviceBytes("ESC (s99999V A B")},
+      {"tiny font height", 11, DeviceBytes("ESC (s0.0001V A B")},
+      {"pitch too small", 11, DeviceBytes("ESC (s0.0001H A B")},
+      {"pitch too large", 7, DeviceBytes("ESC (s99999H A B")},
+      {"lines per inch", 11, DeviceBytes("ESC &l0.0001D A {13} {10} B")},
+      {"motion index", 11, DeviceBytes("ESC &l99999C A {13} {10} B")},
+      {"PCL form length", 11, DeviceBytes("ESC &l99999P A B")},
+      {"raster resolution too low", 11, DeviceBytes("ESC *t0.0001R ESC *r1A ESC *b1W {255} ESC *rB A B")},
+      {"raster resolution too high", 11, DeviceBytes("ESC *t99999999R ESC *r1A ESC *b1W {255} ESC *rB A B")},
+      {"IBM form length in inches", 9, DeviceBytes("ESC C {0} {255} A B")},
+      {"Dataproducts form length", 4, DeviceBytes("ESC L,99999999999999999999,$ A B")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages = InterpretPrintJob(c.job, c.type);
+    std::string text;
+    for (const Page& page : pages) {
+      EXPECT_LE(page.height, kLargestPdfPage);
+      for (const Glyph& glyph : page.glyphs) {
+        text += static_cast<char>(glyph.byte);
+        EXPECT_LE(glyph.x + glyph.width, page.width) << "off the paper";
+        EXPECT_LT(glyph.y, page.height) << "below the paper";
+        EXPECT_LE(glyph.size, page.height);
+      }
+    }
+    EXPECT_EQ(text, "AB");
+    EXPECT_NO_THROW(WritePdf(pages, (root_ / "clamped.pdf").string()));
+  }
 }
 
 TEST_F(PreviewFiles, UnwritablePdfIsAnErrorNamingIt) {
