@@ -2,7 +2,8 @@
 //
 // BM_DenseRasterPage: a page of 300-dot graphics where every other dot is
 // black, so each row is as many separate runs as it can hold. The time per
-// dot should stay flat as the rows get wider.
+// dot should stay flat as the rows get wider (up to the paper's width; what
+// lies beyond it is cut).
 //
 // BM_DitheredPagePdf: a dithered image, 8 x 10 inches at 300 dots per inch
 // with no row like the one above, read and written as a PDF; the counter
@@ -35,7 +36,7 @@ void BM_DenseRasterPage(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(preview::InterpretPrintJob(job, 11));
   state.SetItemsProcessed(state.iterations() * row_bytes * 8 * rows);
 }
-BENCHMARK(BM_DenseRasterPage)->Arg(40)->Arg(320)->Arg(2560)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DenseRasterPage)->Arg(40)->Arg(150)->Arg(300)->Unit(benchmark::kMillisecond);
 
 // Random dots (xorshift), about half of them black.
 std::string DitheredRaster(int row_bytes, int rows) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "devices/printer_types.h"
@@ -32,22 +34,24 @@ constexpr double kSmallestFont = 1, kLargestFont = 144;
 constexpr double kFewestLinesPerInch = 1, kMostLinesPerInch = 48;
 constexpr double kLowestRasterResolution = 75, kHighestRasterResolution = 600;
 constexpr int kLargestCommandValue = 1 << 20;
+constexpr std::size_t kTallestImage = 8192;  // rows; a taller raster is drawn in strips
 
 bool Near(double a, double b) { return a > b - kSlack && a < b + kSlack; }
 
 class Interpreter {
  public:
-  Interpreter(std::string_view job, int printer_type)
+  Interpreter(std::string_view job, int printer_type, const PageSink& finished)
       : job_(job),
+        finished_(finished),
         family_(FamilyOf(printer_type)),
         wide_(printer_type == 6 || printer_type == 10),
         paper_width_(wide_ ? kWidePaperWidth : kLetterWidth),
         carriage_(wide_ ? kWideCarriage : kCarriage) {
     Reset();
-    NewPage();
+    StartPage();
   }
 
-  std::vector<Page> Run() {
+  void Run() {
     while (!AtEnd()) {
       int byte = Next();
       switch (family_) {
@@ -59,8 +63,8 @@ class Interpreter {
       }
     }
     EndRaster();
-    while (pages_.size() > 1 && pages_.back().Blank()) pages_.pop_back();
-    return std::move(pages_);
+    FinishPage();
+    if (!handed_over_any_) finished_(held_blanks_.front());
   }
 
  private:
@@ -70,7 +74,7 @@ class Interpreter {
   int Peek() const { return AtEnd() ? -1 : static_cast<unsigned char>(job_[position_]); }
 
   // The paper.
-  Page& page() { return pages_.back(); }
+  Page& page() { return page_; }
   double CellWidth() const { return kPointsPerInch / pitch_ * (double_width_ ? 2 : 1); }
 
   void Reset() {
@@ -81,17 +85,34 @@ class Interpreter {
     form_length_ = kLetterLength;
   }
 
-  void NewPage() {
-    Page fresh;
-    fresh.width = paper_width_;
-    fresh.height = form_length_;
-    pages_.push_back(std::move(fresh));
+  void StartPage() {
+    page_ = Page();
+    page_.width = paper_width_;
+    page_.height = form_length_;
     y_ = 0;
-    // Graphics never run on onto the next sheet; the marks they would
-    // grow belong to the page just left.
-    column_marks_.clear();
-    raster_marks_.clear();
+    // Graphics never run on onto the next sheet.
+    band_.reset();
+    raster_image_.reset();
     raster_active_ = false;
+  }
+
+  // A finished page goes out at once, but blank pages wait for a page with
+  // something on it: the blank pages at the end of the job are dropped.
+  void FinishPage() {
+    if (page_.Blank()) {
+      page_.images.clear();  // all white
+      held_blanks_.push_back(std::move(page_));
+      return;
+    }
+    for (const Page& blank : held_blanks_) finished_(blank);
+    held_blanks_.clear();
+    finished_(page_);
+    handed_over_any_ = true;
+  }
+
+  void NewPage() {
+    FinishPage();
+    StartPage();
   }
 
   void FormFeed() {
@@ -102,7 +123,6 @@ class Interpreter {
   // Continuous paper: a line that would not fit lands on the next form.
   void Advance(double distance) {
     y_ += distance;
-    column_marks_.clear();
     if (y_ + line_spacing_ > page().height + kSlack) NewPage();
   }
 
@@ -142,36 +162,34 @@ class Interpreter {
     else if (byte >= 32 && byte != 127) Print(byte);
   }
 
-  // One dot column of bit-image graphics at the print position. Runs of
-  // dots become marks, and a mark grows sideways while the next columns
-  // repeat it, so a bar is one rectangle.
+  // One dot column of bit-image graphics at the print position, added to
+  // the band of columns it continues.
   void GraphicsColumn(int bits, int needles, bool top_needle_is_high_bit) {
-    std::vector<std::size_t> this_column;
-    int run_start = -1;
-    for (int needle = 0; needle <= needles; ++needle) {
-      bool dot = needle < needles &&
-                 ((bits >> (top_needle_is_high_bit ? 7 - needle : needle)) & 1);
-      if (dot && run_start < 0) run_start = needle;
-      if (!dot && run_start >= 0) {
-        this_column.push_back(AddColumnMark(run_start * kNeedle, (needle - run_start) * kNeedle));
-        run_start = -1;
-      }
-    }
-    column_marks_ = std::move(this_column);
+    Bitmap& band = Band(needles);
+    const std::size_t column = band.width;
+    for (int needle = 0; needle < needles; ++needle)
+      if (bits >= 0 && ((bits >> (top_needle_is_high_bit ? 7 - needle : needle)) & 1))
+        band.Set(static_cast<std::size_t>(needle), column);
+    band.width = column + 1;
     x_ += kColumnDot;
   }
 
-  std::size_t AddColumnMark(double top, double height) {
-    double x = kLeftEdge + x_, y = y_ + top;
-    for (std::size_t index : column_marks_) {
-      Mark& mark = page().marks[index];
-      if (Near(mark.y, y) && Near(mark.height, height) && Near(mark.x + mark.width, x)) {
-        mark.width += kColumnDot;
-        return index;
-      }
+  Bitmap& Band(int needles) {
+    const double x = kLeftEdge + x_;
+    if (band_) {
+      Bitmap& band = page().images[*band_];
+      if (Near(band.Right(), x) && Near(band.y, y_) && band.rows.size() == static_cast<std::size_t>(needles))
+        return band;
     }
-    page().marks.push_back({x, y, kColumnDot, height});
-    return page().marks.size() - 1;
+    Bitmap band;
+    band.x = x;
+    band.y = y_;
+    band.dot_width = kColumnDot;
+    band.dot_height = kNeedle;
+    band.rows.resize(static_cast<std::size_t>(needles));
+    page().images.push_back(std::move(band));
+    band_ = page().images.size() - 1;
+    return page().images.back();
   }
 
   // IBM and Epson dot-matrix printers.
@@ -190,7 +208,6 @@ class Interpreter {
         int low = Next(), high = Next();
         if (high < 0) return;
         for (int column = 0; column < low + 256 * high && !AtEnd(); ++column) GraphicsColumn(Next(), 8, true);
-        column_marks_.clear();
         return;
       }
       case ':': case 'M': pitch_ = 12; return;
@@ -380,7 +397,7 @@ class Interpreter {
     raster_active_ = true;
     raster_x_ = at_cursor ? x_ : 0;
     raster_y_ = y_;
-    raster_marks_.clear();
+    raster_image_.reset();
   }
 
   void EndRaster() {
@@ -389,61 +406,54 @@ class Interpreter {
     if (raster_y_ > y_) Advance(raster_y_ - y_);
   }
 
-  // One row of dots, the first in the high bit of the first byte. A mark
-  // grows downwards while the next rows repeat it. The margin blanks the
-  // jobs send before each row move the cursor but not the raster, which
-  // stays where it started until it ends.
+  // One row of dots, the first in the high bit of the first byte, added
+  // to the raster's image; what lies beyond the paper is lost. The margin
+  // blanks the jobs send before each row move the cursor but not the
+  // raster, which stays where it started until it ends.
   void RasterRow(std::size_t count) {
     StartRaster(false);
-    std::string row(job_.substr(position_, std::min(count, job_.size() - position_)));
+    std::string_view row = job_.substr(position_, std::min(count, job_.size() - position_));
     position_ += row.size();
-    std::vector<std::size_t> this_row;
-    raster_scan_ = 0;
-    std::size_t dots = row.size() * 8, run_start = dots;
-    for (std::size_t dot = 0; dot <= dots; ++dot) {
-      bool black = dot < dots && ((static_cast<unsigned char>(row[dot / 8]) >> (7 - dot % 8)) & 1);
-      if (black && run_start == dots) run_start = dot;
-      if (!black && run_start != dots) {
-        this_row.push_back(AddRasterMark(run_start * raster_dot_, (dot - run_start) * raster_dot_));
-        run_start = dots;
-      }
+    const double x = kLeftEdge + raster_x_;
+    if (raster_y_ + raster_dot_ <= page().height + kSlack) {
+      const double room = std::max(0.0, (page().width - x) / raster_dot_ + kSlack);
+      RasterImage(x).AppendRow(row, std::min(row.size() * 8, static_cast<std::size_t>(room)));
     }
-    raster_marks_ = std::move(this_row);
     raster_y_ += raster_dot_;
     x_ = raster_x_;  // back to the raster's left edge, as the cursor of a laser printer goes
   }
 
-  // The runs of a row come left to right, as did those of the row above,
-  // so the search for the run above goes on from where the last one ended:
-  // a dense image costs its size, not its size squared.
-  std::size_t AddRasterMark(double left, double width) {
-    double x = kLeftEdge + raster_x_ + left;
-    while (raster_scan_ < raster_marks_.size() && page().marks[raster_marks_[raster_scan_]].x < x - kSlack)
-      ++raster_scan_;
-    if (raster_scan_ < raster_marks_.size()) {
-      std::size_t index = raster_marks_[raster_scan_];
-      Mark& mark = page().marks[index];
-      if (Near(mark.x, x) && Near(mark.width, width) && Near(mark.y + mark.height, raster_y_)) {
-        mark.height += raster_dot_;
-        return index;
-      }
+  Bitmap& RasterImage(double x) {
+    if (raster_image_) {
+      Bitmap& image = page().images[*raster_image_];
+      if (Near(image.x, x) && Near(image.Bottom(), raster_y_) && image.dot_height == raster_dot_ &&
+          image.rows.size() < kTallestImage)
+        return image;
     }
-    page().marks.push_back({x, raster_y_, width, raster_dot_});
-    return page().marks.size() - 1;
+    Bitmap image;
+    image.x = x;
+    image.y = raster_y_;
+    image.dot_width = image.dot_height = raster_dot_;
+    page().images.push_back(std::move(image));
+    raster_image_ = page().images.size() - 1;
+    return page().images.back();
   }
 
   std::string_view job_;
+  const PageSink& finished_;
   std::size_t position_ = 0;
   PrinterFamily family_;
   bool wide_;  // the 132-column printers
   double paper_width_;
   double carriage_;  // how far the print head goes
-  std::vector<Page> pages_;
+  Page page_;
+  std::vector<Page> held_blanks_;
+  bool handed_over_any_ = false;
 
   double x_ = 0, y_ = 0;  // print position: from column 1, and the top of the line
   double pitch_ = 10, font_size_ = kDotMatrixFontSize, line_spacing_ = kNormalLine, form_length_ = kLetterLength;
   bool bold_ = false, underline_ = false, double_width_ = false;
-  std::vector<std::size_t> column_marks_;  // marks of the last graphics column
+  std::optional<std::size_t> band_;  // the image of the last graphics column
 
   bool in_graphics_ = false;
   enum class DataproductsGraphics { kOff, kArmed, kRow, kBetweenRows };
@@ -451,14 +461,19 @@ class Interpreter {
 
   bool raster_active_ = false;
   double raster_x_ = 0, raster_y_ = 0, raster_dot_ = kPointsPerInch / 75;
-  std::vector<std::size_t> raster_marks_;  // marks of the last raster row, left to right
-  std::size_t raster_scan_ = 0;            // the first of them the current row may still continue
+  std::optional<std::size_t> raster_image_;  // the image the raster's next row continues
 };
 
 }  // namespace
 
+void InterpretPrintJob(std::string_view job, int printer_type, const PageSink& finished) {
+  Interpreter(job, printer_type, finished).Run();
+}
+
 std::vector<Page> InterpretPrintJob(std::string_view job, int printer_type) {
-  return Interpreter(job, printer_type).Run();
+  std::vector<Page> pages;
+  InterpretPrintJob(job, printer_type, [&pages](const Page& page) { pages.push_back(page); });
+  return pages;
 }
 
 }  // namespace qor::preview

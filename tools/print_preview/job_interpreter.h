@@ -3,6 +3,7 @@
 // lays them out on pages. Each printer family has its own command
 // language; whatever a family does not know is skipped, never fatal.
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -10,9 +11,15 @@
 
 namespace qor::preview {
 
-// Pages of the job for a printer of this device code. Form feeds and the
-// form length start new pages; a job that ends with a form feed has no
-// empty page after it. Always at least one page.
+using PageSink = std::function<void(const Page&)>;
+
+// Pages of the job for a printer of this device code, each handed to
+// `finished` as soon as it is complete, so that a long job is never held
+// whole. Form feeds and the form length start new pages; a job that ends
+// with a form feed has no empty page after it. Always at least one page.
+void InterpretPrintJob(std::string_view job, int printer_type, const PageSink& finished);
+
+// The same pages, all of them.
 std::vector<Page> InterpretPrintJob(std::string_view job, int printer_type);
 
 }  // namespace qor::preview

@@ -80,13 +80,15 @@ int main(int argc, char** argv) {
   try {
     int printer = arguments->printer ? *arguments->printer : PrinterOfThisStation();
     std::string job = ReadJob(arguments->job);
-    std::vector<qor::preview::Page> pages = qor::preview::InterpretPrintJob(job, printer);
+    std::ofstream file;
     if (arguments->out != "-") {
-      qor::preview::WritePdf(pages, arguments->out);
-      return 0;
+      file.open(arguments->out, std::ios::binary | std::ios::trunc);
+      if (!file)
+        throw qor::platform::Error("Preview " + arguments->out + " cannot be written: " + std::strerror(errno));
     }
-    qor::preview::PdfWriter pdf(std::cout, "on standard output");
-    for (const qor::preview::Page& page : pages) pdf.AddPage(page);
+    qor::preview::PdfWriter pdf(file.is_open() ? static_cast<std::ostream&>(file) : std::cout,
+                                file.is_open() ? arguments->out : "on standard output");
+    qor::preview::InterpretPrintJob(job, printer, [&pdf](const qor::preview::Page& page) { pdf.AddPage(page); });
     pdf.Finish();
     return 0;
   } catch (const std::exception& failure) {

@@ -3,8 +3,10 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 
@@ -51,12 +53,58 @@ void DrawGlyph(cairo_t* cr, const Glyph& glyph) {
   }
 }
 
+// cairo's 1-bit pixels run from the low bit on a little-endian machine and
+// from the high bit on a big-endian one; the page model's from the high bit.
+unsigned char InA1Order(unsigned char bits) {
+  static const bool kLowBitFirst = [] {
+    const std::uint16_t one = 1;
+    return *reinterpret_cast<const unsigned char*>(&one) == 1;
+  }();
+  if (!kLowBitFirst) return bits;
+  unsigned char reversed = 0;
+  for (int bit = 0; bit < 8; ++bit)
+    if (bits & (1 << bit)) reversed |= static_cast<unsigned char>(0x80 >> bit);
+  return reversed;
+}
+
+// The image in black through a 1-bit mask, one pixel a dot, scaled to the
+// dots' size without smoothing so every bar keeps its edges.
+void DrawImage(cairo_t* cr, const Bitmap& image) {
+  if (!image.any_black || image.width == 0) return;
+  const int width = static_cast<int>(image.width), height = static_cast<int>(image.rows.size());
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A1, width, height);
+  if (cairo_status_t status = cairo_surface_status(mask); status != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(mask);
+    throw platform::Error("Graphics of " + std::to_string(width) + " x " + std::to_string(height) +
+                          " dots cannot be drawn: " + cairo_status_to_string(status));
+  }
+  cairo_surface_flush(mask);
+  unsigned char* data = cairo_image_surface_get_data(mask);
+  const int stride = cairo_image_surface_get_stride(mask);
+  for (int row = 0; row < height; ++row) {
+    const std::vector<unsigned char>& bits = image.rows[static_cast<std::size_t>(row)];
+    unsigned char* line = data + static_cast<std::ptrdiff_t>(row) * stride;
+    std::memset(line, 0, static_cast<std::size_t>(stride));
+    for (std::size_t byte = 0; byte < std::min(bits.size(), static_cast<std::size_t>(stride)); ++byte)
+      line[byte] = InA1Order(bits[byte]);
+  }
+  cairo_surface_mark_dirty(mask);
+  cairo_save(cr);
+  cairo_translate(cr, image.x, image.y);
+  cairo_scale(cr, image.dot_width, image.dot_height);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+  cairo_mask(cr, pattern);
+  cairo_pattern_destroy(pattern);
+  cairo_restore(cr);
+  cairo_surface_destroy(mask);
+}
+
 void DrawPage(cairo_t* cr, const Page& page) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  for (const Mark& mark : page.marks) cairo_rectangle(cr, mark.x, mark.y, mark.width, mark.height);
-  cairo_fill(cr);
+  for (const Bitmap& image : page.images) DrawImage(cr, image);
   for (const Glyph& glyph : page.glyphs) DrawGlyph(cr, glyph);
 }
 

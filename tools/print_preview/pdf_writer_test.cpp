@@ -125,6 +125,13 @@ TEST_F(PreviewFiles, ValuesOutOfEveryPrintersRangeAreClampedAndNeverFatal) {
       {"raster resolution too high", 11, DeviceBytes("ESC *t99999999R ESC *r1A ESC *b1W {255} ESC *rB A B")},
       {"IBM form length in inches", 9, DeviceBytes("ESC C {0} {255} A B")},
       {"Dataproducts form length", 4, DeviceBytes("ESC L,99999999999999999999,$ A B")},
+      {"raster far wider than the paper", 11, DeviceBytes("ESC *t600R ESC *r0A ESC *b60000W") +
+                                                  std::string(60000, '\xff') + DeviceBytes("ESC *rB A B")},
+      {"raster taller than one image can be", 11, [] {
+         std::string job = DeviceBytes("ESC &l1200P ESC *t600R ESC *r0A");
+         for (int row = 0; row < 40000; ++row) job += DeviceBytes("ESC *b1W {129}");
+         return job + DeviceBytes("ESC *rB A B");
+       }()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
