@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tools/print_preview/job_interpreter.h"
@@ -54,15 +56,23 @@ std::string DitheredRaster(int row_bytes, int rows) {
   return job + "\x1b*rB\f";
 }
 
+// As the tool does it: the job read as a stream, each page written to the
+// PDF as soon as it is finished.
 void BM_DitheredPagePdf(benchmark::State& state) {
   const std::string job = DitheredRaster(300, 3000);
-  const std::filesystem::path pdf =
+  const std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("qor-preview-bench-" + std::to_string(getpid()) + ".pdf");
-  for (auto _ : state) preview::WritePdf(preview::InterpretPrintJob(job, 11), pdf.string());
-  state.counters["pdf_bytes"] = static_cast<double>(std::filesystem::file_size(pdf));
-  std::filesystem::remove(pdf);
+  for (auto _ : state) {
+    std::istringstream in(job);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    preview::PdfWriter pdf(out, path.string());
+    preview::InterpretPrintJob(in, 11, [&pdf](const preview::Page& page) { pdf.AddPage(page); });
+    pdf.Finish();
+  }
+  state.counters["pdf_bytes"] = static_cast<double>(std::filesystem::file_size(path));
+  std::filesystem::remove(path);
 }
-BENCHMARK(BM_DitheredPagePdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DitheredPagePdf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qor

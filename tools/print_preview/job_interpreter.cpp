@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <istream>
+#include <streambuf>
 #include <string>
 
 #include "devices/printer_types.h"
@@ -40,7 +42,7 @@ bool Near(double a, double b) { return a > b - kSlack && a < b + kSlack; }
 
 class Interpreter {
  public:
-  Interpreter(std::string_view job, int printer_type, const PageSink& finished)
+  Interpreter(std::streambuf& job, int printer_type, const PageSink& finished)
       : job_(job),
         finished_(finished),
         family_(FamilyOf(printer_type)),
@@ -68,10 +70,24 @@ class Interpreter {
   }
 
  private:
-  // Reading the job. Past the end every read is -1, which no command takes.
-  bool AtEnd() const { return position_ >= job_.size(); }
-  int Next() { return AtEnd() ? -1 : static_cast<unsigned char>(job_[position_++]); }
-  int Peek() const { return AtEnd() ? -1 : static_cast<unsigned char>(job_[position_]); }
+  // Reading the job, byte by byte as it comes. Past the end every read is
+  // -1, which no command takes.
+  using Traits = std::streambuf::traits_type;
+  bool AtEnd() { return Peek() < 0; }
+  int Next() {
+    Traits::int_type byte = job_.sbumpc();
+    return Traits::eq_int_type(byte, Traits::eof()) ? -1 : Traits::to_int_type(Traits::to_char_type(byte));
+  }
+  int Peek() {
+    Traits::int_type byte = job_.sgetc();
+    return Traits::eq_int_type(byte, Traits::eof()) ? -1 : Traits::to_int_type(Traits::to_char_type(byte));
+  }
+  // Up to count bytes, fewer where the job ends.
+  std::string Read(std::size_t count) {
+    std::string bytes(count, '\0');
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, job_.sgetn(bytes.data(), static_cast<std::streamsize>(count)))));
+    return bytes;
+  }
 
   // The paper.
   Page& page() { return page_; }
@@ -381,16 +397,26 @@ class Interpreter {
       raster_dot_ = kPointsPerInch / std::clamp(value, kLowestRasterResolution, kHighestRasterResolution);
     else if (is('*', 'r', 'A')) StartRaster(value >= 1);
     else if (is('*', 'r', 'B') || is('*', 'r', 'C')) EndRaster();
-    else if (is('*', 'b', 'W')) RasterRow(static_cast<std::size_t>(std::max(0.0, value)));
-    else if (parameter == 'W' || is('&', 'p', 'X')) Skip(static_cast<std::size_t>(std::max(0.0, value)));
+    else if (is('*', 'b', 'W')) RasterRow(Count(value));
+    else if (parameter == 'W' || is('&', 'p', 'X')) Skip(Count(value));
   }
 
   void SetLinesPerInch(double lines) {
     line_spacing_ = kPointsPerInch / std::clamp(lines, kFewestLinesPerInch, kMostLinesPerInch);
   }
 
+  // A byte count as a command gives it; none is longer than a job can be.
+  static std::size_t Count(double value) { return static_cast<std::size_t>(std::clamp(value, 0.0, 1e15)); }
+
   // Data of a command this preview does not draw.
-  void Skip(std::size_t count) { position_ += std::min(count, job_.size() - position_); }
+  void Skip(std::size_t count) {
+    char buffer[4096];
+    while (count > 0) {
+      std::streamsize got = job_.sgetn(buffer, static_cast<std::streamsize>(std::min(count, sizeof buffer)));
+      if (got <= 0) return;
+      count -= static_cast<std::size_t>(got);
+    }
+  }
 
   void StartRaster(bool at_cursor) {
     if (raster_active_) return;
@@ -412,13 +438,13 @@ class Interpreter {
   // raster, which stays where it started until it ends.
   void RasterRow(std::size_t count) {
     StartRaster(false);
-    std::string_view row = job_.substr(position_, std::min(count, job_.size() - position_));
-    position_ += row.size();
     const double x = kLeftEdge + raster_x_;
-    if (raster_y_ + raster_dot_ <= page().height + kSlack) {
-      const double room = std::max(0.0, (page().width - x) / raster_dot_ + kSlack);
-      RasterImage(x).AppendRow(row, std::min(row.size() * 8, static_cast<std::size_t>(room)));
-    }
+    const bool on_paper = raster_y_ + raster_dot_ <= page().height + kSlack;
+    const auto room = static_cast<std::size_t>(on_paper ? std::max(0.0, (page().width - x) / raster_dot_ + kSlack) : 0);
+    const std::size_t kept = std::min(count, (room + 7) / 8);
+    std::string row = Read(kept);
+    Skip(count - kept);  // beyond the paper
+    if (on_paper) RasterImage(x).AppendRow(row, std::min(row.size() * 8, room));
     raster_y_ += raster_dot_;
     x_ = raster_x_;  // back to the raster's left edge, as the cursor of a laser printer goes
   }
@@ -439,9 +465,8 @@ class Interpreter {
     return page().images.back();
   }
 
-  std::string_view job_;
+  std::streambuf& job_;
   const PageSink& finished_;
-  std::size_t position_ = 0;
   PrinterFamily family_;
   bool wide_;  // the 132-column printers
   double paper_width_;
@@ -466,13 +491,21 @@ class Interpreter {
 
 }  // namespace
 
-void InterpretPrintJob(std::string_view job, int printer_type, const PageSink& finished) {
-  Interpreter(job, printer_type, finished).Run();
+void InterpretPrintJob(std::istream& job, int printer_type, const PageSink& finished) {
+  if (std::streambuf* bytes = job.rdbuf()) Interpreter(*bytes, printer_type, finished).Run();
 }
 
 std::vector<Page> InterpretPrintJob(std::string_view job, int printer_type) {
+  // Read in place: the buffer only ever reads, never writes.
+  struct ViewBuffer : std::streambuf {
+    explicit ViewBuffer(std::string_view bytes) {
+      char* begin = const_cast<char*>(bytes.data());
+      setg(begin, begin, begin + bytes.size());
+    }
+  } buffer(job);
+  std::istream in(&buffer);
   std::vector<Page> pages;
-  InterpretPrintJob(job, printer_type, [&pages](const Page& page) { pages.push_back(page); });
+  InterpretPrintJob(in, printer_type, [&pages](const Page& page) { pages.push_back(page); });
   return pages;
 }
 

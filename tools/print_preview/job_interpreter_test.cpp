@@ -195,6 +195,8 @@ TEST(InterpretPrintJob, SkipsWhatItDoesNotKnowAndSurvivesCutOffCommands) {
       {"escape at the end", 1, DeviceBytes("C ESC"), "C"},
       {"PCL command cut off", 11, DeviceBytes("C ESC *b20"), "C"},
       {"PCL raster data cut off", 11, DeviceBytes("C ESC *b20W {255}"), "C"},
+      {"PCL count beyond any number", 11, DeviceBytes("C ESC *b99999999999999999999999W {255} D"), "C"},
+      {"PCL data of a count beyond any number", 11, DeviceBytes("C ESC (s99999999999999999999999W xyz"), "C"},
       {"Dataproducts values never ended", 4, DeviceBytes("C ESC L,176"), "C"},
       // Text that runs off the last line of the form during raster rows
       // turns the page; the rows go on on the new one.

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -56,13 +55,6 @@ std::optional<Arguments> Parse(int argc, char** argv) {
   return arguments;
 }
 
-std::string ReadJob(const std::string& name) {
-  if (name == "-") return {std::istreambuf_iterator<char>(std::cin), {}};
-  std::ifstream in(name, std::ios::binary);
-  if (!in) throw qor::platform::Error("Print job " + name + " cannot be read: " + std::strerror(errno));
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 int PrinterOfThisStation() {
   auto settings = qor::platform::Settings::FromEnvironment();
   qor::platform::DiskFileSystem files(settings.current_drive, settings.drives);
@@ -72,6 +64,7 @@ int PrinterOfThisStation() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);  // buffered standard input and output
   std::optional<Arguments> arguments = Parse(argc, argv);
   if (!arguments) {
     std::fputs(kUsage, stderr);
@@ -79,7 +72,13 @@ int main(int argc, char** argv) {
   }
   try {
     int printer = arguments->printer ? *arguments->printer : PrinterOfThisStation();
-    std::string job = ReadJob(arguments->job);
+    std::ifstream job_file;
+    if (arguments->job != "-") {
+      job_file.open(arguments->job, std::ios::binary);
+      if (!job_file)
+        throw qor::platform::Error("Print job " + arguments->job + " cannot be read: " + std::strerror(errno));
+    }
+    std::istream& job = job_file.is_open() ? static_cast<std::istream&>(job_file) : std::cin;
     std::ofstream file;
     if (arguments->out != "-") {
       file.open(arguments->out, std::ios::binary | std::ios::trunc);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -149,6 +150,24 @@ TEST_F(PreviewFiles, ValuesOutOfEveryPrintersRangeAreClampedAndNeverFatal) {
     EXPECT_EQ(text, "AB");
     EXPECT_NO_THROW(WritePdf(pages, (root_ / "clamped.pdf").string()));
   }
+}
+
+// A dithered image has no two rows alike; drawn as one image it costs its
+// bits, not a rectangle for every run of dots.
+TEST_F(PreviewFiles, ADenseImageCostsItsBitsInThePdf) {
+  constexpr int kRowBytes = 150, kRows = 1500;
+  std::string job = DeviceBytes("ESC *t300R ESC *r0A");
+  std::uint32_t x = 2463534242;
+  for (int row = 0; row < kRows; ++row) {
+    job += DeviceBytes("ESC *b150W");
+    for (int i = 0; i < kRowBytes; ++i) {
+      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+      job += static_cast<char>(x);
+    }
+  }
+  fs::path pdf = root_ / "dithered.pdf";
+  WritePdf(InterpretPrintJob(job + DeviceBytes("ESC *rB"), 11), pdf.string());
+  EXPECT_LT(fs::file_size(pdf), 2u * kRowBytes * kRows);
 }
 
 TEST_F(PreviewFiles, UnwritablePdfIsAnErrorNamingIt) {
