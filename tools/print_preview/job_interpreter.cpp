@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cmath>
-#include <optional>
 #include <istream>
+#include <optional>
 #include <streambuf>
 #include <string>
 
@@ -85,7 +84,8 @@ class Interpreter {
   // Up to count bytes, fewer where the job ends.
   std::string Read(std::size_t count) {
     std::string bytes(count, '\0');
-    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, job_.sgetn(bytes.data(), static_cast<std::streamsize>(count)))));
+    std::streamsize got = job_.sgetn(bytes.data(), static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, got)));
     return bytes;
   }
 
@@ -179,8 +179,13 @@ class Interpreter {
   }
 
   // One dot column of bit-image graphics at the print position, added to
-  // the band of columns it continues.
+  // the band of columns it continues. The head prints nothing past the end
+  // of the carriage.
   void GraphicsColumn(int bits, int needles, bool top_needle_is_high_bit) {
+    if (x_ + kColumnDot > carriage_ + kSlack) {
+      x_ += kColumnDot;
+      return;
+    }
     Bitmap& band = Band(needles);
     const std::size_t column = band.width;
     for (int needle = 0; needle < needles; ++needle)

@@ -17,8 +17,9 @@ void Bitmap::Set(std::size_t row, std::size_t column) {
 }
 
 void Bitmap::AppendRow(std::string_view bits, std::size_t dots) {
-  std::vector<unsigned char> row(bits.begin(), bits.begin() + static_cast<std::ptrdiff_t>(std::min(bits.size(), (dots + 7) / 8)));
-  if (dots % 8 && row.size() == (dots + 7) / 8) row.back() &= static_cast<unsigned char>(0xff00 >> (dots % 8));
+  const std::size_t bytes = (dots + 7) / 8;
+  std::vector<unsigned char> row(bits.begin(), bits.begin() + static_cast<std::ptrdiff_t>(std::min(bits.size(), bytes)));
+  if (dots % 8 && row.size() == bytes) row.back() &= static_cast<unsigned char>(0xff00 >> (dots % 8));  // cut dots
   while (!row.empty() && row.back() == 0) row.pop_back();  // white needs no room
   if (!row.empty()) any_black = true;
   width = std::max(width, dots);
@@ -26,7 +27,8 @@ void Bitmap::AppendRow(std::string_view bits, std::size_t dots) {
 }
 
 bool Page::Blank() const {
-  return glyphs.empty() && std::none_of(images.begin(), images.end(), [](const Bitmap& image) { return image.any_black; });
+  return glyphs.empty() &&
+         std::none_of(images.begin(), images.end(), [](const Bitmap& image) { return image.any_black; });
 }
 
 }  // namespace qor::preview

@@ -126,6 +126,10 @@ TEST_F(PreviewFiles, ValuesOutOfEveryPrintersRangeAreClampedAndNeverFatal) {
       {"raster resolution too high", 11, DeviceBytes("ESC *t99999999R ESC *r1A ESC *b1W {255} ESC *rB A B")},
       {"IBM form length in inches", 9, DeviceBytes("ESC C {0} {255} A B")},
       {"Dataproducts form length", 4, DeviceBytes("ESC L,99999999999999999999,$ A B")},
+      {"column graphics far past the carriage", 9,
+       DeviceBytes("ESC K {255} {255}") + std::string(65535, '\x81') + DeviceBytes("A B")},
+      {"Okidata graphics far past the carriage", 3,
+       DeviceBytes("ESC P") + std::string(40000, '\x41') + DeviceBytes("{14} {2} A B")},
       {"raster far wider than the paper", 11, DeviceBytes("ESC *t600R ESC *r0A ESC *b60000W") +
                                                   std::string(60000, '\xff') + DeviceBytes("ESC *rB A B")},
       {"raster taller than one image can be", 11, [] {
