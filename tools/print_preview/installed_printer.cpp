@@ -1,6 +1,8 @@
 #include "tools/print_preview/installed_printer.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 
 #include "base/record.h"
 
@@ -29,9 +31,19 @@ int InstalledPrinterType(platform::FileSystem& files, int connection_number) {
   if (!files.Exists(kStationFile))
     throw platform::Error(std::string("File ") + kStationFile +
                           " Not Found: run this in an installation's directory or give --printer CODE");
-  int station = 1;
-  if (!files.Exists("Qd5.Mas") && connection_number >= 1 && connection_number <= 20) station = connection_number;
+  const bool networked = !files.Exists("Qd5.Mas") && connection_number >= 1 && connection_number <= 20;
+  const int station = networked ? connection_number : 1;
   auto file = files.OpenRandom(kStationFile, kStationRecordLength, platform::Access::kRead);
+  if (networked) {
+    // The programs stop on a station the installation does not count.
+    const std::string count = RecordReader(file->Read(1), kStationFile, 1).Text();
+    if (station > std::atoi(count.c_str())) {
+      char number[8];
+      std::snprintf(number, sizeof number, "%2d", station);
+      throw platform::Error(std::string("ERROR STATION #") + number + " > " + count +
+                            ": this station is not one of the installation's; give --printer CODE");
+    }
+  }
   RecordReader record(file->Read(station + 1), kStationFile, station + 1);
   return DeviceCode(record.Text());
 }

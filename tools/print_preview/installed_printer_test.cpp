@@ -8,6 +8,12 @@
 namespace qor::preview {
 namespace {
 
+void WriteStationCount(platform::MemoryFileSystem& files, const char* count) {
+  RecordWriter writer("Qd2.Mas", 1, 64);
+  writer.Text(count).Text("").Text("");
+  files.OpenRandom("Qd2.Mas", 64, platform::Access::kReadWrite)->Write(1, writer.Bytes());
+}
+
 void WriteStation(platform::MemoryFileSystem& files, long record, const char* printer) {
   RecordWriter writer("Qd2.Mas", record, 64);
   writer.Text(printer).Text("0").Text("21").Text("0").Text("0").Text("");
@@ -28,11 +34,36 @@ TEST(InstalledPrinterType, IsPortOneOfThisStationsRecord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform::MemoryFileSystem files;
+    WriteStationCount(files, "5");
     WriteStation(files, 2, "9");
     WriteStation(files, 4, "11");
     WriteStation(files, 5, " 07 ");
     if (c.stand_alone) files.ReplaceText("Qd5.Mas", "");
     EXPECT_EQ(InstalledPrinterType(files, c.connection), c.type);
+  }
+}
+
+TEST(InstalledPrinterType, RefusesAStationAboveTheStationCountAsTheProgramsDo) {
+  struct Case {
+    const char* count;
+    int connection;
+    const char* refusal;  // empty: the station's printer
+  } cases[] = {
+      {"4", 4, ""}, {"4", 5, "ERROR STATION # 5 > 4"}, {"4", 12, "ERROR STATION #12 > 4"},
+      {"", 1, "ERROR STATION # 1 > "}, {"4", 21, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("count '") + c.count + "', connection " + std::to_string(c.connection));
+    platform::MemoryFileSystem files;
+    WriteStationCount(files, c.count);
+    for (long record = 2; record <= 13; ++record) WriteStation(files, record, "11");
+    try {
+      EXPECT_EQ(InstalledPrinterType(files, c.connection), 11);
+      EXPECT_STREQ(c.refusal, "") << "the station was not refused";
+    } catch (const platform::Error& e) {
+      EXPECT_THAT(e.what(), ::testing::StartsWith(c.refusal));
+      EXPECT_STRNE(c.refusal, "") << e.what();
+    }
   }
 }
 

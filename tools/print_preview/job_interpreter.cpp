@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <istream>
+#include <optional>
+#include <streambuf>
 #include <string>
 
 #include "devices/printer_types.h"
@@ -18,28 +21,38 @@ constexpr double kPclFontSize = 12;
 constexpr double kColumnDot = 72.0 / 60;    // column graphics: 60 columns per inch
 constexpr double kNeedle = 1;               // needles are 1/72 inch apart
 constexpr double kSevenNeedleRow = 7;       // what a seven-needle graphics row advances
-constexpr double kLetterWidth = 8.5 * kPointsPerInch;
 constexpr double kWidePaperWidth = 14.875 * kPointsPerInch;
 constexpr double kCarriage = 8 * kPointsPerInch;        // 80 columns at 10 per inch
 constexpr double kWideCarriage = 13.6 * kPointsPerInch;  // 136 columns
-constexpr double kLetterLength = 11 * kPointsPerInch;
 constexpr double kSlack = 0.01;             // for sums of fractional pitches
+
+// What the preview draws of values no printer takes: commands beyond these
+// ranges are clamped to them, so that every character and dot stays on a
+// page the PDF can hold.
+constexpr double kLongestForm = 200 * kPointsPerInch;  // the largest PDF page
+constexpr double kFewestCharactersPerInch = 1, kMostCharactersPerInch = 100;
+constexpr double kSmallestFont = 1, kLargestFont = 144;
+constexpr double kFewestLinesPerInch = 1, kMostLinesPerInch = 48;
+constexpr double kLowestRasterResolution = 75, kHighestRasterResolution = 600;
+constexpr int kLargestCommandValue = 1 << 20;
+constexpr std::size_t kTallestImage = 8192;  // rows; a taller raster is drawn in strips
 
 bool Near(double a, double b) { return a > b - kSlack && a < b + kSlack; }
 
 class Interpreter {
  public:
-  Interpreter(std::string_view job, int printer_type)
+  Interpreter(std::streambuf& job, int printer_type, const PageSink& finished)
       : job_(job),
+        finished_(finished),
         family_(FamilyOf(printer_type)),
         wide_(printer_type == 6 || printer_type == 10),
         paper_width_(wide_ ? kWidePaperWidth : kLetterWidth),
         carriage_(wide_ ? kWideCarriage : kCarriage) {
     Reset();
-    NewPage();
+    StartPage();
   }
 
-  std::vector<Page> Run() {
+  void Run() {
     while (!AtEnd()) {
       int byte = Next();
       switch (family_) {
@@ -51,18 +64,33 @@ class Interpreter {
       }
     }
     EndRaster();
-    while (pages_.size() > 1 && pages_.back().Blank()) pages_.pop_back();
-    return std::move(pages_);
+    FinishPage();
+    if (!handed_over_any_) finished_(held_blanks_.front());
   }
 
  private:
-  // Reading the job. Past the end every read is -1, which no command takes.
-  bool AtEnd() const { return position_ >= job_.size(); }
-  int Next() { return AtEnd() ? -1 : static_cast<unsigned char>(job_[position_++]); }
-  int Peek() const { return AtEnd() ? -1 : static_cast<unsigned char>(job_[position_]); }
+  // Reading the job, byte by byte as it comes. Past the end every read is
+  // -1, which no command takes.
+  using Traits = std::streambuf::traits_type;
+  bool AtEnd() { return Peek() < 0; }
+  int Next() {
+    Traits::int_type byte = job_.sbumpc();
+    return Traits::eq_int_type(byte, Traits::eof()) ? -1 : Traits::to_int_type(Traits::to_char_type(byte));
+  }
+  int Peek() {
+    Traits::int_type byte = job_.sgetc();
+    return Traits::eq_int_type(byte, Traits::eof()) ? -1 : Traits::to_int_type(Traits::to_char_type(byte));
+  }
+  // Up to count bytes, fewer where the job ends.
+  std::string Read(std::size_t count) {
+    std::string bytes(count, '\0');
+    std::streamsize got = job_.sgetn(bytes.data(), static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, got)));
+    return bytes;
+  }
 
   // The paper.
-  Page& page() { return pages_.back(); }
+  Page& page() { return page_; }
   double CellWidth() const { return kPointsPerInch / pitch_ * (double_width_ ? 2 : 1); }
 
   void Reset() {
@@ -73,17 +101,34 @@ class Interpreter {
     form_length_ = kLetterLength;
   }
 
-  void NewPage() {
-    Page fresh;
-    fresh.width = paper_width_;
-    fresh.height = form_length_;
-    pages_.push_back(std::move(fresh));
+  void StartPage() {
+    page_ = Page();
+    page_.width = paper_width_;
+    page_.height = form_length_;
     y_ = 0;
-    // Graphics never run on onto the next sheet; the marks they would
-    // grow belong to the page just left.
-    column_marks_.clear();
-    raster_marks_.clear();
+    // Graphics never run on onto the next sheet.
+    band_.reset();
+    raster_image_.reset();
     raster_active_ = false;
+  }
+
+  // A finished page goes out at once, but blank pages wait for a page with
+  // something on it: the blank pages at the end of the job are dropped.
+  void FinishPage() {
+    if (page_.Blank()) {
+      page_.images.clear();  // all white
+      held_blanks_.push_back(std::move(page_));
+      return;
+    }
+    for (const Page& blank : held_blanks_) finished_(blank);
+    held_blanks_.clear();
+    finished_(page_);
+    handed_over_any_ = true;
+  }
+
+  void NewPage() {
+    FinishPage();
+    StartPage();
   }
 
   void FormFeed() {
@@ -94,14 +139,13 @@ class Interpreter {
   // Continuous paper: a line that would not fit lands on the next form.
   void Advance(double distance) {
     y_ += distance;
-    column_marks_.clear();
     if (y_ + line_spacing_ > page().height + kSlack) NewPage();
   }
 
   void SetFormLength(double length) {
     if (length <= 0) return;
-    form_length_ = length;
-    if (page().Blank()) page().height = length;
+    form_length_ = std::min(length, kLongestForm);
+    if (page().Blank()) page().height = form_length_;
   }
 
   void Print(int byte) {
@@ -134,36 +178,39 @@ class Interpreter {
     else if (byte >= 32 && byte != 127) Print(byte);
   }
 
-  // One dot column of bit-image graphics at the print position. Runs of
-  // dots become marks, and a mark grows sideways while the next columns
-  // repeat it, so a bar is one rectangle.
+  // One dot column of bit-image graphics at the print position, added to
+  // the band of columns it continues. The head prints nothing past the end
+  // of the carriage.
   void GraphicsColumn(int bits, int needles, bool top_needle_is_high_bit) {
-    std::vector<std::size_t> this_column;
-    int run_start = -1;
-    for (int needle = 0; needle <= needles; ++needle) {
-      bool dot = needle < needles &&
-                 ((bits >> (top_needle_is_high_bit ? 7 - needle : needle)) & 1);
-      if (dot && run_start < 0) run_start = needle;
-      if (!dot && run_start >= 0) {
-        this_column.push_back(AddColumnMark(run_start * kNeedle, (needle - run_start) * kNeedle));
-        run_start = -1;
-      }
+    if (x_ + kColumnDot > carriage_ + kSlack) {
+      x_ += kColumnDot;
+      return;
     }
-    column_marks_ = std::move(this_column);
+    Bitmap& band = Band(needles);
+    const std::size_t column = band.width;
+    for (int needle = 0; needle < needles; ++needle)
+      if (bits >= 0 && ((bits >> (top_needle_is_high_bit ? 7 - needle : needle)) & 1))
+        band.Set(static_cast<std::size_t>(needle), column);
+    band.width = column + 1;
     x_ += kColumnDot;
   }
 
-  std::size_t AddColumnMark(double top, double height) {
-    double x = kLeftEdge + x_, y = y_ + top;
-    for (std::size_t index : column_marks_) {
-      Mark& mark = page().marks[index];
-      if (Near(mark.y, y) && Near(mark.height, height) && Near(mark.x + mark.width, x)) {
-        mark.width += kColumnDot;
-        return index;
-      }
+  Bitmap& Band(int needles) {
+    const double x = kLeftEdge + x_;
+    if (band_) {
+      Bitmap& band = page().images[*band_];
+      if (Near(band.Right(), x) && Near(band.y, y_) && band.rows.size() == static_cast<std::size_t>(needles))
+        return band;
     }
-    page().marks.push_back({x, y, kColumnDot, height});
-    return page().marks.size() - 1;
+    Bitmap band;
+    band.x = x;
+    band.y = y_;
+    band.dot_width = kColumnDot;
+    band.dot_height = kNeedle;
+    band.rows.resize(static_cast<std::size_t>(needles));
+    page().images.push_back(std::move(band));
+    band_ = page().images.size() - 1;
+    return page().images.back();
   }
 
   // IBM and Epson dot-matrix printers.
@@ -182,7 +229,6 @@ class Interpreter {
         int low = Next(), high = Next();
         if (high < 0) return;
         for (int column = 0; column < low + 256 * high && !AtEnd(); ++column) GraphicsColumn(Next(), 8, true);
-        column_marks_.clear();
         return;
       }
       case ':': case 'M': pitch_ = 12; return;
@@ -294,7 +340,8 @@ class Interpreter {
       int c = Next();
       if (c == '$') break;
       if (c == ',') values.push_back(0);
-      else if (std::isdigit(c) && !values.empty()) values.back() = values.back() * 10 + (c - '0');
+      else if (std::isdigit(c) && !values.empty())
+        values.back() = std::min(values.back() * 10 + (c - '0'), kLargestCommandValue);
     }
     return values;
   }
@@ -343,30 +390,45 @@ class Interpreter {
   void PclCommand(int kind, int group, int parameter, const std::string& text) {
     double value = Number(text);
     auto is = [&](char k, char g, char p) { return kind == k && group == g && parameter == p; };
-    if (is('(', 's', 'H') && value > 0) pitch_ = value;
-    else if (is('(', 's', 'V') && value > 0) font_size_ = value;
+    if (is('(', 's', 'H') && value > 0) pitch_ = std::clamp(value, kFewestCharactersPerInch, kMostCharactersPerInch);
+    else if (is('(', 's', 'V') && value > 0) font_size_ = std::clamp(value, kSmallestFont, kLargestFont);
     else if (is('(', 's', 'B')) bold_ = value > 0;
     else if (is('&', 'd', 'D')) underline_ = true;
     else if (is('&', 'd', '@')) underline_ = false;
     else if (is('&', 'l', 'P')) SetFormLength(value * line_spacing_);
-    else if (is('&', 'l', 'D') && value > 0) line_spacing_ = kPointsPerInch / value;
-    else if (is('&', 'l', 'C') && value > 0) line_spacing_ = value * kPointsPerInch / 48;
-    else if (is('*', 't', 'R') && value > 0) raster_dot_ = kPointsPerInch / value;
+    else if (is('&', 'l', 'D') && value > 0) SetLinesPerInch(value);
+    else if (is('&', 'l', 'C') && value > 0) SetLinesPerInch(48 / value);
+    else if (is('*', 't', 'R') && value > 0)
+      raster_dot_ = kPointsPerInch / std::clamp(value, kLowestRasterResolution, kHighestRasterResolution);
     else if (is('*', 'r', 'A')) StartRaster(value >= 1);
     else if (is('*', 'r', 'B') || is('*', 'r', 'C')) EndRaster();
-    else if (is('*', 'b', 'W')) RasterRow(static_cast<std::size_t>(std::max(0.0, value)));
-    else if (parameter == 'W' || is('&', 'p', 'X')) Skip(static_cast<std::size_t>(std::max(0.0, value)));
+    else if (is('*', 'b', 'W')) RasterRow(Count(value));
+    else if (parameter == 'W' || is('&', 'p', 'X')) Skip(Count(value));
   }
 
+  void SetLinesPerInch(double lines) {
+    line_spacing_ = kPointsPerInch / std::clamp(lines, kFewestLinesPerInch, kMostLinesPerInch);
+  }
+
+  // A byte count as a command gives it; none is longer than a job can be.
+  static std::size_t Count(double value) { return static_cast<std::size_t>(std::clamp(value, 0.0, 1e15)); }
+
   // Data of a command this preview does not draw.
-  void Skip(std::size_t count) { position_ += std::min(count, job_.size() - position_); }
+  void Skip(std::size_t count) {
+    char buffer[4096];
+    while (count > 0) {
+      std::streamsize got = job_.sgetn(buffer, static_cast<std::streamsize>(std::min(count, sizeof buffer)));
+      if (got <= 0) return;
+      count -= static_cast<std::size_t>(got);
+    }
+  }
 
   void StartRaster(bool at_cursor) {
     if (raster_active_) return;
     raster_active_ = true;
     raster_x_ = at_cursor ? x_ : 0;
     raster_y_ = y_;
-    raster_marks_.clear();
+    raster_image_.reset();
   }
 
   void EndRaster() {
@@ -375,61 +437,53 @@ class Interpreter {
     if (raster_y_ > y_) Advance(raster_y_ - y_);
   }
 
-  // One row of dots, the first in the high bit of the first byte. A mark
-  // grows downwards while the next rows repeat it. The margin blanks the
-  // jobs send before each row move the cursor but not the raster, which
-  // stays where it started until it ends.
+  // One row of dots, the first in the high bit of the first byte, added
+  // to the raster's image; what lies beyond the paper is lost. The margin
+  // blanks the jobs send before each row move the cursor but not the
+  // raster, which stays where it started until it ends.
   void RasterRow(std::size_t count) {
     StartRaster(false);
-    std::string row(job_.substr(position_, std::min(count, job_.size() - position_)));
-    position_ += row.size();
-    std::vector<std::size_t> this_row;
-    raster_scan_ = 0;
-    std::size_t dots = row.size() * 8, run_start = dots;
-    for (std::size_t dot = 0; dot <= dots; ++dot) {
-      bool black = dot < dots && ((static_cast<unsigned char>(row[dot / 8]) >> (7 - dot % 8)) & 1);
-      if (black && run_start == dots) run_start = dot;
-      if (!black && run_start != dots) {
-        this_row.push_back(AddRasterMark(run_start * raster_dot_, (dot - run_start) * raster_dot_));
-        run_start = dots;
-      }
-    }
-    raster_marks_ = std::move(this_row);
+    const double x = kLeftEdge + raster_x_;
+    const bool on_paper = raster_y_ + raster_dot_ <= page().height + kSlack;
+    const auto room = static_cast<std::size_t>(on_paper ? std::max(0.0, (page().width - x) / raster_dot_ + kSlack) : 0);
+    const std::size_t kept = std::min(count, (room + 7) / 8);
+    std::string row = Read(kept);
+    Skip(count - kept);  // beyond the paper
+    if (on_paper) RasterImage(x).AppendRow(row, std::min(row.size() * 8, room));
     raster_y_ += raster_dot_;
     x_ = raster_x_;  // back to the raster's left edge, as the cursor of a laser printer goes
   }
 
-  // The runs of a row come left to right, as did those of the row above,
-  // so the search for the run above goes on from where the last one ended:
-  // a dense image costs its size, not its size squared.
-  std::size_t AddRasterMark(double left, double width) {
-    double x = kLeftEdge + raster_x_ + left;
-    while (raster_scan_ < raster_marks_.size() && page().marks[raster_marks_[raster_scan_]].x < x - kSlack)
-      ++raster_scan_;
-    if (raster_scan_ < raster_marks_.size()) {
-      std::size_t index = raster_marks_[raster_scan_];
-      Mark& mark = page().marks[index];
-      if (Near(mark.x, x) && Near(mark.width, width) && Near(mark.y + mark.height, raster_y_)) {
-        mark.height += raster_dot_;
-        return index;
-      }
+  Bitmap& RasterImage(double x) {
+    if (raster_image_) {
+      Bitmap& image = page().images[*raster_image_];
+      if (Near(image.x, x) && Near(image.Bottom(), raster_y_) && image.dot_height == raster_dot_ &&
+          image.rows.size() < kTallestImage)
+        return image;
     }
-    page().marks.push_back({x, raster_y_, width, raster_dot_});
-    return page().marks.size() - 1;
+    Bitmap image;
+    image.x = x;
+    image.y = raster_y_;
+    image.dot_width = image.dot_height = raster_dot_;
+    page().images.push_back(std::move(image));
+    raster_image_ = page().images.size() - 1;
+    return page().images.back();
   }
 
-  std::string_view job_;
-  std::size_t position_ = 0;
+  std::streambuf& job_;
+  const PageSink& finished_;
   PrinterFamily family_;
   bool wide_;  // the 132-column printers
   double paper_width_;
   double carriage_;  // how far the print head goes
-  std::vector<Page> pages_;
+  Page page_;
+  std::vector<Page> held_blanks_;
+  bool handed_over_any_ = false;
 
   double x_ = 0, y_ = 0;  // print position: from column 1, and the top of the line
   double pitch_ = 10, font_size_ = kDotMatrixFontSize, line_spacing_ = kNormalLine, form_length_ = kLetterLength;
   bool bold_ = false, underline_ = false, double_width_ = false;
-  std::vector<std::size_t> column_marks_;  // marks of the last graphics column
+  std::optional<std::size_t> band_;  // the image of the last graphics column
 
   bool in_graphics_ = false;
   enum class DataproductsGraphics { kOff, kArmed, kRow, kBetweenRows };
@@ -437,14 +491,27 @@ class Interpreter {
 
   bool raster_active_ = false;
   double raster_x_ = 0, raster_y_ = 0, raster_dot_ = kPointsPerInch / 75;
-  std::vector<std::size_t> raster_marks_;  // marks of the last raster row, left to right
-  std::size_t raster_scan_ = 0;            // the first of them the current row may still continue
+  std::optional<std::size_t> raster_image_;  // the image the raster's next row continues
 };
 
 }  // namespace
 
+void InterpretPrintJob(std::istream& job, int printer_type, const PageSink& finished) {
+  if (std::streambuf* bytes = job.rdbuf()) Interpreter(*bytes, printer_type, finished).Run();
+}
+
 std::vector<Page> InterpretPrintJob(std::string_view job, int printer_type) {
-  return Interpreter(job, printer_type).Run();
+  // Read in place: the buffer only ever reads, never writes.
+  struct ViewBuffer : std::streambuf {
+    explicit ViewBuffer(std::string_view bytes) {
+      char* begin = const_cast<char*>(bytes.data());
+      setg(begin, begin, begin + bytes.size());
+    }
+  } buffer(job);
+  std::istream in(&buffer);
+  std::vector<Page> pages;
+  InterpretPrintJob(in, printer_type, [&pages](const Page& page) { pages.push_back(page); });
+  return pages;
 }
 
 }  // namespace qor::preview

@@ -3,6 +3,8 @@
 // lays them out on pages. Each printer family has its own command
 // language; whatever a family does not know is skipped, never fatal.
 
+#include <functional>
+#include <istream>
 #include <string_view>
 #include <vector>
 
@@ -10,9 +12,16 @@
 
 namespace qor::preview {
 
-// Pages of the job for a printer of this device code. Form feeds and the
-// form length start new pages; a job that ends with a form feed has no
-// empty page after it. Always at least one page.
+using PageSink = std::function<void(const Page&)>;
+
+// Pages of the job for a printer of this device code, each handed to
+// `finished` as soon as it is complete: the job is read as it comes and
+// never held whole. Form feeds and the form length start new pages; a job
+// that ends with a form feed has no empty page after it. Always at least
+// one page.
+void InterpretPrintJob(std::istream& job, int printer_type, const PageSink& finished);
+
+// The pages of a job in memory, all of them.
 std::vector<Page> InterpretPrintJob(std::string_view job, int printer_type);
 
 }  // namespace qor::preview

@@ -113,48 +113,66 @@ TEST(InterpretPrintJob, MovesDownByTheLineSpacingAndStartsPagesAtFormFeedsAndFor
   }
 }
 
-TEST(InterpretPrintJob, DrawsColumnAndRasterGraphicsAtTheirTrueSize) {
+// An image's dots as rows of "#" (black) and "." (white).
+std::vector<std::string> Picture(const Bitmap& image) {
+  std::vector<std::string> rows;
+  for (std::size_t row = 0; row < image.rows.size(); ++row) {
+    rows.emplace_back();
+    for (std::size_t column = 0; column < image.width; ++column) rows.back() += image.Dot(row, column) ? '#' : '.';
+  }
+  return rows;
+}
+
+TEST(InterpretPrintJob, DrawsEachGraphicsBandAndRasterBlockAsOneImageAtItsTrueSize) {
   const double dot = 72.0 / 75;
   std::string margin_rows;  // as bar codes are sent: margin blanks before every row
   for (int row = 0; row < 30; ++row) margin_rows += "    " + DeviceBytes("ESC *t75R ESC *r1A ESC *b1W {255}");
+  struct Image {
+    double x, y, dot_width, dot_height;
+    std::vector<std::string> dots;
+  };
   struct Case {
     const char* name;
     int type;
     std::string job;
-    std::vector<Mark> marks;
+    std::vector<Image> images;
     double next_x, next_y;  // where the "X" after the graphics lands
   } cases[] = {
       {"ESC K columns, 60 per inch, high bit on top", 9, DeviceBytes("ESC K {3} {0} {255} {0} {129} X"),
-       {{kLeft, 0, 1.2, 8}, {kLeft + 2.4, 0, 1.2, 1}, {kLeft + 2.4, 7, 1.2, 1}}, kLeft + 3.6, 0},
-      {"repeated columns make one bar", 8, DeviceBytes("ESC K {4} {0} {255} {255} {255} {0} X"),
-       {{kLeft, 0, 3.6, 8}}, kLeft + 4.8, 0},
-      {"Okidata rows of seven needles", 3, DeviceBytes("ESC P {127} {127} {0} {1} {14} {2} X"),
-       {{kLeft, 0, 2.4, 7}, {kLeft + 3.6, 0, 1.2, 1}}, kLeft, 7},
-      {"Dataproducts rows framed by {3}", 4, DeviceBytes("ESC x,0,$ {3} {127} {0} {127} {3} {14} {3} {2} X"),
-       {{kLeft, 0, 1.2, 7}, {kLeft + 2.4, 0, 1.2, 7}}, kLeft, 7},
+       {{kLeft, 0, 1.2, 1, {"#.#", "#..", "#..", "#..", "#..", "#..", "#..", "#.#"}}}, kLeft + 3.6, 0},
+      {"white columns keep their room", 8, DeviceBytes("ESC K {4} {0} {0} {255} {255} {0} X"),
+       {{kLeft, 0, 1.2, 1, std::vector<std::string>(8, ".##.")}}, kLeft + 4.8, 0},
+      {"Okidata rows of seven needles, lowest bit on top", 3, DeviceBytes("ESC P {127} {127} {0} {1} {14} {2} X"),
+       {{kLeft, 0, 1.2, 1, {"##.#", "##..", "##..", "##..", "##..", "##..", "##.."}}}, kLeft, 7},
+      {"Dataproducts rows framed by {3}, one band each", 4,
+       DeviceBytes("ESC x,0,$ {3} {127} {0} {127} {3} {14} {3} {1} {3} {2} X"),
+       {{kLeft, 0, 1.2, 1, std::vector<std::string>(7, "#.#")}, {kLeft, 7, 1.2, 1, {"#", ".", ".", ".", ".", ".", "."}}},
+       kLeft + 1.2, 7},
       {"PCL raster rows from the cursor", 11,
        "A" + DeviceBytes("ESC *t75R ESC *r1A ESC *b2W {240} {15} ESC *b2W {240} {15} ESC *rB X"),
-       {{kLeft + kPica, 0, 4 * dot, 2 * dot}, {kLeft + kPica + 12 * dot, 0, 4 * dot, 2 * dot}}, kLeft + kPica,
-       2 * dot},
-      {"PCL runs grow down only under their own kind", 11,
-       DeviceBytes("ESC *r0A ESC *b2W {240} {15} ESC *b2W {0} {15} ESC *b2W {240} {15} ESC *rB X"),
-       {{kLeft, 0, 4 * dot, dot}, {kLeft + 12 * dot, 0, 4 * dot, 3 * dot}, {kLeft, 2 * dot, 4 * dot, dot}}, kLeft,
-       3 * dot},
+       {{kLeft + kPica, 0, dot, dot, {"####........####", "####........####"}}}, kLeft + kPica, 2 * dot},
+      {"PCL rows that differ are one image", 11,
+       DeviceBytes("ESC *r0A ESC *b2W {240} {15} ESC *b2W {0} {15} ESC *b2W {170} {85} ESC *rB X"),
+       {{kLeft, 0, dot, dot, {"####........####", "............####", "#.#.#.#..#.#.#.#"}}}, kLeft, 3 * dot},
       {"PCL rows after margin blanks stack up", 7, margin_rows + DeviceBytes("ESC *rB {13} {10} X"),
-       {{kLeft + 4 * kPica, 0, 8 * dot, 30 * dot}}, kLeft, 30 * dot + 12},
+       {{kLeft + 4 * kPica, 0, dot, dot, std::vector<std::string>(30, "########")}}, kLeft, 30 * dot + 12},
+      {"PCL rows are cut at the edge of the paper", 11,
+       std::string(79, ' ') + DeviceBytes("ESC *t75R ESC *r1A ESC *b4W {255} {255} {255} {255} ESC *rB X"),
+       {{kLeft + 79 * kPica, 0, dot, dot, {std::string(26, '#')}}}, kLeft + 79 * kPica, dot},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<Page> pages = InterpretPrintJob(c.job, c.type);
     ASSERT_EQ(pages.size(), 1u);
-    const std::vector<Mark>& marks = pages[0].marks;
-    ASSERT_EQ(marks.size(), c.marks.size());
-    for (std::size_t i = 0; i < marks.size(); ++i) {
-      SCOPED_TRACE("mark " + std::to_string(i));
-      EXPECT_NEAR(marks[i].x, c.marks[i].x, 0.01);
-      EXPECT_NEAR(marks[i].y, c.marks[i].y, 0.01);
-      EXPECT_NEAR(marks[i].width, c.marks[i].width, 0.01);
-      EXPECT_NEAR(marks[i].height, c.marks[i].height, 0.01);
+    const std::vector<Bitmap>& images = pages[0].images;
+    ASSERT_EQ(images.size(), c.images.size());
+    for (std::size_t i = 0; i < images.size(); ++i) {
+      SCOPED_TRACE("image " + std::to_string(i));
+      EXPECT_NEAR(images[i].x, c.images[i].x, 0.01);
+      EXPECT_NEAR(images[i].y, c.images[i].y, 0.01);
+      EXPECT_NEAR(images[i].dot_width, c.images[i].dot_width, 0.001);
+      EXPECT_NEAR(images[i].dot_height, c.images[i].dot_height, 0.001);
+      EXPECT_EQ(Picture(images[i]), c.images[i].dots);
     }
     ASSERT_EQ(PrintedText(pages).back(), 'X');
     EXPECT_NEAR(pages[0].glyphs.back().x, c.next_x, 0.01);
@@ -178,6 +196,8 @@ TEST(InterpretPrintJob, SkipsWhatItDoesNotKnowAndSurvivesCutOffCommands) {
       {"escape at the end", 1, DeviceBytes("C ESC"), "C"},
       {"PCL command cut off", 11, DeviceBytes("C ESC *b20"), "C"},
       {"PCL raster data cut off", 11, DeviceBytes("C ESC *b20W {255}"), "C"},
+      {"PCL count beyond any number", 11, DeviceBytes("C ESC *b99999999999999999999999W {255} D"), "C"},
+      {"PCL data of a count beyond any number", 11, DeviceBytes("C ESC (s99999999999999999999999W xyz"), "C"},
       {"Dataproducts values never ended", 4, DeviceBytes("C ESC L,176"), "C"},
       // Text that runs off the last line of the form during raster rows
       // turns the page; the rows go on on the new one.

@@ -2,14 +2,15 @@
 //
 // Turns a print job of any of the station printers into a PDF. JOB "-"
 // reads the job from standard input, so that "|qor-print-preview - OUT.pdf"
-// can stand as the station's QOR_PRINTER.
+// can stand as the station's QOR_PRINTER; OUT "-" writes the PDF to
+// standard output, so that "|qor-print-preview - - | lp" prints the
+// rendered pages on any printer.
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -25,16 +26,20 @@ constexpr const char* kUsage =
     "usage: qor-print-preview [--printer CODE] JOB OUT.pdf\n"
     "  CODE  printer device code (1-11, 13); without it the printer of this\n"
     "        station in the installation of the current directory\n"
-    "  JOB   the print job's bytes, or - for standard input\n";
+    "  JOB   the print job's bytes, or - for standard input\n"
+    "  OUT   the PDF to write, or - for standard output\n";
 
 struct Arguments {
   std::optional<int> printer;
   std::string job, out;
 };
 
+// The printer codes the usage lists: every printer with control texts and
+// the standard printer.
 std::optional<int> Code(const std::string& text) {
-  if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  return std::stoi(text);
+  for (int code = 1; code <= 13; ++code)
+    if (code != 12 && text == std::to_string(code)) return code;
+  return std::nullopt;
 }
 
 std::optional<Arguments> Parse(int argc, char** argv) {
@@ -50,13 +55,6 @@ std::optional<Arguments> Parse(int argc, char** argv) {
   return arguments;
 }
 
-std::string ReadJob(const std::string& name) {
-  if (name == "-") return {std::istreambuf_iterator<char>(std::cin), {}};
-  std::ifstream in(name, std::ios::binary);
-  if (!in) throw qor::platform::Error("Print job " + name + " cannot be read: " + std::strerror(errno));
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 int PrinterOfThisStation() {
   auto settings = qor::platform::Settings::FromEnvironment();
   qor::platform::DiskFileSystem files(settings.current_drive, settings.drives);
@@ -66,6 +64,7 @@ int PrinterOfThisStation() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);  // buffered standard input and output
   std::optional<Arguments> arguments = Parse(argc, argv);
   if (!arguments) {
     std::fputs(kUsage, stderr);
@@ -73,8 +72,23 @@ int main(int argc, char** argv) {
   }
   try {
     int printer = arguments->printer ? *arguments->printer : PrinterOfThisStation();
-    std::string job = ReadJob(arguments->job);
-    qor::preview::WritePdf(qor::preview::InterpretPrintJob(job, printer), arguments->out);
+    std::ifstream job_file;
+    if (arguments->job != "-") {
+      job_file.open(arguments->job, std::ios::binary);
+      if (!job_file)
+        throw qor::platform::Error("Print job " + arguments->job + " cannot be read: " + std::strerror(errno));
+    }
+    std::istream& job = job_file.is_open() ? static_cast<std::istream&>(job_file) : std::cin;
+    std::ofstream file;
+    if (arguments->out != "-") {
+      file.open(arguments->out, std::ios::binary | std::ios::trunc);
+      if (!file)
+        throw qor::platform::Error("Preview " + arguments->out + " cannot be written: " + std::strerror(errno));
+    }
+    qor::preview::PdfWriter pdf(file.is_open() ? static_cast<std::ostream&>(file) : std::cout,
+                                file.is_open() ? arguments->out : "on standard output");
+    qor::preview::InterpretPrintJob(job, printer, [&pdf](const qor::preview::Page& page) { pdf.AddPage(page); });
+    pdf.Finish();
     return 0;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "qor-print-preview: %s\n", failure.what());

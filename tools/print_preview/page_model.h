@@ -1,14 +1,18 @@
 #pragma once
 // What a print job puts on paper, page by page: characters in their cells
-// and black marks of bit-image graphics, in points (1/72 inch) from the
-// top left corner of the page. Both the PDF and the test images are drawn
+// and blocks of bit-image graphics, in points (1/72 inch) from the top
+// left corner of the page. Both the PDF and the test images are drawn
 // from it.
 
+#include <cstddef>
+#include <string_view>
 #include <vector>
 
 namespace qor::preview {
 
 inline constexpr double kPointsPerInch = 72;
+inline constexpr double kLetterWidth = 8.5 * kPointsPerInch;
+inline constexpr double kLetterLength = 11 * kPointsPerInch;
 
 struct Glyph {
   double x = 0, y = 0;        // top left of the character's cell
@@ -19,16 +23,30 @@ struct Glyph {
   bool underline = false;
 };
 
-// One filled rectangle: a run of graphics dots.
-struct Mark {
-  double x = 0, y = 0, width = 0, height = 0;
+// A block of graphics dots: one raster graphic, or one band of column
+// graphics. Drawn as a 1-bit image at its true size, each dot a
+// dot_width x dot_height rectangle. Rows are packed bits, the first dot in
+// the high bit of the first byte; a row shorter than width is white in the
+// rest.
+struct Bitmap {
+  double x = 0, y = 0;  // top left of the first dot
+  double dot_width = 0, dot_height = 0;
+  std::size_t width = 0;  // dots per row
+  std::vector<std::vector<unsigned char>> rows;
+  bool any_black = false;
+
+  bool Dot(std::size_t row, std::size_t column) const;
+  void Set(std::size_t row, std::size_t column);  // grows the rows as needed
+  void AppendRow(std::string_view bits, std::size_t dots);  // the first dots of the bytes
+  double Right() const { return x + static_cast<double>(width) * dot_width; }
+  double Bottom() const { return y + static_cast<double>(rows.size()) * dot_height; }
 };
 
 struct Page {
   double width = 0, height = 0;
   std::vector<Glyph> glyphs;  // blanks only where underlined
-  std::vector<Mark> marks;
-  bool Blank() const { return glyphs.empty() && marks.empty(); }
+  std::vector<Bitmap> images;
+  bool Blank() const;  // no character and no black dot
 };
 
 }  // namespace qor::preview

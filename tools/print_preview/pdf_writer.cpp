@@ -3,7 +3,12 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 
 #include "platform/errors.h"
 #include "platform/cp437.h"
@@ -19,7 +24,7 @@ constexpr double kBaseline = 9;  // below the top of a text line
 constexpr double kUnderlineDrop = 1.6;
 constexpr double kUnderlineThickness = 0.6;
 
-void Check(cairo_status_t status, const std::string& path) {
+void CheckImage(cairo_status_t status, const std::string& path) {
   if (status != CAIRO_STATUS_SUCCESS)
     throw platform::Error("Preview " + path + " cannot be written: " + cairo_status_to_string(status));
 }
@@ -48,35 +53,112 @@ void DrawGlyph(cairo_t* cr, const Glyph& glyph) {
   }
 }
 
+// cairo's 1-bit pixels run from the low bit on a little-endian machine and
+// from the high bit on a big-endian one; the page model's from the high bit.
+unsigned char InA1Order(unsigned char bits) {
+  static const bool kLowBitFirst = [] {
+    const std::uint16_t one = 1;
+    return *reinterpret_cast<const unsigned char*>(&one) == 1;
+  }();
+  if (!kLowBitFirst) return bits;
+  unsigned char reversed = 0;
+  for (int bit = 0; bit < 8; ++bit)
+    if (bits & (1 << bit)) reversed |= static_cast<unsigned char>(0x80 >> bit);
+  return reversed;
+}
+
+// The image in black through a 1-bit mask, one pixel a dot, scaled to the
+// dots' size without smoothing so every bar keeps its edges.
+void DrawImage(cairo_t* cr, const Bitmap& image) {
+  if (!image.any_black || image.width == 0) return;
+  const int width = static_cast<int>(image.width), height = static_cast<int>(image.rows.size());
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A1, width, height);
+  if (cairo_status_t status = cairo_surface_status(mask); status != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(mask);
+    throw platform::Error("Graphics of " + std::to_string(width) + " x " + std::to_string(height) +
+                          " dots cannot be drawn: " + cairo_status_to_string(status));
+  }
+  cairo_surface_flush(mask);
+  unsigned char* data = cairo_image_surface_get_data(mask);
+  const int stride = cairo_image_surface_get_stride(mask);
+  for (int row = 0; row < height; ++row) {
+    const std::vector<unsigned char>& bits = image.rows[static_cast<std::size_t>(row)];
+    unsigned char* line = data + static_cast<std::ptrdiff_t>(row) * stride;
+    std::memset(line, 0, static_cast<std::size_t>(stride));
+    for (std::size_t byte = 0; byte < std::min(bits.size(), static_cast<std::size_t>(stride)); ++byte)
+      line[byte] = InA1Order(bits[byte]);
+  }
+  cairo_surface_mark_dirty(mask);
+  cairo_save(cr);
+  cairo_translate(cr, image.x, image.y);
+  cairo_scale(cr, image.dot_width, image.dot_height);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+  cairo_mask(cr, pattern);
+  cairo_pattern_destroy(pattern);
+  cairo_restore(cr);
+  cairo_surface_destroy(mask);
+}
+
 void DrawPage(cairo_t* cr, const Page& page) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  for (const Mark& mark : page.marks) cairo_rectangle(cr, mark.x, mark.y, mark.width, mark.height);
-  cairo_fill(cr);
+  for (const Bitmap& image : page.images) DrawImage(cr, image);
   for (const Glyph& glyph : page.glyphs) DrawGlyph(cr, glyph);
 }
 
 }  // namespace
 
-void WritePdf(const std::vector<Page>& pages, const std::string& path) {
-  double width = pages.empty() ? 612 : pages[0].width, height = pages.empty() ? 792 : pages[0].height;
-  cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), width, height);
-  cairo_status_t status = cairo_surface_status(surface);
-  if (status == CAIRO_STATUS_SUCCESS) {
-    cairo_t* cr = cairo_create(surface);
-    for (const Page& page : pages) {
-      cairo_pdf_surface_set_size(surface, page.width, page.height);
-      DrawPage(cr, page);
-      cairo_show_page(cr);
-    }
-    status = cairo_status(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
+PdfWriter::PdfWriter(std::ostream& out, std::string name) : out_(out), name_(std::move(name)) {}
+
+PdfWriter::~PdfWriter() {
+  if (cr_) cairo_destroy(cr_);
+  if (surface_) cairo_surface_destroy(surface_);
+}
+
+cairo_status_t PdfWriter::Write(void* writer, const unsigned char* data, unsigned int length) {
+  std::ostream& out = static_cast<PdfWriter*>(writer)->out_;
+  out.write(reinterpret_cast<const char*>(data), length);
+  return out ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+void PdfWriter::Check(cairo_status_t status) const {
+  if (status != CAIRO_STATUS_SUCCESS)
+    throw platform::Error("Preview " + name_ + " cannot be written: " + cairo_status_to_string(status));
+}
+
+void PdfWriter::AddPage(const Page& page) {
+  if (!surface_) {
+    surface_ = cairo_pdf_surface_create_for_stream(&PdfWriter::Write, this, page.width, page.height);
+    Check(cairo_surface_status(surface_));
+    cr_ = cairo_create(surface_);
   }
-  cairo_surface_destroy(surface);
-  Check(status, path);
+  cairo_pdf_surface_set_size(surface_, page.width, page.height);
+  DrawPage(cr_, page);
+  cairo_show_page(cr_);
+  Check(cairo_status(cr_));
+}
+
+void PdfWriter::Finish() {
+  if (!surface_) {
+    Page blank;
+    blank.width = kLetterWidth;
+    blank.height = kLetterLength;
+    AddPage(blank);
+  }
+  cairo_surface_finish(surface_);
+  Check(cairo_surface_status(surface_));
+  out_.flush();
+  if (!out_) Check(CAIRO_STATUS_WRITE_ERROR);
+}
+
+void WritePdf(const std::vector<Page>& pages, const std::string& path) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) throw platform::Error("Preview " + path + " cannot be written: " + std::strerror(errno));
+  PdfWriter writer(file, path);
+  for (const Page& page : pages) writer.AddPage(page);
+  writer.Finish();
 }
 
 void WritePng(const Page& page, const std::string& path, double dots_per_inch) {
@@ -90,7 +172,7 @@ void WritePng(const Page& page, const std::string& path, double dots_per_inch) {
   cairo_destroy(cr);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface, path.c_str());
   cairo_surface_destroy(surface);
-  Check(status, path);
+  CheckImage(status, path);
 }
 
 }  // namespace qor::preview

@@ -2,6 +2,9 @@
 // Draws pages of the page model with cairo: vector PDF for people to read
 // and print, PNG images for the tests that scan the bar codes.
 
+#include <cairo.h>
+
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -9,7 +12,31 @@
 
 namespace qor::preview {
 
-// Throw platform::Error naming the file when it cannot be written.
+// A PDF written to a stream page by page, so that a long job never has to
+// be held whole. Errors throw platform::Error naming the output.
+class PdfWriter {
+ public:
+  PdfWriter(std::ostream& out, std::string name);
+  ~PdfWriter();
+  PdfWriter(const PdfWriter&) = delete;
+  PdfWriter& operator=(const PdfWriter&) = delete;
+
+  void AddPage(const Page& page);
+  // Completes the PDF; a writer without pages writes one blank letter page.
+  void Finish();
+
+ private:
+  static cairo_status_t Write(void* writer, const unsigned char* data, unsigned int length);
+  void Check(cairo_status_t status) const;
+
+  std::ostream& out_;
+  std::string name_;
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+};
+
+// The pages into a PDF file; throws platform::Error naming the file when
+// it cannot be written.
 void WritePdf(const std::vector<Page>& pages, const std::string& path);
 void WritePng(const Page& page, const std::string& path, double dots_per_inch);
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 #include "barcode/bar_code.h"
 #include "context/fake_station.h"
+#include "devices/device_bytes_for_tests.h"
 #include "devices/printer_types.h"
 #include "platform/errors.h"
 #include "tools/print_preview/job_interpreter.h"
@@ -102,6 +104,74 @@ TEST_F(PreviewFiles, EveryPageOfTheJobIsAPageOfThePdf) {
   fs::path pdf = root_ / "three.pdf";
   WritePdf(InterpretPrintJob("first\f\r\nsecond\f\r\n\f\r\nfourth\f\r\n", 9), pdf.string());
   EXPECT_EQ(PdfPages(pdf), 4);
+}
+
+// Values no printer takes are clamped to what the preview can draw, so the
+// page stays on paper and the PDF is written.
+TEST_F(PreviewFiles, ValuesOutOfEveryPrintersRangeAreClampedAndNeverFatal) {
+  constexpr double kLargestPdfPage = 200 * kPointsPerInch;
+  struct Case {
+    const char* name;
+    int type;
+    std::string job;
+  } cases[] = {
+      {"font height", 11, DeviceBytes("ESC (s99999V A B")},
+      {"tiny font height", 11, DeviceBytes("ESC (s0.0001V A B")},
+      {"pitch too small", 11, DeviceBytes("ESC (s0.0001H A B")},
+      {"pitch too large", 7, DeviceBytes("ESC (s99999H A B")},
+      {"lines per inch", 11, DeviceBytes("ESC &l0.0001D A {13} {10} B")},
+      {"motion index", 11, DeviceBytes("ESC &l99999C A {13} {10} B")},
+      {"PCL form length", 11, DeviceBytes("ESC &l99999P A B")},
+      {"raster resolution too low", 11, DeviceBytes("ESC *t0.0001R ESC *r1A ESC *b1W {255} ESC *rB A B")},
+      {"raster resolution too high", 11, DeviceBytes("ESC *t99999999R ESC *r1A ESC *b1W {255} ESC *rB A B")},
+      {"IBM form length in inches", 9, DeviceBytes("ESC C {0} {255} A B")},
+      {"Dataproducts form length", 4, DeviceBytes("ESC L,99999999999999999999,$ A B")},
+      {"column graphics far past the carriage", 9,
+       DeviceBytes("ESC K {255} {255}") + std::string(65535, '\x81') + DeviceBytes("A B")},
+      {"Okidata graphics far past the carriage", 3,
+       DeviceBytes("ESC P") + std::string(40000, '\x41') + DeviceBytes("{14} {2} A B")},
+      {"raster far wider than the paper", 11, DeviceBytes("ESC *t600R ESC *r0A ESC *b60000W") +
+                                                  std::string(60000, '\xff') + DeviceBytes("ESC *rB A B")},
+      {"raster taller than one image can be", 11, [] {
+         std::string job = DeviceBytes("ESC &l1200P ESC *t600R ESC *r0A");
+         for (int row = 0; row < 40000; ++row) job += DeviceBytes("ESC *b1W {129}");
+         return job + DeviceBytes("ESC *rB A B");
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages = InterpretPrintJob(c.job, c.type);
+    std::string text;
+    for (const Page& page : pages) {
+      EXPECT_LE(page.height, kLargestPdfPage);
+      for (const Glyph& glyph : page.glyphs) {
+        text += static_cast<char>(glyph.byte);
+        EXPECT_LE(glyph.x + glyph.width, page.width) << "off the paper";
+        EXPECT_LT(glyph.y, page.height) << "below the paper";
+        EXPECT_LE(glyph.size, page.height);
+      }
+    }
+    EXPECT_EQ(text, "AB");
+    EXPECT_NO_THROW(WritePdf(pages, (root_ / "clamped.pdf").string()));
+  }
+}
+
+// A dithered image has no two rows alike; drawn as one image it costs its
+// bits, not a rectangle for every run of dots.
+TEST_F(PreviewFiles, ADenseImageCostsItsBitsInThePdf) {
+  constexpr int kRowBytes = 150, kRows = 1500;
+  std::string job = DeviceBytes("ESC *t300R ESC *r0A");
+  std::uint32_t x = 2463534242;
+  for (int row = 0; row < kRows; ++row) {
+    job += DeviceBytes("ESC *b150W");
+    for (int i = 0; i < kRowBytes; ++i) {
+      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+      job += static_cast<char>(x);
+    }
+  }
+  fs::path pdf = root_ / "dithered.pdf";
+  WritePdf(InterpretPrintJob(job + DeviceBytes("ESC *rB"), 11), pdf.string());
+  EXPECT_LT(fs::file_size(pdf), 2u * kRowBytes * kRows);
 }
 
 TEST_F(PreviewFiles, UnwritablePdfIsAnErrorNamingIt) {

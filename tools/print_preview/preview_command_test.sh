@@ -18,6 +18,11 @@ is_pdf given.pdf || fail "printer given: no PDF"
 printf 'PIPED\r\n' | "$tool" --printer 11 - piped.pdf || fail "standard input: exit $?"
 is_pdf piped.pdf || fail "standard input: no PDF"
 
+# OUT "-" is standard output, so the PDF can go on to a printer command.
+printf 'TO STDOUT\r\n' | "$tool" --printer 9 - - > stdout.pdf || fail "standard output: exit $?"
+is_pdf stdout.pdf || fail "standard output: no PDF"
+[ -e ./- ] && fail "standard output: wrote a file named -"
+
 # Without an installation the tool asks for the printer code.
 message=$("$tool" job.prn none.pdf 2>&1)
 [ $? -eq 1 ] || fail "no installation: want exit 1"
@@ -28,9 +33,16 @@ case $message in *Qd2.Mas*--printer*) ;; *) fail "no installation: message '$mes
 env -u QOR_STATION "$tool" job.prn station.pdf || fail "installed printer: exit $?"
 is_pdf station.pdf || fail "installed printer: no PDF"
 
+# A station the installation does not count is refused as the programs refuse it.
+message=$(QOR_STATION=2 "$tool" job.prn refused.pdf 2>&1)
+[ $? -eq 1 ] || fail "station above the count: want exit 1"
+case $message in *"ERROR STATION # 2 > 1"*) ;; *) fail "station above the count: message '$message'" ;; esac
+
 "$tool" missing.prn out.pdf 2>/dev/null
 [ $? -eq 1 ] || fail "missing job: want exit 1"
-for usage in "job.prn" "--printer X job.prn out.pdf" "--printer 9 job.prn" "a b c"; do
+for usage in "job.prn" "--printer X job.prn out.pdf" "--printer 9 job.prn" "a b c" \
+  "--printer 0 job.prn out.pdf" "--printer 12 job.prn out.pdf" "--printer 14 job.prn out.pdf" \
+  "--printer 20 job.prn out.pdf" "--printer 011 job.prn out.pdf"; do
   # shellcheck disable=SC2086
   "$tool" $usage 2>/dev/null
   [ $? -eq 2 ] || fail "usage '$usage': want exit 2"
