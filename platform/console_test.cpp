@@ -3,6 +3,7 @@
 #define NCURSES_NOMACROS 1
 #include <curses.h>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/save_guard.h"
 
 namespace qor::platform {
 namespace {
@@ -250,6 +252,26 @@ TEST(Console, DecodesTheKeysOfEachTerminal) {
   }
 }
 
+// An ssh connection that drops: the terminal hangs up under a program that
+// waits for a key, with its input left non-blocking by someone else.
+TEST(Console, AHungUpTerminalEndsTheKeyWait) {
+  int master = -1, slave = -1;
+  winsize size{25, 80, 0, 0};
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) | O_NONBLOCK);
+  std::FILE* in = fdopen(dup(slave), "r");
+  std::FILE* out = fdopen(slave, "w");
+  {
+    Console console(out, in, "xterm-256color", false);
+    close(master);
+    alarm(10);  // a wait that spins instead of ending fails here
+    EXPECT_THROW(console.WaitKey(), FatalStop);
+    alarm(0);
+  }
+  std::fclose(in);
+  std::fclose(out);
+}
+
 // Keys typed ahead belong to the next program: only what makes up the
 // keys returned is read.
 TEST(Console, LeavesTheKeysTypedAheadInTheTerminal) {
@@ -443,6 +465,68 @@ TEST(OpenConsole, ATerminationSignalPutsTheTerminalBackAsTheShellLeftIt) {
     close(master);
     close(slave);
   }
+}
+
+// A hang-up in the middle of a save: the save runs to its end, then the
+// terminal is put back and the program exits.
+TEST(SaveGuard, AHangUpDuringASaveEndsTheProgramOnlyWhenTheSaveIsDone) {
+  int master = -1, slave = -1;
+  winsize size{25, 80, 0, 0};
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  termios shell{};
+  ASSERT_EQ(tcgetattr(slave, &shell), 0);
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  char saved_path[] = "/tmp/qor-save-guard-XXXXXX";
+  int saved = mkstemp(saved_path);
+  ASSERT_GE(saved, 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(master);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    setenv("TERM", "xterm", 1);
+    try {
+      auto console = OpenConsole(Settings{});
+      console->Present(CellBuffer{});
+      {
+        SaveGuard hold_hang_up;
+        (void)!write(saved, "first half ", 11);
+        (void)!write(STDOUT_FILENO, "@saving@", 8);
+        char ignored;
+        (void)!read(go[0], &ignored, 1);  // the save takes its time
+        (void)!write(saved, "second half", 11);
+      }
+      (void)!write(saved, " after", 6);
+    } catch (...) {
+    }
+    _exit(99);
+  }
+  std::string received = ReadUntil(master, "@saving@");
+  ASSERT_NE(received.find("@saving@"), std::string::npos) << "the save did not start";
+  kill(child, SIGHUP);
+  usleep(200 * 1000);
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the hang-up cut the save off";
+  ASSERT_EQ(write(go[1], "!", 1), 1);
+  received = ReadUntil(master, "\033[?1049l");
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGHUP);
+  EXPECT_NE(received.find("\033[?1049l"), std::string::npos) << "full-screen mode was not left";
+  termios after{};
+  tcgetattr(slave, &after);
+  EXPECT_EQ(after.c_lflag, shell.c_lflag);
+  char contents[64] = {};
+  EXPECT_EQ(std::string(contents, static_cast<std::size_t>(pread(saved, contents, sizeof contents, 0))),
+            "first half second half");
+  close(saved);
+  unlink(saved_path);
+  close(go[0]);
+  close(go[1]);
+  close(master);
+  close(slave);
 }
 
 }  // namespace
