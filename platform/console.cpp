@@ -187,9 +187,21 @@ std::vector<KeySequence> KnownSequences() {
   return known;
 }
 
-// How long the rest of an escape sequence may take to arrive: short, so
-// that Esc answers at once.
+// How long the bytes after an ESC may take to arrive: short, so that Esc
+// answers at once.
 constexpr int kEscapeDelayMs = 25;
+// How long the rest of a sequence or character already begun may take: a
+// slow line may split it, and no one types ESC [ by hand that fast.
+constexpr int kRestOfKeyDelayMs = 500;
+
+int WaitFor(KeyDecoder::Awaiting awaiting) {
+  switch (awaiting) {
+    case KeyDecoder::Awaiting::kNothing: return -1;
+    case KeyDecoder::Awaiting::kMoreAfterEscape: return kEscapeDelayMs;
+    case KeyDecoder::Awaiting::kRestOfKey: return kRestOfKeyDelayMs;
+  }
+  return -1;
+}
 
 // Asks the terminal to make its window 25 rows by 80 columns; many honour it.
 constexpr const char* kResizeRequest = "\033[8;25;80t";
@@ -471,7 +483,7 @@ KeyStroke Console::WaitKey() {
       if (!LargeEnough()) continue;
       if (std::optional<KeyStroke> stroke = KeyFromCurses(key.function_key, key.value)) return *stroke;
     }
-    std::optional<std::uint8_t> byte = ReadByte(decoder_->Pending() ? kEscapeDelayMs : -1);
+    std::optional<std::uint8_t> byte = ReadByte(WaitFor(decoder_->awaiting()));
     std::vector<TerminalKey> keys = byte ? decoder_->Feed(*byte) : decoder_->Quiet();
     decoded_.insert(decoded_.end(), keys.begin(), keys.end());
   }

@@ -47,8 +47,9 @@ struct PairColours {
 int ColourPairCount(Palette palette);
 PairColours ColoursOfPair(int pair, Palette palette);
 
-// What get_wch reported (a function key code, or a character) as a PC key
-// stroke; nothing for input that has no PC key.
+// A key the terminal sent (a curses key code for a sequence its description
+// names, or a character) as a PC key stroke; nothing for a key that has no
+// PC key.
 std::optional<KeyStroke> KeyFromCurses(bool function_key, std::uint32_t value);
 
 // The text cut into lines of at most `width` characters, between words

@@ -20,6 +20,15 @@ KeyDecoder::KeyDecoder(const std::vector<KeySequence>& known, bool utf8) : utf8_
     if (!sequence.bytes.empty() && sequence.bytes[0] == '\033') known_.emplace(sequence.bytes, sequence.key);
 }
 
+KeyDecoder::Awaiting KeyDecoder::awaiting() const {
+  switch (state_) {
+    case State::kIdle: return Awaiting::kNothing;
+    case State::kEscape:
+    case State::kDoubleEscape: return Awaiting::kMoreAfterEscape;
+    default: return Awaiting::kRestOfKey;
+  }
+}
+
 std::vector<TerminalKey> KeyDecoder::Feed(std::uint8_t byte) {
   std::vector<TerminalKey> keys;
   Step(byte, keys);

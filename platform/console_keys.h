@@ -38,9 +38,12 @@ class KeyDecoder {
   // Nothing more arrived within the escape delay: a lone ESC is the Esc
   // key, the start of anything else is dropped.
   std::vector<TerminalKey> Quiet();
-  // True while a key is half read: the caller waits for more at most the
-  // escape delay, then calls Quiet().
-  bool Pending() const { return state_ != State::kIdle; }
+  // What the decoder waits for: nothing; whether an ESC is followed at
+  // once (the caller waits the escape delay, then calls Quiet()); or the
+  // rest of a key already begun, which a slow line may bring late (the
+  // caller waits longer, then calls Quiet()).
+  enum class Awaiting { kNothing, kMoreAfterEscape, kRestOfKey };
+  Awaiting awaiting() const;
 
  private:
   enum class State { kIdle, kEscape, kDoubleEscape, kSequence, kLinuxFunction, kCharacter };

@@ -34,7 +34,7 @@ std::string Decode(const std::vector<std::string>& parts, bool utf8 = true) {
   for (const std::string& part : parts) {
     for (char byte : part) add(decoder.Feed(static_cast<std::uint8_t>(byte)));
     add(decoder.Quiet());
-    EXPECT_FALSE(decoder.Pending());
+    EXPECT_EQ(decoder.awaiting(), KeyDecoder::Awaiting::kNothing);
   }
   return codes;
 }
@@ -95,6 +95,28 @@ TEST(KeyDecoder, NamedSequencesBecomeTheirKeysAndOthersAreDroppedWhole) {
       {{"\xe2\x82\xac\xf0\x9f\x98\x80z"}, "122"},
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.parts), c.keys) << Printable(c.parts);
+}
+
+TEST(KeyDecoder, SaysHowLongToWaitForTheRestOfAKey) {
+  using Awaiting = KeyDecoder::Awaiting;
+  struct Case {
+    std::string bytes;
+    Awaiting awaiting;
+  };
+  const Case cases[] = {
+      {"", Awaiting::kNothing},           {"a", Awaiting::kNothing},
+      {"\033", Awaiting::kMoreAfterEscape}, {"\033\033", Awaiting::kMoreAfterEscape},
+      {"\033[", Awaiting::kRestOfKey},     {"\033O", Awaiting::kRestOfKey},
+      {"\033[1;5", Awaiting::kRestOfKey},  {"\033[[", Awaiting::kRestOfKey},
+      {"\033\033[", Awaiting::kRestOfKey}, {"\xe2\x82", Awaiting::kRestOfKey},
+      {"\033\xc3", Awaiting::kRestOfKey},  {"\033[A", Awaiting::kNothing},
+      {"\033x", Awaiting::kNothing},       {"\xc3\xa9", Awaiting::kNothing},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder(kNamed, true);
+    for (char byte : c.bytes) decoder.Feed(static_cast<std::uint8_t>(byte));
+    EXPECT_EQ(decoder.awaiting(), c.awaiting) << Printable({c.bytes});
+  }
 }
 
 TEST(KeyDecoder, WithoutUtf8EachHighByteIsOneCharacter) {

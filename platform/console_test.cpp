@@ -13,9 +13,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/errors.h"
 #include "platform/save_guard.h"
@@ -210,6 +212,20 @@ TEST(Console, ReadsKeySequencesInThePcForm) {
   for (const std::string& code : expected) EXPECT_EQ(piped.console().WaitKey().CodeText(), code);
   piped.HangUp();
   EXPECT_THROW(piped.console().WaitKey(), FatalStop);
+}
+
+// A slow line that splits a sequence: the rest comes long after the
+// escape delay, and still makes the one key.
+TEST(Console, WaitsLongerForTheRestOfASequenceBegun) {
+  PipedConsole piped("C.UTF-8");
+  piped.Type("\033[1");
+  std::thread slow_line([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    piped.Type("~z");
+  });
+  EXPECT_EQ(piped.console().WaitKey().CodeText(), "071");
+  EXPECT_EQ(piped.console().WaitKey().CodeText(), "122");
+  slow_line.join();
 }
 
 // Every key the terminal sends before it closes, as code texts.
