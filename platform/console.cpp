@@ -335,6 +335,9 @@ Console::Console(std::FILE* out, std::FILE* in, const std::string& terminal_type
   meta(stdscr, TRUE);
   typeahead(-1);
   decoder_ = std::make_unique<KeyDecoder>(KnownSequences(), CodesetIsUtf8());
+  // Only a window too small from the start; one the user shrinks later is
+  // the user's choice.
+  ask_to_resize_ = !LargeEnough();
   palette_ = ChoosePalette(monochrome);
   InitPairs(palette_);
   utf8_ = CodesetIsUtf8();
@@ -350,12 +353,12 @@ void Console::Select() const { set_term(screen_); }
 bool Console::LargeEnough() const { return getmaxy(stdscr) >= kRows && getmaxx(stdscr) >= kColumns; }
 
 void Console::ShowEnlargeRequest() {
-  if (!resize_requested_) {
+  if (ask_to_resize_) {
     // Between two refreshes curses has nothing of its own waiting to go.
     std::fputs(kResizeRequest, out_);
     std::fflush(out_);
+    ask_to_resize_ = false;
   }
-  resize_requested_ = true;
   werase(stdscr);
   std::vector<std::string> lines = WrapText(kEnlargeRequest, getmaxx(stdscr));
   for (int row = 0; row < getmaxy(stdscr) && row < static_cast<int>(lines.size()); ++row)
@@ -441,7 +444,7 @@ void Console::Restore() {
   if (!isendwin()) endwin();
 }
 
-// A new window size arrives with SIGWINCH, which interrupts the wait.
+// A new window size arrives with SIGWINCH, which interrupts the key wait.
 void Console::FollowResize() {
   winsize size{};
   if (ioctl(out_fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
@@ -475,6 +478,7 @@ std::optional<std::uint8_t> Console::ReadByte(int timeout_ms) {
 
 KeyStroke Console::WaitKey() {
   Select();
+  FollowResize();  // a new size that came while the program was busy
   for (;;) {
     while (!decoded_.empty()) {
       TerminalKey key = decoded_.front();

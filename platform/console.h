@@ -107,7 +107,7 @@ class Console : public Terminal, public Keyboard {
   int out_fd_ = -1;
   std::unique_ptr<KeyDecoder> decoder_;
   std::deque<TerminalKey> decoded_;  // keys decoded but not yet delivered
-  bool resize_requested_ = false;
+  bool ask_to_resize_ = false;  // the window is too small from the start
   Palette palette_ = Palette::kMonochrome;
   bool utf8_ = false;
   CellBuffer shown_;       // what the terminal shows, valid when shown_valid_
