@@ -322,6 +322,7 @@ Console::Console(std::FILE* out, std::FILE* in, const std::string& terminal_type
   if (!screen_) throw Error(refusal);
   Select();
   if (!HasCapability(tigetstr("cup"))) {
+    endwin();  // newterm has already changed the terminal's modes
     delscreen(screen_);
     throw Error(refusal);
   }

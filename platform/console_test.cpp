@@ -404,10 +404,14 @@ TEST(Console, ChoosesThePaletteTheTerminalCanShow) {
   }
 }
 
-TEST(Console, RefusesTerminalsThatCannotPlaceTheCursor) {
+TEST(Console, RefusesTerminalsThatCannotPlaceTheCursorAndLeavesThemAsTheyWere) {
   for (const char* type : {"no-such-terminal", "dumb"}) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* in = std::tmpfile();
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios shell{};
+    tcgetattr(slave, &shell);
+    std::FILE* in = fdopen(dup(slave), "r");
+    std::FILE* out = fdopen(dup(slave), "w");
     try {
       Console console(out, in, type, false);
       ADD_FAILURE() << type << " was accepted";
@@ -415,8 +419,15 @@ TEST(Console, RefusesTerminalsThatCannotPlaceTheCursor) {
       EXPECT_EQ(std::string(refused.what()), std::string("Cannot use the terminal type \"") + type +
                                                  "\" (TERM): it is unknown or lacks cursor movement");
     }
-    std::fclose(out);
+    termios after{};
+    tcgetattr(slave, &after);
+    EXPECT_EQ(after.c_lflag, shell.c_lflag) << type;
+    EXPECT_EQ(after.c_oflag, shell.c_oflag) << type;
+    EXPECT_EQ(after.c_iflag, shell.c_iflag) << type;
     std::fclose(in);
+    std::fclose(out);
+    close(slave);
+    close(master);
   }
 }
 
