@@ -7,6 +7,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -146,25 +147,64 @@ std::vector<CellPosition> ChangedCells(const CellBuffer& shown, const CellBuffer
 
 namespace {
 
-// Key sequences that terminals send although their terminfo entry names
-// others: inside tmux with TERM=xterm-256color, Home and End come as
-// ESC [ 1 ~ and ESC [ 4 ~; cursor keys may come in either cursor mode.
-struct ExtraKey {
-  const char* sequence;
+// The keys whose sequences the terminal description names, by capability.
+struct NamedKey {
+  const char* capability;
   int key;
 };
-constexpr ExtraKey kExtraKeys[] = {
+constexpr NamedKey kNamedKeys[] = {
+    {"kcuu1", KEY_UP},  {"kcud1", KEY_DOWN}, {"kcub1", KEY_LEFT}, {"kcuf1", KEY_RIGHT}, {"khome", KEY_HOME},
+    {"kend", KEY_END},  {"kpp", KEY_PPAGE},  {"knp", KEY_NPAGE},  {"kich1", KEY_IC},    {"kdch1", KEY_DC},
+    {"kcbt", KEY_BTAB}, {"ka1", KEY_A1},     {"ka3", KEY_A3},     {"kc1", KEY_C1},      {"kc3", KEY_C3},
+    {"kfnd", KEY_FIND}, {"kslt", KEY_SELECT}, {"kent", KEY_ENTER}, {"kf1", KEY_F(1)},   {"kf2", KEY_F(2)},
+    {"kf3", KEY_F(3)},  {"kf4", KEY_F(4)},   {"kf5", KEY_F(5)},   {"kf6", KEY_F(6)},    {"kf7", KEY_F(7)},
+    {"kf8", KEY_F(8)},  {"kf9", KEY_F(9)},   {"kf10", KEY_F(10)},
+};
+
+// Key sequences that terminals send although their description names
+// others: inside tmux with TERM=xterm-256color, Home and End come as
+// ESC [ 1 ~ and ESC [ 4 ~; cursor keys may come in either cursor mode.
+constexpr KeySequence kExtraKeys[] = {
     {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME}, {"\033[H", KEY_HOME},   {"\033OH", KEY_HOME},
     {"\033[4~", KEY_END},  {"\033[8~", KEY_END},  {"\033[F", KEY_END},    {"\033OF", KEY_END},
     {"\033[2~", KEY_IC},   {"\033[3~", KEY_DC},   {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},
     {"\033[A", KEY_UP},    {"\033[B", KEY_DOWN},  {"\033[C", KEY_RIGHT},  {"\033[D", KEY_LEFT},
     {"\033OA", KEY_UP},    {"\033OB", KEY_DOWN},  {"\033OC", KEY_RIGHT},  {"\033OD", KEY_LEFT},
+    {"\033[Z", KEY_BTAB},
 };
 
-void DefineExtraKeys() {
-  for (const ExtraKey& extra : kExtraKeys)
-    if (key_defined(extra.sequence) == 0) define_key(extra.sequence, extra.key);
+bool HasCapability(const char* value) { return value && value != reinterpret_cast<char*>(-1); }
+
+// The current terminal's named sequences first, so that they win over the
+// extra ones.
+std::vector<KeySequence> KnownSequences() {
+  std::vector<KeySequence> known;
+  for (const NamedKey& named : kNamedKeys) {
+    const char* sequence = tigetstr(named.capability);
+    if (HasCapability(sequence)) known.push_back({sequence, named.key});
+  }
+  known.insert(known.end(), std::begin(kExtraKeys), std::end(kExtraKeys));
+  return known;
 }
+
+// How long the bytes after an ESC may take to arrive: short, so that Esc
+// answers at once.
+constexpr int kEscapeDelayMs = 25;
+// How long the rest of a sequence or character already begun may take: a
+// slow line may split it, and no one types ESC [ by hand that fast.
+constexpr int kRestOfKeyDelayMs = 500;
+
+int WaitFor(KeyDecoder::Awaiting awaiting) {
+  switch (awaiting) {
+    case KeyDecoder::Awaiting::kNothing: return -1;
+    case KeyDecoder::Awaiting::kMoreAfterEscape: return kEscapeDelayMs;
+    case KeyDecoder::Awaiting::kRestOfKey: return kRestOfKeyDelayMs;
+  }
+  return -1;
+}
+
+// Asks the terminal to make its window 25 rows by 80 columns; many honour it.
+constexpr const char* kResizeRequest = "\033[8;25;80t";
 
 // PC colour number (blue is 1, red 4) to curses colour (red is 1, blue 4).
 short CursesColour(int pc_colour) {
@@ -202,7 +242,7 @@ std::string LeaveBytes() {
   std::string bytes;
   for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
     const char* capability = tigetstr(name);
-    if (!capability || capability == reinterpret_cast<char*>(-1)) continue;
+    if (!HasCapability(capability)) continue;
     for (const char* c = capability; *c; ++c) {
       // "$<5>" asks for a delay, not for bytes.
       if (c[0] == '$' && c[1] == '<') {
@@ -237,23 +277,68 @@ extern "C" void RestoreAndExit(int signal_number) {
   _exit(128 + signal_number);
 }
 
-constexpr const char* kEnlargeRequest = "Please enlarge this window to at least 80 columns and 25 rows.";
+extern "C" void NoteResize(int) {}  // only wakes the key wait
 
 }  // namespace
 
+std::vector<std::string> WrapText(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  if (width < 1) return lines;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == ' ') {
+      ++at;
+      continue;
+    }
+    std::size_t end = std::min(text.find(' ', at), text.size());
+    std::string word = text.substr(at, end - at);
+    at = end;
+    while (word.size() > static_cast<std::size_t>(width)) {  // a word longer than a line is cut
+      if (!line.empty()) lines.push_back(line);
+      line.clear();
+      lines.push_back(word.substr(0, static_cast<std::size_t>(width)));
+      word.erase(0, static_cast<std::size_t>(width));
+    }
+    if (word.empty()) continue;
+    if (line.empty()) {
+      line = word;
+    } else if (line.size() + 1 + word.size() <= static_cast<std::size_t>(width)) {
+      line += " " + word;
+    } else {
+      lines.push_back(line);
+      line = word;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 Console::Console(std::FILE* out, std::FILE* in, const std::string& terminal_type, bool monochrome)
-    : in_fd_(fileno(in)) {
+    : out_(out), in_fd_(fileno(in)), out_fd_(fileno(out)) {
+  const std::string refusal =
+      "Cannot use the terminal type \"" + terminal_type + "\" (TERM): it is unknown or lacks cursor movement";
   screen_ = newterm(terminal_type.c_str(), out, in);
-  if (!screen_) throw Error("Cannot use the terminal type \"" + terminal_type + "\" (TERM): it is unknown or lacks cursor movement");
+  if (!screen_) throw Error(refusal);
   Select();
+  if (!HasCapability(tigetstr("cup"))) {
+    endwin();  // newterm has already changed the terminal's modes
+    delscreen(screen_);
+    throw Error(refusal);
+  }
   raw();
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
+  // Keys are read and decoded here, byte by byte; keypad mode only puts
+  // the terminal's keys into the mode its description names.
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
-  set_escdelay(25);
-  DefineExtraKeys();
+  typeahead(-1);
+  decoder_ = std::make_unique<KeyDecoder>(KnownSequences(), CodesetIsUtf8());
+  // Only a window too small from the start; one the user shrinks later is
+  // the user's choice.
+  ask_to_resize_ = !LargeEnough();
   palette_ = ChoosePalette(monochrome);
   InitPairs(palette_);
   utf8_ = CodesetIsUtf8();
@@ -269,8 +354,16 @@ void Console::Select() const { set_term(screen_); }
 bool Console::LargeEnough() const { return getmaxy(stdscr) >= kRows && getmaxx(stdscr) >= kColumns; }
 
 void Console::ShowEnlargeRequest() {
+  if (ask_to_resize_) {
+    // Between two refreshes curses has nothing of its own waiting to go.
+    std::fputs(kResizeRequest, out_);
+    std::fflush(out_);
+    ask_to_resize_ = false;
+  }
   werase(stdscr);
-  mvwaddnstr(stdscr, 0, 0, kEnlargeRequest, getmaxx(stdscr));
+  std::vector<std::string> lines = WrapText(kEnlargeRequest, getmaxx(stdscr));
+  for (int row = 0; row < getmaxy(stdscr) && row < static_cast<int>(lines.size()); ++row)
+    mvwaddstr(stdscr, row, 0, lines[static_cast<std::size_t>(row)].c_str());
   if (cursor_visibility_ != 0) curs_set(0);
   cursor_visibility_ = 0;
   shown_valid_ = false;
@@ -352,29 +445,52 @@ void Console::Restore() {
   if (!isendwin()) endwin();
 }
 
-KeyStroke Console::WaitKey() {
-  Select();
+// A new window size arrives with SIGWINCH, which interrupts the key wait.
+void Console::FollowResize() {
+  winsize size{};
+  if (ioctl(out_fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  if (size.ws_row == getmaxy(stdscr) && size.ws_col == getmaxx(stdscr)) return;
+  resizeterm(size.ws_row, size.ws_col);
+  RedrawAfterResize();
+}
+
+// One byte from the terminal, or nothing when `timeout_ms` (-1: no limit)
+// passes quietly. One byte at a time: what is not read stays in the
+// terminal for whoever reads next.
+std::optional<std::uint8_t> Console::ReadByte(int timeout_ms) {
   for (;;) {
-    wint_t value = 0;
-    errno = 0;
-    int status = wget_wch(stdscr, &value);
-    if (status == ERR) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        // Someone left the terminal non-blocking: wait for input rather
-        // than spin.
-        pollfd ready{in_fd_, POLLIN, 0};
-        poll(&ready, 1, -1);
-        continue;
-      }
-      throw FatalStop("The terminal has closed: no more keys can be read");
-    }
-    bool function_key = status == KEY_CODE_YES;
-    if (function_key && value == KEY_RESIZE) {
-      RedrawAfterResize();
+    pollfd ready{in_fd_, POLLIN, 0};
+    int status = poll(&ready, 1, timeout_ms);
+    if (status < 0 && errno == EINTR) {
+      FollowResize();
       continue;
     }
-    if (std::optional<KeyStroke> key = KeyFromCurses(function_key, static_cast<std::uint32_t>(value))) return *key;
+    if (status == 0) return std::nullopt;
+    if (status > 0 && (ready.revents & POLLIN)) {
+      std::uint8_t byte = 0;
+      ssize_t got = read(in_fd_, &byte, 1);
+      if (got == 1) return byte;
+      if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    }
+    // End of input, a hang-up, an error of the terminal or of the wait.
+    throw FatalStop("The terminal has closed: no more keys can be read");
+  }
+}
+
+KeyStroke Console::WaitKey() {
+  Select();
+  FollowResize();  // a new size that came while the program was busy
+  for (;;) {
+    while (!decoded_.empty()) {
+      TerminalKey key = decoded_.front();
+      decoded_.pop_front();
+      // The user cannot see what a key would do; the notice says so.
+      if (!LargeEnough()) continue;
+      if (std::optional<KeyStroke> stroke = KeyFromCurses(key.function_key, key.value)) return *stroke;
+    }
+    std::optional<std::uint8_t> byte = ReadByte(WaitFor(decoder_->awaiting()));
+    std::vector<TerminalKey> keys = byte ? decoder_->Feed(*byte) : decoder_->Quiet();
+    decoded_.insert(decoded_.end(), keys.begin(), keys.end());
   }
 }
 
@@ -395,6 +511,14 @@ void InstallSignalRestore(int fd, const termios* shell_mode) {
   sigaction(SIGTERM, &action, nullptr);
 }
 
+// Before the console opens, so that curses leaves the new size to us.
+void InstallResizeWakeUp() {
+  struct sigaction action {};
+  action.sa_handler = NoteResize;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGWINCH, &action, nullptr);
+}
+
 }  // namespace
 
 std::unique_ptr<Console> OpenConsole(const Settings& settings) {
@@ -405,6 +529,7 @@ std::unique_ptr<Console> OpenConsole(const Settings& settings) {
   if (!type || !*type) throw Error("TERM is not set: cannot tell what kind of terminal to draw on");
   termios shell_mode{};
   bool have_shell_mode = tcgetattr(STDOUT_FILENO, &shell_mode) == 0;
+  InstallResizeWakeUp();
   auto console = std::make_unique<Console>(stdout, stdin, type, settings.monochrome);
   InstallSignalRestore(STDOUT_FILENO, have_shell_mode ? &shell_mode : nullptr);
   return console;

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/cells.h"
+#include "platform/console_keys.h"
 #include "platform/keyboard.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
@@ -45,9 +47,18 @@ struct PairColours {
 int ColourPairCount(Palette palette);
 PairColours ColoursOfPair(int pair, Palette palette);
 
-// What get_wch reported (a function key code, or a character) as a PC key
-// stroke; nothing for input that has no PC key.
+// A key the terminal sent (a curses key code for a sequence its description
+// names, or a character) as a PC key stroke; nothing for a key that has no
+// PC key.
 std::optional<KeyStroke> KeyFromCurses(bool function_key, std::uint32_t value);
+
+// The text cut into lines of at most `width` characters, between words
+// where it can be.
+std::vector<std::string> WrapText(const std::string& text, int width);
+
+// What a window too small for the screen shows instead.
+inline constexpr const char* kEnlargeRequest =
+    "Please enlarge this window to at least 80 columns and 25 rows. Keys typed until then are ignored.";
 
 struct CellPosition {
   int row = 1;
@@ -61,7 +72,8 @@ class Console : public Terminal, public Keyboard {
  public:
   // Draws on `out` and reads keys from `in`, for the terminal type named.
   // Uses the current locale: UTF-8 glyphs when its codeset is UTF-8, ASCII
-  // stand-ins otherwise. Throws Error when the terminal type is unknown.
+  // stand-ins otherwise. Throws Error when the terminal type is unknown or
+  // cannot place the cursor.
   Console(std::FILE* out, std::FILE* in, const std::string& terminal_type, bool monochrome);
   ~Console() override;
   Console(const Console&) = delete;
@@ -71,8 +83,10 @@ class Console : public Terminal, public Keyboard {
   void Bell() override;
   void Restore() override;
   // Blocks in the kernel until a key arrives. Resizing the terminal is
-  // handled here and delivers no key. Throws FatalStop when the terminal
-  // has gone away.
+  // handled here and delivers no key; while the window is too small for
+  // the screen, keys are dropped. Reads the terminal no further than the
+  // key it returns, so that what is typed ahead stays for the next program.
+  // Throws FatalStop when the terminal has gone away.
   KeyStroke WaitKey() override;
 
   Palette palette() const { return palette_; }
@@ -84,9 +98,16 @@ class Console : public Terminal, public Keyboard {
   void DrawCell(CellPosition position, const Cell& cell);
   void PlaceCursor(const CellBuffer& cells);
   void RedrawAfterResize();
+  void FollowResize();
+  std::optional<std::uint8_t> ReadByte(int timeout_ms);
 
   screen* screen_ = nullptr;
+  std::FILE* out_ = nullptr;
   int in_fd_ = -1;
+  int out_fd_ = -1;
+  std::unique_ptr<KeyDecoder> decoder_;
+  std::deque<TerminalKey> decoded_;  // keys decoded but not yet delivered
+  bool ask_to_resize_ = false;  // the window is too small from the start
   Palette palette_ = Palette::kMonochrome;
   bool utf8_ = false;
   CellBuffer shown_;       // what the terminal shows, valid when shown_valid_
@@ -99,7 +120,8 @@ class Console : public Terminal, public Keyboard {
 // The console on the process's own terminal (standard input and output,
 // TERM from the environment), with the locale from the environment and the
 // terminal put back as the shell left it on SIGHUP and SIGTERM (exit status
-// 128 + signal). settings.monochrome forces monochrome. Throws
+// 128 + signal; a save in progress finishes first, see SaveGuard), and the
+// window's new size followed. settings.monochrome forces monochrome. Throws
 // Error when there is no usable terminal.
 std::unique_ptr<Console> OpenConsole(const Settings& settings);
 

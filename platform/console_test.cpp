@@ -3,6 +3,7 @@
 #define NCURSES_NOMACROS 1
 #include <curses.h>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -12,11 +13,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/errors.h"
+#include "platform/save_guard.h"
 
 namespace qor::platform {
 namespace {
@@ -162,6 +166,15 @@ class PipedConsole {
     close(key_writer_);
     key_writer_ = -1;
   }
+  // Ends the console, then reads what is left of the keys typed.
+  std::string CloseAndReadTheRest() {
+    console_.reset();
+    HangUp();
+    std::string rest;
+    char byte;
+    while (read(fileno(in_), &byte, 1) == 1) rest.push_back(byte);
+    return rest;
+  }
 
   // The bytes sent to the terminal since the last call.
   std::string Sent() {
@@ -190,14 +203,99 @@ void Put(CellBuffer& cells, int row, int column, const std::string& text, std::u
 TEST(Console, ReadsKeySequencesInThePcForm) {
   PipedConsole piped("C.UTF-8");
   // Terminfo sequences, the ones tmux sends for Home and End under
-  // xterm-256color, and the other cursor mode; a lone Esc; UTF-8 text.
+  // xterm-256color, and the other cursor mode; UTF-8 text; then a lone Esc,
+  // which is Esc once the escape delay has passed.
   piped.Type("\033OA\033[B\033[1~\033[4~\033OH\033[F\033[5~\033[6~\033[2~\033[3~\033OP\033[21~"
-             "\x7f\r\t\033x\xc3\xa9\xe2\x82\xac" "a");
+             "\x7f\r\t\xc3\xa9\xe2\x82\xac" "a\033");
   const std::vector<std::string> expected = {"072", "080", "071", "079", "071", "079", "073", "081", "082",
-                                             "083", "059", "068", "8",   "13",  "9",   "27",  "120", "130", "97"};
+                                             "083", "059", "068", "8",   "13",  "9",   "130", "97",  "27"};
   for (const std::string& code : expected) EXPECT_EQ(piped.console().WaitKey().CodeText(), code);
   piped.HangUp();
   EXPECT_THROW(piped.console().WaitKey(), FatalStop);
+}
+
+// A slow line that splits a sequence: the rest comes long after the
+// escape delay, and still makes the one key.
+TEST(Console, WaitsLongerForTheRestOfASequenceBegun) {
+  PipedConsole piped("C.UTF-8");
+  piped.Type("\033[1");
+  std::thread slow_line([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    piped.Type("~z");
+  });
+  EXPECT_EQ(piped.console().WaitKey().CodeText(), "071");
+  EXPECT_EQ(piped.console().WaitKey().CodeText(), "122");
+  slow_line.join();
+}
+
+// Every key the terminal sends before it closes, as code texts.
+std::string KeysUntilClosed(PipedConsole& piped) {
+  std::string codes;
+  try {
+    for (;;) codes += (codes.empty() ? "" : " ") + piped.console().WaitKey().CodeText();
+  } catch (const FatalStop&) {
+  }
+  return codes;
+}
+
+TEST(Console, DecodesTheKeysOfEachTerminal) {
+  struct Case {
+    const char* type;
+    std::string bytes;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"xterm-256color", "\033OA\033[A\033OH\033[H\033OF\033[1~\033[4~\033OP\033[15~\033[21~\033[Z\033OM",
+       "072 072 071 071 079 071 079 059 063 068 015 13"},
+      {"xterm-256color", "Paste 12.50\r\n", "80 97 115 116 101 32 49 50 46 53 48 13 13"},
+      // Ctrl, Shift, Alt + arrows, Home, F-keys; Alt + a letter; keypad 5.
+      {"xterm-256color", "\033[1;5B\033[1;2A\033[1;3C\033[1;5H\033[1;2F\033[15;5~\033[1;5P\033x\033\033[A\033OEz",
+       "122"},
+      {"screen", "\033OA\033[B\033[1~\033[4~\033OP\033[21~\033[5~", "072 080 071 079 059 068 073"},
+      {"screen", "\033[1;5B\033[1;5D\033[1;3A\033Ob\033[5;5~\033fz", "122"},
+      {"tmux-256color", "\033OB\033[1~\033[4~\033[3~\033[17~", "080 071 079 083 064"},
+      {"tmux-256color", "\033[1;5B\033[1;2H\033[4;5~\033[1;6Qz", "122"},
+      {"linux", "\033[A\033[1~\033[4~\033[[A\033[[E\033[17~\033[21~\033\t", "072 071 079 059 063 064 068 015"},
+      {"linux", "\033[G\033[[Z\033[1;5B\033xz", "122"},
+      {"vt100", "\033OA\033[B\033OP\033Ox\033OM", "072 080 059 068 13"},
+      {"vt100", "\033Oz\033[1;5A\033qz", "122"},
+  };
+  for (const Case& c : cases) {
+    PipedConsole piped("C.UTF-8", c.type);
+    piped.Type(c.bytes);
+    piped.HangUp();
+    EXPECT_EQ(KeysUntilClosed(piped), c.keys) << c.type;
+  }
+}
+
+// An ssh connection that drops: the terminal hangs up under a program that
+// waits for a key, with its input left non-blocking by someone else.
+TEST(Console, AHungUpTerminalEndsTheKeyWait) {
+  int master = -1, slave = -1;
+  winsize size{25, 80, 0, 0};
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) | O_NONBLOCK);
+  std::FILE* in = fdopen(dup(slave), "r");
+  std::FILE* out = fdopen(slave, "w");
+  {
+    Console console(out, in, "xterm-256color", false);
+    close(master);
+    alarm(10);  // a wait that spins instead of ending fails here
+    EXPECT_THROW(console.WaitKey(), FatalStop);
+    alarm(0);
+  }
+  std::fclose(in);
+  std::fclose(out);
+}
+
+// Keys typed ahead belong to the next program: only what makes up the
+// keys returned is read.
+TEST(Console, LeavesTheKeysTypedAheadInTheTerminal) {
+  PipedConsole piped("C.UTF-8");
+  piped.Type("A\033[1;5B\033[B6\033[A");
+  EXPECT_EQ(piped.console().WaitKey().CodeText(), "65");
+  EXPECT_EQ(piped.console().WaitKey().CodeText(), "080");
+  EXPECT_EQ(piped.CloseAndReadTheRest(), "6\033[A");
 }
 
 TEST(Console, SendsOnlyWhatChanged) {
@@ -237,8 +335,53 @@ TEST(Console, AsksForALargerWindowInsteadOfDrawingACutScreen) {
   Put(cells, 5, 1, "FORM TEXT");
   piped.console().Present(cells);
   std::string sent = piped.Sent();
-  EXPECT_NE(sent.find("Please enlarge this window to at least 80 columns and 25 rows."), std::string::npos);
+  EXPECT_NE(sent.find("Please enlarge this window to at least 80 columns and 25 rows. Keys typed until"), std::string::npos);
+  EXPECT_NE(sent.find("then are ignored."), std::string::npos);
   EXPECT_EQ(sent.find("FORM TEXT"), std::string::npos);
+  EXPECT_NE(sent.find("\033[8;25;80t"), std::string::npos) << "the terminal is not asked to resize";
+  piped.console().Present(cells);
+  EXPECT_EQ(piped.Sent().find("\033[8;25;80t"), std::string::npos) << "asked once, not at every screen";
+}
+
+TEST(Console, AWindowLargeEnoughIsNotAskedToResize) {
+  PipedConsole piped("C.UTF-8", "xterm-256color", 25, 80);
+  piped.console().Present(CellBuffer{});
+  EXPECT_EQ(piped.Sent().find("\033[8;"), std::string::npos);
+}
+
+TEST(Console, TheEnlargeRequestFitsANarrowWindow) {
+  PipedConsole piped("C.UTF-8", "xterm-256color", 10, 30);
+  piped.console().Present(CellBuffer{});
+  std::string sent = piped.Sent();
+  for (const char* line : {"Please enlarge this window to", "at least 80 columns and 25", "rows. Keys typed until then",
+                           "are ignored."})
+    EXPECT_NE(sent.find(line), std::string::npos) << line;
+}
+
+TEST(Console, KeysTypedWhileTheWindowIsTooSmallAreDropped) {
+  PipedConsole piped("C.UTF-8", "xterm-256color", 24, 80);
+  piped.console().Present(CellBuffer{});
+  piped.Type("34\r\033[B\033z");
+  piped.HangUp();
+  EXPECT_EQ(KeysUntilClosed(piped), "");
+}
+
+TEST(WrapText, BreaksBetweenWordsAndCutsOnlyWordsLongerThanALine) {
+  struct Case {
+    std::string text;
+    int width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"one two three", 80, {"one two three"}},
+      {"one two three", 7, {"one two", "three"}},
+      {"one two three", 3, {"one", "two", "thr", "ee"}},
+      {"  spaced   out  ", 6, {"spaced", "out"}},
+      {"abcdefgh ij", 4, {"abcd", "efgh", "ij"}},
+      {"", 10, {}},
+      {"any", 0, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WrapText(c.text, c.width), c.lines) << '"' << c.text << "\" at " << c.width;
 }
 
 TEST(Console, ChoosesThePaletteTheTerminalCanShow) {
@@ -261,12 +404,31 @@ TEST(Console, ChoosesThePaletteTheTerminalCanShow) {
   }
 }
 
-TEST(Console, RefusesAnUnknownTerminalType) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* in = std::tmpfile();
-  EXPECT_THROW(Console(out, in, "no-such-terminal", false), Error);
-  std::fclose(out);
-  std::fclose(in);
+TEST(Console, RefusesTerminalsThatCannotPlaceTheCursorAndLeavesThemAsTheyWere) {
+  for (const char* type : {"no-such-terminal", "dumb"}) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios shell{};
+    tcgetattr(slave, &shell);
+    std::FILE* in = fdopen(dup(slave), "r");
+    std::FILE* out = fdopen(dup(slave), "w");
+    try {
+      Console console(out, in, type, false);
+      ADD_FAILURE() << type << " was accepted";
+    } catch (const Error& refused) {
+      EXPECT_EQ(std::string(refused.what()), std::string("Cannot use the terminal type \"") + type +
+                                                 "\" (TERM): it is unknown or lacks cursor movement");
+    }
+    termios after{};
+    tcgetattr(slave, &after);
+    EXPECT_EQ(after.c_lflag, shell.c_lflag) << type;
+    EXPECT_EQ(after.c_oflag, shell.c_oflag) << type;
+    EXPECT_EQ(after.c_iflag, shell.c_iflag) << type;
+    std::fclose(in);
+    std::fclose(out);
+    close(slave);
+    close(master);
+  }
 }
 
 // Reads what the terminal received until `marker` arrives, or gives up
@@ -330,6 +492,68 @@ TEST(OpenConsole, ATerminationSignalPutsTheTerminalBackAsTheShellLeftIt) {
     close(master);
     close(slave);
   }
+}
+
+// A hang-up in the middle of a save: the save runs to its end, then the
+// terminal is put back and the program exits.
+TEST(SaveGuard, AHangUpDuringASaveEndsTheProgramOnlyWhenTheSaveIsDone) {
+  int master = -1, slave = -1;
+  winsize size{25, 80, 0, 0};
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  termios shell{};
+  ASSERT_EQ(tcgetattr(slave, &shell), 0);
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  char saved_path[] = "/tmp/qor-save-guard-XXXXXX";
+  int saved = mkstemp(saved_path);
+  ASSERT_GE(saved, 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(master);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    setenv("TERM", "xterm", 1);
+    try {
+      auto console = OpenConsole(Settings{});
+      console->Present(CellBuffer{});
+      {
+        SaveGuard hold_hang_up;
+        (void)!write(saved, "first half ", 11);
+        (void)!write(STDOUT_FILENO, "@saving@", 8);
+        char ignored;
+        (void)!read(go[0], &ignored, 1);  // the save takes its time
+        (void)!write(saved, "second half", 11);
+      }
+      (void)!write(saved, " after", 6);
+    } catch (...) {
+    }
+    _exit(99);
+  }
+  std::string received = ReadUntil(master, "@saving@");
+  ASSERT_NE(received.find("@saving@"), std::string::npos) << "the save did not start";
+  kill(child, SIGHUP);
+  usleep(200 * 1000);
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the hang-up cut the save off";
+  ASSERT_EQ(write(go[1], "!", 1), 1);
+  received = ReadUntil(master, "\033[?1049l");
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGHUP);
+  EXPECT_NE(received.find("\033[?1049l"), std::string::npos) << "full-screen mode was not left";
+  termios after{};
+  tcgetattr(slave, &after);
+  EXPECT_EQ(after.c_lflag, shell.c_lflag);
+  char contents[64] = {};
+  EXPECT_EQ(std::string(contents, static_cast<std::size_t>(pread(saved, contents, sizeof contents, 0))),
+            "first half second half");
+  close(saved);
+  unlink(saved_path);
+  close(go[0]);
+  close(go[1]);
+  close(master);
+  close(slave);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "forms/grid.h"
 #include "frame/startup.h"
 #include "network/shared_files.h"
+#include "platform/save_guard.h"
 #include "screen/screen.h"
 #include "screen/text_format.h"
 
@@ -74,6 +75,7 @@ void SaveCompanyFile(Context& ctx, const CompanyFields& fields) {
   // meets an emptied file.
   LogRecordLock(ctx, kCompanyFileName, 1);
   LockLoggedRecords(ctx, 1);
+  platform::SaveGuard hold_hang_up;
   try {
     ctx.services.files.ReplaceText(kCompanyFileName, FormatCompanyFile(fields));
   } catch (...) {

@@ -3,6 +3,7 @@
 #include "forms/boxes.h"
 #include "forms/grid.h"
 #include "network/shared_files.h"
+#include "platform/save_guard.h"
 #include "programs/pricelist/screens.h"
 #include "screen/screen.h"
 #include "screen/text_format.h"
@@ -160,6 +161,7 @@ void EditDepartment(Context& ctx, DepartmentNames& names, DepartmentFile& file, 
       ClearRect(ctx, 17, 26, 21, 80);
       continue;
     }
+    platform::SaveGuard hold_hang_up;
     file.WriteDepartment(department, *built);
     names[department] = built->record.name;
     return;

@@ -3,6 +3,7 @@
 #include "forms/boxes.h"
 #include "forms/grid.h"
 #include "network/shared_files.h"
+#include "platform/save_guard.h"
 #include "programs/pricelist/screens.h"
 #include "screen/screen.h"
 #include "screen/text_format.h"
@@ -179,6 +180,7 @@ void EditCategory(Context& ctx, PriceFile& file, int category, int department) {
   if (ctx.grid.row == 0 && PromptBox(ctx, " Save Changes? (Y,N)", 18, 3, "L", 1, 0) == "N") return;
 
   const PriceRecord saved = CategoryAsLeft(ctx.grid, record);
+  platform::SaveGuard hold_hang_up;
   WritePriceRecord(file, category, department, saved);
   PriceChangeFile changes(ctx.services.files, ctx.file_table, platform::Access::kReadWrite);
   changes.Write(category, department,

@@ -27,7 +27,7 @@ int Unique() {
 }  // namespace
 
 TmuxSession::TmuxSession(const std::string& command, const std::string& directory,
-                         const std::map<std::string, std::string>& environment) {
+                         const std::map<std::string, std::string>& environment, WindowSize size) {
   const int id = Unique();
   name_ = "qor" + std::to_string(id);
   socket_ = (std::filesystem::temp_directory_path() / ("qor-e2e-" + std::to_string(id))).string();
@@ -36,7 +36,7 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& director
   for (const auto& [key, value] : environment) exports += "export " + key + "=" + ShellQuoted(value) + "; ";
   std::string script = exports + "cd " + ShellQuoted(directory) + " && " + command + "; echo $? > " +
                        ShellQuoted(status_file_) + "; sleep 600";
-  Tmux("new-session -d -x 80 -y 25 -s " + name_ + " " + ShellQuoted("bash -c " + ShellQuoted(script)));
+  Tmux("new-session -d -x " + std::to_string(size.columns) + " -y " + std::to_string(size.rows) + " -s " + name_ + " " + ShellQuoted("bash -c " + ShellQuoted(script)));
 }
 
 TmuxSession::~TmuxSession() {
@@ -103,6 +103,10 @@ int TmuxSession::PanePid() const {
   return std::atoi(child.c_str());
 }
 
+void TmuxSession::Resize(WindowSize size) const {
+  Tmux("resize-window -t " + name_ + " -x " + std::to_string(size.columns) + " -y " + std::to_string(size.rows));
+}
+
 ScratchDirectory::ScratchDirectory() {
   std::string pattern = (std::filesystem::temp_directory_path() / "qor-e2e-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch directory");
@@ -163,11 +167,11 @@ std::vector<std::string> ScratchInstallation::Started() const {
 }
 
 TmuxSession ScratchInstallation::Start(const std::string& program,
-                                       const std::map<std::string, std::string>& settings) const {
+                                       const std::map<std::string, std::string>& settings, WindowSize size) const {
   std::map<std::string, std::string> environment = settings;
   environment.emplace("PATH", fakes_ + ":" + BinDirectory() + ":/usr/bin:/bin");
   environment.emplace("TERM", "xterm-256color");
-  return TmuxSession(ShellQuoted(program), installation_, environment);
+  return TmuxSession(ShellQuoted(program), installation_, environment, size);
 }
 
 }  // namespace qor::e2e

@@ -9,12 +9,17 @@
 
 namespace qor::e2e {
 
+struct WindowSize {
+  int columns = 80;
+  int rows = 25;
+};
+
 class TmuxSession {
  public:
   // Starts `command` in `directory` with the extra environment; PATH is
   // given in full by the caller.
   TmuxSession(const std::string& command, const std::string& directory,
-              const std::map<std::string, std::string>& environment);
+              const std::map<std::string, std::string>& environment, WindowSize size = {});
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
@@ -34,6 +39,8 @@ class TmuxSession {
   int WaitForExit(std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
   // The process id of the program running in the pane.
   int PanePid() const;
+  // The user drags the window to a new size.
+  void Resize(WindowSize size) const;
 
  private:
   std::string Tmux(const std::string& arguments) const;
@@ -86,7 +93,8 @@ class ScratchInstallation {
 
   // A program of build/bin (or a stand-in) in tmux, in the installation
   // directory; the extra settings are added to the environment.
-  TmuxSession Start(const std::string& program, const std::map<std::string, std::string>& settings = {}) const;
+  TmuxSession Start(const std::string& program, const std::map<std::string, std::string>& settings = {},
+                    WindowSize size = {}) const;
 
  private:
   ScratchDirectory scratch_;
