@@ -12,10 +12,10 @@
 #include "base/decimal.h"
 #include "context/values.h"
 #include "platform/files.h"
+#include "records/category_key.h"
 
 namespace qor {
 
-inline constexpr int kDepartments = 10;
 inline constexpr long kMasterSequenceRecord = 20;
 inline constexpr int kHighestTaxCode = 10;
 

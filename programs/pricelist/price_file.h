@@ -12,10 +12,10 @@
 #include "context/context.h"
 #include "context/values.h"
 #include "platform/files.h"
+#include "records/category_key.h"
 
 namespace qor {
 
-inline constexpr int kCategories = 10;
 inline constexpr int kPriceItems = 10;
 inline constexpr int kPriceChangeRecordLength = 48;
 inline constexpr const char* kPriceChangeFile = "QdP0.Trn";

@@ -4,7 +4,7 @@
 
 #include "filetable/file_table.h"
 #include "frame/startup.h"
-#include "programs/monthend/sales_record.h"
+#include "records/category_sales.h"
 #include "programs/pricelist/department_file.h"
 #include "programs/pricelist/price_file.h"
 

@@ -5,7 +5,7 @@
 #include "context/fake_station.h"
 #include "filetable/file_table.h"
 #include "frame/startup.h"
-#include "programs/monthend/sales_record.h"
+#include "records/category_sales.h"
 #include "programs/pricelist/department_file.h"
 #include "programs/pricelist/price_file.h"
 
@@ -17,10 +17,8 @@ class DemoShopTest : public ::testing::Test {
   DemoShopTest() { WriteInstallation(files, DemoInstallation()); }
 
   CategorySalesRecord Sales(int row, int department, int category) {
-    const FileNames names = FileParameters(table, row);
-    const long number = CategorySalesRecordNumber(department, category);
-    return DecodeCategorySales(files.OpenRandom(names.data, names.record_length, platform::Access::kRead)->Read(number),
-                               names.data, number);
+    return CategorySalesFile(files, table, row, platform::Access::kRead)
+        .Read({.department = department, .category = category});
   }
 
   FakeStation station;
@@ -101,7 +99,7 @@ TEST_F(DemoShopTest, AMonthOfCashAndDropInSalesForEveryPricedCategory) {
     for (int d = 1; d <= kDepartments; ++d) {
       for (int c = 1; c <= kCategories; ++c) {
         CategorySalesRecord sales = Sales(row, d, c);
-        const std::string where = "row " + std::to_string(row) + " record " + std::to_string(CategorySalesRecordNumber(d, c));
+        const std::string where = "row " + std::to_string(row) + " record " + std::to_string(CategoryKey{d, c}.Record());
         if (prices.Read(c, d).name[0].empty()) {
           EXPECT_EQ(sales, CategorySalesRecord{}) << where;
           continue;
