@@ -3,10 +3,10 @@
 #include <string>
 
 #include "base/record.h"
-#include "base/sequential.h"
 #include "devices/printer_types.h"
 #include "filetable/file_table.h"
 #include "network/shared_files.h"
+#include "records/company.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
 #include "screen/text_format.h"
@@ -105,21 +105,16 @@ std::string FormattedZip(const std::string& zip) {
 
 void ReadCompany(Context& ctx, const ProgramIdentity& program) {
   RequireFile(ctx, kCompanyFileName);
-  SequentialReader company(ctx.services.files.ReadText(kCompanyFileName), kCompanyFileName);
+  const CompanyFields company = ReadCompanyFile(ctx.services.files);
   auto& text = ctx.system.text;
-  text[4] = company.ReadText();
-  text[1] = company.ReadText();
-  text[2] = company.ReadText();
-  text[3] = company.ReadText();
-  std::string city = company.ReadText();
-  std::string state = company.ReadText();
-  std::string zip = company.ReadText();
-  text[0] = Trimmed(company.ReadText());
-  if (program.company_fields >= 15) {
-    for (int dropped = 9; dropped <= 12; ++dropped) company.ReadText();
-    for (int conveyor = 13; conveyor <= 15; ++conveyor) text[conveyor] = company.ReadText();
-  }
-  text[5] = Trimmed(city) + "  " + state + "    " + FormattedZip(zip);
+  text[4] = company.field[1];
+  text[1] = company.field[2];
+  text[2] = company.field[3];
+  text[3] = company.field[4];
+  text[0] = Trimmed(company.field[8]);
+  if (program.company_fields >= 15)
+    for (int conveyor = 13; conveyor <= 15; ++conveyor) text[conveyor] = company.field[conveyor];
+  text[5] = Trimmed(company.field[5]) + "  " + company.field[6] + "    " + FormattedZip(company.field[7]);
   ClearSharedFile(ctx, kCompanyFileName);
 }
 

@@ -23,7 +23,6 @@ inline constexpr ProgramIdentity kCompanyProgram{"QCOMPANY", "QCOMPANY.Exe", 15,
 inline constexpr ProgramIdentity kFileSetupProgram{"QFILES", "QFILES.Exe", 0, false, false};
 
 inline constexpr const char* kStationFileName = "Qd2.Mas";
-inline constexpr const char* kCompanyFileName = "QdB1.MAS";
 inline constexpr const char* kKeyTablesFileName = "Qd3.Mas";
 inline constexpr const char* kStandAloneMarker = "Qd5.Mas";
 inline constexpr int kStationRecordLength = 64;

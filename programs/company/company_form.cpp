@@ -75,7 +75,7 @@ void SaveCompanyFile(Context& ctx, const CompanyFields& fields) {
   LogRecordLock(ctx, kCompanyFileName, 1);
   LockLoggedRecords(ctx, 1);
   try {
-    ctx.services.files.ReplaceText(kCompanyFileName, FormatCompanyFile(fields));
+    WriteCompanyFile(ctx.services.files, fields);
   } catch (...) {
     ClearRecordLocks(ctx);
     throw;
@@ -85,7 +85,7 @@ void SaveCompanyFile(Context& ctx, const CompanyFields& fields) {
 }
 
 void EditCompanyInformation(Context& ctx) {
-  CompanyFields fields = ParseCompanyFile(ctx.services.files.ReadText(kCompanyFileName));
+  CompanyFields fields = ReadCompanyFile(ctx.services.files);
   ClearSharedFile(ctx, kCompanyFileName);
   ShowTitle(ctx, "Company Information", ctx.system.text[1], ctx.system.start_date);
   ClearRect(ctx, 2, 1, 25, 80);

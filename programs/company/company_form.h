@@ -3,7 +3,7 @@
 // shown and edited on one grid, then saved under the company file's lock.
 
 #include "context/context.h"
-#include "programs/company/company_file.h"
+#include "records/company.h"
 
 namespace qor {
 

@@ -4,7 +4,7 @@
 #include "context/fake_station.h"
 #include "forms/test_support.h"
 #include "frame/startup.h"
-#include "programs/company/company_file.h"
+#include "records/company.h"
 #include "programs/company/company_form.h"
 
 namespace qor {
@@ -36,25 +36,6 @@ CompanyFields Sample() {
                           "21ST"};
   for (int n = 1; n <= kCompanyFieldCount; ++n) fields.field[n] = values[n];
   return fields;
-}
-
-TEST(CompanyFile, IsOneLineOfTwentyOneQuotedFieldsAndReadsBack) {
-  CompanyFields fields = Sample();
-  std::string line = FormatCompanyFile(fields);
-  EXPECT_EQ(line.substr(0, 32), "\"7 \",\"ACME CLEANERS           \",");
-  EXPECT_EQ(line.substr(line.size() - 8), "\"21ST\"\r\n");
-  EXPECT_EQ(ParseCompanyFile(line).field, fields.field);
-}
-
-TEST(CompanyFile, ShortFileReadsEmptyFieldsAndQuotesCannotBreakIt) {
-  CompanyFields fields = ParseCompanyFile("\"7\",\"ACME\"\r\n");
-  EXPECT_EQ(fields.field[2], "ACME");
-  EXPECT_EQ(fields.field[21], "");
-  fields.field[3] = "THE \"BEST\", INC";
-  CompanyFields back = ParseCompanyFile(FormatCompanyFile(fields));
-  EXPECT_EQ(back.field[3], "THE 'BEST', INC");
-  EXPECT_EQ(back.field[4], "");
-  EXPECT_EQ(back.field[21], "");
 }
 
 class CompanyProgram : public ::testing::Test {

@@ -4,6 +4,7 @@
 
 #include "filetable/file_table.h"
 #include "frame/startup.h"
+#include "records/company.h"
 #include "records/category_sales.h"
 #include "programs/pricelist/department_file.h"
 #include "programs/pricelist/price_file.h"

@@ -7,7 +7,7 @@
 #include "base/sequential.h"
 #include "filetable/file_table.h"
 #include "frame/startup.h"
-#include "programs/company/company_file.h"
+#include "records/company.h"
 #include "programs/pricelist/price_file.h"
 
 namespace qor {

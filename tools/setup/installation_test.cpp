@@ -7,7 +7,7 @@
 #include "context/fake_station.h"
 #include "filetable/file_table.h"
 #include "frame/startup.h"
-#include "programs/company/company_file.h"
+#include "records/company.h"
 #include "programs/company/company_form.h"
 #include "tools/setup/demo_shop.h"
 #include "screen/keys.h"
