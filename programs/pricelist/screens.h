@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "context/context.h"
-#include "programs/pricelist/department_file.h"
+#include "programs/pricelist/department_form.h"
 #include "programs/pricelist/price_file.h"
 
 namespace qor {

@@ -134,7 +134,7 @@ class DepartmentScreens : public PriceListScreens {
   }
   std::string Record(long number) { return RecordOf(Departments(), number, kLength); }
   static std::string Bytes(const DepartmentRecord& record, long number) {
-    return DepartmentRecordBytes(record, "", number, kLength);
+    return EncodeDepartmentRecord(record, "", number, kLength);
   }
   DepartmentNames names;
 };

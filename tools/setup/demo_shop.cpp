@@ -6,7 +6,7 @@
 #include "frame/startup.h"
 #include "records/company.h"
 #include "records/category_sales.h"
-#include "programs/pricelist/department_file.h"
+#include "records/departments.h"
 #include "programs/pricelist/price_file.h"
 
 namespace qor {
@@ -166,7 +166,7 @@ Installation DemoInstallation() {
   for (int d = 1; d <= kDepartments; ++d) {
     const Department& department = Shop()[d - 1];
     last = DemoDepartment(department);
-    departments.Put(d, DepartmentRecordBytes(last, departments_file.data, d, departments_file.record_length));
+    departments.Put(d, EncodeDepartmentRecord(last, departments_file.data, d, departments_file.record_length));
     for (int c = 1; c <= kCategories; ++c) {
       const long number = PriceRecordNumber(c, d);
       PriceRecord price;
@@ -194,7 +194,7 @@ Installation DemoInstallation() {
   }
   // Record 20 holds the master sequence with the items of the department
   // saved last, as the department editor leaves it.
-  departments.Put(kMasterSequenceRecord, DepartmentRecordBytes(last, departments_file.data, kMasterSequenceRecord,
+  departments.Put(kMasterSequenceRecord, EncodeDepartmentRecord(last, departments_file.data, kMasterSequenceRecord,
                                                                departments_file.record_length));
 
   PutFile(installation, departments_file.data, departments.Bytes());

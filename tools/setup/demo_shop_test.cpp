@@ -6,7 +6,7 @@
 #include "filetable/file_table.h"
 #include "frame/startup.h"
 #include "records/category_sales.h"
-#include "programs/pricelist/department_file.h"
+#include "records/departments.h"
 #include "programs/pricelist/price_file.h"
 
 namespace qor {
@@ -49,7 +49,7 @@ TEST_F(DemoShopTest, TenNamedDepartmentsAsTheEditorWouldStoreThem) {
     DepartmentRecord record = departments.Read(d);
     EXPECT_FALSE(record.name.empty()) << "department " << d;
     EXPECT_EQ(record.name.size(), 14u) << record.name;
-    EXPECT_EQ(record.name, UpperCase(record.name));
+    EXPECT_EQ(record.name.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << record.name;
     EXPECT_LE(record.tax_code, Decimal(kHighestTaxCode)) << record.name;
     EXPECT_TRUE(record.TicketPrintingOn()) << record.name;
     EXPECT_FALSE(record.TicketSequencingOn()) << record.name;
