@@ -37,7 +37,7 @@ void FillCategoryColumn(Context& ctx, int department) {
   for (int category = 1; category <= kCategories; ++category) {
     std::string name;
     try {
-      name = changes.Read(category, department).category_name;
+      name = changes.Read({.department = department, .category = category}).category_name;
     } catch (const platform::Error& damaged) {
       if (fault.empty()) fault = damaged.what();
     }
@@ -115,18 +115,32 @@ PriceRecord CategoryAsLeft(const GridValues& grid, PriceRecord record) {
 
 }  // namespace
 
+PriceFile OpenPriceFile(Context& ctx, platform::Access access) {
+  PriceFile file(ctx.services.files, ctx.file_table, access);
+  ClearSharedFile(ctx, file.Name());
+  return file;
+}
+
+void ClosePriceFile(Context& ctx, PriceFile& file) {
+  file.Close();
+  ClearSharedFile(ctx, file.Name());
+}
+
+PriceRecord ReadPriceRecord(PriceFile& file, CategoryKey key) { return file.Read(key); }
+
+void WritePriceRecord(PriceFile& file, CategoryKey key, const PriceRecord& record) { file.Write(key, record); }
+
 void EditPriceList(Context& ctx, const DepartmentNames& names) {
   PriceFile file = OpenPriceFile(ctx);
-  int department = 1;
-  int category = 1;
+  CategoryKey key;
   ClearRect(ctx, 2, 1, 25, 80);
   try {
     while (true) {
       ClearRect(ctx, 17, 1, 21, 80);
       ClearRect(ctx, 4, 30, 21, 80);
-      if (!PickCategory(ctx, names, department, category)) break;
+      if (!PickCategory(ctx, names, key)) break;
       try {
-        EditCategory(ctx, file, category, department);
+        EditCategory(ctx, file, key);
       } catch (const platform::Error& error) {
         ShowFileError(ctx, error);
       }
@@ -138,14 +152,14 @@ void EditPriceList(Context& ctx, const DepartmentNames& names) {
   ClosePriceFile(ctx, file);
 }
 
-bool PickCategory(Context& ctx, const DepartmentNames& names, int& department, int& category) {
+bool PickCategory(Context& ctx, const DepartmentNames& names, CategoryKey& key) {
   GridValues& grid = ctx.grid;
   grid.ClearCells();
   grid.Cell(0, 1) = JustifyLeft(kJustifyText, 18, 0, "Edit Departments");
   for (int number = 1; number <= kDepartments; ++number)
     grid.Cell(number, 1) = NumberDigit(number) + "  " + JustifyLeft(kJustifyText, 15, 0, names[number]);
-  grid.row = category < 2 ? 1 : category;
-  FillCategoryColumn(ctx, department);
+  grid.row = key.category < 2 ? 1 : key.category;
+  FillCategoryColumn(ctx, key.department);
   while (true) {
     SetUpCategoryPickList(ctx);
     ShowMessage(ctx, "<Esc>");
@@ -158,18 +172,18 @@ bool PickCategory(Context& ctx, const DepartmentNames& names, int& department, i
     }
     if (ctx.input.value == "0") grid.row = 10;
     if (grid.column == 2) {
-      category = grid.row;
+      key.category = grid.row;
       return true;
     }
-    department = grid.row;  // a department was chosen: show its categories
+    key.department = grid.row;  // a department was chosen: show its categories
     grid.row = 1;
-    FillCategoryColumn(ctx, department);
+    FillCategoryColumn(ctx, key.department);
   }
 }
 
-void EditCategory(Context& ctx, PriceFile& file, int category, int department) {
-  const PriceRecord record = ReadPriceRecord(file, category, department);
-  FillCategoryForm(ctx.grid, category, record);
+void EditCategory(Context& ctx, PriceFile& file, CategoryKey key) {
+  const PriceRecord record = ReadPriceRecord(file, key);
+  FillCategoryForm(ctx.grid, key.category, record);
   SetUpCategoryForm(ctx);
   ShowMessage(ctx, "<Esc>");
   ShowPrompt(ctx, "Edit Category Items, then press <Tab>");
@@ -179,9 +193,9 @@ void EditCategory(Context& ctx, PriceFile& file, int category, int department) {
   if (ctx.grid.row == 0 && PromptBox(ctx, " Save Changes? (Y,N)", 18, 3, "L", 1, 0) == "N") return;
 
   const PriceRecord saved = CategoryAsLeft(ctx.grid, record);
-  WritePriceRecord(file, category, department, saved);
+  WritePriceRecord(file, key, saved);
   PriceChangeFile changes(ctx.services.files, ctx.file_table, platform::Access::kReadWrite);
-  changes.Write(category, department,
+  changes.Write(key,
                 PriceChangeRecord{kPriceChangeMark, JustifyLeft(kJustifyText, 20, 0, saved.name[0]), 0, Decimal()});
   ClearSharedFile(ctx, changes.Name());
 }

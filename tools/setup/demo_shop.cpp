@@ -7,7 +7,8 @@
 #include "records/company.h"
 #include "records/category_sales.h"
 #include "records/departments.h"
-#include "programs/pricelist/price_file.h"
+#include "records/price_changes.h"
+#include "records/price_list.h"
 
 namespace qor {
 
@@ -168,7 +169,7 @@ Installation DemoInstallation() {
     last = DemoDepartment(department);
     departments.Put(d, EncodeDepartmentRecord(last, departments_file.data, d, departments_file.record_length));
     for (int c = 1; c <= kCategories; ++c) {
-      const long number = PriceRecordNumber(c, d);
+      const long number = CategoryKey{.department = d, .category = c}.Record();
       PriceRecord price;
       CategorySalesRecord cash_sales, accrual_sales;
       if (c <= static_cast<int>(department.categories.size())) {
@@ -183,11 +184,11 @@ Installation DemoInstallation() {
         change.mark = kPriceChangeMark;
         change.category_name = category.name;
         change.category_name.resize(20, ' ');
-        changes.Put(number, PriceChangeRecordBytes(change, change_file, number));
+        changes.Put(number, EncodePriceChangeRecord(change, change_file, number));
         cash_sales = MonthOfSales(d, c, category, false);
         accrual_sales = MonthOfSales(d, c, category, true);
       }
-      prices.Put(number, PriceRecordBytes(price, price_file.data, number, price_file.record_length));
+      prices.Put(number, EncodePriceRecord(price, price_file.data, number, price_file.record_length));
       cash.Put(number, EncodeCategorySales(cash_sales, cash_file.data, number, cash_file.record_length));
       accrual.Put(number, EncodeCategorySales(accrual_sales, accrual_file.data, number, accrual_file.record_length));
     }

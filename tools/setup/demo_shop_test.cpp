@@ -7,7 +7,8 @@
 #include "frame/startup.h"
 #include "records/category_sales.h"
 #include "records/departments.h"
-#include "programs/pricelist/price_file.h"
+#include "records/price_changes.h"
+#include "records/price_list.h"
 
 namespace qor {
 namespace {
@@ -68,8 +69,8 @@ TEST_F(DemoShopTest, PricesFitTheEditorsFieldsAndTheChangeFileNamesTheCategories
   for (int d = 1; d <= kDepartments; ++d) {
     int priced_categories = 0;
     for (int c = 1; c <= kCategories; ++c) {
-      PriceRecord price = prices.Read(c, d);
-      PriceChangeRecord change = changes.Read(c, d);
+      PriceRecord price = prices.Read({d, c});
+      PriceChangeRecord change = changes.Read({d, c});
       const std::string where = "department " + std::to_string(d) + " category " + std::to_string(c);
       if (price.name[0].empty()) {
         EXPECT_EQ(change.category_name, "") << where;
@@ -100,7 +101,7 @@ TEST_F(DemoShopTest, AMonthOfCashAndDropInSalesForEveryPricedCategory) {
       for (int c = 1; c <= kCategories; ++c) {
         CategorySalesRecord sales = Sales(row, d, c);
         const std::string where = "row " + std::to_string(row) + " record " + std::to_string(CategoryKey{d, c}.Record());
-        if (prices.Read(c, d).name[0].empty()) {
+        if (prices.Read({d, c}).name[0].empty()) {
           EXPECT_EQ(sales, CategorySalesRecord{}) << where;
           continue;
         }

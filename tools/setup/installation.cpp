@@ -8,7 +8,7 @@
 #include "filetable/file_table.h"
 #include "frame/startup.h"
 #include "records/company.h"
-#include "programs/pricelist/price_file.h"
+#include "records/price_changes.h"
 
 namespace qor {
 
