@@ -1,5 +1,6 @@
 #include "frame/startup.h"
 
+#include <optional>
 #include <string>
 
 #include "base/record.h"
@@ -7,6 +8,7 @@
 #include "filetable/file_table.h"
 #include "network/shared_files.h"
 #include "records/company.h"
+#include "records/stations.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
 #include "screen/text_format.h"
@@ -67,34 +69,31 @@ void LoadFileTable(Context& ctx) {
 
 void ReadStationCount(Context& ctx) {
   RequireFile(ctx, kStationFileName);
-  auto file = ctx.services.files.OpenRandom(kStationFileName, kStationRecordLength, platform::Access::kRead);
-  RecordReader record(file->Read(1), kStationFileName, 1);
-  ctx.system.text[6] = record.Text();
-  ctx.system.text[10] = record.Text();
-  ctx.system.text[11] = record.Text();
+  const StationCountRecord count = PeripheralFile(ctx.services.files, platform::Access::kRead).ReadCount();
+  ctx.system.text[6] = count.stations;
+  ctx.system.text[10] = count.manager_password;
+  ctx.system.text[11] = count.comptroller_password;
   ctx.system.text[7] = " 1";
 }
 
-// Stations 1 to 20 take their number from the network; any other answer,
-// and a stand-alone station, stay station 1.
+// A connection number that names no station, and a stand-alone station,
+// stay station 1.
 void TakeStationNumber(Context& ctx) {
   if (ctx.services.files.Exists(kStandAloneMarker)) return;
-  const int number = std::atoi(GetStationNumber(ctx).c_str());
-  if (number < 1 || number > 20) return;
-  ctx.system.text[7] = JustifyRight(2, 2, 0, std::to_string(number));
+  const std::optional<int> number = StationOfConnection(std::atoi(GetStationNumber(ctx).c_str()));
+  if (!number) return;
+  ctx.system.text[7] = JustifyRight(2, 2, 0, std::to_string(*number));
   const std::string& stations = ctx.system.text[6];
-  if (number > std::atoi(stations.c_str()))
+  if (*number > std::atoi(stations.c_str()))
     throw platform::FatalStop("ERROR STATION #" + ctx.system.text[7] + " > " + stations);
 }
 
 void ReadStationDevices(Context& ctx) {
-  const long number = StationNumber(ctx) + 1;
-  auto file = ctx.services.files.OpenRandom(kStationFileName, kStationRecordLength, platform::Access::kRead);
-  RecordReader record(file->Read(number), kStationFileName, number);
+  const StationDevicesRecord record =
+      PeripheralFile(ctx.services.files, platform::Access::kRead).ReadDevices(StationNumber(ctx));
   std::string devices;
-  for (int field = 0; field < 6; ++field) devices += LastChars("00" + Trimmed(record.Text()), 2);
+  for (const std::string& item : record.item) devices += TwoDigitDeviceCode(item);
   ctx.system.text[8] = devices;
-  file.reset();
   ClearSharedFile(ctx, kStationFileName);
 }
 

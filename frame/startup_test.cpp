@@ -11,6 +11,7 @@
 #include "base/sequential.h"
 #include "context/fake_station.h"
 #include "filetable/file_table.h"
+#include "records/stations.h"
 
 namespace qor {
 namespace {

@@ -5,6 +5,7 @@
 #include "base/record.h"
 #include "frame/startup.h"
 #include "network/shared_files.h"
+#include "records/stations.h"
 
 namespace qor {
 
@@ -81,15 +82,9 @@ PasswordLevels ReadPasswordLevels(Context& ctx) {
 }
 
 Passwords ReadPasswords(Context& ctx) {
-  auto file = ctx.services.files.OpenRandom(kStationFileName, kStationRecordLength, platform::Access::kRead);
-  RecordReader record(file->Read(1), kStationFileName, 1);
-  record.Text();  // the number of stations
-  Passwords passwords;
-  passwords.manager = record.Text();
-  passwords.comptroller = record.Text();
-  file.reset();
+  const StationCountRecord record = PeripheralFile(ctx.services.files, platform::Access::kRead).ReadCount();
   ClearSharedFile(ctx, kStationFileName);
-  return passwords;
+  return {record.manager_password, record.comptroller_password};
 }
 
 PasswordsAsked PasswordsFor(int level, std::string_view manager, std::string_view comptroller) {

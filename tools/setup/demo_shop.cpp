@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "filetable/file_table.h"
-#include "frame/startup.h"
+#include "records/stations.h"
 #include "records/company.h"
 #include "records/category_sales.h"
 #include "records/departments.h"

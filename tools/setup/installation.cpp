@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 
-#include "base/record.h"
 #include "base/sequential.h"
 #include "filetable/file_table.h"
 #include "frame/startup.h"
 #include "records/company.h"
 #include "records/price_changes.h"
+#include "records/stations.h"
 
 namespace qor {
 
@@ -63,17 +63,9 @@ std::string Padded(const std::string& text, int width) {
 }  // namespace
 
 std::string StationFile(int stations) {
-  std::string bytes = RecordWriter(kStationFileName, 1, kStationRecordLength)
-                          .Text(std::to_string(stations))
-                          .Text("")
-                          .Text("")
-                          .Bytes();
-  for (int station = 1; station <= stations; ++station) {
-    RecordWriter record(kStationFileName, station + 1, kStationRecordLength);
-    record.Text(kStandardPrinter);
-    for (int port = 2; port <= 5; ++port) record.Text("0");
-    bytes += record.Text("").Bytes();
-  }
+  std::string bytes = EncodeStationCount({std::to_string(stations), "", ""});
+  for (int station = 1; station <= stations; ++station)
+    bytes += EncodeStationDevices({{kStandardPrinter, "0", "0", "0", "0", ""}}, station);
   return bytes;
 }
 
