@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "base/record.h"
 #include "devices/printer_types.h"
 #include "filetable/file_table.h"
 #include "network/shared_files.h"
@@ -150,13 +149,8 @@ void StartUp(Context& ctx, const ProgramIdentity& program) {
 }
 
 HandOver ReadHandOver(Context& ctx) {
-  const std::string name = "TCALL." + Trimmed(ctx.system.text[7]);
-  auto file = ctx.services.files.OpenRandom(name, 128, platform::Access::kRead);
-  RecordReader record(file->Read(1), name, 1);
-  HandOver hand_over;
-  hand_over.menu = record.Integer();
-  hand_over.option = record.Integer();
-  file.reset();
+  const std::string name = HandOverFileName(StationNumber(ctx));
+  const HandOver hand_over = ReadHandOverFile(ctx.services.files, name);
   ClearSharedFile(ctx, name);
   return hand_over;
 }

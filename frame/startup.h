@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "context/context.h"
+#include "records/hand_over.h"
 
 namespace qor {
 
@@ -38,10 +39,6 @@ int StationNumber(const Context& ctx);
 
 // Menu and option that the menu program left for this station. A missing
 // hand-over file names no job.
-struct HandOver {
-  int menu = 0;
-  int option = 0;
-};
 HandOver ReadHandOver(Context& ctx);
 
 // "Please Stand By..." and the menu program takes over.

@@ -7,6 +7,7 @@
 #include "filetable/file_table.h"
 #include "frame/startup.h"
 #include "records/company.h"
+#include "records/password_levels.h"
 #include "records/price_changes.h"
 #include "records/stations.h"
 
@@ -85,7 +86,7 @@ Installation FreshInstallation() {
       {kFileTableName, FormatFileTable(table)},
       {kStationFileName, StationFile(1)},
       {kKeyTablesFileName, KeyTablesFile()},
-      {kPasswordLevelFileName, std::string(kPasswordLevelRecordLength, '\0')},
+      {kPasswordLevelFileName, EncodePasswordLevels({})},
       {kCompanyFileName, CompanyFile({})},
   };
   // Random-access files start without records: every record reads as
