@@ -36,16 +36,16 @@ constexpr FormRow kFormRows[] = {
 constexpr int kFormRowCount = static_cast<int>(std::size(kFormRows));
 
 void DescribeGrid(GridValues& grid) {
-  grid.row = 1;
-  grid.column = 1;
-  grid.ShowWhole(kFormRowCount, 1);
-  grid.format_by = 1;
-  grid.layout = 4;
-  grid.spacing = 1;
-  grid.style = 5;
-  grid.left = 30;
-  grid.top = 5;
-  grid.exit_on_find = false;
+  grid.Show({.rows = kFormRowCount,
+             .layout = 4,
+             .spacing = 1,
+             .style = 5,
+             .format_by = 1,
+             .top = 5,
+             .left = 30,
+             .row = 1,
+             .column = 1,
+             .exit_on_find = false});
 }
 
 }  // namespace

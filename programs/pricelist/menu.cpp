@@ -20,15 +20,16 @@ void SetUpMenu(Context& ctx) {
   grid.Cell(kEditDepartments, 1) = "1  Edit Departments       ";
   grid.Cell(kEditPriceList, 1) = "2  Edit Price List        ";
   grid.Cell(kPrintPriceList, 1) = "3  Print Price List       ";
-  grid.ShowWhole(kPrintPriceList, 1);
-  grid.layout = 1;
-  grid.spacing = 2;
-  grid.style = 0;
-  grid.format_by = 1;
-  grid.top = 6;
-  grid.left = 28;
-  grid.row = grid.column = 1;
-  grid.exit_on_find = true;
+  grid.Show({.rows = kPrintPriceList,
+             .layout = 1,
+             .spacing = 2,
+             .style = 0,
+             .format_by = 1,
+             .top = 6,
+             .left = 28,
+             .row = 1,
+             .column = 1,
+             .exit_on_find = true});
 }
 
 void RunJob(Context& ctx, int row, DepartmentNames& names) {

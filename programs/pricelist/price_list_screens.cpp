@@ -47,17 +47,19 @@ void FillCategoryColumn(Context& ctx, int department) {
   if (!fault.empty()) ShowFileError(ctx, std::runtime_error(fault));
 }
 
-void SetUpCategoryPickList(Context& ctx) {
-  GridValues& grid = ctx.grid;
-  grid.ShowWhole(kCategories, 2);
-  grid.layout = 2;
-  grid.spacing = 1;
-  grid.style = 1;
-  grid.format_by = 1;
-  grid.top = 4;
-  grid.left = 2;
-  grid.exit_on_find = true;
-  grid.column = 2;
+// The bar starts in column 2, on the row the caller left in grid.row.
+void SetUpCategoryPickList(GridValues& grid) {
+  grid.Show({.rows = kCategories,
+             .columns = 2,
+             .layout = 2,
+             .spacing = 1,
+             .style = 1,
+             .format_by = 1,
+             .top = 4,
+             .left = 2,
+             .row = grid.row,
+             .column = 2,
+             .exit_on_find = true});
 }
 
 void FillCategoryForm(GridValues& grid, int category, const PriceRecord& record) {
@@ -88,16 +90,17 @@ void FillCategoryForm(GridValues& grid, int category, const PriceRecord& record)
 }
 
 void SetUpCategoryForm(Context& ctx) {
-  GridValues& grid = ctx.grid;
-  grid.ShowWhole(kPriceItems + 1, 3);
-  grid.layout = 4;
-  grid.spacing = 1;
-  grid.style = 5;
-  grid.format_by = 2;
-  grid.top = 6;
-  grid.left = 40;
-  grid.row = grid.column = 1;
-  grid.exit_on_find = false;
+  ctx.grid.Show({.rows = kPriceItems + 1,
+                 .columns = 3,
+                 .layout = 4,
+                 .spacing = 1,
+                 .style = 5,
+                 .format_by = 2,
+                 .top = 6,
+                 .left = 40,
+                 .row = 1,
+                 .column = 1,
+                 .exit_on_find = false});
   ctx.input.key_table_mask = "103400";
 }
 
@@ -161,7 +164,7 @@ bool PickCategory(Context& ctx, const DepartmentNames& names, CategoryKey& key) 
   grid.row = key.category < 2 ? 1 : key.category;
   FillCategoryColumn(ctx, key.department);
   while (true) {
-    SetUpCategoryPickList(ctx);
+    SetUpCategoryPickList(grid);
     ShowMessage(ctx, "<Esc>");
     ShowPrompt(ctx, "Select Department/Category");
     ctx.input.key_table_mask = "123";

@@ -28,16 +28,16 @@ void SetUpMenuGrid(Context& ctx, const std::string& heading, const std::vector<s
   g.Cell(0, 1) = JustifyLeft(kJustifyText, kMenuWidth, 0, heading);
   for (int r = 1; r <= static_cast<int>(rows.size()); ++r)
     g.Cell(r, 1) = JustifyLeft(kJustifyText, kMenuWidth, 0, rows[r - 1]);
-  g.ShowWhole(static_cast<int>(rows.size()), 1);
-  g.layout = 1;
-  g.spacing = 2;
-  g.style = 0;
-  g.format_by = 1;
-  g.left = CentreColumn(kMenuWidth);
-  g.top = 5;
-  g.row = row;
-  g.column = 1;
-  g.exit_on_find = true;
+  g.Show({.rows = static_cast<int>(rows.size()),
+          .layout = 1,
+          .spacing = 2,
+          .style = 0,
+          .format_by = 1,
+          .top = 5,
+          .left = CentreColumn(kMenuWidth),
+          .row = row,
+          .column = 1,
+          .exit_on_find = true});
 }
 
 // The row chosen (from 1), or 0 for Esc.
