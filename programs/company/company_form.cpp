@@ -50,8 +50,7 @@ void DescribeGrid(GridValues& grid) {
 
 }  // namespace
 
-void BuildCompanyForm(Context& ctx, const CompanyFields& fields) {
-  GridValues& grid = ctx.grid;
+void BuildCompanyForm(GridValues& grid, const CompanyFields& fields) {
   grid.ClearCells();
   grid.Cell(0, 0) = "COMPANY INFORMATION";
   grid.Cell(0, 1) = std::string(30, ' ');
@@ -64,8 +63,8 @@ void BuildCompanyForm(Context& ctx, const CompanyFields& fields) {
   DescribeGrid(grid);
 }
 
-void TakeCompanyForm(const Context& ctx, CompanyFields& fields) {
-  for (int row = 1; row <= kFormRowCount; ++row) fields.field[kFormRows[row - 1].field] = ctx.grid.Cell(row, 1);
+void TakeCompanyForm(const GridValues& grid, CompanyFields& fields) {
+  for (int row = 1; row <= kFormRowCount; ++row) fields.field[kFormRows[row - 1].field] = grid.Cell(row, 1);
 }
 
 void SaveCompanyFile(Context& ctx, const CompanyFields& fields) {
@@ -89,14 +88,14 @@ void EditCompanyInformation(Context& ctx) {
   ClearSharedFile(ctx, kCompanyFileName);
   ShowTitle(ctx, "Company Information", ctx.system.text[1], ctx.system.start_date);
   ClearRect(ctx, 2, 1, 25, 80);
-  BuildCompanyForm(ctx, fields);
+  BuildCompanyForm(ctx.grid, fields);
   ShowMessage(ctx, "");
   ShowPrompt(ctx, "Edit Company Information, then press <Esc>");
   do {
     ctx.input.key_table_mask = "10045070";
     RunGrid(ctx, grid_mode::kEdit);
   } while (ctx.input.value != "ESC");
-  TakeCompanyForm(ctx, fields);
+  TakeCompanyForm(ctx.grid, fields);
   ctx.system.text[1] = fields.field[2];
   try {
     SaveCompanyFile(ctx, fields);

@@ -56,7 +56,7 @@ class CompanyProgram : public ::testing::Test {
 TEST_F(CompanyProgram, FormShowsThirteenFieldsCutToTheirLengths) {
   CompanyFields fields = Sample();
   fields.field[2] = "A COMPANY NAME OF THIRTY CHARS";
-  BuildCompanyForm(ctx, fields);
+  BuildCompanyForm(ctx.grid, fields);
   EXPECT_EQ(ctx.grid.Cell(0, 0), "COMPANY INFORMATION");
   EXPECT_EQ(ctx.grid.Cell(5, 0), "Company Name:" + std::string(30, ' '));
   EXPECT_EQ(ctx.grid.Cell(5, 1), "A COMPANY NAME OF THIRTY");

@@ -72,18 +72,17 @@ void FillDepartmentForm(GridValues& grid, int department, const DepartmentRecord
   }
 }
 
-void SetUpDepartmentForm(Context& ctx) {
-  ctx.grid.Show({.rows = kMaxPiecesRow,
-                 .layout = 4,
-                 .spacing = 1,
-                 .style = 5,
-                 .format_by = 1,
-                 .top = 6,
-                 .left = 65,
-                 .row = 1,
-                 .column = 1,
-                 .exit_on_find = false});
-  ctx.input.key_table_mask = "103400";
+void SetUpDepartmentForm(GridValues& grid) {
+  grid.Show({.rows = kMaxPiecesRow,
+             .layout = 4,
+             .spacing = 1,
+             .style = 5,
+             .format_by = 1,
+             .top = 6,
+             .left = 65,
+             .row = 1,
+             .column = 1,
+             .exit_on_find = false});
 }
 
 DepartmentForm FormAsLeft(const GridValues& grid) {
@@ -148,7 +147,8 @@ void EditDepartment(Context& ctx, DepartmentNames& names, DepartmentFile& file, 
   const DepartmentRecord record = file.Read(department);
   FillDepartmentForm(ctx.grid, department, record, master_sequence);
   while (true) {
-    SetUpDepartmentForm(ctx);
+    SetUpDepartmentForm(ctx.grid);
+    ctx.input.key_table_mask = "103400";
     ShowMessage(ctx, "<Esc>");
     ShowNotice(ctx, "Set Sequence=0 to disable.  Master Sequence can be edited from any department.");
     ShowPrompt(ctx, "Edit Department Parameters, then press <Tab>");

@@ -13,8 +13,7 @@ constexpr const char* kTitle = "Price List Maintenance";
 
 enum MenuRow { kEditDepartments = 1, kEditPriceList, kPrintPriceList };
 
-void SetUpMenu(Context& ctx) {
-  GridValues& grid = ctx.grid;
+void SetUpMenu(GridValues& grid) {
   grid.ClearCells();
   grid.Cell(0, 1) = "Price List Maintenance    ";
   grid.Cell(kEditDepartments, 1) = "1  Edit Departments       ";
@@ -53,7 +52,7 @@ void PriceListMaintenance(Context& ctx) {
   while (true) {
     ShowTitle(ctx, kTitle, ctx.system.text[1], ctx.system.start_date);
     ClearRect(ctx, 2, 1, 25, 80);
-    SetUpMenu(ctx);
+    SetUpMenu(ctx.grid);
     ShowMessage(ctx, "<Esc>");
     ShowPrompt(ctx, "Select Option");
     ctx.input.key_table_mask = "1";

@@ -89,19 +89,18 @@ void FillCategoryForm(GridValues& grid, int category, const PriceRecord& record)
   }
 }
 
-void SetUpCategoryForm(Context& ctx) {
-  ctx.grid.Show({.rows = kPriceItems + 1,
-                 .columns = 3,
-                 .layout = 4,
-                 .spacing = 1,
-                 .style = 5,
-                 .format_by = 2,
-                 .top = 6,
-                 .left = 40,
-                 .row = 1,
-                 .column = 1,
-                 .exit_on_find = false});
-  ctx.input.key_table_mask = "103400";
+void SetUpCategoryForm(GridValues& grid) {
+  grid.Show({.rows = kPriceItems + 1,
+             .columns = 3,
+             .layout = 4,
+             .spacing = 1,
+             .style = 5,
+             .format_by = 2,
+             .top = 6,
+             .left = 40,
+             .row = 1,
+             .column = 1,
+             .exit_on_find = false});
 }
 
 // The record as the form leaves it; what the form does not show is kept.
@@ -187,7 +186,8 @@ bool PickCategory(Context& ctx, const DepartmentNames& names, CategoryKey& key) 
 void EditCategory(Context& ctx, PriceFile& file, CategoryKey key) {
   const PriceRecord record = ReadPriceRecord(file, key);
   FillCategoryForm(ctx.grid, key.category, record);
-  SetUpCategoryForm(ctx);
+  SetUpCategoryForm(ctx.grid);
+  ctx.input.key_table_mask = "103400";
   ShowMessage(ctx, "<Esc>");
   ShowPrompt(ctx, "Edit Category Items, then press <Tab>");
   ShowNotice(ctx, std::string(1, kProtected) + " fields cannot be edited     ");
