@@ -59,4 +59,16 @@ void DepartmentFile::WriteDepartment(int department, const BuiltDepartment& buil
   file_->Flush();
 }
 
+DepartmentNamesRead ReadDepartmentNames(DepartmentFile& file) {
+  DepartmentNamesRead read;
+  for (int department = 1; department <= kDepartments; ++department) {
+    try {
+      read.names[department] = file.Read(department).name;
+    } catch (const platform::Error& damaged) {
+      if (read.fault.empty()) read.fault = damaged.what();
+    }
+  }
+  return read;
+}
+
 }  // namespace qor

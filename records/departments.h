@@ -81,4 +81,13 @@ class DepartmentFile {
 // show them.
 using DepartmentNames = std::array<std::string, kDepartments + 1>;
 
+// Item 2 of records 1 to 10. A record that cannot be read leaves its name
+// empty and the others are still read; the first such fault is kept for
+// the caller to show.
+struct DepartmentNamesRead {
+  DepartmentNames names;
+  std::string fault;  // empty when every record was read
+};
+DepartmentNamesRead ReadDepartmentNames(DepartmentFile& file);
+
 }  // namespace qor

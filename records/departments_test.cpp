@@ -122,6 +122,24 @@ TEST_F(DepartmentFileTest, ADamagedRecordNamesTheFileAndRecord) {
   }
 }
 
+TEST_F(DepartmentFileTest, NamesAreReadPastADamagedRecordAndTheFirstFaultIsKept) {
+  DepartmentFile file(files, table, platform::Access::kReadWrite);
+  for (long number : {1, 4, 10}) {
+    DepartmentRecord record = SampleRecord();
+    record.name = "DEPT " + std::to_string(number);
+    file.Write(number, record);
+  }
+  bytes[2 * 128] = '\xFF';  // record 3: item 1 runs past the record
+  bytes[6 * 128] = '\xFF';  // record 7 likewise
+  const DepartmentNamesRead read = ReadDepartmentNames(file);
+  DepartmentNames expected;
+  expected[1] = "DEPT 1";
+  expected[4] = "DEPT 4";
+  expected[10] = "DEPT 10";
+  EXPECT_EQ(read.names, expected);
+  EXPECT_NE(read.fault.find("Damaged record 3 of C:QdP11.Trn"), std::string::npos) << read.fault;
+}
+
 TEST_F(DepartmentFileTest, AnUnmappedDataDriveIsNamed) {
   table.fields[file_row::kDepartments][1] = "G";
   files.Unmap('G');

@@ -95,23 +95,16 @@ DepartmentForm FormAsLeft(const GridValues& grid) {
 }  // namespace
 
 DepartmentNames LoadDepartmentNames(Context& ctx) {
-  DepartmentNames names;
-  std::string fault;
+  DepartmentNamesRead read;
   try {
     DepartmentFile file(ctx.services.files, ctx.file_table, platform::Access::kRead);
-    for (int department = 1; department <= kDepartments; ++department) {
-      try {
-        names[department] = file.Read(department).name;
-      } catch (const platform::Error& damaged) {
-        if (fault.empty()) fault = damaged.what();
-      }
-    }
+    read = ReadDepartmentNames(file);
     ClearSharedFile(ctx, file.Name());
   } catch (const platform::Error& unreadable) {
-    fault = unreadable.what();
+    read.fault = unreadable.what();
   }
-  if (!fault.empty()) ShowFileError(ctx, std::runtime_error(fault));
-  return names;
+  if (!read.fault.empty()) ShowFileError(ctx, std::runtime_error(read.fault));
+  return read.names;
 }
 
 std::optional<int> PickDepartment(Context& ctx, const DepartmentNames& names, std::string_view title, int row,
