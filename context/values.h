@@ -76,6 +76,28 @@ struct CellFormat {
   bool masked = false;
 };
 
+// Where and how a grid shows, every window value at once, so that nothing
+// is left over from the grid shown before. Callers name the values with
+// designated initializers, in this order:
+//   grid.Show({.rows = 3, .spacing = 2, .format_by = 1, .top = 6, .left = 28, .exit_on_find = true});
+// what they leave out takes the value given here.
+struct GridWindow {
+  int rows = 1;               // data rows 1..rows
+  int columns = 1;            // data columns 1..columns, all of them shown
+  int top_row = 1;            // the rows shown: top_row..bottom_row
+  int bottom_row = 0;         // 0: the last row
+  bool scroll = false;        // the window scrolls and pages; else page keys end the grid
+  int layout = 1;             // -2 .. 5
+  int spacing = 1;            // screen rows per grid row (1 or 2)
+  int style = 0;              // 0..11: line style (style % 4) and colour scheme
+  int format_by = 2;          // 1: by row, 2: by column
+  int top = 4;                // screen row of the frame line above the first data row
+  int left = 2;               // screen column of the first shown data column
+  int row = 1;                // the current cell
+  int column = 1;
+  bool exit_on_find = false;  // a typed character that finds a row ends a select grid
+};
+
 // The grid editor's values (forms/): the caller describes a menu, list or
 // form here, calls RunGrid, and reads the cells, the current cell and the
 // key that ended the grid (ctx.input.value) afterwards.
@@ -112,6 +134,26 @@ struct GridValues {
     first_column = left_column = 1;
     right_column = columns = data_columns;
     scroll = false;
+  }
+  // Sets every window value from the preset: the rows and columns that
+  // exist and are shown, how and where the grid is drawn, the current cell.
+  void Show(const GridWindow& window) {
+    first_row = 1;
+    last_row = window.rows;
+    top_row = window.top_row;
+    bottom_row = window.bottom_row > 0 ? window.bottom_row : window.rows;
+    first_column = left_column = 1;
+    right_column = columns = window.columns;
+    scroll = window.scroll;
+    layout = window.layout;
+    spacing = window.spacing;
+    style = window.style;
+    format_by = window.format_by;
+    top = window.top;
+    left = window.left;
+    row = window.row;
+    column = window.column;
+    exit_on_find = window.exit_on_find;
   }
   // Forgets every cell and format, for a new grid.
   void ClearCells() {

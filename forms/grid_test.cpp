@@ -153,6 +153,34 @@ TEST_F(GridTest, MenuGoldenScreen) {
   EXPECT_TRUE(ctx.screen.cursor_visible);
 }
 
+// A menu set up with one preset after a scrolled, labelled form: every
+// window value comes from the preset, so the menu shows as it does on a
+// fresh grid.
+TEST_F(GridTest, AWindowPresetLeavesNothingOfTheGridBefore) {
+  GridValues& g = ctx.grid;
+  g.first_row = 2, g.last_row = 40, g.top_row = 9, g.bottom_row = 23, g.scroll = true;
+  g.columns = g.right_column = 3, g.first_column = g.left_column = 2;
+  g.layout = 4, g.spacing = 1, g.style = 5, g.format_by = 2, g.left = 40, g.top = 6;
+  g.row = 7, g.column = 3, g.exit_on_find = false;
+  g.ClearCells();
+  g.Cell(0, 1) = "Station Devices           ";
+  g.Cell(1, 1) = "1  Assign Station Devices ";
+  g.Cell(2, 1) = "2  Test this Station      ";
+  g.Show({.rows = 2, .layout = 1, .spacing = 2, .style = 0, .format_by = 1, .top = 4, .left = 2, .exit_on_find = true});
+  Run(0, "{DOWN}{ENTER}", "1");
+  EXPECT_EQ(ctx.grid.row, 2);
+  EXPECT_EQ(Rows(1, 9), Golden({"",
+                                "╔══════════════════════════╗",
+                                "║Station Devices           ║",
+                                "╠══════════════════════════╣",
+                                "║1  Assign Station Devices ║",
+                                "║                          ║",
+                                "║2  Test this Station      ║",
+                                "╚══════════════════════════╝",
+                                ""}));
+  EXPECT_EQ(Attributes(7), Runs({{0x02, 1}, {0x70, 26}, {0x02, 53}})) << "the bar moved from row 1 to row 2";
+}
+
 TEST_F(GridTest, MenuPicksARowByDigitArrowsOrEnter) {
   struct Case {
     std::string keys;

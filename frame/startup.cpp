@@ -1,13 +1,14 @@
 #include "frame/startup.h"
 
+#include <optional>
 #include <string>
 
-#include "base/record.h"
-#include "base/sequential.h"
 #include "devices/printer_types.h"
 #include "filetable/file_table.h"
 #include "network/record_journal.h"
 #include "network/shared_files.h"
+#include "records/company.h"
+#include "records/stations.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
 #include "screen/text_format.h"
@@ -68,34 +69,31 @@ void LoadFileTable(Context& ctx) {
 
 void ReadStationCount(Context& ctx) {
   RequireFile(ctx, kStationFileName);
-  auto file = ctx.services.files.OpenRandom(kStationFileName, kStationRecordLength, platform::Access::kRead);
-  RecordReader record(file->Read(1), kStationFileName, 1);
-  ctx.system.text[6] = record.Text();
-  ctx.system.text[10] = record.Text();
-  ctx.system.text[11] = record.Text();
+  const StationCountRecord count = PeripheralFile(ctx.services.files, platform::Access::kRead).ReadCount();
+  ctx.system.text[6] = count.stations;
+  ctx.system.text[10] = count.manager_password;
+  ctx.system.text[11] = count.comptroller_password;
   ctx.system.text[7] = " 1";
 }
 
-// Stations 1 to 20 take their number from the network; any other answer,
-// and a stand-alone station, stay station 1.
+// A connection number that names no station, and a stand-alone station,
+// stay station 1.
 void TakeStationNumber(Context& ctx) {
   if (ctx.services.files.Exists(kStandAloneMarker)) return;
-  const int number = std::atoi(GetStationNumber(ctx).c_str());
-  if (number < 1 || number > 20) return;
-  ctx.system.text[7] = JustifyRight(2, 2, 0, std::to_string(number));
+  const std::optional<int> number = StationOfConnection(std::atoi(GetStationNumber(ctx).c_str()));
+  if (!number) return;
+  ctx.system.text[7] = JustifyRight(2, 2, 0, std::to_string(*number));
   const std::string& stations = ctx.system.text[6];
-  if (number > std::atoi(stations.c_str()))
+  if (*number > std::atoi(stations.c_str()))
     throw platform::FatalStop("ERROR STATION #" + ctx.system.text[7] + " > " + stations);
 }
 
 void ReadStationDevices(Context& ctx) {
-  const long number = StationNumber(ctx) + 1;
-  auto file = ctx.services.files.OpenRandom(kStationFileName, kStationRecordLength, platform::Access::kRead);
-  RecordReader record(file->Read(number), kStationFileName, number);
+  const StationDevicesRecord record =
+      PeripheralFile(ctx.services.files, platform::Access::kRead).ReadDevices(StationNumber(ctx));
   std::string devices;
-  for (int field = 0; field < 6; ++field) devices += LastChars("00" + Trimmed(record.Text()), 2);
+  for (const std::string& item : record.item) devices += TwoDigitDeviceCode(item);
   ctx.system.text[8] = devices;
-  file.reset();
   ClearSharedFile(ctx, kStationFileName);
 }
 
@@ -106,21 +104,16 @@ std::string FormattedZip(const std::string& zip) {
 
 void ReadCompany(Context& ctx, const ProgramIdentity& program) {
   RequireFile(ctx, kCompanyFileName);
-  SequentialReader company(ctx.services.files.ReadText(kCompanyFileName), kCompanyFileName);
+  const CompanyFields company = ReadCompanyFile(ctx.services.files);
   auto& text = ctx.system.text;
-  text[4] = company.ReadText();
-  text[1] = company.ReadText();
-  text[2] = company.ReadText();
-  text[3] = company.ReadText();
-  std::string city = company.ReadText();
-  std::string state = company.ReadText();
-  std::string zip = company.ReadText();
-  text[0] = Trimmed(company.ReadText());
-  if (program.company_fields >= 15) {
-    for (int dropped = 9; dropped <= 12; ++dropped) company.ReadText();
-    for (int conveyor = 13; conveyor <= 15; ++conveyor) text[conveyor] = company.ReadText();
-  }
-  text[5] = Trimmed(city) + "  " + state + "    " + FormattedZip(zip);
+  text[4] = company.field[1];
+  text[1] = company.field[2];
+  text[2] = company.field[3];
+  text[3] = company.field[4];
+  text[0] = Trimmed(company.field[8]);
+  if (program.company_fields >= 15)
+    for (int conveyor = 13; conveyor <= 15; ++conveyor) text[conveyor] = company.field[conveyor];
+  text[5] = Trimmed(company.field[5]) + "  " + company.field[6] + "    " + FormattedZip(company.field[7]);
   ClearSharedFile(ctx, kCompanyFileName);
 }
 
@@ -161,13 +154,8 @@ void StartUp(Context& ctx, const ProgramIdentity& program) {
 }
 
 HandOver ReadHandOver(Context& ctx) {
-  const std::string name = "TCALL." + Trimmed(ctx.system.text[7]);
-  auto file = ctx.services.files.OpenRandom(name, 128, platform::Access::kRead);
-  RecordReader record(file->Read(1), name, 1);
-  HandOver hand_over;
-  hand_over.menu = record.Integer();
-  hand_over.option = record.Integer();
-  file.reset();
+  const std::string name = HandOverFileName(StationNumber(ctx));
+  const HandOver hand_over = ReadHandOverFile(ctx.services.files, name);
   ClearSharedFile(ctx, name);
   return hand_over;
 }

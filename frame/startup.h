@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "context/context.h"
+#include "records/hand_over.h"
 
 namespace qor {
 
@@ -22,11 +23,7 @@ inline constexpr ProgramIdentity kPriceListProgram{"QPRICE", "QPRICE.EXE", 8, tr
 inline constexpr ProgramIdentity kCompanyProgram{"QCOMPANY", "QCOMPANY.Exe", 15, false};
 inline constexpr ProgramIdentity kFileSetupProgram{"QFILES", "QFILES.Exe", 0, false, false};
 
-inline constexpr const char* kStationFileName = "Qd2.Mas";
-inline constexpr const char* kCompanyFileName = "QdB1.MAS";
 inline constexpr const char* kKeyTablesFileName = "Qd3.Mas";
-inline constexpr const char* kStandAloneMarker = "Qd5.Mas";
-inline constexpr int kStationRecordLength = 64;
 
 // The common start-up: date check, file table, station, devices, company,
 // printer, key tables. Fills ctx.system and ctx.file_table or throws
@@ -42,10 +39,6 @@ int StationNumber(const Context& ctx);
 
 // Menu and option that the menu program left for this station. A missing
 // hand-over file names no job.
-struct HandOver {
-  int menu = 0;
-  int option = 0;
-};
 HandOver ReadHandOver(Context& ctx);
 
 // "Please Stand By..." and the menu program takes over.

@@ -12,6 +12,7 @@
 #include "context/fake_station.h"
 #include "filetable/file_table.h"
 #include "network/record_journal.h"
+#include "records/stations.h"
 
 namespace qor {
 namespace {

@@ -37,22 +37,21 @@ constexpr FormRow kFormRows[] = {
 constexpr int kFormRowCount = static_cast<int>(std::size(kFormRows));
 
 void DescribeGrid(GridValues& grid) {
-  grid.row = 1;
-  grid.column = 1;
-  grid.ShowWhole(kFormRowCount, 1);
-  grid.format_by = 1;
-  grid.layout = 4;
-  grid.spacing = 1;
-  grid.style = 5;
-  grid.left = 30;
-  grid.top = 5;
-  grid.exit_on_find = false;
+  grid.Show({.rows = kFormRowCount,
+             .layout = 4,
+             .spacing = 1,
+             .style = 5,
+             .format_by = 1,
+             .top = 5,
+             .left = 30,
+             .row = 1,
+             .column = 1,
+             .exit_on_find = false});
 }
 
 }  // namespace
 
-void BuildCompanyForm(Context& ctx, const CompanyFields& fields) {
-  GridValues& grid = ctx.grid;
+void BuildCompanyForm(GridValues& grid, const CompanyFields& fields) {
   grid.ClearCells();
   grid.Cell(0, 0) = "COMPANY INFORMATION";
   grid.Cell(0, 1) = std::string(30, ' ');
@@ -65,8 +64,8 @@ void BuildCompanyForm(Context& ctx, const CompanyFields& fields) {
   DescribeGrid(grid);
 }
 
-void TakeCompanyForm(const Context& ctx, CompanyFields& fields) {
-  for (int row = 1; row <= kFormRowCount; ++row) fields.field[kFormRows[row - 1].field] = ctx.grid.Cell(row, 1);
+void TakeCompanyForm(const GridValues& grid, CompanyFields& fields) {
+  for (int row = 1; row <= kFormRowCount; ++row) fields.field[kFormRows[row - 1].field] = grid.Cell(row, 1);
 }
 
 void SaveCompanyFile(Context& ctx, const CompanyFields& fields) {
@@ -77,7 +76,7 @@ void SaveCompanyFile(Context& ctx, const CompanyFields& fields) {
   LockLoggedRecords(ctx, 1);
   platform::SaveGuard hold_hang_up;
   try {
-    ctx.services.files.ReplaceText(kCompanyFileName, FormatCompanyFile(fields));
+    WriteCompanyFile(ctx.services.files, fields);
   } catch (...) {
     ClearRecordLocks(ctx);
     throw;
@@ -87,18 +86,18 @@ void SaveCompanyFile(Context& ctx, const CompanyFields& fields) {
 }
 
 void EditCompanyInformation(Context& ctx) {
-  CompanyFields fields = ParseCompanyFile(ctx.services.files.ReadText(kCompanyFileName));
+  CompanyFields fields = ReadCompanyFile(ctx.services.files);
   ClearSharedFile(ctx, kCompanyFileName);
   ShowTitle(ctx, "Company Information", ctx.system.text[1], ctx.system.start_date);
   ClearRect(ctx, 2, 1, 25, 80);
-  BuildCompanyForm(ctx, fields);
+  BuildCompanyForm(ctx.grid, fields);
   ShowMessage(ctx, "");
   ShowPrompt(ctx, "Edit Company Information, then press <Esc>");
   do {
     ctx.input.key_table_mask = "10045070";
     RunGrid(ctx, grid_mode::kEdit);
   } while (ctx.input.value != "ESC");
-  TakeCompanyForm(ctx, fields);
+  TakeCompanyForm(ctx.grid, fields);
   ctx.system.text[1] = fields.field[2];
   try {
     SaveCompanyFile(ctx, fields);

@@ -3,14 +3,14 @@
 // shown and edited on one grid, then saved under the company file's lock.
 
 #include "context/context.h"
-#include "programs/company/company_file.h"
+#include "records/company.h"
 
 namespace qor {
 
 // Puts the thirteen values on the grid, each cut or padded to its length.
-void BuildCompanyForm(Context& ctx, const CompanyFields& fields);
+void BuildCompanyForm(GridValues& grid, const CompanyFields& fields);
 // Copies the grid's values back into their fields.
-void TakeCompanyForm(const Context& ctx, CompanyFields& fields);
+void TakeCompanyForm(const GridValues& grid, CompanyFields& fields);
 // Writes the file whole under the lock of its record 1, waiting for any
 // other station that holds it.
 void SaveCompanyFile(Context& ctx, const CompanyFields& fields);

@@ -4,7 +4,7 @@
 #include "context/fake_station.h"
 #include "forms/test_support.h"
 #include "frame/startup.h"
-#include "programs/company/company_file.h"
+#include "records/company.h"
 #include "programs/company/company_form.h"
 
 namespace qor {
@@ -38,25 +38,6 @@ CompanyFields Sample() {
   return fields;
 }
 
-TEST(CompanyFile, IsOneLineOfTwentyOneQuotedFieldsAndReadsBack) {
-  CompanyFields fields = Sample();
-  std::string line = FormatCompanyFile(fields);
-  EXPECT_EQ(line.substr(0, 32), "\"7 \",\"ACME CLEANERS           \",");
-  EXPECT_EQ(line.substr(line.size() - 8), "\"21ST\"\r\n");
-  EXPECT_EQ(ParseCompanyFile(line).field, fields.field);
-}
-
-TEST(CompanyFile, ShortFileReadsEmptyFieldsAndQuotesCannotBreakIt) {
-  CompanyFields fields = ParseCompanyFile("\"7\",\"ACME\"\r\n");
-  EXPECT_EQ(fields.field[2], "ACME");
-  EXPECT_EQ(fields.field[21], "");
-  fields.field[3] = "THE \"BEST\", INC";
-  CompanyFields back = ParseCompanyFile(FormatCompanyFile(fields));
-  EXPECT_EQ(back.field[3], "THE 'BEST', INC");
-  EXPECT_EQ(back.field[4], "");
-  EXPECT_EQ(back.field[21], "");
-}
-
 class CompanyProgram : public ::testing::Test {
  protected:
   CompanyProgram() {
@@ -75,7 +56,7 @@ class CompanyProgram : public ::testing::Test {
 TEST_F(CompanyProgram, FormShowsThirteenFieldsCutToTheirLengths) {
   CompanyFields fields = Sample();
   fields.field[2] = "A COMPANY NAME OF THIRTY CHARS";
-  BuildCompanyForm(ctx, fields);
+  BuildCompanyForm(ctx.grid, fields);
   EXPECT_EQ(ctx.grid.Cell(0, 0), "COMPANY INFORMATION");
   EXPECT_EQ(ctx.grid.Cell(5, 0), "Company Name:" + std::string(30, ' '));
   EXPECT_EQ(ctx.grid.Cell(5, 1), "A COMPANY NAME OF THIRTY");

@@ -26,18 +26,23 @@ enum FormRow {
 
 std::string YesNo(bool on) { return on ? "Y" : "N"; }
 
-void SetUpDepartmentPickList(GridValues& grid, const DepartmentNames& names, std::string_view title) {
+// The bar starts on the row the caller left in grid.row.
+void SetUpDepartmentPickList(GridValues& grid, const DepartmentNames& names, std::string_view title, int top,
+                             int left) {
   grid.ClearCells();
   grid.Cell(0, 1) = JustifyLeft(kJustifyText, 22, 0, title);
   for (int department = 1; department <= kDepartments; ++department)
     grid.Cell(department, 1) = NumberDigit(department) + "  " + JustifyLeft(kJustifyText, 14, 0, names[department]);
-  grid.ShowWhole(kDepartments, 1);
-  grid.layout = 1;
-  grid.spacing = 1;
-  grid.style = 1;
-  grid.format_by = 1;
-  grid.column = 1;
-  grid.exit_on_find = true;
+  grid.Show({.rows = kDepartments,
+             .layout = 1,
+             .spacing = 1,
+             .style = 1,
+             .format_by = 1,
+             .top = top,
+             .left = left,
+             .row = grid.row,
+             .column = 1,
+             .exit_on_find = true});
 }
 
 void FillDepartmentForm(GridValues& grid, int department, const DepartmentRecord& record,
@@ -68,18 +73,17 @@ void FillDepartmentForm(GridValues& grid, int department, const DepartmentRecord
   }
 }
 
-void SetUpDepartmentForm(Context& ctx) {
-  GridValues& grid = ctx.grid;
-  grid.ShowWhole(kMaxPiecesRow, 1);
-  grid.layout = 4;
-  grid.spacing = 1;
-  grid.style = 5;
-  grid.format_by = 1;
-  grid.top = 6;
-  grid.left = 65;
-  grid.row = grid.column = 1;
-  grid.exit_on_find = false;
-  ctx.input.key_table_mask = "103400";
+void SetUpDepartmentForm(GridValues& grid) {
+  grid.Show({.rows = kMaxPiecesRow,
+             .layout = 4,
+             .spacing = 1,
+             .style = 5,
+             .format_by = 1,
+             .top = 6,
+             .left = 65,
+             .row = 1,
+             .column = 1,
+             .exit_on_find = false});
 }
 
 DepartmentForm FormAsLeft(const GridValues& grid) {
@@ -92,30 +96,21 @@ DepartmentForm FormAsLeft(const GridValues& grid) {
 }  // namespace
 
 DepartmentNames LoadDepartmentNames(Context& ctx) {
-  DepartmentNames names;
-  std::string fault;
+  DepartmentNamesRead read;
   try {
     DepartmentFile file(ctx.services.files, ctx.file_table, platform::Access::kRead);
-    for (int department = 1; department <= kDepartments; ++department) {
-      try {
-        names[department] = file.Read(department).name;
-      } catch (const platform::Error& damaged) {
-        if (fault.empty()) fault = damaged.what();
-      }
-    }
+    read = ReadDepartmentNames(file);
     ClearSharedFile(ctx, file.Name());
   } catch (const platform::Error& unreadable) {
-    fault = unreadable.what();
+    read.fault = unreadable.what();
   }
-  if (!fault.empty()) ShowFileError(ctx, std::runtime_error(fault));
-  return names;
+  if (!read.fault.empty()) ShowFileError(ctx, std::runtime_error(read.fault));
+  return read.names;
 }
 
 std::optional<int> PickDepartment(Context& ctx, const DepartmentNames& names, std::string_view title, int row,
                                   int column) {
-  SetUpDepartmentPickList(ctx.grid, names, title);
-  ctx.grid.top = row;
-  ctx.grid.left = column;
+  SetUpDepartmentPickList(ctx.grid, names, title, row, column);
   RunGrid(ctx, 0);
   if (ctx.grid.row == 0) return std::nullopt;
   if (ctx.input.value == "0") ctx.grid.row = 10;
@@ -146,7 +141,8 @@ void EditDepartment(Context& ctx, DepartmentNames& names, DepartmentFile& file, 
   const DepartmentRecord record = file.Read(department);
   FillDepartmentForm(ctx.grid, department, record, master_sequence);
   while (true) {
-    SetUpDepartmentForm(ctx);
+    SetUpDepartmentForm(ctx.grid);
+    ctx.input.key_table_mask = "103400";
     ShowMessage(ctx, "<Esc>");
     ShowNotice(ctx, "Set Sequence=0 to disable.  Master Sequence can be edited from any department.");
     ShowPrompt(ctx, "Edit Department Parameters, then press <Tab>");

@@ -13,22 +13,22 @@ constexpr const char* kTitle = "Price List Maintenance";
 
 enum MenuRow { kEditDepartments = 1, kEditPriceList, kPrintPriceList };
 
-void SetUpMenu(Context& ctx) {
-  GridValues& grid = ctx.grid;
+void SetUpMenu(GridValues& grid) {
   grid.ClearCells();
   grid.Cell(0, 1) = "Price List Maintenance    ";
   grid.Cell(kEditDepartments, 1) = "1  Edit Departments       ";
   grid.Cell(kEditPriceList, 1) = "2  Edit Price List        ";
   grid.Cell(kPrintPriceList, 1) = "3  Print Price List       ";
-  grid.ShowWhole(kPrintPriceList, 1);
-  grid.layout = 1;
-  grid.spacing = 2;
-  grid.style = 0;
-  grid.format_by = 1;
-  grid.top = 6;
-  grid.left = 28;
-  grid.row = grid.column = 1;
-  grid.exit_on_find = true;
+  grid.Show({.rows = kPrintPriceList,
+             .layout = 1,
+             .spacing = 2,
+             .style = 0,
+             .format_by = 1,
+             .top = 6,
+             .left = 28,
+             .row = 1,
+             .column = 1,
+             .exit_on_find = true});
 }
 
 void RunJob(Context& ctx, int row, DepartmentNames& names) {
@@ -52,7 +52,7 @@ void PriceListMaintenance(Context& ctx) {
   while (true) {
     ShowTitle(ctx, kTitle, ctx.system.text[1], ctx.system.start_date);
     ClearRect(ctx, 2, 1, 25, 80);
-    SetUpMenu(ctx);
+    SetUpMenu(ctx.grid);
     ShowMessage(ctx, "<Esc>");
     ShowPrompt(ctx, "Select Option");
     ctx.input.key_table_mask = "1";

@@ -38,7 +38,7 @@ void FillCategoryColumn(Context& ctx, int department) {
   for (int category = 1; category <= kCategories; ++category) {
     std::string name;
     try {
-      name = changes.Read(category, department).category_name;
+      name = changes.Read({.department = department, .category = category}).category_name;
     } catch (const platform::Error& damaged) {
       if (fault.empty()) fault = damaged.what();
     }
@@ -48,17 +48,19 @@ void FillCategoryColumn(Context& ctx, int department) {
   if (!fault.empty()) ShowFileError(ctx, std::runtime_error(fault));
 }
 
-void SetUpCategoryPickList(Context& ctx) {
-  GridValues& grid = ctx.grid;
-  grid.ShowWhole(kCategories, 2);
-  grid.layout = 2;
-  grid.spacing = 1;
-  grid.style = 1;
-  grid.format_by = 1;
-  grid.top = 4;
-  grid.left = 2;
-  grid.exit_on_find = true;
-  grid.column = 2;
+// The bar starts in column 2, on the row the caller left in grid.row.
+void SetUpCategoryPickList(GridValues& grid) {
+  grid.Show({.rows = kCategories,
+             .columns = 2,
+             .layout = 2,
+             .spacing = 1,
+             .style = 1,
+             .format_by = 1,
+             .top = 4,
+             .left = 2,
+             .row = grid.row,
+             .column = 2,
+             .exit_on_find = true});
 }
 
 void FillCategoryForm(GridValues& grid, int category, const PriceRecord& record) {
@@ -88,18 +90,18 @@ void FillCategoryForm(GridValues& grid, int category, const PriceRecord& record)
   }
 }
 
-void SetUpCategoryForm(Context& ctx) {
-  GridValues& grid = ctx.grid;
-  grid.ShowWhole(kPriceItems + 1, 3);
-  grid.layout = 4;
-  grid.spacing = 1;
-  grid.style = 5;
-  grid.format_by = 2;
-  grid.top = 6;
-  grid.left = 40;
-  grid.row = grid.column = 1;
-  grid.exit_on_find = false;
-  ctx.input.key_table_mask = "103400";
+void SetUpCategoryForm(GridValues& grid) {
+  grid.Show({.rows = kPriceItems + 1,
+             .columns = 3,
+             .layout = 4,
+             .spacing = 1,
+             .style = 5,
+             .format_by = 2,
+             .top = 6,
+             .left = 40,
+             .row = 1,
+             .column = 1,
+             .exit_on_find = false});
 }
 
 // The record as the form leaves it; what the form does not show is kept.
@@ -116,18 +118,32 @@ PriceRecord CategoryAsLeft(const GridValues& grid, PriceRecord record) {
 
 }  // namespace
 
+PriceFile OpenPriceFile(Context& ctx, platform::Access access) {
+  PriceFile file(ctx.services.files, ctx.file_table, access);
+  ClearSharedFile(ctx, file.Name());
+  return file;
+}
+
+void ClosePriceFile(Context& ctx, PriceFile& file) {
+  file.Close();
+  ClearSharedFile(ctx, file.Name());
+}
+
+PriceRecord ReadPriceRecord(PriceFile& file, CategoryKey key) { return file.Read(key); }
+
+void WritePriceRecord(PriceFile& file, CategoryKey key, const PriceRecord& record) { file.Write(key, record); }
+
 void EditPriceList(Context& ctx, const DepartmentNames& names) {
   PriceFile file = OpenPriceFile(ctx);
-  int department = 1;
-  int category = 1;
+  CategoryKey key;
   ClearRect(ctx, 2, 1, 25, 80);
   try {
     while (true) {
       ClearRect(ctx, 17, 1, 21, 80);
       ClearRect(ctx, 4, 30, 21, 80);
-      if (!PickCategory(ctx, names, department, category)) break;
+      if (!PickCategory(ctx, names, key)) break;
       try {
-        EditCategory(ctx, file, category, department);
+        EditCategory(ctx, file, key);
       } catch (const platform::Error& error) {
         ShowFileError(ctx, error);
       }
@@ -139,16 +155,16 @@ void EditPriceList(Context& ctx, const DepartmentNames& names) {
   ClosePriceFile(ctx, file);
 }
 
-bool PickCategory(Context& ctx, const DepartmentNames& names, int& department, int& category) {
+bool PickCategory(Context& ctx, const DepartmentNames& names, CategoryKey& key) {
   GridValues& grid = ctx.grid;
   grid.ClearCells();
   grid.Cell(0, 1) = JustifyLeft(kJustifyText, 18, 0, "Edit Departments");
   for (int number = 1; number <= kDepartments; ++number)
     grid.Cell(number, 1) = NumberDigit(number) + "  " + JustifyLeft(kJustifyText, 15, 0, names[number]);
-  grid.row = category < 2 ? 1 : category;
-  FillCategoryColumn(ctx, department);
+  grid.row = key.category < 2 ? 1 : key.category;
+  FillCategoryColumn(ctx, key.department);
   while (true) {
-    SetUpCategoryPickList(ctx);
+    SetUpCategoryPickList(grid);
     ShowMessage(ctx, "<Esc>");
     ShowPrompt(ctx, "Select Department/Category");
     ctx.input.key_table_mask = "123";
@@ -159,19 +175,20 @@ bool PickCategory(Context& ctx, const DepartmentNames& names, int& department, i
     }
     if (ctx.input.value == "0") grid.row = 10;
     if (grid.column == 2) {
-      category = grid.row;
+      key.category = grid.row;
       return true;
     }
-    department = grid.row;  // a department was chosen: show its categories
+    key.department = grid.row;  // a department was chosen: show its categories
     grid.row = 1;
-    FillCategoryColumn(ctx, department);
+    FillCategoryColumn(ctx, key.department);
   }
 }
 
-void EditCategory(Context& ctx, PriceFile& file, int category, int department) {
-  const PriceRecord record = ReadPriceRecord(file, category, department);
-  FillCategoryForm(ctx.grid, category, record);
-  SetUpCategoryForm(ctx);
+void EditCategory(Context& ctx, PriceFile& file, CategoryKey key) {
+  const PriceRecord record = ReadPriceRecord(file, key);
+  FillCategoryForm(ctx.grid, key.category, record);
+  SetUpCategoryForm(ctx.grid);
+  ctx.input.key_table_mask = "103400";
   ShowMessage(ctx, "<Esc>");
   ShowPrompt(ctx, "Edit Category Items, then press <Tab>");
   ShowNotice(ctx, std::string(1, kProtected) + " fields cannot be edited     ");
@@ -181,9 +198,9 @@ void EditCategory(Context& ctx, PriceFile& file, int category, int department) {
 
   const PriceRecord saved = CategoryAsLeft(ctx.grid, record);
   platform::SaveGuard hold_hang_up;
-  WritePriceRecord(file, category, department, saved);
+  WritePriceRecord(file, key, saved);
   PriceChangeFile changes(ctx.services.files, ctx.file_table, platform::Access::kReadWrite);
-  changes.Write(category, department,
+  changes.Write(key,
                 PriceChangeRecord{kPriceChangeMark, JustifyLeft(kJustifyText, 20, 0, saved.name[0]), 0, Decimal()});
   ClearSharedFile(ctx, changes.Name());
 }

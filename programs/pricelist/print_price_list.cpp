@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/printer.h"
-#include "programs/pricelist/price_file.h"
 #include "programs/pricelist/screens.h"
 #include "screen/field_input.h"
 #include "screen/print_using.h"
@@ -39,7 +38,7 @@ class PriceListReport {
     if (!first) job_.FormFeed();
     Heading(department);
     for (int category = 1; category <= kCategories; ++category) {
-      PriceRecord record = ReadPriceRecord(file, category, department);
+      PriceRecord record = ReadPriceRecord(file, {.department = department, .category = category});
       if (IsBlank(record.name[0])) continue;
       if (lines_ >= kPageFull) {
         job_.FormFeed();

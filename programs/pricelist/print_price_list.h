@@ -3,7 +3,7 @@
 // station's printer.
 
 #include "context/context.h"
-#include "programs/pricelist/department_file.h"
+#include "records/departments.h"
 
 namespace qor {
 

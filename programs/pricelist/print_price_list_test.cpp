@@ -9,7 +9,7 @@
 #include "context/fake_station.h"
 #include "filetable/file_table.h"
 #include "forms/test_support.h"
-#include "programs/pricelist/price_file.h"
+#include "records/price_list.h"
 
 namespace qor {
 namespace {
@@ -55,7 +55,7 @@ class PriceListPrinting : public ::testing::Test {
     record.name[2] = "SHIRT BOXED";
     record.pieces[2] = 1;
     record.amount[2] = Decimal::FromText("2.5");
-    PriceFile(station.files, ctx.file_table, platform::Access::kReadWrite).Write(category, department, record);
+    PriceFile(station.files, ctx.file_table, platform::Access::kReadWrite).Write({.department = department, .category = category}, record);
   }
 
   // Prints departments first..last (their digits) and leaves with Esc.

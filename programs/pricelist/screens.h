@@ -8,8 +8,9 @@
 #include <string_view>
 
 #include "context/context.h"
-#include "programs/pricelist/department_file.h"
-#include "programs/pricelist/price_file.h"
+#include "programs/pricelist/department_form.h"
+#include "records/price_changes.h"
+#include "records/price_list.h"
 
 namespace qor {
 
@@ -38,9 +39,16 @@ void EditPriceList(Context& ctx, const DepartmentNames& names);
 // Departments on the left, the categories of one of them on the right.
 // False on Esc; the category is then as it came in, and so is the
 // department unless one was chosen on the way.
-bool PickCategory(Context& ctx, const DepartmentNames& names, int& department, int& category);
+bool PickCategory(Context& ctx, const DepartmentNames& names, CategoryKey& key);
 // The category's name and ten items; the save writes the price record and
 // marks the category in the change file.
-void EditCategory(Context& ctx, PriceFile& file, int category, int department);
+void EditCategory(Context& ctx, PriceFile& file, CategoryKey key);
+
+// The jobs on the price list keep the file open from OpenPriceFile to
+// ClosePriceFile and release it from the station's hold at both ends.
+PriceFile OpenPriceFile(Context& ctx, platform::Access access = platform::Access::kReadWrite);
+void ClosePriceFile(Context& ctx, PriceFile& file);
+PriceRecord ReadPriceRecord(PriceFile& file, CategoryKey key);
+void WritePriceRecord(PriceFile& file, CategoryKey key, const PriceRecord& record);
 
 }  // namespace qor

@@ -50,12 +50,11 @@ class PriceListScreens : public ::testing::Test {
   void PutDepartment(long number, const DepartmentRecord& record) {
     DepartmentFile(station.files, ctx.file_table, platform::Access::kReadWrite).Write(number, record);
   }
-  void PutPrice(int category, int department, const PriceRecord& record) {
-    PriceFile(station.files, ctx.file_table, platform::Access::kReadWrite).Write(category, department, record);
+  void PutPrice(CategoryKey key, const PriceRecord& record) {
+    PriceFile(station.files, ctx.file_table, platform::Access::kReadWrite).Write(key, record);
   }
-  void PutChange(int category, int department, const std::string& name) {
-    PriceChangeFile(station.files, ctx.file_table, platform::Access::kReadWrite)
-        .Write(category, department, {"U", name, 0, Decimal()});
+  void PutChange(CategoryKey key, const std::string& name) {
+    PriceChangeFile(station.files, ctx.file_table, platform::Access::kReadWrite).Write(key, {"U", name, 0, Decimal()});
   }
 
   FakeStation station;
@@ -134,7 +133,7 @@ class DepartmentScreens : public PriceListScreens {
   }
   std::string Record(long number) { return RecordOf(Departments(), number, kLength); }
   static std::string Bytes(const DepartmentRecord& record, long number) {
-    return DepartmentRecordBytes(record, "", number, kLength);
+    return EncodeDepartmentRecord(record, "", number, kLength);
   }
   DepartmentNames names;
 };
@@ -361,31 +360,30 @@ class CategoryScreens : public PriceListScreens {
     names[1] = "SHIRTS        ";
     names[2] = "OUTERWEAR     ";
     names[10] = "HOUSEHOLD     ";
-    PutPrice(4, 2, Coats());
-    PutChange(1, 1, "DRESS SHIRT         ");
-    PutChange(10, 1, "POLO                ");
-    PutChange(4, 2, "COATS               ");
-    PutChange(10, 10, "RUGS                ");
+    PutPrice({.department = 2, .category = 4}, Coats());
+    PutChange({.department = 1, .category = 1}, "DRESS SHIRT         ");
+    PutChange({.department = 1, .category = 10}, "POLO                ");
+    PutChange({.department = 2, .category = 4}, "COATS               ");
+    PutChange({.department = 10, .category = 10}, "RUGS                ");
   }
   bool Pick(const std::string& keys) {
     bool picked = false;
-    RunToEnd(keys, [&] { picked = PickCategory(ctx, names, department, category); });
+    RunToEnd(keys, [&] { picked = PickCategory(ctx, names, key); });
     return picked;
   }
   void EditCoats(const std::string& keys) {
     PriceFile file(station.files, ctx.file_table, platform::Access::kReadWrite);
-    RunToEnd(keys, [&] { EditCategory(ctx, file, 4, 2); });
+    RunToEnd(keys, [&] { EditCategory(ctx, file, {.department = 2, .category = 4}); });
   }
   std::string PriceRecordAt(long number) { return RecordOf(Prices(), number, kPriceLength); }
   std::string ChangeRecordAt(long number) { return RecordOf(Changes(), number, kPriceChangeRecordLength); }
 
   DepartmentNames names;
-  int department = 1;
-  int category = 1;
+  CategoryKey key;
 };
 
 TEST_F(CategoryScreens, PickListShowsDepartmentsAndTheirCategories) {
-  RunUntilWaiting("", [&] { PickCategory(ctx, names, department, category); });
+  RunUntilWaiting("", [&] { PickCategory(ctx, names, key); });
   EXPECT_EQ(Shown(2, 14), Golden({
                               "┌──────────────────┬───────────────────────┐",
                               "│Edit Departments  │SHIRTS                 │",
@@ -406,8 +404,8 @@ TEST_F(CategoryScreens, PickListShowsDepartmentsAndTheirCategories) {
 }
 
 TEST_F(CategoryScreens, ChoosingADepartmentShowsItsCategoriesWithTheBarOnTheFirst) {
-  category = 7;
-  RunUntilWaiting("{LEFT}2", [&] { PickCategory(ctx, names, department, category); });
+  key.category = 7;
+  RunUntilWaiting("{LEFT}2", [&] { PickCategory(ctx, names, key); });
   EXPECT_EQ(Shown(3, 8), Golden({
                              "│Edit Departments  │OUTERWEAR              │",
                              "├──────────────────┼───────────────────────┤",
@@ -421,7 +419,7 @@ TEST_F(CategoryScreens, ChoosingADepartmentShowsItsCategoriesWithTheBarOnTheFirs
 
 TEST_F(CategoryScreens, ADamagedChangeRecordIsNamedAndTheOtherCategoriesAreListed) {
   Changes()[4 * kPriceChangeRecordLength] = '\xFF';  // record 5: the mark runs past the record
-  RunUntilWaiting("", [&] { PickCategory(ctx, names, department, category); });
+  RunUntilWaiting("", [&] { PickCategory(ctx, names, key); });
   EXPECT_EQ(Shown(22, 25), Golden({
                                "     Damaged record 5 of C:QdP0.Trn: a text runs past the record at byte 1",
                                "",
@@ -429,7 +427,7 @@ TEST_F(CategoryScreens, ADamagedChangeRecordIsNamedAndTheOtherCategoriesAreListe
                                "Press  <Esc>   _",
                            }));
   station.keyboard = platform::ScriptedKeyboard();
-  RunUntilWaiting("{ESC}", [&] { PickCategory(ctx, names, department, category); });
+  RunUntilWaiting("{ESC}", [&] { PickCategory(ctx, names, key); });
   EXPECT_EQ(Shown(5, 9), Golden({
                              "│1  SHIRTS         │1  DRESS SHIRT         │",
                              "│2  OUTERWEAR      │2                      │",
@@ -458,16 +456,16 @@ TEST_F(CategoryScreens, PickingFollowsTheKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    department = category = 1;
+    key = {};
     EXPECT_EQ(Pick(c.keys), c.picked);
-    EXPECT_EQ(department, c.department);
-    EXPECT_EQ(category, c.category);
+    EXPECT_EQ(key.department, c.department);
+    EXPECT_EQ(key.category, c.category);
   }
 }
 
 TEST_F(CategoryScreens, FormShowsTheRecordWithLockedAndBlankCells) {
   PriceFile file(station.files, ctx.file_table, platform::Access::kRead);
-  RunUntilWaiting("", [&] { EditCategory(ctx, file, 4, 2); });
+  RunUntilWaiting("", [&] { EditCategory(ctx, file, {.department = 2, .category = 4}); });
   EXPECT_EQ(Shown(4, 19), Golden({
                               "                                ┌──────────────────────────┬───────┬───────┐",
                               "                                │      Category 4          │Pieces │Amount │",
@@ -521,7 +519,7 @@ TEST_F(CategoryScreens, SavingWritesThePriceRecordAndTheChangeRecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    PutPrice(4, 2, Coats());
+    PutPrice({.department = 2, .category = 4}, Coats());
     Changes().clear();
     const std::string before = Prices();
     EditCoats(c.keys);
@@ -532,11 +530,11 @@ TEST_F(CategoryScreens, SavingWritesThePriceRecordAndTheChangeRecord) {
     }
     PriceRecord expected = unchanged;
     c.change(expected);
-    EXPECT_EQ(PriceRecordAt(14), PriceRecordBytes(expected, "", 14, kPriceLength));
+    EXPECT_EQ(PriceRecordAt(14), EncodePriceRecord(expected, "", 14, kPriceLength));
     std::string name = expected.name[0];
     name.resize(20, ' ');
     EXPECT_EQ(Changes().size(), 14u * kPriceChangeRecordLength);
-    EXPECT_EQ(ChangeRecordAt(14), PriceChangeRecordBytes({"U", name, 0, Decimal()}, "", 14));
+    EXPECT_EQ(ChangeRecordAt(14), EncodePriceChangeRecord({"U", name, 0, Decimal()}, "", 14));
   }
 }
 
@@ -546,7 +544,7 @@ TEST_F(CategoryScreens, EditPriceListReturnsToThePickListOnTheCategoryJustEdited
   EXPECT_EQ(station.terminal.shown.RowAttributes(8), Runs({{0x02, 1}, {0x0F, 18}, {0x02, 1}, {0x70, 23}, {0x02, 37}}));
   station.keyboard = platform::ScriptedKeyboard();
   RunToEnd("{ENTER}{TAB}{ESC}", [&] { EditPriceList(ctx, names); });
-  EXPECT_EQ(ChangeRecordAt(1), PriceChangeRecordBytes({"U", std::string(20, ' '), 0, Decimal()}, "", 1));
+  EXPECT_EQ(ChangeRecordAt(1), EncodePriceChangeRecord({"U", std::string(20, ' '), 0, Decimal()}, "", 1));
 }
 
 TEST_F(CategoryScreens, AnUnmappedDataDriveIsNamedAndTheMenuComesBack) {

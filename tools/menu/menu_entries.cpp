@@ -2,16 +2,13 @@
 
 #include <cctype>
 
-#include "base/record.h"
 #include "frame/startup.h"
 #include "network/shared_files.h"
+#include "records/stations.h"
 
 namespace qor {
 
 namespace {
-
-constexpr const char* kLevelFile = "Qd4.Mas";
-constexpr int kLevelRecordLength = 128;
 
 std::string Trimmed(std::string_view text) {
   std::size_t first = text.find_first_not_of(' ');
@@ -64,32 +61,15 @@ const std::array<Menu, kMenus>& Menus() {
 }
 
 PasswordLevels ReadPasswordLevels(Context& ctx) {
-  auto file = ctx.services.files.OpenRandom(kLevelFile, kLevelRecordLength, platform::Access::kRead);
-  const std::string record = file->Read(1);
-  PasswordLevels levels;
-  for (int menu = 1; menu <= kMenus; ++menu) {
-    for (int entry = 1; entry <= kEntriesPerMenu; ++entry) {
-      const std::size_t at = 20 * (menu - 1) + 2 * (entry - 1);
-      const auto low = static_cast<unsigned char>(record[at]);
-      const auto high = static_cast<unsigned char>(record[at + 1]);
-      levels.level[menu - 1][entry - 1] = static_cast<std::int16_t>(low | high << 8);
-    }
-  }
-  file.reset();
-  ClearSharedFile(ctx, kLevelFile);
+  const PasswordLevels levels = PasswordLevelFile(ctx.services.files, platform::Access::kRead).Read();
+  ClearSharedFile(ctx, kPasswordLevelFileName);
   return levels;
 }
 
 Passwords ReadPasswords(Context& ctx) {
-  auto file = ctx.services.files.OpenRandom(kStationFileName, kStationRecordLength, platform::Access::kRead);
-  RecordReader record(file->Read(1), kStationFileName, 1);
-  record.Text();  // the number of stations
-  Passwords passwords;
-  passwords.manager = record.Text();
-  passwords.comptroller = record.Text();
-  file.reset();
+  const StationCountRecord record = PeripheralFile(ctx.services.files, platform::Access::kRead).ReadCount();
   ClearSharedFile(ctx, kStationFileName);
-  return passwords;
+  return {record.manager_password, record.comptroller_password};
 }
 
 PasswordsAsked PasswordsFor(int level, std::string_view manager, std::string_view comptroller) {
@@ -101,16 +81,10 @@ bool PasswordMatches(std::string_view typed, std::string_view stored) {
   return UpperCase(Trimmed(typed)) == UpperCase(Trimmed(stored));
 }
 
-std::string HandOverFileName(const Context& ctx) { return kHandOverPrefix + Trimmed(ctx.system.text[7]); }
+std::string HandOverFileName(const Context& ctx) { return HandOverFileName(StationNumber(ctx)); }
 
 void WriteHandOver(Context& ctx, int menu, int option) {
-  const std::string name = HandOverFileName(ctx);
-  const std::string record = RecordWriter(name, 1, kHandOverRecordLength)
-                                 .Integer(static_cast<std::int16_t>(menu))
-                                 .Integer(static_cast<std::int16_t>(option))
-                                 .Bytes();
-  ctx.services.files.ReplaceText(name, record);
-  ctx.services.files.MakeShareable(name);
+  WriteHandOverFile(ctx.services.files, HandOverFileName(ctx), {menu, option});
 }
 
 }  // namespace qor

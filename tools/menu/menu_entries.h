@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "context/context.h"
+#include "records/hand_over.h"
+#include "records/password_levels.h"
 
 namespace qor {
 
-inline constexpr int kMenus = 6;
-inline constexpr int kEntriesPerMenu = 10;
-inline constexpr const char* kHandOverPrefix = "TCALL.";
-inline constexpr int kHandOverRecordLength = 128;
 
 struct MenuEntry {
   const char* label;    // as the password level screen names it: "EOM"
@@ -31,12 +29,7 @@ struct Menu {
 // Menu m (1 to 6) at index m - 1.
 const std::array<Menu, kMenus>& Menus();
 
-// "Qd4.Mas" record 1: the level of entry e of menu m in the two bytes at
-// 20 x (m - 1) + 2 x (e - 1). A missing file has every level 0.
-struct PasswordLevels {
-  std::array<std::array<int, kEntriesPerMenu>, kMenus> level{};
-  int Of(int menu, int entry) const { return level[menu - 1][entry - 1]; }
-};
+// The levels of "Qd4.Mas" as they are now. A missing file has every level 0.
 PasswordLevels ReadPasswordLevels(Context& ctx);
 
 // The manager and comptroller passwords of "Qd2.Mas" record 1 as they are

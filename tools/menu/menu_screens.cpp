@@ -22,22 +22,21 @@ void ShowMenuTitle(Context& ctx) {
 }
 
 // A one-column menu of rows that begin with their digit, centred.
-void SetUpMenuGrid(Context& ctx, const std::string& heading, const std::vector<std::string>& rows, int row) {
-  GridValues& g = ctx.grid;
+void SetUpMenuGrid(GridValues& g, const std::string& heading, const std::vector<std::string>& rows, int row) {
   g.ClearCells();
   g.Cell(0, 1) = JustifyLeft(kJustifyText, kMenuWidth, 0, heading);
   for (int r = 1; r <= static_cast<int>(rows.size()); ++r)
     g.Cell(r, 1) = JustifyLeft(kJustifyText, kMenuWidth, 0, rows[r - 1]);
-  g.ShowWhole(static_cast<int>(rows.size()), 1);
-  g.layout = 1;
-  g.spacing = 2;
-  g.style = 0;
-  g.format_by = 1;
-  g.left = CentreColumn(kMenuWidth);
-  g.top = 5;
-  g.row = row;
-  g.column = 1;
-  g.exit_on_find = true;
+  g.Show({.rows = static_cast<int>(rows.size()),
+          .layout = 1,
+          .spacing = 2,
+          .style = 0,
+          .format_by = 1,
+          .top = 5,
+          .left = CentreColumn(kMenuWidth),
+          .row = row,
+          .column = 1,
+          .exit_on_find = true});
 }
 
 // The row chosen (from 1), or 0 for Esc.
@@ -102,7 +101,7 @@ bool RunEntries(Context& ctx, int number) {
   int row = 1;
   while (true) {
     ShowMenuTitle(ctx);
-    SetUpMenuGrid(ctx, std::string(menu.heading) + " Menu", rows, row);
+    SetUpMenuGrid(ctx.grid, std::string(menu.heading) + " Menu", rows, row);
     row = PickRow(ctx, "Select Option");
     if (row == 0) return false;
     const MenuEntry& entry = menu.entries[row - 1];
@@ -126,7 +125,7 @@ void RunMenu(Context& ctx) {
   int row = 1;
   while (true) {
     ShowMenuTitle(ctx);
-    SetUpMenuGrid(ctx, "Main Menu", rows, row);
+    SetUpMenuGrid(ctx.grid, "Main Menu", rows, row);
     row = PickRow(ctx, "Select Menu");
     if (row == 0) return;
     if (RunEntries(ctx, row)) return;

@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "filetable/file_table.h"
-#include "frame/startup.h"
-#include "programs/monthend/sales_record.h"
-#include "programs/pricelist/department_file.h"
-#include "programs/pricelist/price_file.h"
+#include "records/stations.h"
+#include "records/company.h"
+#include "records/category_sales.h"
+#include "records/departments.h"
+#include "records/price_changes.h"
+#include "records/price_list.h"
 
 namespace qor {
 
@@ -165,9 +167,9 @@ Installation DemoInstallation() {
   for (int d = 1; d <= kDepartments; ++d) {
     const Department& department = Shop()[d - 1];
     last = DemoDepartment(department);
-    departments.Put(d, DepartmentRecordBytes(last, departments_file.data, d, departments_file.record_length));
+    departments.Put(d, EncodeDepartmentRecord(last, departments_file.data, d, departments_file.record_length));
     for (int c = 1; c <= kCategories; ++c) {
-      const long number = PriceRecordNumber(c, d);
+      const long number = CategoryKey{.department = d, .category = c}.Record();
       PriceRecord price;
       CategorySalesRecord cash_sales, accrual_sales;
       if (c <= static_cast<int>(department.categories.size())) {
@@ -182,18 +184,18 @@ Installation DemoInstallation() {
         change.mark = kPriceChangeMark;
         change.category_name = category.name;
         change.category_name.resize(20, ' ');
-        changes.Put(number, PriceChangeRecordBytes(change, change_file, number));
+        changes.Put(number, EncodePriceChangeRecord(change, change_file, number));
         cash_sales = MonthOfSales(d, c, category, false);
         accrual_sales = MonthOfSales(d, c, category, true);
       }
-      prices.Put(number, PriceRecordBytes(price, price_file.data, number, price_file.record_length));
+      prices.Put(number, EncodePriceRecord(price, price_file.data, number, price_file.record_length));
       cash.Put(number, EncodeCategorySales(cash_sales, cash_file.data, number, cash_file.record_length));
       accrual.Put(number, EncodeCategorySales(accrual_sales, accrual_file.data, number, accrual_file.record_length));
     }
   }
   // Record 20 holds the master sequence with the items of the department
   // saved last, as the department editor leaves it.
-  departments.Put(kMasterSequenceRecord, DepartmentRecordBytes(last, departments_file.data, kMasterSequenceRecord,
+  departments.Put(kMasterSequenceRecord, EncodeDepartmentRecord(last, departments_file.data, kMasterSequenceRecord,
                                                                departments_file.record_length));
 
   PutFile(installation, departments_file.data, departments.Bytes());

@@ -5,9 +5,10 @@
 #include "context/fake_station.h"
 #include "filetable/file_table.h"
 #include "frame/startup.h"
-#include "programs/monthend/sales_record.h"
-#include "programs/pricelist/department_file.h"
-#include "programs/pricelist/price_file.h"
+#include "records/category_sales.h"
+#include "records/departments.h"
+#include "records/price_changes.h"
+#include "records/price_list.h"
 
 namespace qor {
 namespace {
@@ -17,10 +18,8 @@ class DemoShopTest : public ::testing::Test {
   DemoShopTest() { WriteInstallation(files, DemoInstallation()); }
 
   CategorySalesRecord Sales(int row, int department, int category) {
-    const FileNames names = FileParameters(table, row);
-    const long number = CategorySalesRecordNumber(department, category);
-    return DecodeCategorySales(files.OpenRandom(names.data, names.record_length, platform::Access::kRead)->Read(number),
-                               names.data, number);
+    return CategorySalesFile(files, table, row, platform::Access::kRead)
+        .Read({.department = department, .category = category});
   }
 
   FakeStation station;
@@ -51,7 +50,7 @@ TEST_F(DemoShopTest, TenNamedDepartmentsAsTheEditorWouldStoreThem) {
     DepartmentRecord record = departments.Read(d);
     EXPECT_FALSE(record.name.empty()) << "department " << d;
     EXPECT_EQ(record.name.size(), 14u) << record.name;
-    EXPECT_EQ(record.name, UpperCase(record.name));
+    EXPECT_EQ(record.name.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << record.name;
     EXPECT_LE(record.tax_code, Decimal(kHighestTaxCode)) << record.name;
     EXPECT_TRUE(record.TicketPrintingOn()) << record.name;
     EXPECT_FALSE(record.TicketSequencingOn()) << record.name;
@@ -70,8 +69,8 @@ TEST_F(DemoShopTest, PricesFitTheEditorsFieldsAndTheChangeFileNamesTheCategories
   for (int d = 1; d <= kDepartments; ++d) {
     int priced_categories = 0;
     for (int c = 1; c <= kCategories; ++c) {
-      PriceRecord price = prices.Read(c, d);
-      PriceChangeRecord change = changes.Read(c, d);
+      PriceRecord price = prices.Read({d, c});
+      PriceChangeRecord change = changes.Read({d, c});
       const std::string where = "department " + std::to_string(d) + " category " + std::to_string(c);
       if (price.name[0].empty()) {
         EXPECT_EQ(change.category_name, "") << where;
@@ -101,8 +100,8 @@ TEST_F(DemoShopTest, AMonthOfCashAndDropInSalesForEveryPricedCategory) {
     for (int d = 1; d <= kDepartments; ++d) {
       for (int c = 1; c <= kCategories; ++c) {
         CategorySalesRecord sales = Sales(row, d, c);
-        const std::string where = "row " + std::to_string(row) + " record " + std::to_string(CategorySalesRecordNumber(d, c));
-        if (prices.Read(c, d).name[0].empty()) {
+        const std::string where = "row " + std::to_string(row) + " record " + std::to_string(CategoryKey{d, c}.Record());
+        if (prices.Read({d, c}).name[0].empty()) {
           EXPECT_EQ(sales, CategorySalesRecord{}) << where;
           continue;
         }

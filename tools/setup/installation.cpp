@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <array>
 
-#include "base/record.h"
 #include "base/sequential.h"
 #include "filetable/file_table.h"
 #include "frame/startup.h"
-#include "programs/company/company_file.h"
-#include "programs/pricelist/price_file.h"
+#include "records/company.h"
+#include "records/password_levels.h"
+#include "records/price_changes.h"
+#include "records/stations.h"
 
 namespace qor {
 
@@ -63,17 +64,9 @@ std::string Padded(const std::string& text, int width) {
 }  // namespace
 
 std::string StationFile(int stations) {
-  std::string bytes = RecordWriter(kStationFileName, 1, kStationRecordLength)
-                          .Text(std::to_string(stations))
-                          .Text("")
-                          .Text("")
-                          .Bytes();
-  for (int station = 1; station <= stations; ++station) {
-    RecordWriter record(kStationFileName, station + 1, kStationRecordLength);
-    record.Text(kStandardPrinter);
-    for (int port = 2; port <= 5; ++port) record.Text("0");
-    bytes += record.Text("").Bytes();
-  }
+  std::string bytes = EncodeStationCount({std::to_string(stations), "", ""});
+  for (int station = 1; station <= stations; ++station)
+    bytes += EncodeStationDevices({{kStandardPrinter, "0", "0", "0", "0", ""}}, station);
   return bytes;
 }
 
@@ -93,7 +86,7 @@ Installation FreshInstallation() {
       {kFileTableName, FormatFileTable(table)},
       {kStationFileName, StationFile(1)},
       {kKeyTablesFileName, KeyTablesFile()},
-      {kPasswordLevelFileName, std::string(kPasswordLevelRecordLength, '\0')},
+      {kPasswordLevelFileName, EncodePasswordLevels({})},
       {kCompanyFileName, CompanyFile({})},
   };
   // Random-access files start without records: every record reads as

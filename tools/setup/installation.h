@@ -18,8 +18,6 @@ struct InstallationFile {
 };
 using Installation = std::vector<InstallationFile>;
 
-inline constexpr const char* kPasswordLevelFileName = "Qd4.Mas";
-inline constexpr int kPasswordLevelRecordLength = 128;
 inline constexpr int kOperatorSlots = 40;
 
 // One station with a standard printer, no passwords, every level 0, an

@@ -7,7 +7,7 @@
 #include "context/fake_station.h"
 #include "filetable/file_table.h"
 #include "frame/startup.h"
-#include "programs/company/company_file.h"
+#include "records/company.h"
 #include "programs/company/company_form.h"
 #include "tools/setup/demo_shop.h"
 #include "screen/keys.h"
@@ -119,9 +119,9 @@ TEST(CompanyFile, ComesBackFromTheCompanyFormByteForByte) {
     WriteInstallation(station.files, installation);
     const std::string file = station.files.ReadText("QdB1.MAS");
     CompanyFields fields = ParseCompanyFile(file);
-    BuildCompanyForm(station.context, fields);
+    BuildCompanyForm(station.context.grid, fields);
     CompanyFields saved;
-    TakeCompanyForm(station.context, saved);
+    TakeCompanyForm(station.context.grid, saved);
     for (int field : {11, 12, 16, 17, 18, 19, 20, 21}) saved.field[field] = fields.field[field];
     EXPECT_EQ(FormatCompanyFile(saved), file);
   }

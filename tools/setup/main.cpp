@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "frame/startup.h"
+#include "records/stations.h"
 #include "tools/setup/demo_shop.h"
 
 namespace {

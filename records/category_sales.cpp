@@ -1,10 +1,9 @@
-#include "programs/monthend/sales_record.h"
+#include "records/category_sales.h"
 
 #include "base/record.h"
+#include "filetable/file_table.h"
 
 namespace qor {
-
-long CategorySalesRecordNumber(int department, int category) { return 10L * (department - 1) + category; }
 
 CategorySalesRecord DecodeCategorySales(std::string bytes, const std::string& file_name, long record) {
   RecordReader reader(std::move(bytes), file_name, record);
@@ -20,6 +19,23 @@ std::string EncodeCategorySales(const CategorySalesRecord& sales, const std::str
   for (const auto* items : {&sales.sales, &sales.pieces, &sales.tickets})
     for (const Decimal& item : *items) writer.Number(item);
   return writer.Bytes();
+}
+
+CategorySalesFile::CategorySalesFile(platform::FileSystem& files, const FileTable& table, int row,
+                                     platform::Access access) {
+  FileNames names = FileParameters(table, row);
+  name_ = names.data;
+  length_ = names.record_length;
+  file_ = files.OpenRandom(name_, length_, access);
+}
+
+CategorySalesRecord CategorySalesFile::Read(CategoryKey key) {
+  return DecodeCategorySales(file_->Read(key.Record()), name_, key.Record());
+}
+
+void CategorySalesFile::Write(CategoryKey key, const CategorySalesRecord& sales) {
+  file_->Write(key.Record(), EncodeCategorySales(sales, name_, key.Record(), length_));
+  file_->Flush();
 }
 
 }  // namespace qor

@@ -1,24 +1,16 @@
-#include "programs/pricelist/price_file.h"
+#include "records/price_list.h"
 
 #include <gtest/gtest.h>
 
 #include "base/record.h"
 #include "context/fake_station.h"
 #include "filetable/file_table.h"
+#include "records/test_bytes.h"
 
 namespace qor {
 namespace {
 
 using namespace std::string_literals;
-
-TEST(PriceRecordNumber, TenRecordsPerDepartment) {
-  struct Case {
-    int category, department;
-    long record;
-  } cases[] = {{1, 1, 1}, {10, 1, 10}, {1, 2, 11}, {3, 7, 63}, {1, 10, 91}, {10, 10, 100}};
-  for (const Case& c : cases)
-    EXPECT_EQ(PriceRecordNumber(c.category, c.department), c.record) << c.category << "/" << c.department;
-}
 
 PriceRecord SampleRecord() {
   PriceRecord record;
@@ -46,40 +38,41 @@ TEST(PriceRecord, ItemsInTheirOrderAndKinds) {
   for (int item = 2; item <= 9; ++item) expected += "\0\0"s;
   expected += "\xFF\xFF";
   expected.resize(338, '\0');
-  EXPECT_EQ(PriceRecordBytes(record, "F", 1, 338), expected);
+  EXPECT_EQ(EncodePriceRecord(record, "F", 1, 338), expected);
+}
+
+// The example of docs/formats.md: the record of ItemsInTheirOrderAndKinds, as the
+// file holds it.
+TEST(PriceRecord, TheDocumentedExampleReadsAndWritesBack) {
+  PriceRecord record;
+  record.carried = "K";
+  record.name[0] = "CAT";
+  record.name[1] = "A";
+  record.amount[1] = Decimal::FromText("12.50");
+  record.pieces[1] = 2;
+  record.pieces[10] = -1;
+  const std::string bytes = FromHex(
+      "01 4B 00 00 03 43 41 54 01 41 03 3F 01 25 "
+      "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+      "02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 FF FF",
+      338);
+  EXPECT_EQ(DecodePriceRecord(bytes, "C:QdP1.Mas", 1), record);
+  EXPECT_EQ(Hex(EncodePriceRecord(record, "C:QdP1.Mas", 1, 338)), Hex(bytes));
 }
 
 TEST(PriceRecord, EveryItemReadsBackAndItemTwoReadsAsNothing) {
   PriceRecord record = SampleRecord();
-  std::string bytes = PriceRecordBytes(record, "F", 5, 338);
+  std::string bytes = EncodePriceRecord(record, "F", 5, 338);
   bytes[5] = 'X';  // item 2, behind the five bytes of item 1
   bytes[6] = 'Y';
-  PriceRecord back = PriceRecordFrom(bytes, "F", 5);
+  PriceRecord back = DecodePriceRecord(bytes, "F", 5);
   EXPECT_EQ(back.carried, record.carried);
   EXPECT_EQ(back.name, record.name);
   for (int item = 1; item <= kPriceItems; ++item) {
     EXPECT_EQ(back.amount[item], record.amount[item]) << item;
     EXPECT_EQ(back.pieces[item], record.pieces[item]) << item;
   }
-  EXPECT_EQ(PriceRecordBytes(back, "F", 5, 338), PriceRecordBytes(record, "F", 5, 338));
-}
-
-TEST(PriceChangeRecord, FourItemsInFortyEightBytes) {
-  PriceChangeRecord record{kPriceChangeMark, "SHIRTS              ", 0, Decimal()};
-  std::string expected = std::string("\x01U\x14SHIRTS              ") + "\0\0\0"s;
-  expected.resize(48, '\0');
-  std::string bytes = PriceChangeRecordBytes(record, "C:QdP0.Trn", 3);
-  EXPECT_EQ(bytes, expected);
-  PriceChangeRecord back = PriceChangeRecordFrom(bytes, "C:QdP0.Trn", 3);
-  EXPECT_EQ(back.mark, "U");
-  EXPECT_EQ(back.category_name, record.category_name);
-}
-
-TEST(PriceChangeFileName, TheChangeFileIsOnThePriceListDrive) {
-  FileTable table = DefaultFileTable('C');
-  EXPECT_EQ(PriceChangeFileName(table), "C:QdP0.Trn");
-  table.fields[file_row::kPriceList][1] = "F";
-  EXPECT_EQ(PriceChangeFileName(table), "F:QdP0.Trn");
+  EXPECT_EQ(EncodePriceRecord(back, "F", 5, 338), EncodePriceRecord(record, "F", 5, 338));
 }
 
 class PriceFileTest : public ::testing::Test {
@@ -91,22 +84,22 @@ class PriceFileTest : public ::testing::Test {
 };
 
 TEST_F(PriceFileTest, RecordsGoWhereDepartmentAndCategorySay) {
-  PriceFile file = OpenPriceFile(ctx);
-  WritePriceRecord(file, 10, 10, SampleRecord());
-  ClosePriceFile(ctx, file);
+  PriceFile file(station.files, ctx.file_table, platform::Access::kReadWrite);
+  file.Write({.department = 10, .category = 10}, SampleRecord());
+  file.Close();
   EXPECT_EQ(Bytes().size(), 100u * 338);
-  EXPECT_EQ(Bytes().substr(99 * 338), PriceRecordBytes(SampleRecord(), "F", 100, 338));
+  EXPECT_EQ(Bytes().substr(99 * 338), EncodePriceRecord(SampleRecord(), "F", 100, 338));
 
-  PriceFile again = OpenPriceFile(ctx, platform::Access::kRead);
-  EXPECT_EQ(ReadPriceRecord(again, 10, 10).name, SampleRecord().name);
-  EXPECT_EQ(ReadPriceRecord(again, 9, 10).name[0], "");
+  PriceFile again(station.files, ctx.file_table, platform::Access::kRead);
+  EXPECT_EQ(again.Read({.department = 10, .category = 10}).name, SampleRecord().name);
+  EXPECT_EQ(again.Read({.department = 10, .category = 9}).name[0], "");
 }
 
 TEST_F(PriceFileTest, ARecordLongerThanTheRowSaysIsRefusedAndNothingIsWritten) {
   ctx.file_table.fields[file_row::kPriceList][4] = "100";
-  PriceFile file = OpenPriceFile(ctx);
+  PriceFile file(station.files, ctx.file_table, platform::Access::kReadWrite);
   try {
-    WritePriceRecord(file, 2, 1, SampleRecord());
+    file.Write({.department = 1, .category = 2}, SampleRecord());
     FAIL() << "a record too long for its row was written";
   } catch (const platform::Error& e) {
     EXPECT_NE(std::string(e.what()).find("Cannot write record 2 of C:QdP1.Mas"), std::string::npos) << e.what();
@@ -117,9 +110,9 @@ TEST_F(PriceFileTest, ARecordLongerThanTheRowSaysIsRefusedAndNothingIsWritten) {
 TEST_F(PriceFileTest, ADamagedRecordNamesTheFileAndRecord) {
   Bytes() = std::string(338 * 12, '\0');
   Bytes().replace(11 * 338 + 5, 3, "\x02\x40\xAA");  // record 12: the first amount has a digit above 9
-  PriceFile file = OpenPriceFile(ctx, platform::Access::kRead);
+  PriceFile file(station.files, ctx.file_table, platform::Access::kRead);
   try {
-    ReadPriceRecord(file, 2, 2);
+    file.Read({.department = 2, .category = 2});
     FAIL() << "a damaged record was read";
   } catch (const DamagedRecord& e) {
     EXPECT_NE(std::string(e.what()).find("Damaged record 12 of C:QdP1.Mas"), std::string::npos) << e.what();
@@ -130,7 +123,7 @@ TEST_F(PriceFileTest, AnUnmappedDataDriveIsNamed) {
   ctx.file_table.fields[file_row::kPriceList][1] = "H";
   station.files.Unmap('H');
   try {
-    OpenPriceFile(ctx);
+    PriceFile file(station.files, ctx.file_table, platform::Access::kReadWrite);
     FAIL() << "opened a file on an unmapped drive";
   } catch (const platform::Error& e) {
     EXPECT_NE(std::string(e.what()).find("drive H is not mapped"), std::string::npos) << e.what();

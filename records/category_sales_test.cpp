@@ -1,8 +1,10 @@
-#include "programs/monthend/sales_record.h"
+#include "records/category_sales.h"
 
 #include <gtest/gtest.h>
 
 #include "base/record.h"
+#include "filetable/file_table.h"
+#include "records/test_bytes.h"
 
 namespace qor {
 namespace {
@@ -50,13 +52,39 @@ TEST(CategorySalesRecord, DamageAndOverflowNameFileAndRecord) {
   EXPECT_THROW(EncodeCategorySales(Sample(), "QdP4.Trn", 1, 32), platform::Error);
 }
 
-TEST(CategorySalesRecord, NumberedByDepartmentAndCategory) {
+TEST(CategoryKey, TenRecordsPerDepartment) {
   struct Case {
     int department, category;
     long record;
-  } cases[] = {{1, 1, 1}, {1, 10, 10}, {2, 1, 11}, {7, 3, 63}, {10, 10, 100}};
+  } cases[] = {{1, 1, 1}, {1, 10, 10}, {2, 1, 11}, {7, 3, 63}, {10, 1, 91}, {10, 10, 100}};
   for (const Case& c : cases)
-    EXPECT_EQ(CategorySalesRecordNumber(c.department, c.category), c.record) << c.department << "/" << c.category;
+    EXPECT_EQ((CategoryKey{.department = c.department, .category = c.category}.Record()), c.record)
+        << c.department << "/" << c.category;
+}
+
+// The example of docs/formats.md: record 63 (department 7, category 3).
+TEST(CategorySalesRecord, TheDocumentedExampleReadsAndWritesBack) {
+  const std::string bytes = FromHex(
+      "03 3F 41 25 04 3E 16 50 75 04 3F 09 82 21 03 BE 03 05 "
+      "02 40 31 03 40 01 27 03 40 08 02 03 40 11 01 "
+      "02 40 12 02 41 05 03 40 03 01 00",
+      128);
+  EXPECT_EQ(DecodeCategorySales(bytes, "C:QdP3.Trn", 63), Sample());
+  EXPECT_EQ(Hex(EncodeCategorySales(Sample(), "C:QdP3.Trn", 63, 128)), Hex(bytes));
+}
+
+TEST(CategorySalesFile, RecordsGoWhereTheKeySaysInTheFileOfTheRow) {
+  FakeStation station;
+  const FileTable table = DefaultFileTable('C');
+  CategorySalesFile(station.files, table, file_row::kAccrualSales, platform::Access::kReadWrite)
+      .Write({.department = 7, .category = 3}, Sample());
+  const std::string& bytes = station.files.Bytes("C:QdP4.Trn");
+  ASSERT_EQ(bytes.size(), 63u * 128);
+  EXPECT_EQ(bytes.substr(62 * 128), EncodeCategorySales(Sample(), "C:QdP4.Trn", 63, 128));
+  EXPECT_TRUE(station.files.Bytes("C:QdP3.Trn").empty()) << "the cash file is not touched";
+  CategorySalesFile read(station.files, table, file_row::kAccrualSales, platform::Access::kRead);
+  EXPECT_EQ(read.Read({.department = 7, .category = 3}), Sample());
+  EXPECT_EQ(read.Read({.department = 3, .category = 7}), CategorySalesRecord{});
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
-#include "programs/company/company_file.h"
+#include "records/company.h"
 
 #include "base/sequential.h"
-#include "frame/startup.h"
 
 namespace qor {
 
@@ -16,6 +15,12 @@ std::string FormatCompanyFile(const CompanyFields& fields) {
   SequentialWriter writer;
   for (int n = 1; n <= kCompanyFieldCount; ++n) writer.Text(fields.field[n]);
   return writer.EndLine().Content();
+}
+
+CompanyFields ReadCompanyFile(platform::FileSystem& files) { return ParseCompanyFile(files.ReadText(kCompanyFileName)); }
+
+void WriteCompanyFile(platform::FileSystem& files, const CompanyFields& fields) {
+  files.ReplaceText(kCompanyFileName, FormatCompanyFile(fields));
 }
 
 }  // namespace qor

@@ -1,21 +1,23 @@
 #pragma once
 // The department file: the parameters of the ten departments that the
 // point-of-sale stations print and number their tickets by, and record 20
-// with the master sequence. Found through its row of the file table.
+// with the master sequence. The file of file-table row 13 (file_row::
+// kDepartments, default "QdP11.Trn", 128 bytes); records 1 to 10 are
+// departments 1 to 10.
+// docs/formats.md, "Department record".
 
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "base/decimal.h"
 #include "context/values.h"
 #include "platform/files.h"
+#include "records/category_key.h"
 
 namespace qor {
 
-inline constexpr int kDepartments = 10;
 inline constexpr long kMasterSequenceRecord = 20;
 inline constexpr int kHighestTaxCode = 10;
 
@@ -40,38 +42,22 @@ struct DepartmentRecord {
   bool TagPrintingOn() const { return tag_printing == kSwitchOn; }
   bool TicketPrintingOn() const { return ticket_printing == kSwitchOn; }
   bool TicketSequencingOn() const { return ticket_sequencing.IsZero(); }
+  bool operator==(const DepartmentRecord&) const = default;
 };
 
 // The record's bytes: `length` bytes, or platform::Error naming the file and
 // record when the items do not fit.
-std::string DepartmentRecordBytes(const DepartmentRecord& record, const std::string& file_name, long number,
-                                  int length);
+std::string EncodeDepartmentRecord(const DepartmentRecord& record, const std::string& file_name, long number,
+                                   int length);
 // Throws DamagedRecord naming the file and record.
-DepartmentRecord DepartmentRecordFrom(std::string bytes, const std::string& file_name, long number);
+DepartmentRecord DecodeDepartmentRecord(std::string bytes, const std::string& file_name, long number);
 
-// The department form as the user left it: the text of its eight rows.
-struct DepartmentForm {
-  std::string name;
-  std::string ticket_printing;  // "Y" or "N"
-  std::string tag_printing;
-  std::string ticket_sequencing;
-  std::string department_sequence;
-  std::string master_sequence;
-  std::string tax_code;
-  std::string max_pieces;
-};
-
+// A saved department: record d, and the same items with the master
+// sequence as record 20.
 struct BuiltDepartment {
   DepartmentRecord record;      // what record d gets
   std::string master_sequence;  // what record 20 gets as its item 4
 };
-
-// The record a saved form makes of the record read. No record while the tax
-// code is above 10: the user goes back into the form.
-std::optional<BuiltDepartment> BuildDepartmentRecord(const DepartmentRecord& read, const DepartmentForm& form);
-
-// Letters a to z made upper case; other characters as they are.
-std::string UpperCase(std::string text);
 
 // The department file of the file table, open while one job works on it.
 class DepartmentFile {
@@ -95,7 +81,13 @@ class DepartmentFile {
 // show them.
 using DepartmentNames = std::array<std::string, kDepartments + 1>;
 
-// The last digit of a department or category number: 10 shows as "0".
-std::string NumberDigit(int number);
+// Item 2 of records 1 to 10. A record that cannot be read leaves its name
+// empty and the others are still read; the first such fault is kept for
+// the caller to show.
+struct DepartmentNamesRead {
+  DepartmentNames names;
+  std::string fault;  // empty when every record was read
+};
+DepartmentNamesRead ReadDepartmentNames(DepartmentFile& file);
 
 }  // namespace qor

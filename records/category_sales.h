@@ -2,13 +2,17 @@
 // The category sales record of the cash and the accrual (drop-in) sales
 // files: sales, pieces and tickets of one category for this week, this
 // month, this year and last year. One record per category of the price
-// list, numbered as the price list is.
+// list, numbered as the price list is (CategoryKey).
+// docs/formats.md, "Category sales record".
 
 #include <array>
+#include <memory>
 #include <string>
-#include <string_view>
 
 #include "base/decimal.h"
+#include "context/values.h"
+#include "platform/files.h"
+#include "records/category_key.h"
 
 namespace qor {
 
@@ -22,14 +26,29 @@ struct CategorySalesRecord {
   bool operator==(const CategorySalesRecord&) const = default;
 };
 
-// 10 x (department - 1) + category, both from 1 to 10.
-long CategorySalesRecordNumber(int department, int category);
-
 // File name and record number are for messages: a record that cannot be
 // decoded throws DamagedRecord, one whose items do not fit the length
 // platform::Error.
 CategorySalesRecord DecodeCategorySales(std::string bytes, const std::string& file_name, long record);
 std::string EncodeCategorySales(const CategorySalesRecord& sales, const std::string& file_name, long record,
                                 int length);
+
+// One of the two sales files, by its row of the file table
+// (file_row::kCashSales or file_row::kAccrualSales).
+class CategorySalesFile {
+ public:
+  CategorySalesFile(platform::FileSystem& files, const FileTable& table, int row, platform::Access access);
+  CategorySalesRecord Read(CategoryKey key);
+  // A record that does not fit the row's record length is refused and
+  // nothing is written.
+  void Write(CategoryKey key, const CategorySalesRecord& sales);
+  platform::RandomFile& File() { return *file_; }
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::string name_;
+  int length_;
+  std::unique_ptr<platform::RandomFile> file_;
+};
 
 }  // namespace qor

@@ -1,4 +1,4 @@
-#include "programs/pricelist/department_file.h"
+#include "records/departments.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 
 #include "base/record.h"
 #include "filetable/file_table.h"
+#include "records/test_bytes.h"
 
 namespace qor {
 namespace {
@@ -24,11 +25,21 @@ DepartmentRecord SampleRecord() {
 }
 
 TEST(DepartmentRecord, ItemsInTheirOrderAndKinds) {
-  const std::string bytes = DepartmentRecordBytes(SampleRecord(), "C:QdP11.Trn", 1, 40);
+  const std::string bytes = EncodeDepartmentRecord(SampleRecord(), "C:QdP11.Trn", 1, 40);
   EXPECT_EQ(Hex(bytes),
             "01 58 03 41 42 43 02 40 03 02 31 32 "
             "00 00 00 00 00 00 00 00 00 00 00 00 "
             "F4 01 01 30 02 2D 31 02 C0 01 00 00 00 00 00 00");
+}
+
+// The example of docs/formats.md.
+TEST(DepartmentRecord, TheDocumentedExampleReadsAndWritesBack) {
+  const std::string bytes = FromHex(
+      "01 58 03 41 42 43 02 40 03 02 31 32 00 00 00 00 00 00 00 00 00 00 00 00 "
+      "F4 01 01 30 02 2D 31 02 C0 01",
+      128);
+  EXPECT_EQ(DecodeDepartmentRecord(bytes, "C:QdP11.Trn", 4), SampleRecord());
+  EXPECT_EQ(Hex(EncodeDepartmentRecord(SampleRecord(), "C:QdP11.Trn", 4, 128)), Hex(bytes));
 }
 
 TEST(DepartmentRecord, EveryItemReadsBack) {
@@ -36,7 +47,7 @@ TEST(DepartmentRecord, EveryItemReadsBack) {
   record.carried = "\x01\xC9 kept";
   record.ticket_sequencing = 0;
   for (int i = 0; i < 12; ++i) record.unused[i] = Decimal::FromText("-12.5") * Decimal(i);
-  DepartmentRecord back = DepartmentRecordFrom(DepartmentRecordBytes(record, "F", 7, 128), "F", 7);
+  DepartmentRecord back = DecodeDepartmentRecord(EncodeDepartmentRecord(record, "F", 7, 128), "F", 7);
   EXPECT_EQ(back.carried, record.carried);
   EXPECT_EQ(back.name, record.name);
   EXPECT_EQ(back.tax_code, record.tax_code);
@@ -49,86 +60,11 @@ TEST(DepartmentRecord, EveryItemReadsBack) {
 }
 
 TEST(DepartmentRecord, ZeroBytesAreAnEmptyDepartmentWithEverySwitchOff) {
-  DepartmentRecord record = DepartmentRecordFrom(std::string(128, '\0'), "F", 1);
+  DepartmentRecord record = DecodeDepartmentRecord(std::string(128, '\0'), "F", 1);
   EXPECT_EQ(record.name, "");
   EXPECT_FALSE(record.TicketPrintingOn());  // only the text "0" is on
   EXPECT_FALSE(record.TagPrintingOn());
   EXPECT_TRUE(record.TicketSequencingOn());  // the number 0 is on
-}
-
-struct BuildCase {
-  const char* what;
-  DepartmentForm form;
-  const char* name;
-  const char* ticket_printing;
-  const char* tag_printing;
-  int ticket_sequencing;
-  const char* sequence;
-  const char* master;
-  int tax_code;
-  int max_pieces;
-};
-
-DepartmentForm Form(const char* ticket, const char* tag, const char* sequencing, const char* sequence,
-                    const char* master, const char* tax = " 3") {
-  return DepartmentForm{"Shirts & co 2  ", ticket, tag, sequencing, sequence, master, tax, "  12"};
-}
-
-TEST(BuildDepartmentRecord, SwitchesSequencesNameAndNumbers) {
-  const BuildCase cases[] = {
-      {"all on", Form("Y", "Y", "Y", "   123", "  5000"), "SHIRTS & CO 2  ", "0", "0", 0, "123", "5000", 3, 12},
-      {"ticket printing off", Form("N", "Y", "Y", "   123", "  5000"), "SHIRTS & CO 2  ", "-1", "0", 0, "123",
-       "5000", 3, 12},
-      {"tag printing off", Form("Y", "N", "Y", "   123", "  5000"), "SHIRTS & CO 2  ", "0", "-1", 0, "123", "5000",
-       3, 12},
-      {"sequencing off drops the sequence", Form("N", "N", "N", "   123", "  5000"), "SHIRTS & CO 2  ", "-1", "-1",
-       -1, "0", "5000", 3, 12},
-      {"both sequences zero turn sequencing off", Form("Y", "Y", "Y", "     0", "     0"), "SHIRTS & CO 2  ", "0",
-       "0", -1, "0", "0", 3, 12},
-      {"master sequence alone keeps it on", Form("Y", "Y", "Y", "     0", "    77"), "SHIRTS & CO 2  ", "0", "0",
-       0, "0", "77", 3, 12},
-      {"department sequence alone keeps it on", Form("Y", "Y", "Y", "    45", "     0"), "SHIRTS & CO 2  ", "0",
-       "0", 0, "45", "0", 3, 12},
-      {"tax code 10 is the highest", Form("Y", "Y", "Y", "1", "1", "10"), "SHIRTS & CO 2  ", "0", "0", 0, "1", "1",
-       10, 12},
-  };
-  DepartmentRecord read = SampleRecord();
-  read.carried = "carried";
-  read.unused.fill(Decimal(9));
-  for (const BuildCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::optional<BuiltDepartment> built = BuildDepartmentRecord(read, c.form);
-    ASSERT_TRUE(built);
-    const DepartmentRecord& record = built->record;
-    EXPECT_EQ(record.carried, "carried");
-    EXPECT_EQ(record.name, c.name);
-    EXPECT_EQ(record.ticket_printing, c.ticket_printing);
-    EXPECT_EQ(record.tag_printing, c.tag_printing);
-    EXPECT_EQ(record.ticket_sequencing, Decimal(c.ticket_sequencing));
-    EXPECT_EQ(record.sequence, c.sequence);
-    EXPECT_EQ(built->master_sequence, c.master);
-    EXPECT_EQ(record.tax_code, Decimal(c.tax_code));
-    EXPECT_EQ(record.max_pieces, c.max_pieces);
-    for (const Decimal& item : record.unused) EXPECT_TRUE(item.IsZero());
-  }
-}
-
-TEST(BuildDepartmentRecord, TaxCodeAboveTenSendsTheUserBack) {
-  for (const char* tax : {"11", "99"}) {
-    EXPECT_FALSE(BuildDepartmentRecord(SampleRecord(), Form("Y", "Y", "Y", "1", "1", tax))) << tax;
-  }
-}
-
-TEST(BuildDepartmentRecord, OnlyLettersAToZAreUpperCased) {
-  DepartmentForm form = Form("Y", "Y", "Y", "1", "1");
-  form.name = "caf\x82 z-9 [a]";
-  EXPECT_EQ(BuildDepartmentRecord(SampleRecord(), form)->record.name, "CAF\x82 Z-9 [A]");
-}
-
-TEST(NumberDigit, TenShowsAsZero) {
-  EXPECT_EQ(NumberDigit(1), "1");
-  EXPECT_EQ(NumberDigit(9), "9");
-  EXPECT_EQ(NumberDigit(10), "0");
 }
 
 class DepartmentFileTest : public ::testing::Test {
@@ -146,10 +82,10 @@ TEST_F(DepartmentFileTest, SavingWritesTheDepartmentAndTheMasterRecord) {
   file.WriteDepartment(7, built);
 
   EXPECT_EQ(bytes.size(), 20u * 128);
-  EXPECT_EQ(Record(7), DepartmentRecordBytes(built.record, "F", 7, 128));
+  EXPECT_EQ(Record(7), EncodeDepartmentRecord(built.record, "F", 7, 128));
   DepartmentRecord master = built.record;
   master.sequence = "4400";
-  EXPECT_EQ(Record(20), DepartmentRecordBytes(master, "F", 20, 128));
+  EXPECT_EQ(Record(20), EncodeDepartmentRecord(master, "F", 20, 128));
   EXPECT_EQ(Record(1), std::string(128, '\0'));
   EXPECT_EQ(file.Read(20).sequence, "4400");
 }
@@ -184,6 +120,24 @@ TEST_F(DepartmentFileTest, ADamagedRecordNamesTheFileAndRecord) {
   } catch (const DamagedRecord& e) {
     EXPECT_NE(std::string(e.what()).find("Damaged record 3 of C:QdP11.Trn"), std::string::npos) << e.what();
   }
+}
+
+TEST_F(DepartmentFileTest, NamesAreReadPastADamagedRecordAndTheFirstFaultIsKept) {
+  DepartmentFile file(files, table, platform::Access::kReadWrite);
+  for (long number : {1, 4, 10}) {
+    DepartmentRecord record = SampleRecord();
+    record.name = "DEPT " + std::to_string(number);
+    file.Write(number, record);
+  }
+  bytes[2 * 128] = '\xFF';  // record 3: item 1 runs past the record
+  bytes[6 * 128] = '\xFF';  // record 7 likewise
+  const DepartmentNamesRead read = ReadDepartmentNames(file);
+  DepartmentNames expected;
+  expected[1] = "DEPT 1";
+  expected[4] = "DEPT 4";
+  expected[10] = "DEPT 10";
+  EXPECT_EQ(read.names, expected);
+  EXPECT_NE(read.fault.find("Damaged record 3 of C:QdP11.Trn"), std::string::npos) << read.fault;
 }
 
 TEST_F(DepartmentFileTest, AnUnmappedDataDriveIsNamed) {

@@ -1,0 +1,36 @@
+#pragma once
+// The company file "QdB1.MAS": one line of 21 text fields in the current
+// directory. The start-up reads fields 1 to 8 (15 in the programs that
+// know the conveyors); the company program shows and edits thirteen of
+// them and writes the others back exactly as read.
+// docs/formats.md, "The installation's text files".
+
+#include <array>
+#include <string>
+
+#include "platform/files.h"
+
+namespace qor {
+
+inline constexpr const char* kCompanyFileName = "QdB1.MAS";
+inline constexpr int kCompanyFieldCount = 21;
+
+// The fields by number: 1 branch, 2 company name, 3 and 4 address lines,
+// 5 city, 6 state, 7 zip, 8 telephone, 9 sales manager, 10 accounts-
+// receivable manager, 13 to 15 the highest slots of conveyors 1 to 3; the
+// others belong to the point-of-sale programs and are kept as read.
+struct CompanyFields {
+  std::array<std::string, kCompanyFieldCount + 1> field;  // 1 to 21; 0 unused
+};
+
+// A short file reads the missing fields as empty.
+CompanyFields ParseCompanyFile(std::string content);
+// The one line of 21 quoted fields.
+std::string FormatCompanyFile(const CompanyFields& fields);
+
+// The file as it is now; platform::Error when it cannot be read.
+CompanyFields ReadCompanyFile(platform::FileSystem& files);
+// Replaces the file whole, so that a reader meets the old line or the new.
+void WriteCompanyFile(platform::FileSystem& files, const CompanyFields& fields);
+
+}  // namespace qor

@@ -1,0 +1,36 @@
+#include "records/hand_over.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "base/record.h"
+
+namespace qor {
+
+std::string HandOverFileName(int station) { return kHandOverPrefix + std::to_string(station); }
+
+std::string EncodeHandOver(const HandOver& hand_over, const std::string& file_name) {
+  return RecordWriter(file_name, 1, kHandOverRecordLength)
+      .Integer(static_cast<std::int16_t>(hand_over.menu))
+      .Integer(static_cast<std::int16_t>(hand_over.option))
+      .Bytes();
+}
+
+HandOver DecodeHandOver(std::string bytes, const std::string& file_name) {
+  RecordReader reader(std::move(bytes), file_name, 1);
+  HandOver hand_over;
+  hand_over.menu = reader.Integer();
+  hand_over.option = reader.Integer();
+  return hand_over;
+}
+
+HandOver ReadHandOverFile(platform::FileSystem& files, const std::string& name) {
+  return DecodeHandOver(files.OpenRandom(name, kHandOverRecordLength, platform::Access::kRead)->Read(1), name);
+}
+
+void WriteHandOverFile(platform::FileSystem& files, const std::string& name, const HandOver& hand_over) {
+  files.ReplaceText(name, EncodeHandOver(hand_over, name));
+  files.MakeShareable(name);
+}
+
+}  // namespace qor

@@ -1,0 +1,49 @@
+#include "records/password_levels.h"
+
+#include <cstdint>
+
+namespace qor {
+
+namespace {
+
+std::size_t LevelAt(int menu, int entry) { return 20 * (menu - 1) + 2 * (entry - 1); }
+
+}  // namespace
+
+PasswordLevels DecodePasswordLevels(std::string_view record) {
+  PasswordLevels levels;
+  for (int menu = 1; menu <= kMenus; ++menu) {
+    for (int entry = 1; entry <= kEntriesPerMenu; ++entry) {
+      const std::size_t at = LevelAt(menu, entry);
+      if (at + 1 >= record.size()) continue;
+      const auto low = static_cast<unsigned char>(record[at]);
+      const auto high = static_cast<unsigned char>(record[at + 1]);
+      levels.level[menu - 1][entry - 1] = static_cast<std::int16_t>(low | high << 8);
+    }
+  }
+  return levels;
+}
+
+std::string EncodePasswordLevels(const PasswordLevels& levels, std::string record) {
+  record.resize(kPasswordLevelRecordLength, '\0');
+  for (int menu = 1; menu <= kMenus; ++menu) {
+    for (int entry = 1; entry <= kEntriesPerMenu; ++entry) {
+      const auto value = static_cast<std::uint16_t>(levels.Of(menu, entry));
+      record[LevelAt(menu, entry)] = static_cast<char>(value & 0xFF);
+      record[LevelAt(menu, entry) + 1] = static_cast<char>(value >> 8);
+    }
+  }
+  return record;
+}
+
+PasswordLevelFile::PasswordLevelFile(platform::FileSystem& files, platform::Access access)
+    : file_(files.OpenRandom(kPasswordLevelFileName, kPasswordLevelRecordLength, access)) {}
+
+PasswordLevels PasswordLevelFile::Read() { return DecodePasswordLevels(file_->Read(1)); }
+
+void PasswordLevelFile::Write(const PasswordLevels& levels) {
+  file_->Write(1, EncodePasswordLevels(levels, file_->Read(1)));
+  file_->Flush();
+}
+
+}  // namespace qor

@@ -1,0 +1,46 @@
+#include "records/price_changes.h"
+
+#include <utility>
+
+#include "base/record.h"
+#include "filetable/file_table.h"
+
+namespace qor {
+
+std::string EncodePriceChangeRecord(const PriceChangeRecord& record, const std::string& file_name, long number) {
+  return RecordWriter(file_name, number, kPriceChangeRecordLength)
+      .Text(record.mark)
+      .Text(record.category_name)
+      .Integer(record.item3)
+      .Number(record.item4)
+      .Bytes();
+}
+
+PriceChangeRecord DecodePriceChangeRecord(std::string bytes, const std::string& file_name, long number) {
+  RecordReader reader(std::move(bytes), file_name, number);
+  PriceChangeRecord record;
+  record.mark = reader.Text();
+  record.category_name = reader.Text();
+  record.item3 = reader.Integer();
+  record.item4 = reader.Number();
+  return record;
+}
+
+std::string PriceChangeFileName(const FileTable& table) {
+  return FileParameters(table, file_row::kPriceList).data.substr(0, 2) + kPriceChangeFile;
+}
+
+PriceChangeFile::PriceChangeFile(platform::FileSystem& files, const FileTable& table, platform::Access access)
+    : name_(PriceChangeFileName(table)),
+      file_(files.OpenRandom(name_, kPriceChangeRecordLength, access)) {}
+
+PriceChangeRecord PriceChangeFile::Read(CategoryKey key) {
+  return DecodePriceChangeRecord(file_->Read(key.Record()), name_, key.Record());
+}
+
+void PriceChangeFile::Write(CategoryKey key, const PriceChangeRecord& record) {
+  file_->Write(key.Record(), EncodePriceChangeRecord(record, name_, key.Record()));
+  file_->Flush();
+}
+
+}  // namespace qor

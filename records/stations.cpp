@@ -1,0 +1,92 @@
+#include "records/stations.h"
+
+#include <cctype>
+#include <utility>
+
+#include "base/record.h"
+
+namespace qor {
+
+namespace {
+
+std::string Trimmed(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+}  // namespace
+
+std::string EncodeStationCount(const StationCountRecord& record) {
+  return RecordWriter(kStationFileName, 1, kStationRecordLength)
+      .Text(record.stations)
+      .Text(record.manager_password)
+      .Text(record.comptroller_password)
+      .Bytes();
+}
+
+StationCountRecord DecodeStationCount(std::string bytes) {
+  RecordReader reader(std::move(bytes), kStationFileName, 1);
+  StationCountRecord record;
+  record.stations = reader.Text();
+  record.manager_password = reader.Text();
+  record.comptroller_password = reader.Text();
+  return record;
+}
+
+std::string EncodeStationDevices(const StationDevicesRecord& record, int station) {
+  RecordWriter writer(kStationFileName, StationRecordNumber(station), kStationRecordLength);
+  for (const std::string& item : record.item) writer.Text(item);
+  return writer.Bytes();
+}
+
+StationDevicesRecord DecodeStationDevices(std::string bytes, int station) {
+  RecordReader reader(std::move(bytes), kStationFileName, StationRecordNumber(station));
+  StationDevicesRecord record;
+  for (std::string& item : record.item) item = reader.Text();
+  return record;
+}
+
+std::string TwoDigitDeviceCode(std::string_view item) {
+  const std::string code = "00" + Trimmed(item);
+  return code.substr(code.size() - 2);
+}
+
+int DeviceCodeValue(std::string_view item) {
+  const std::string two = TwoDigitDeviceCode(item);
+  int value = 0;
+  for (std::size_t i = two.find_first_not_of(' '); i < two.size() && std::isdigit(static_cast<unsigned char>(two[i]));
+       ++i)
+    value = value * 10 + (two[i] - '0');
+  return value;
+}
+
+std::optional<int> StationOfConnection(int connection) {
+  if (connection < 1 || connection > kHighestNetworkStation) return std::nullopt;
+  return connection;
+}
+
+int StationNumberFor(int connection, bool stand_alone) {
+  return stand_alone ? 1 : StationOfConnection(connection).value_or(1);
+}
+
+PeripheralFile::PeripheralFile(platform::FileSystem& files, platform::Access access)
+    : file_(files.OpenRandom(kStationFileName, kStationRecordLength, access)) {}
+
+StationCountRecord PeripheralFile::ReadCount() { return DecodeStationCount(file_->Read(1)); }
+
+StationDevicesRecord PeripheralFile::ReadDevices(int station) {
+  return DecodeStationDevices(file_->Read(StationRecordNumber(station)), station);
+}
+
+void PeripheralFile::WriteCount(const StationCountRecord& record) {
+  file_->Write(1, EncodeStationCount(record));
+  file_->Flush();
+}
+
+void PeripheralFile::WriteDevices(int station, const StationDevicesRecord& record) {
+  file_->Write(StationRecordNumber(station), EncodeStationDevices(record, station));
+  file_->Flush();
+}
+
+}  // namespace qor

@@ -1,0 +1,78 @@
+#pragma once
+// The station and peripheral file "Qd2.Mas", in the current directory:
+// 64-byte records. Record 1 holds the number of stations and the two
+// passwords; record s + 1 the device codes of station s's five ports.
+// Also the rule by which a station learns its own number.
+// docs/formats.md, ""Qd2.Mas": stations and peripherals".
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace qor {
+
+inline constexpr const char* kStationFileName = "Qd2.Mas";
+inline constexpr int kStationRecordLength = 64;
+// When this file is there the station is 1 and the network is not asked.
+inline constexpr const char* kStandAloneMarker = "Qd5.Mas";
+inline constexpr int kHighestNetworkStation = 20;
+inline constexpr int kStationPorts = 5;  // port 1 the printer, 2 to 5 COM1 to COM4
+
+// Record 1: three texts.
+struct StationCountRecord {
+  std::string stations;  // the number of stations, as digits
+  std::string manager_password;
+  std::string comptroller_password;
+  bool operator==(const StationCountRecord&) const = default;
+};
+
+// Record s + 1: six texts, the device codes of ports 1 to 5 and an item
+// kept as read. Codes are decimal digits; "", "0" and "00" are all code 0.
+struct StationDevicesRecord {
+  std::array<std::string, kStationPorts + 1> item;  // item[p - 1] is port p; item[5] kept
+  bool operator==(const StationDevicesRecord&) const = default;
+};
+
+// The record of station s.
+inline long StationRecordNumber(int station) { return station + 1L; }
+
+// Exactly 64 bytes, or platform::Error naming the file and record when the
+// items do not fit; decoding throws DamagedRecord naming them.
+std::string EncodeStationCount(const StationCountRecord& record);
+StationCountRecord DecodeStationCount(std::string bytes);
+std::string EncodeStationDevices(const StationDevicesRecord& record, int station);
+StationDevicesRecord DecodeStationDevices(std::string bytes, int station);
+
+// A device code as the start-up keeps it: blanks at both ends removed,
+// "00" in front, the last two characters ("3" is "03", "" is "00").
+std::string TwoDigitDeviceCode(std::string_view item);
+// Its value: the digits of the two-digit form, 0 when there are none.
+int DeviceCodeValue(std::string_view item);
+
+// The station a network connection number names: 1 to 20. Any other
+// answer (0 for no network, above 20) names none, and the station is 1.
+std::optional<int> StationOfConnection(int connection);
+// This station's number: 1 when it stands alone (kStandAloneMarker),
+// otherwise the connection's station or 1.
+int StationNumberFor(int connection, bool stand_alone);
+
+// "Qd2.Mas", open while one job works on it.
+class PeripheralFile {
+ public:
+  PeripheralFile(platform::FileSystem& files, platform::Access access);
+  StationCountRecord ReadCount();
+  StationDevicesRecord ReadDevices(int station);
+  // Each write is one whole record, flushed; a record that does not fit
+  // is refused and nothing is written.
+  void WriteCount(const StationCountRecord& record);
+  void WriteDevices(int station, const StationDevicesRecord& record);
+
+ private:
+  std::unique_ptr<platform::RandomFile> file_;
+};
+
+}  // namespace qor

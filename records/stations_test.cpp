@@ -1,0 +1,81 @@
+#include "records/stations.h"
+
+#include <gtest/gtest.h>
+
+#include "base/record.h"
+#include "records/test_bytes.h"
+
+namespace qor {
+namespace {
+
+// The examples of docs/formats.md: three stations with both passwords set,
+// and station 2 with an IBM printer, a wand on COM2 and an item kept.
+TEST(StationFile, TheDocumentedExamplesReadAndWriteBack) {
+  const StationCountRecord count{"3", "BOSS", "AUDIT"};
+  const std::string count_bytes = FromHex("01 33 04 42 4F 53 53 05 41 55 44 49 54", 64);
+  EXPECT_EQ(DecodeStationCount(count_bytes), count);
+  EXPECT_EQ(Hex(EncodeStationCount(count)), Hex(count_bytes));
+
+  const StationDevicesRecord devices{{"9", "0", "21", "0", "0", "K"}};
+  const std::string device_bytes = FromHex("01 39 01 30 02 32 31 01 30 01 30 01 4B", 64);
+  EXPECT_EQ(DecodeStationDevices(device_bytes, 2), devices);
+  EXPECT_EQ(Hex(EncodeStationDevices(devices, 2)), Hex(device_bytes));
+}
+
+TEST(StationFile, DamageAndOverflowNameTheStationsRecord) {
+  std::string damaged(64, '\0');
+  damaged[0] = 70;  // a text running past the record
+  try {
+    DecodeStationDevices(damaged, 4);
+    FAIL() << "a damaged record was decoded";
+  } catch (const DamagedRecord& e) {
+    EXPECT_NE(std::string(e.what()).find("Damaged record 5 of Qd2.Mas"), std::string::npos) << e.what();
+  }
+  try {
+    EncodeStationCount({"3", std::string(40, 'M'), std::string(40, 'C')});
+    FAIL() << "a record of more than 64 bytes was made";
+  } catch (const platform::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("Cannot write record 1 of Qd2.Mas"), std::string::npos) << e.what();
+  }
+}
+
+TEST(DeviceCodes, TwoDigitsAndTheirValue) {
+  struct Case {
+    const char* item;
+    const char* two_digits;
+    int value;
+  } cases[] = {{"3", "03", 3},   {" 12", "12", 12}, {"", "00", 0},   {"0", "00", 0},
+               {"00", "00", 0},  {" 07 ", "07", 7}, {"123", "23", 23}, {"1A", "1A", 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(TwoDigitDeviceCode(c.item), c.two_digits) << '"' << c.item << '"';
+    EXPECT_EQ(DeviceCodeValue(c.item), c.value) << '"' << c.item << '"';
+  }
+}
+
+TEST(StationNumber, ConnectionsOneToTwentyNameTheStationUnlessItStandsAlone) {
+  struct Case {
+    int connection;
+    bool stand_alone;
+    int station;
+  } cases[] = {{1, false, 1}, {3, false, 3}, {20, false, 20}, {0, false, 1},
+               {21, false, 1}, {-1, false, 1}, {3, true, 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(StationNumberFor(c.connection, c.stand_alone), c.station) << c.connection << " " << c.stand_alone;
+  EXPECT_FALSE(StationOfConnection(0)) << "no network names no station";
+  EXPECT_FALSE(StationOfConnection(21));
+}
+
+TEST(PeripheralFile, RecordOneAndEachStationsRecordReadBack) {
+  platform::MemoryFileSystem files;
+  PeripheralFile file(files, platform::Access::kReadWrite);
+  file.WriteCount({"2", "", ""});
+  file.WriteDevices(2, {{"13", "0", "0", "0", "0", ""}});
+  EXPECT_EQ(files.Bytes("Qd2.Mas").size(), 3u * 64);
+  EXPECT_EQ(file.ReadCount().stations, "2");
+  EXPECT_EQ(file.ReadDevices(2).item[0], "13");
+  EXPECT_EQ(file.ReadDevices(1), StationDevicesRecord{}) << "a station never written has every code empty";
+  EXPECT_EQ(file.ReadDevices(9), StationDevicesRecord{}) << "past the end";
+}
+
+}  // namespace
+}  // namespace qor
