@@ -3,6 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,25 +91,6 @@ void PrintToNewJobFile(const std::string& current_directory, std::string_view jo
   throw Error("Printer directory " + directory + " has no free job number left");
 }
 
-void AppendToPath(const std::string& path, std::string_view job) {
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kSharedFileMode);
-  if (fd < 0) throw Error("Printer " + path + " cannot be written: " + Reason(errno));
-  int error = WriteAll(fd, job);
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) throw Error("Printer " + path + " cannot be written: " + Reason(error));
-}
-
-std::string FirstLineOf(int fd) {
-  std::string text;
-  char buffer[512];
-  lseek(fd, 0, SEEK_SET);
-  ssize_t got = read(fd, buffer, sizeof buffer);
-  if (got > 0) text.assign(buffer, static_cast<std::size_t>(got));
-  std::size_t end = text.find_first_of("\r\n");
-  if (end != std::string::npos) text.resize(end);
-  return text;
-}
-
 // SIGPIPE would end the program when the command stops reading early;
 // the write fails with EPIPE instead while this is in force.
 class IgnoredBrokenPipe {
@@ -123,49 +107,166 @@ class IgnoredBrokenPipe {
   struct sigaction old_ {};
 };
 
-void PipeToCommand(const std::string& command, std::string_view job) {
-  std::string what = "Printer command \"" + command + "\"";
-  if (command.empty()) throw Error("Printer setting QOR_PRINTER names no command after \"|\"");
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw Error(what + " cannot be started: " + Reason(errno));
-  // The command's complaints are kept for the message; its output must
-  // not reach the full-screen terminal.
-  FILE* complaints = std::tmpfile();
-  pid_t child = fork();
-  if (child < 0) {
-    int error = errno;
-    close(pipe_fds[0]);
-    close(pipe_fds[1]);
-    if (complaints) std::fclose(complaints);
-    throw Error(what + " cannot be started: " + Reason(error));
+void AppendToPath(const std::string& path, std::string_view job) {
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kSharedFileMode);
+  if (fd < 0) throw Error("Printer " + path + " cannot be written: " + Reason(errno));
+  int error;
+  {
+    IgnoredBrokenPipe guard;  // a FIFO whose reader goes away
+    error = WriteAll(fd, job);
   }
-  if (child == 0) {
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) throw Error("Printer " + path + " cannot be written: " + Reason(error));
+}
+
+std::string FirstLineOf(int fd) {
+  std::string text;
+  char buffer[512];
+  lseek(fd, 0, SEEK_SET);
+  ssize_t got = read(fd, buffer, sizeof buffer);
+  if (got > 0) text.assign(buffer, static_cast<std::size_t>(got));
+  std::size_t end = text.find_first_of("\r\n");
+  if (end != std::string::npos) text.resize(end);
+  return text;
+}
+
+// The exit status alone does not tell whether a command read the job: a
+// job smaller than the pipe buffer (64 KiB) lands in the pipe whether the
+// command reads it or not, and `true` exits 0 at once. So this side keeps
+// a read end of the pipe open beside the command's standard input. Writing
+// then never fails with EPIPE; instead the command's exit is watched
+// through a pidfd while the job goes in, and once the command has exited
+// the bytes still in the pipe (FIONREAD on the kept read end) are the ones
+// it never read. The job is printed only when every byte went into the
+// pipe, none is left there, and the command exited with status 0.
+class CommandRun {
+ public:
+  CommandRun(const std::string& command, std::string what) : what_(std::move(what)) {
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw Error(what_ + " cannot be started: " + Reason(errno));
+    read_end_ = pipe_fds[0];
+    write_end_ = pipe_fds[1];
+    // The command's complaints are kept for the message; its output must
+    // not reach the full-screen terminal.
+    complaints_ = std::tmpfile();
+    child_ = fork();
+    if (child_ < 0) {
+      int error = errno;
+      Close();
+      throw Error(what_ + " cannot be started: " + Reason(error));
+    }
+    if (child_ == 0) RunChild(command);
+    exited_ = static_cast<int>(syscall(SYS_pidfd_open, child_, 0));  // glibc 2.36 declares it without C linkage
+    if (exited_ < 0) {
+      int error = errno;
+      kill(child_, SIGKILL);
+      Reap();
+      Close();
+      throw Error(what_ + " cannot be watched: " + Reason(error));
+    }
+    fcntl(write_end_, F_SETFL, O_NONBLOCK);
+  }
+  ~CommandRun() {
+    if (child_ > 0) {
+      kill(child_, SIGKILL);
+      Reap();
+    }
+    Close();
+  }
+  CommandRun(const CommandRun&) = delete;
+  CommandRun& operator=(const CommandRun&) = delete;
+
+  void Deliver(std::string_view job) {
+    std::size_t written = Write(job);
+    close(write_end_);  // the end of the job for the command
+    write_end_ = -1;
+    WaitForExit();
+    int left = 0;
+    if (ioctl(read_end_, FIONREAD, &left) != 0) left = 0;
+    int status = Reap();
+    std::string said = Complaint();
+    std::string detail = said.empty() ? "" : ": " + said;
+    if (WIFSIGNALED(status))
+      throw Error(what_ + " was stopped by signal " + std::to_string(WTERMSIG(status)) + detail);
+    int exit_status = WEXITSTATUS(status);
+    if (exit_status == 127) throw Error(what_ + " cannot be run: command not found" + detail);
+    if (exit_status != 0) throw Error(what_ + " failed with exit status " + std::to_string(exit_status) + detail);
+    std::size_t read = written - static_cast<std::size_t>(left);
+    if (read < job.size())
+      throw Error(what_ + " did not read the whole job: it read " + std::to_string(read) + " of " +
+                  std::to_string(job.size()) + " bytes and exited");
+  }
+
+ private:
+  [[noreturn]] void RunChild(const std::string& command) {
     int null = open("/dev/null", O_RDWR);
-    dup2(pipe_fds[0], STDIN_FILENO);
+    dup2(read_end_, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
-    dup2(complaints ? fileno(complaints) : null, STDERR_FILENO);
+    dup2(complaints_ ? fileno(complaints_) : null, STDERR_FILENO);
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  close(pipe_fds[0]);
-  int write_error;
-  {
-    IgnoredBrokenPipe guard;
-    write_error = WriteAll(pipe_fds[1], job);
-    close(pipe_fds[1]);
+
+  // Puts as much of the job into the pipe as the command takes before it
+  // exits; the number of bytes put in.
+  std::size_t Write(std::string_view job) {
+    std::size_t done = 0;
+    while (done < job.size()) {
+      ssize_t put = write(write_end_, job.data() + done, job.size() - done);
+      if (put > 0) {
+        done += static_cast<std::size_t>(put);
+        continue;
+      }
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0 && errno != EAGAIN) throw Error(what_ + " cannot be given the job: " + Reason(errno));
+      pollfd watched[] = {{write_end_, POLLOUT, 0}, {exited_, POLLIN, 0}};
+      if (poll(watched, 2, -1) < 0 && errno != EINTR) throw Error(what_ + " cannot be watched: " + Reason(errno));
+      if (watched[1].revents & POLLIN) break;  // exited with part of the job unread
+    }
+    return done;
   }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+
+  void WaitForExit() {
+    pollfd watched{exited_, POLLIN, 0};
+    while (poll(&watched, 1, -1) < 0 && errno == EINTR) {
+    }
   }
-  std::string said = complaints ? FirstLineOf(fileno(complaints)) : "";
-  if (complaints) std::fclose(complaints);
-  std::string detail = said.empty() ? "" : ": " + said;
-  if (WIFSIGNALED(status))
-    throw Error(what + " was stopped by signal " + std::to_string(WTERMSIG(status)) + detail);
-  int exit_status = WEXITSTATUS(status);
-  if (exit_status == 127) throw Error(what + " cannot be run: command not found" + detail);
-  if (exit_status != 0) throw Error(what + " failed with exit status " + std::to_string(exit_status) + detail);
-  if (write_error != 0) throw Error(what + " did not take the whole job: " + Reason(write_error));
+
+  int Reap() {
+    int status = 0;
+    while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    }
+    child_ = -1;
+    return status;
+  }
+
+  // The first line the command wrote on standard error.
+  std::string Complaint() {
+    if (!complaints_) return "";
+    return FirstLineOf(fileno(complaints_));
+  }
+
+  void Close() {
+    for (int* fd : {&read_end_, &write_end_, &exited_}) {
+      if (*fd >= 0) close(*fd);
+      *fd = -1;
+    }
+    if (complaints_) std::fclose(complaints_);
+    complaints_ = nullptr;
+  }
+
+  std::string what_;
+  int read_end_ = -1;
+  int write_end_ = -1;
+  int exited_ = -1;  // pidfd of the command, readable once it has exited
+  FILE* complaints_ = nullptr;
+  pid_t child_ = -1;
+};
+
+void PipeToCommand(const std::string& command, std::string_view job) {
+  if (command.empty()) throw Error("Printer setting QOR_PRINTER names no command after \"|\"");
+  CommandRun run(command, "Printer command \"" + command + "\"");
+  run.Deliver(job);
 }
 
 }  // namespace

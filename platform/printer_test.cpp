@@ -80,6 +80,44 @@ TEST_F(PrinterDestinations, CommandReceivesTheJobOnItsInput) {
   EXPECT_EQ(Read(out), job_ + "second");
 }
 
+// The exit status alone does not tell whether a command read the job: a
+// job smaller than the pipe buffer fits in the pipe whether it is read or
+// not. Both sizes, a command reading none, part or all of the job.
+TEST_F(PrinterDestinations, CommandPrintsTheJobOnlyWhenItReadAllOfItAndExitedZero) {
+  const fs::path out = root_ / "out";
+  struct Case {
+    std::string command;
+    bool printed;
+  } cases[] = {
+      {"true", false},
+      {"head -c 100 > " + Quoted(out), false},
+      {"head -c 100 > " + Quoted(out) + "; exit 0", false},
+      {"cat > " + Quoted(out), true},
+      {"head -c $(( SIZE )) > " + Quoted(out), true},
+  };
+  for (std::size_t size : {std::size_t{4000}, std::size_t{1} << 20}) {
+    const std::string job(size, 'x');
+    for (const Case& c : cases) {
+      std::string command = c.command;
+      if (std::size_t at = command.find("SIZE"); at != std::string::npos) command.replace(at, 4, std::to_string(size));
+      SCOPED_TRACE(command + " with a job of " + std::to_string(size) + " bytes");
+      SystemPrinter printer("|" + command, root_.string());
+      if (c.printed) {
+        EXPECT_NO_THROW(printer.Deliver(job));
+        EXPECT_EQ(Read(out), job);
+      } else {
+        try {
+          printer.Deliver(job);
+          ADD_FAILURE() << "reported as printed";
+        } catch (const Error& e) {
+          EXPECT_THAT(e.what(), HasSubstr("did not read the whole job"));
+        }
+      }
+      fs::remove(out);
+    }
+  }
+}
+
 TEST_F(PrinterDestinations, UnsetMakesNumberedJobFilesUnderThePrintFolder) {
   SystemPrinter printer("", root_.string());
   printer.Deliver(job_);
@@ -103,7 +141,7 @@ TEST_F(PrinterDestinations, FailingDestinationsRefuseTheJobNamingTheCause) {
       {"|exit 3", "failed with exit status 3"},
       {"|qor-no-such-printer-command", "command not found"},
       {"|echo paper jam >&2; exit 1", "paper jam"},
-      {"|true", "did not take the whole job"},
+      {"|true", "did not read the whole job"},
       {"|", "names no command"},
       {(root_ / "no-such-folder" / "lp0").string(), "no-such-folder/lp0"},
       {(root_ / "a-folder").string(), "a-folder cannot be written"},
