@@ -352,6 +352,11 @@ void Console::Restore() {
   if (!isendwin()) endwin();
 }
 
+void Console::DiscardTyped() {
+  Select();
+  flushinp();
+}
+
 KeyStroke Console::WaitKey() {
   Select();
   for (;;) {

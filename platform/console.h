@@ -74,6 +74,7 @@ class Console : public Terminal, public Keyboard {
   // handled here and delivers no key. Throws FatalStop when the terminal
   // has gone away.
   KeyStroke WaitKey() override;
+  void DiscardTyped() override;
 
   Palette palette() const { return palette_; }
 

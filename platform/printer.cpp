@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,16 +108,56 @@ class IgnoredBrokenPipe {
   struct sigaction old_ {};
 };
 
-void AppendToPath(const std::string& path, std::string_view job) {
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kSharedFileMode);
-  if (fd < 0) throw Error("Printer " + path + " cannot be written: " + Reason(errno));
-  int error;
+std::string Duration(std::chrono::milliseconds wait) {
+  if (wait.count() % 1000 == 0) {
+    long seconds = static_cast<long>(wait.count() / 1000);
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+  }
+  return std::to_string(wait.count()) + " ms";
+}
+
+std::string SentSoFar(std::size_t done, std::size_t size) {
+  return std::to_string(done) + " of " + std::to_string(size) + " bytes sent, the job is given up";
+}
+
+// Waits at most `patience` for fd to take more bytes; false when it did not.
+bool WaitToWrite(int fd, std::chrono::milliseconds patience) {
+  pollfd watched{fd, POLLOUT, 0};
+  int ready;
+  while ((ready = poll(&watched, 1, static_cast<int>(patience.count()))) < 0 && errno == EINTR) {
+  }
+  return ready != 0;
+}
+
+// A device path or FIFO is opened without blocking: a FIFO that nobody
+// reads refuses at once, and a device that stops taking bytes (a printer
+// offline, out of paper) is given up after the patience instead of holding
+// the program.
+void AppendToPath(const std::string& path, std::string_view job, std::chrono::milliseconds patience) {
+  const std::string what = "Printer " + path;
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, kSharedFileMode);
+  if (fd < 0 && errno == ENXIO) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode))
+      throw Error(what + " cannot be written: nothing reads it");
+  }
+  if (fd < 0) throw Error(what + " cannot be written: " + Reason(errno));
+  int error = 0;
+  std::size_t done = 0;
   {
     IgnoredBrokenPipe guard;  // a FIFO whose reader goes away
-    error = WriteAll(fd, job);
+    while (done < job.size() && error == 0) {
+      ssize_t put = write(fd, job.data() + done, job.size() - done);
+      if (put > 0) done += static_cast<std::size_t>(put);
+      else if (put < 0 && errno == EINTR) continue;
+      else if (put < 0 && errno == EAGAIN) error = WaitToWrite(fd, patience) ? 0 : ETIMEDOUT;
+      else error = put < 0 ? errno : EIO;
+    }
   }
+  if (error == ETIMEDOUT && isatty(fd)) tcflush(fd, TCOFLUSH);  // or closing waits for it to drain
   if (close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) throw Error("Printer " + path + " cannot be written: " + Reason(error));
+  if (error == ETIMEDOUT) throw Error(what + " took nothing for " + Duration(patience) + ": " + SentSoFar(done, job.size()));
+  if (error != 0) throw Error(what + " cannot be written: " + Reason(error));
 }
 
 std::string FirstLineOf(int fd) {
@@ -141,7 +182,8 @@ std::string FirstLineOf(int fd) {
 // pipe, none is left there, and the command exited with status 0.
 class CommandRun {
  public:
-  CommandRun(const std::string& command, std::string what) : what_(std::move(what)) {
+  CommandRun(const std::string& command, std::string what, std::chrono::milliseconds patience)
+      : what_(std::move(what)), patience_(patience) {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw Error(what_ + " cannot be started: " + Reason(errno));
     read_end_ = pipe_fds[0];
@@ -156,21 +198,18 @@ class CommandRun {
       throw Error(what_ + " cannot be started: " + Reason(error));
     }
     if (child_ == 0) RunChild(command);
+    setpgid(child_, child_);  // its own group, so that giving up stops all it started
     exited_ = static_cast<int>(syscall(SYS_pidfd_open, child_, 0));  // glibc 2.36 declares it without C linkage
     if (exited_ < 0) {
       int error = errno;
-      kill(child_, SIGKILL);
-      Reap();
+      Stop();
       Close();
       throw Error(what_ + " cannot be watched: " + Reason(error));
     }
     fcntl(write_end_, F_SETFL, O_NONBLOCK);
   }
   ~CommandRun() {
-    if (child_ > 0) {
-      kill(child_, SIGKILL);
-      Reap();
-    }
+    if (child_ > 0) Stop();
     Close();
   }
   CommandRun(const CommandRun&) = delete;
@@ -181,8 +220,7 @@ class CommandRun {
     close(write_end_);  // the end of the job for the command
     write_end_ = -1;
     WaitForExit();
-    int left = 0;
-    if (ioctl(read_end_, FIONREAD, &left) != 0) left = 0;
+    int left = Unread();
     int status = Reap();
     std::string said = Complaint();
     std::string detail = said.empty() ? "" : ": " + said;
@@ -199,6 +237,7 @@ class CommandRun {
 
  private:
   [[noreturn]] void RunChild(const std::string& command) {
+    setpgid(0, 0);
     int null = open("/dev/null", O_RDWR);
     dup2(read_end_, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
@@ -220,16 +259,42 @@ class CommandRun {
       if (put < 0 && errno == EINTR) continue;
       if (put < 0 && errno != EAGAIN) throw Error(what_ + " cannot be given the job: " + Reason(errno));
       pollfd watched[] = {{write_end_, POLLOUT, 0}, {exited_, POLLIN, 0}};
-      if (poll(watched, 2, -1) < 0 && errno != EINTR) throw Error(what_ + " cannot be watched: " + Reason(errno));
+      int ready = poll(watched, 2, static_cast<int>(patience_.count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0) throw Error(what_ + " cannot be watched: " + Reason(errno));
+      if (ready == 0)
+        throw Error(what_ + " took nothing for " + Duration(patience_) + ": " + SentSoFar(done, job.size()));
       if (watched[1].revents & POLLIN) break;  // exited with part of the job unread
     }
     return done;
   }
 
+  // A command may take longer than the patience to read the rest of the
+  // job from the pipe, as long as it keeps reading.
   void WaitForExit() {
-    pollfd watched{exited_, POLLIN, 0};
-    while (poll(&watched, 1, -1) < 0 && errno == EINTR) {
+    int left = Unread();
+    for (;;) {
+      pollfd watched{exited_, POLLIN, 0};
+      int ready = poll(&watched, 1, static_cast<int>(patience_.count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready != 0) return;
+      int now = Unread();
+      if (now == 0 || now >= left)
+        throw Error(what_ + " did not finish within " + Duration(patience_) + " of taking the job");
+      left = now;
     }
+  }
+
+  // Bytes of the job still in the pipe.
+  int Unread() const {
+    int left = 0;
+    return ioctl(read_end_, FIONREAD, &left) == 0 ? left : 0;
+  }
+
+  void Stop() {
+    kill(-child_, SIGKILL);
+    kill(child_, SIGKILL);  // should it not have reached its own group yet
+    Reap();
   }
 
   int Reap() {
@@ -256,6 +321,7 @@ class CommandRun {
   }
 
   std::string what_;
+  std::chrono::milliseconds patience_;
   int read_end_ = -1;
   int write_end_ = -1;
   int exited_ = -1;  // pidfd of the command, readable once it has exited
@@ -263,24 +329,25 @@ class CommandRun {
   pid_t child_ = -1;
 };
 
-void PipeToCommand(const std::string& command, std::string_view job) {
+void PipeToCommand(const std::string& command, std::string_view job, std::chrono::milliseconds patience) {
   if (command.empty()) throw Error("Printer setting QOR_PRINTER names no command after \"|\"");
-  CommandRun run(command, "Printer command \"" + command + "\"");
+  CommandRun run(command, "Printer command \"" + command + "\"", patience);
   run.Deliver(job);
 }
 
 }  // namespace
 
-SystemPrinter::SystemPrinter(std::string destination, std::string current_directory)
-    : destination_(std::move(destination)), current_directory_(std::move(current_directory)) {}
+SystemPrinter::SystemPrinter(std::string destination, std::string current_directory,
+                             std::chrono::milliseconds patience)
+    : destination_(std::move(destination)), current_directory_(std::move(current_directory)), patience_(patience) {}
 
 void SystemPrinter::Deliver(std::string_view job) {
   if (destination_.empty()) return PrintToNewJobFile(current_directory_, job);
   if (destination_[0] == '|') {
     std::size_t start = destination_.find_first_not_of(' ', 1);
-    return PipeToCommand(start == std::string::npos ? "" : destination_.substr(start), job);
+    return PipeToCommand(start == std::string::npos ? "" : destination_.substr(start), job, patience_);
   }
-  AppendToPath(destination_, job);
+  AppendToPath(destination_, job, patience_);
 }
 
 void PrintJob::Append(std::string_view bytes, bool takes_positions) {

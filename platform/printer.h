@@ -4,6 +4,8 @@
 // printer whole when it is finished, so a job is never half delivered and a
 // report that fails on the way prints nothing.
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,15 +30,24 @@ class Printer {
 //   station, never text a user typed; it fails the job when it exits with
 //   a status other than 0;
 // - anything else: a file or device path that each job is appended to.
+// How long a printer may take nothing before its job is given up, so that
+// a printer that is offline, a FIFO that nobody reads or a command that
+// never reads cannot hold the program.
+inline constexpr std::chrono::seconds kPrinterPatience{30};
+
 class SystemPrinter : public Printer {
  public:
   // `current_directory` is the current drive's directory.
-  explicit SystemPrinter(std::string destination, std::string current_directory = ".");
+  // `patience` is how long delivery waits for the destination to take
+  // more of the job, or for a command to finish after the job is in.
+  explicit SystemPrinter(std::string destination, std::string current_directory = ".",
+                         std::chrono::milliseconds patience = kPrinterPatience);
   void Deliver(std::string_view job) override;
 
  private:
   std::string destination_;
   std::string current_directory_;
+  std::chrono::milliseconds patience_;
 };
 
 // For tests: keeps every job's bytes; with `refusal` set, refuses every job
@@ -44,11 +55,13 @@ class SystemPrinter : public Printer {
 class FakePrinter : public Printer {
  public:
   void Deliver(std::string_view job) override {
+    if (while_delivering) while_delivering();
     if (!refusal.empty()) throw Error(refusal);
     jobs.emplace_back(job);
   }
   std::vector<std::string> jobs;
   std::string refusal;
+  std::function<void()> while_delivering;  // what happens while a job goes out
 };
 
 // One job being printed. Lines end with CR LF; a new page is a form feed

@@ -210,11 +210,27 @@ TEST_F(PriceListPrinting, EscapesAndALastDepartmentBelowTheFirst) {
   EXPECT_TRUE(station.printer.jobs.empty());
 }
 
+// Printing may take a while: the message bar says how long at most, and
+// keys struck meanwhile do not act on the next screen.
+TEST_F(PriceListPrinting, WhilePrintingTheMessageBarSaysHowLongAndKeysStruckAreDropped) {
+  std::vector<std::string> shown;
+  station.printer.while_delivering = [&] {
+    shown.push_back(station.terminal.shown.RowText(22));
+    station.keyboard.TypeAhead("{ESC}{ESC}");
+  };
+  station.keyboard.Type("11-" "22-" "{ESC}");
+  PrintPriceList(ctx, names);
+  EXPECT_TRUE(station.keyboard.Empty()) << station.keyboard.Remaining();
+  EXPECT_EQ(station.printer.jobs.size(), 2u) << "the Esc struck while printing left the job";
+  const std::string printing = Row({{6, " Printing... (given up if the printer takes nothing for 30 seconds) "}});
+  EXPECT_EQ(shown, (std::vector<std::string>{printing, printing}));
+}
+
 TEST_F(PriceListPrinting, RefusedJobIsReportedAndNothingIsLost) {
   station.printer.refusal = "Printer |lp: lp: not found";
   station.keyboard.Type("11-");
   EXPECT_THROW(PrintPriceList(ctx, names), platform::Error);
-  EXPECT_EQ(station.terminal.shown.RowText(22), Row({{34, " Printing... "}})) << "shown while the job goes out";
+  EXPECT_EQ(station.terminal.shown.RowText(22).substr(0, 19), "      Printing... (") << "shown while the job goes out";
 }
 
 }  // namespace
