@@ -154,7 +154,14 @@ void PrintDepartments(Context& ctx, const DepartmentNames& names, DepartmentRang
 
 void PrintPriceList(Context& ctx, const DepartmentNames& names) {
   while (std::optional<DepartmentRange> range = AskDepartments(ctx, names)) {
-    if (PrinterReady(ctx)) PrintDepartments(ctx, names, *range);
+    if (!PrinterReady(ctx)) continue;
+    // A refused job (or an unreadable price file) is shown, and the job
+    // starts again as after printing, so that the user can try again.
+    try {
+      PrintDepartments(ctx, names, *range);
+    } catch (const platform::Error& error) {
+      ShowFileError(ctx, error);
+    }
   }
 }
 

@@ -226,11 +226,26 @@ TEST_F(PriceListPrinting, WhilePrintingTheMessageBarSaysHowLongAndKeysStruckAreD
   EXPECT_EQ(shown, (std::vector<std::string>{printing, printing}));
 }
 
-TEST_F(PriceListPrinting, RefusedJobIsReportedAndNothingIsLost) {
-  station.printer.refusal = "Printer |lp: lp: not found";
+// A refused job is shown until Esc, and the job then asks for the first
+// department again, as after printing, so that the user can try again.
+TEST_F(PriceListPrinting, RefusedJobIsShownAndTheJobStartsAgain) {
+  ctx.system.text[7] = " 1";
+  station.printer.refusal = "Printer command \"lp\" cannot be run: command not found";
   station.keyboard.Type("11-");
-  EXPECT_THROW(PrintPriceList(ctx, names), platform::Error);
-  EXPECT_EQ(station.terminal.shown.RowText(22).substr(0, 19), "      Printing... (") << "shown while the job goes out";
+  EXPECT_THROW(PrintPriceList(ctx, names), platform::KeyboardScriptExhausted);
+  EXPECT_EQ(test::ScreenRows(station.terminal.shown, 22, 25),
+            test::Golden({"             Printer command \"lp\" cannot be run: command not found", "", "",
+                          "Press  <Esc>   _"}));
+
+  int attempts = 0;
+  station.printer.while_delivering = [&] {
+    if (++attempts == 2) station.printer.refusal.clear();
+  };
+  station.keyboard = platform::ScriptedKeyboard("11-{ESC}" "22-" "{ESC}");
+  PrintPriceList(ctx, names);
+  EXPECT_TRUE(station.keyboard.Empty()) << station.keyboard.Remaining();
+  ASSERT_EQ(station.printer.jobs.size(), 1u) << "the second try prints";
+  EXPECT_NE(station.printer.jobs[0].find("DRY CLEANING Categories"), std::string::npos);
 }
 
 }  // namespace
