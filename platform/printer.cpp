@@ -70,8 +70,10 @@ std::string JobFileName(long number) {
   return name;
 }
 
-void PrintToNewJobFile(const std::string& current_directory, std::string_view job) {
-  std::string directory = current_directory + "/PRINT";
+// The job's file under the current drive, "PRINT/JOB0007.PRN".
+std::string PrintToNewJobFile(const std::string& current_directory, std::string_view job) {
+  const std::string folder = "PRINT";
+  std::string directory = current_directory + "/" + folder;
   if (mkdir(directory.c_str(), kSharedDirectoryMode) != 0 && errno != EEXIST)
     throw Error("Printer directory " + directory + " cannot be made: " + Reason(errno));
   // Another station may take a number at the same moment: O_EXCL makes
@@ -87,7 +89,7 @@ void PrintToNewJobFile(const std::string& current_directory, std::string_view jo
       unlink(path.c_str());  // a half job would read as a whole one
       throw Error("Print file " + path + " cannot be written: " + Reason(error));
     }
-    return;
+    return folder + "/" + JobFileName(number);
   }
   throw Error("Printer directory " + directory + " has no free job number left");
 }
@@ -341,13 +343,15 @@ SystemPrinter::SystemPrinter(std::string destination, std::string current_direct
                              std::chrono::milliseconds patience)
     : destination_(std::move(destination)), current_directory_(std::move(current_directory)), patience_(patience) {}
 
-void SystemPrinter::Deliver(std::string_view job) {
-  if (destination_.empty()) return PrintToNewJobFile(current_directory_, job);
+Delivery SystemPrinter::Deliver(std::string_view job) {
+  if (destination_.empty()) return {PrintToNewJobFile(current_directory_, job)};
   if (destination_[0] == '|') {
     std::size_t start = destination_.find_first_not_of(' ', 1);
-    return PipeToCommand(start == std::string::npos ? "" : destination_.substr(start), job, patience_);
+    PipeToCommand(start == std::string::npos ? "" : destination_.substr(start), job, patience_);
+  } else {
+    AppendToPath(destination_, job, patience_);
   }
-  AppendToPath(destination_, job, patience_);
+  return {};
 }
 
 void PrintJob::Append(std::string_view bytes, bool takes_positions) {
@@ -383,6 +387,6 @@ PrintJob& PrintJob::Control(std::string_view bytes) {
   return *this;
 }
 
-void PrintJob::Finish() { printer_.Deliver(bytes_); }
+Delivery PrintJob::Finish() { return printer_.Deliver(bytes_); }
 
 }  // namespace qor::platform

@@ -14,12 +14,19 @@
 
 namespace qor::platform {
 
+// Where a delivered job went, for telling the user.
+struct Delivery {
+  // The job's own file under the current drive ("PRINT/JOB0007.PRN") when
+  // each job becomes a file; empty when it went to the station's printer.
+  std::string job_file;
+};
+
 class Printer {
  public:
   virtual ~Printer() = default;
   // Sends one whole job. Throws Error naming the destination when it
   // cannot take the job; nothing else is touched then.
-  virtual void Deliver(std::string_view job) = 0;
+  virtual Delivery Deliver(std::string_view job) = 0;
 };
 
 // Where QOR_PRINTER sends the jobs:
@@ -42,7 +49,7 @@ class SystemPrinter : public Printer {
   // more of the job, or for a command to finish after the job is in.
   explicit SystemPrinter(std::string destination, std::string current_directory = ".",
                          std::chrono::milliseconds patience = kPrinterPatience);
-  void Deliver(std::string_view job) override;
+  Delivery Deliver(std::string_view job) override;
 
  private:
   std::string destination_;
@@ -54,13 +61,15 @@ class SystemPrinter : public Printer {
 // with that message as a failing destination would.
 class FakePrinter : public Printer {
  public:
-  void Deliver(std::string_view job) override {
+  Delivery Deliver(std::string_view job) override {
     if (while_delivering) while_delivering();
     if (!refusal.empty()) throw Error(refusal);
     jobs.emplace_back(job);
+    return {job_file};
   }
   std::vector<std::string> jobs;
   std::string refusal;
+  std::string job_file;  // the file each job is said to go to
   std::function<void()> while_delivering;  // what happens while a job goes out
 };
 
@@ -85,7 +94,7 @@ class PrintJob {
   const std::string& Bytes() const { return bytes_; }
 
   // Hands the job to the printer; Error when its destination fails.
-  void Finish();
+  Delivery Finish();
 
  private:
   void Append(std::string_view bytes, bool takes_positions);

@@ -82,7 +82,7 @@ TEST_F(PrinterDestinations, FileOrDeviceIsAppendedTo) {
   fs::path device = root_ / "lp0";
   std::ofstream(device, std::ios::binary) << "old";
   SystemPrinter printer(device.string(), root_.string());
-  printer.Deliver(job_);
+  EXPECT_EQ(printer.Deliver(job_).job_file, "") << "the station's own printer";
   printer.Deliver("second");
   EXPECT_EQ(Read(device), "old" + job_ + "second");
   EXPECT_FALSE(fs::exists(root_ / "PRINT"));
@@ -187,8 +187,8 @@ TEST_F(PrinterDestinations, DestinationThatTakesNothingIsGivenUpAfterThePatience
 
 TEST_F(PrinterDestinations, UnsetMakesNumberedJobFilesUnderThePrintFolder) {
   SystemPrinter printer("", root_.string());
-  printer.Deliver(job_);
-  printer.Deliver("second");
+  EXPECT_EQ(printer.Deliver(job_).job_file, "PRINT/JOB0001.PRN") << "the user is told where it went";
+  EXPECT_EQ(printer.Deliver("second").job_file, "PRINT/JOB0002.PRN");
   EXPECT_EQ(Read(root_ / "PRINT" / "JOB0001.PRN"), job_);
   EXPECT_EQ(Read(root_ / "PRINT" / "JOB0002.PRN"), "second");
 

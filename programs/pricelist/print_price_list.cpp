@@ -20,6 +20,7 @@ constexpr int kPageFull = 40;       // lines after which a category starts a new
 const std::string kRule(73, '-');
 constexpr const char* kCategoryMask = "##: \\                  \\";
 constexpr const char* kItemMask = " ##   \\                  \\  ####  #####.##";
+constexpr const char* kFirstListMessage = "<Esc>";
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
@@ -49,9 +50,9 @@ class PriceListReport {
     }
   }
 
-  void Finish() {
+  platform::Delivery Finish() {
     job_.FormFeed();
-    job_.Finish();
+    return job_.Finish();
   }
 
  private:
@@ -96,11 +97,14 @@ struct DepartmentRange {
 };
 
 // The first and last department, or nothing when the user leaves with Esc
-// at the first list. Esc at the last list asks for the first again.
-std::optional<DepartmentRange> AskDepartments(Context& ctx, const DepartmentNames& names) {
+// at the first list. Esc at the last list asks for the first again. The
+// first list shows `first_message` on the message bar the first time.
+std::optional<DepartmentRange> AskDepartments(Context& ctx, const DepartmentNames& names,
+                                              std::string first_message) {
   while (true) {
     ctx.grid.row = 1;
-    ShowMessage(ctx, "<Esc>");
+    ShowMessage(ctx, first_message);
+    first_message = kFirstListMessage;
     ClearRect(ctx, 2, 1, 21, 80);
     ShowPrompt(ctx, "Select FIRST Department to Print");
     std::optional<int> first = PickDepartment(ctx, names, "First Print Department", 6, 2);
@@ -135,7 +139,7 @@ class DiscardKeysStruckMeanwhile {
   platform::Keyboard& keyboard_;
 };
 
-void PrintDepartments(Context& ctx, const DepartmentNames& names, DepartmentRange range) {
+platform::Delivery PrintDepartments(Context& ctx, const DepartmentNames& names, DepartmentRange range) {
   DiscardKeysStruckMeanwhile discard(ctx.services.keyboard);
   ShowMessage(ctx, " Printing... (given up if the printer takes nothing for " +
                        std::to_string(platform::kPrinterPatience.count()) + " seconds) ");
@@ -147,18 +151,21 @@ void PrintDepartments(Context& ctx, const DepartmentNames& names, DepartmentRang
   for (int department = range.first; department <= range.last; ++department)
     report.Department(file, department, department == range.first);
   ClosePriceFile(ctx, file);
-  report.Finish();
+  return report.Finish();
 }
 
 }  // namespace
 
 void PrintPriceList(Context& ctx, const DepartmentNames& names) {
-  while (std::optional<DepartmentRange> range = AskDepartments(ctx, names)) {
+  std::string first_message = kFirstListMessage;
+  while (std::optional<DepartmentRange> range = AskDepartments(ctx, names, first_message)) {
+    first_message = kFirstListMessage;
     if (!PrinterReady(ctx)) continue;
     // A refused job (or an unreadable price file) is shown, and the job
     // starts again as after printing, so that the user can try again.
     try {
-      PrintDepartments(ctx, names, *range);
+      platform::Delivery delivery = PrintDepartments(ctx, names, *range);
+      if (!delivery.job_file.empty()) first_message = "Printed to " + delivery.job_file + "   <Esc>";
     } catch (const platform::Error& error) {
       ShowFileError(ctx, error);
     }

@@ -226,6 +226,21 @@ TEST_F(PriceListPrinting, WhilePrintingTheMessageBarSaysHowLongAndKeysStruckAreD
   EXPECT_EQ(shown, (std::vector<std::string>{printing, printing}));
 }
 
+// After a job goes into a job file of its own, the first list says which.
+TEST_F(PriceListPrinting, FirstListAfterPrintingNamesTheJobFile) {
+  station.printer.job_file = "PRINT/JOB0007.PRN";
+  station.keyboard.Type("11-");
+  EXPECT_THROW(PrintPriceList(ctx, names), platform::KeyboardScriptExhausted);
+  EXPECT_EQ(station.printer.jobs.size(), 1u);
+  EXPECT_EQ(station.terminal.shown.RowText(22), Row({{22, "Printed to PRINT/JOB0007.PRN   <Esc>"}}));
+  EXPECT_EQ(station.terminal.shown.RowText(25).substr(0, 32), "Select FIRST Department to Print");
+
+  // Only once: back from the last list, the first shows its usual bar.
+  station.keyboard.Type("11-" "1{ESC}");
+  EXPECT_THROW(PrintPriceList(ctx, names), platform::KeyboardScriptExhausted);
+  EXPECT_EQ(station.terminal.shown.RowText(22), Row({{38, "<Esc>"}}));
+}
+
 // A refused job is shown until Esc, and the job then asks for the first
 // department again, as after printing, so that the user can try again.
 TEST_F(PriceListPrinting, RefusedJobIsShownAndTheJobStartsAgain) {

@@ -10,8 +10,9 @@
 namespace qor::e2e {
 namespace {
 
-// Prints departments 1 to 2 of the demo shop and leaves QPRICE.
-void PrintTwoDepartments(TmuxSession& session) {
+// Prints departments 1 to 2 of the demo shop and leaves QPRICE; the first
+// list then shows `after_printing`.
+void PrintTwoDepartments(TmuxSession& session, const std::string& after_printing = "Select FIRST Department") {
   ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
   session.Type("3");
   ASSERT_TRUE(session.WaitFor("Select FIRST Department to Print")) << session.ScreenText();
@@ -20,6 +21,7 @@ void PrintTwoDepartments(TmuxSession& session) {
   session.Type("2");
   ASSERT_TRUE(session.WaitFor("Ready Printer With Paper...Press <->")) << session.ScreenText();
   session.Type("-");
+  ASSERT_TRUE(session.WaitFor(after_printing)) << session.ScreenText();
   ASSERT_TRUE(session.WaitFor("Select FIRST Department to Print")) << session.ScreenText();
   session.Key("Escape");
   ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
@@ -31,7 +33,7 @@ TEST(PrintEndToEnd, PriceListBecomesOneJobFileWithAPageADepartment) {
   ScratchInstallation shop(true);
   shop.FakeProgram("QMENU");
   TmuxSession session = shop.Start("QPRICE");
-  PrintTwoDepartments(session);
+  PrintTwoDepartments(session, "Printed to PRINT/JOB0001.PRN");
 
   const std::string job = ReadFile(shop.File("PRINT/JOB0001.PRN"));
   ASSERT_FALSE(job.empty()) << "no job file";
