@@ -2,8 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
@@ -128,7 +128,7 @@ bool WaitToWrite(int fd, std::chrono::milliseconds patience) {
   int ready;
   while ((ready = poll(&watched, 1, static_cast<int>(patience.count()))) < 0 && errno == EINTR) {
   }
-  return ready != 0;
+  return ready > 0;
 }
 
 // A device path or FIFO is opened without blocking: a FIFO that nobody
@@ -158,7 +158,8 @@ void AppendToPath(const std::string& path, std::string_view job, std::chrono::mi
   }
   if (error == ETIMEDOUT && isatty(fd)) tcflush(fd, TCOFLUSH);  // or closing waits for it to drain
   if (close(fd) != 0 && error == 0) error = errno;
-  if (error == ETIMEDOUT) throw Error(what + " took nothing for " + Duration(patience) + ": " + SentSoFar(done, job.size()));
+  if (error == ETIMEDOUT)
+    throw Error(what + " took nothing for " + Duration(patience) + ": " + SentSoFar(done, job.size()));
   if (error != 0) throw Error(what + " cannot be written: " + Reason(error));
 }
 
@@ -279,10 +280,13 @@ class CommandRun {
       pollfd watched{exited_, POLLIN, 0};
       int ready = poll(&watched, 1, static_cast<int>(patience_.count()));
       if (ready < 0 && errno == EINTR) continue;
-      if (ready != 0) return;
+      if (ready < 0) throw Error(what_ + " cannot be watched: " + Reason(errno));
+      if (ready > 0) return;
       int now = Unread();
-      if (now == 0 || now >= left)
-        throw Error(what_ + " did not finish within " + Duration(patience_) + " of taking the job");
+      if (now == 0) throw Error(what_ + " did not finish within " + Duration(patience_) + " of taking the job");
+      if (now >= left)
+        throw Error(what_ + " took nothing for " + Duration(patience_) + ": " + std::to_string(now) +
+                    " bytes of the job left unread, the job is given up");
       left = now;
     }
   }

@@ -162,6 +162,8 @@ TEST_F(PrinterDestinations, DestinationThatTakesNothingIsGivenUpAfterThePatience
        [&] { reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK); }, "took nothing for 200 ms: 65536 of 1048576 bytes"},
       {"a terminal nobody reads", device_name, big, {}, "took nothing for 200 ms"},
       {"a command that never reads", "|" + pid_then + "exec sleep 60", big, {}, "took nothing for 200 ms"},
+      {"a command that stops reading", "|head -c 100 > /dev/null; sleep 60 " + then_pid, small, {},
+       "took nothing for 200 ms: 3900 bytes of the job left unread"},
       {"a command that never ends", "|cat > /dev/null; sleep 60 " + then_pid, small, {},
        "did not finish within 200 ms"},
   };
