@@ -185,7 +185,8 @@ std::string FirstLineOf(int fd) {
 // pipe, none is left there, and the command exited with status 0.
 class CommandRun {
  public:
-  CommandRun(const std::string& command, std::string what, std::chrono::milliseconds patience)
+  CommandRun(const std::string& command, const std::string& directory, std::string what,
+             std::chrono::milliseconds patience)
       : what_(std::move(what)), patience_(patience) {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw Error(what_ + " cannot be started: " + Reason(errno));
@@ -200,7 +201,7 @@ class CommandRun {
       Close();
       throw Error(what_ + " cannot be started: " + Reason(error));
     }
-    if (child_ == 0) RunChild(command);
+    if (child_ == 0) RunChild(command, directory);
     setpgid(child_, child_);  // its own group, so that giving up stops all it started
     exited_ = static_cast<int>(syscall(SYS_pidfd_open, child_, 0));  // glibc 2.36 declares it without C linkage
     if (exited_ < 0) {
@@ -239,8 +240,9 @@ class CommandRun {
   }
 
  private:
-  [[noreturn]] void RunChild(const std::string& command) {
+  [[noreturn]] void RunChild(const std::string& command, const std::string& directory) {
     setpgid(0, 0);
+    if (chdir(directory.c_str()) != 0) _exit(127);
     int null = open("/dev/null", O_RDWR);
     dup2(read_end_, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
@@ -335,9 +337,10 @@ class CommandRun {
   pid_t child_ = -1;
 };
 
-void PipeToCommand(const std::string& command, std::string_view job, std::chrono::milliseconds patience) {
+void PipeToCommand(const std::string& command, const std::string& directory, std::string_view job,
+                   std::chrono::milliseconds patience) {
   if (command.empty()) throw Error("Printer setting QOR_PRINTER names no command after \"|\"");
-  CommandRun run(command, "Printer command \"" + command + "\"", patience);
+  CommandRun run(command, directory, "Printer command \"" + command + "\"", patience);
   run.Deliver(job);
 }
 
@@ -351,7 +354,7 @@ Delivery SystemPrinter::Deliver(std::string_view job) {
   if (destination_.empty()) return {PrintToNewJobFile(current_directory_, job)};
   if (destination_[0] == '|') {
     std::size_t start = destination_.find_first_not_of(' ', 1);
-    PipeToCommand(start == std::string::npos ? "" : destination_.substr(start), job, patience_);
+    PipeToCommand(start == std::string::npos ? "" : destination_.substr(start), current_directory_, job, patience_);
   } else {
     AppendToPath(destination_, job, patience_);
   }

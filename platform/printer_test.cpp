@@ -88,9 +88,9 @@ TEST_F(PrinterDestinations, FileOrDeviceIsAppendedTo) {
   EXPECT_FALSE(fs::exists(root_ / "PRINT"));
 }
 
-TEST_F(PrinterDestinations, CommandReceivesTheJobOnItsInput) {
+TEST_F(PrinterDestinations, CommandReceivesTheJobOnItsInputInTheCurrentDrive) {
   fs::path out = root_ / "piped";
-  SystemPrinter printer("|cat >> " + Quoted(out), root_.string());
+  SystemPrinter printer("|cat >> piped", root_.string());
   printer.Deliver(job_);
   printer.Deliver("second");
   EXPECT_EQ(Read(out), job_ + "second");
