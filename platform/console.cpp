@@ -477,6 +477,15 @@ std::optional<std::uint8_t> Console::ReadByte(int timeout_ms) {
   }
 }
 
+// Keys struck while the program could not take them (a print job going
+// out): those already in the terminal's queue, those read but not yet
+// delivered, and a key sequence half read.
+void Console::DiscardTyped() {
+  tcflush(in_fd_, TCIFLUSH);
+  decoded_.clear();
+  (void)decoder_->Quiet();
+}
+
 KeyStroke Console::WaitKey() {
   Select();
   FollowResize();  // a new size that came while the program was busy

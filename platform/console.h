@@ -88,6 +88,7 @@ class Console : public Terminal, public Keyboard {
   // key it returns, so that what is typed ahead stays for the next program.
   // Throws FatalStop when the terminal has gone away.
   KeyStroke WaitKey() override;
+  void DiscardTyped() override;
 
   Palette palette() const { return palette_; }
 

@@ -42,7 +42,17 @@ void ScriptedKeyboard::Type(std::string_view script) {
   }
 }
 
+void ScriptedKeyboard::TypeAhead(std::string_view script) {
+  ScriptedKeyboard typed(script);
+  typed_ahead_.insert(typed_ahead_.end(), typed.keys_.begin(), typed.keys_.end());
+}
+
 KeyStroke ScriptedKeyboard::WaitKey() {
+  if (!typed_ahead_.empty()) {
+    KeyStroke key = typed_ahead_.front();
+    typed_ahead_.pop_front();
+    return key;
+  }
   if (keys_.empty()) throw KeyboardScriptExhausted();
   KeyStroke key = keys_.front();
   keys_.pop_front();

@@ -29,6 +29,9 @@ class Keyboard {
   virtual ~Keyboard() = default;
   // Blocks until a key is struck.
   virtual KeyStroke WaitKey() = 0;
+  // Drops the keys struck and not yet read, so that keys typed while the
+  // program was busy (printing) do not act on the next screen.
+  virtual void DiscardTyped() {}
 };
 
 // Thrown by ScriptedKeyboard when a program waits for a key the script
@@ -46,12 +49,17 @@ class ScriptedKeyboard : public Keyboard {
   explicit ScriptedKeyboard(std::string_view script = "") { Type(script); }
   void Type(std::string_view script);
   void Push(KeyStroke key) { keys_.push_back(key); }
+  // Keys struck while the program is busy: read before the rest of the
+  // script, unless the program discards them first.
+  void TypeAhead(std::string_view script);
   KeyStroke WaitKey() override;
-  bool Empty() const { return keys_.empty(); }
-  std::size_t Remaining() const { return keys_.size(); }
+  void DiscardTyped() override { typed_ahead_.clear(); }
+  bool Empty() const { return keys_.empty() && typed_ahead_.empty(); }
+  std::size_t Remaining() const { return keys_.size() + typed_ahead_.size(); }
 
  private:
   std::deque<KeyStroke> keys_;
+  std::deque<KeyStroke> typed_ahead_;
 };
 
 }  // namespace qor::platform

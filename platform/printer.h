@@ -4,6 +4,8 @@
 // printer whole when it is finished, so a job is never half delivered and a
 // report that fails on the way prints nothing.
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,12 +14,19 @@
 
 namespace qor::platform {
 
+// Where a delivered job went, for telling the user.
+struct Delivery {
+  // The job's own file under the current drive ("PRINT/JOB0007.PRN") when
+  // each job becomes a file; empty when it went to the station's printer.
+  std::string job_file;
+};
+
 class Printer {
  public:
   virtual ~Printer() = default;
   // Sends one whole job. Throws Error naming the destination when it
   // cannot take the job; nothing else is touched then.
-  virtual void Deliver(std::string_view job) = 0;
+  virtual Delivery Deliver(std::string_view job) = 0;
 };
 
 // Where QOR_PRINTER sends the jobs:
@@ -28,27 +37,40 @@ class Printer {
 //   station, never text a user typed; it fails the job when it exits with
 //   a status other than 0;
 // - anything else: a file or device path that each job is appended to.
+// How long a printer may take nothing before its job is given up, so that
+// a printer that is offline, a FIFO that nobody reads or a command that
+// never reads cannot hold the program.
+inline constexpr std::chrono::seconds kPrinterPatience{30};
+
 class SystemPrinter : public Printer {
  public:
   // `current_directory` is the current drive's directory.
-  explicit SystemPrinter(std::string destination, std::string current_directory = ".");
-  void Deliver(std::string_view job) override;
+  // `patience` is how long delivery waits for the destination to take
+  // more of the job, or for a command to finish after the job is in.
+  explicit SystemPrinter(std::string destination, std::string current_directory = ".",
+                         std::chrono::milliseconds patience = kPrinterPatience);
+  Delivery Deliver(std::string_view job) override;
 
  private:
   std::string destination_;
   std::string current_directory_;
+  std::chrono::milliseconds patience_;
 };
 
 // For tests: keeps every job's bytes; with `refusal` set, refuses every job
 // with that message as a failing destination would.
 class FakePrinter : public Printer {
  public:
-  void Deliver(std::string_view job) override {
+  Delivery Deliver(std::string_view job) override {
+    if (while_delivering) while_delivering();
     if (!refusal.empty()) throw Error(refusal);
     jobs.emplace_back(job);
+    return {job_file};
   }
   std::vector<std::string> jobs;
   std::string refusal;
+  std::string job_file;  // the file each job is said to go to
+  std::function<void()> while_delivering;  // what happens while a job goes out
 };
 
 // One job being printed. Lines end with CR LF; a new page is a form feed
@@ -72,7 +94,7 @@ class PrintJob {
   const std::string& Bytes() const { return bytes_; }
 
   // Hands the job to the printer; Error when its destination fails.
-  void Finish();
+  Delivery Finish();
 
  private:
   void Append(std::string_view bytes, bool takes_positions);

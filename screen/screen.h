@@ -44,7 +44,8 @@ void ShowPause(Context& ctx, std::string_view text);
 void WaitForEsc(Context& ctx);
 // A failure a job survives (a file or record that cannot be read or
 // written), on the message bar (going on in the notice bar when it is
-// longer than a row), until Esc.
+// longer than a row), until Esc. A message longer than both rows keeps
+// its cause at the end: long paths lose their middle, then the message.
 void ShowFileError(Context& ctx, const std::exception& error);
 
 // Shows the screen and waits for the next key stroke.

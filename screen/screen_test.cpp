@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "context/fake_station.h"
 
@@ -161,6 +162,46 @@ TEST_F(ScreenTest, PauseWithALongTextKeepsItsPromptOnTheLastRow) {
   EXPECT_NO_THROW(ShowPause(ctx, text));
   EXPECT_EQ(station.terminal.shown.RowText(25), Row({{2, std::string(61, 'm')}, {63, "...Press <Esc>"}, {80, "_"}}));
   EXPECT_EQ(ctx.input.value, "ESC");
+}
+
+// A file error takes the message bar and, when longer, the notice bar;
+// whatever does not fit loses its middle, never the cause at its end.
+TEST_F(ScreenTest, FileErrorKeepsItsCauseOverTheMessageAndNoticeBars) {
+  ctx.input.key_tables = {{{"27", "ESC"}}};
+  const std::string long_name = "\"" + std::string(150, 'x') + "\"";
+  struct Case {
+    std::string message;
+    std::string message_bar;
+    std::string notice_bar;
+  } cases[] = {
+      {"Printer /dev/usb/lp0 cannot be written: No such device",
+       Row({{13, "Printer /dev/usb/lp0 cannot be written: No such device"}}), Row("")},
+      {"Printer command \"qor-print-preview - /home/shop/last-job.pdf\" failed with exit status 1: "
+       "cannot open /home/shop/last-job.pdf",
+       Row({{1, "Printer command \"qor-print-preview - /home/shop/last-job.pdf\" failed with exit"}}),
+       Row("status 1: cannot open /home/shop/last-job.pdf")},
+      // Too long for both rows: a long path keeps its first and last parts.
+      {"Print file /srv/qor/shops/branch-07/stations/station-12/drive-c/installation/printing/PRINT/"
+       "JOB0007.PRN cannot be written: No space left on device on the shared disk",
+       Row({{1, "Print file /srv/.../PRINT/JOB0007.PRN cannot be written: No space left on device"}}),
+       Row("on the shared disk")},
+      // Still too long: the middle goes.
+      {"Printer command " + long_name + " failed with exit status 3: paper jam",
+       Row("Printer command \"" + std::string(60, 'x') + "..."),
+       Row("failed with exit status 3: paper jam")},
+      // Control characters from data are never sent to the terminal.
+      {"Print file bad\anam\x1b[2Je cannot be made", Row({{21, "Print file bad?nam?[2Je cannot be made"}}), Row("")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    station.keyboard.Type("{ESC}");
+    ShowFileError(ctx, std::runtime_error(c.message));
+    EXPECT_TRUE(station.keyboard.Empty());
+    EXPECT_EQ(station.terminal.shown.RowText(22), c.message_bar);
+    EXPECT_EQ(station.terminal.shown.RowText(23), c.notice_bar);
+    EXPECT_EQ(station.terminal.shown.RowAttributes(22), Runs({{0x70, 80}}));
+    EXPECT_EQ(station.terminal.bells, 0);
+  }
 }
 
 TEST_F(ScreenTest, ReadKeyShowsTheScreenFirst) {

@@ -19,6 +19,7 @@ constexpr int kPageFull = 40;       // lines after which a category starts a new
 const std::string kRule(73, '-');
 constexpr const char* kCategoryMask = "##: \\                  \\";
 constexpr const char* kItemMask = " ##   \\                  \\  ####  #####.##";
+constexpr const char* kFirstListMessage = "<Esc>";
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
@@ -48,9 +49,9 @@ class PriceListReport {
     }
   }
 
-  void Finish() {
+  platform::Delivery Finish() {
     job_.FormFeed();
-    job_.Finish();
+    return job_.Finish();
   }
 
  private:
@@ -95,11 +96,14 @@ struct DepartmentRange {
 };
 
 // The first and last department, or nothing when the user leaves with Esc
-// at the first list. Esc at the last list asks for the first again.
-std::optional<DepartmentRange> AskDepartments(Context& ctx, const DepartmentNames& names) {
+// at the first list. Esc at the last list asks for the first again. The
+// first list shows `first_message` on the message bar the first time.
+std::optional<DepartmentRange> AskDepartments(Context& ctx, const DepartmentNames& names,
+                                              std::string first_message) {
   while (true) {
     ctx.grid.row = 1;
-    ShowMessage(ctx, "<Esc>");
+    ShowMessage(ctx, first_message);
+    first_message = kFirstListMessage;
     ClearRect(ctx, 2, 1, 21, 80);
     ShowPrompt(ctx, "Select FIRST Department to Print");
     std::optional<int> first = PickDepartment(ctx, names, "First Print Department", 6, 2);
@@ -121,8 +125,23 @@ bool PrinterReady(Context& ctx) {
   return ctx.input.value != "ESC";
 }
 
-void PrintDepartments(Context& ctx, const DepartmentNames& names, DepartmentRange range) {
-  ShowMessage(ctx, " Printing... ");
+// Keys struck while the job goes out were meant for a screen that was not
+// there; they must not act on the next one.
+class DiscardKeysStruckMeanwhile {
+ public:
+  explicit DiscardKeysStruckMeanwhile(platform::Keyboard& keyboard) : keyboard_(keyboard) {}
+  ~DiscardKeysStruckMeanwhile() { keyboard_.DiscardTyped(); }
+  DiscardKeysStruckMeanwhile(const DiscardKeysStruckMeanwhile&) = delete;
+  DiscardKeysStruckMeanwhile& operator=(const DiscardKeysStruckMeanwhile&) = delete;
+
+ private:
+  platform::Keyboard& keyboard_;
+};
+
+platform::Delivery PrintDepartments(Context& ctx, const DepartmentNames& names, DepartmentRange range) {
+  DiscardKeysStruckMeanwhile discard(ctx.services.keyboard);
+  ShowMessage(ctx, " Printing... (given up if the printer takes nothing for " +
+                       std::to_string(platform::kPrinterPatience.count()) + " seconds) ");
   // No key is awaited until the job is delivered, and a printer command
   // may take its time: the message must be on the screen meanwhile.
   ctx.services.terminal.Present(ctx.screen);
@@ -131,14 +150,24 @@ void PrintDepartments(Context& ctx, const DepartmentNames& names, DepartmentRang
   for (int department = range.first; department <= range.last; ++department)
     report.Department(file, department, department == range.first);
   ClosePriceFile(ctx, file);
-  report.Finish();
+  return report.Finish();
 }
 
 }  // namespace
 
 void PrintPriceList(Context& ctx, const DepartmentNames& names) {
-  while (std::optional<DepartmentRange> range = AskDepartments(ctx, names)) {
-    if (PrinterReady(ctx)) PrintDepartments(ctx, names, *range);
+  std::string first_message = kFirstListMessage;
+  while (std::optional<DepartmentRange> range = AskDepartments(ctx, names, first_message)) {
+    first_message = kFirstListMessage;
+    if (!PrinterReady(ctx)) continue;
+    // A refused job (or an unreadable price file) is shown, and the job
+    // starts again as after printing, so that the user can try again.
+    try {
+      platform::Delivery delivery = PrintDepartments(ctx, names, *range);
+      if (!delivery.job_file.empty()) first_message = "Printed to " + delivery.job_file + "   <Esc>";
+    } catch (const platform::Error& error) {
+      ShowFileError(ctx, error);
+    }
   }
 }
 

@@ -210,11 +210,57 @@ TEST_F(PriceListPrinting, EscapesAndALastDepartmentBelowTheFirst) {
   EXPECT_TRUE(station.printer.jobs.empty());
 }
 
-TEST_F(PriceListPrinting, RefusedJobIsReportedAndNothingIsLost) {
-  station.printer.refusal = "Printer |lp: lp: not found";
+// Printing may take a while: the message bar says how long at most, and
+// keys struck meanwhile do not act on the next screen.
+TEST_F(PriceListPrinting, WhilePrintingTheMessageBarSaysHowLongAndKeysStruckAreDropped) {
+  std::vector<std::string> shown;
+  station.printer.while_delivering = [&] {
+    shown.push_back(station.terminal.shown.RowText(22));
+    station.keyboard.TypeAhead("{ESC}{ESC}");
+  };
+  station.keyboard.Type("11-" "22-" "{ESC}");
+  PrintPriceList(ctx, names);
+  EXPECT_TRUE(station.keyboard.Empty()) << station.keyboard.Remaining();
+  EXPECT_EQ(station.printer.jobs.size(), 2u) << "the Esc struck while printing left the job";
+  const std::string printing = Row({{6, " Printing... (given up if the printer takes nothing for 30 seconds) "}});
+  EXPECT_EQ(shown, (std::vector<std::string>{printing, printing}));
+}
+
+// After a job goes into a job file of its own, the first list says which.
+TEST_F(PriceListPrinting, FirstListAfterPrintingNamesTheJobFile) {
+  station.printer.job_file = "PRINT/JOB0007.PRN";
   station.keyboard.Type("11-");
-  EXPECT_THROW(PrintPriceList(ctx, names), platform::Error);
-  EXPECT_EQ(station.terminal.shown.RowText(22), Row({{34, " Printing... "}})) << "shown while the job goes out";
+  EXPECT_THROW(PrintPriceList(ctx, names), platform::KeyboardScriptExhausted);
+  EXPECT_EQ(station.printer.jobs.size(), 1u);
+  EXPECT_EQ(station.terminal.shown.RowText(22), Row({{22, "Printed to PRINT/JOB0007.PRN   <Esc>"}}));
+  EXPECT_EQ(station.terminal.shown.RowText(25).substr(0, 32), "Select FIRST Department to Print");
+
+  // Only once: back from the last list, the first shows its usual bar.
+  station.keyboard.Type("11-" "1{ESC}");
+  EXPECT_THROW(PrintPriceList(ctx, names), platform::KeyboardScriptExhausted);
+  EXPECT_EQ(station.terminal.shown.RowText(22), Row({{38, "<Esc>"}}));
+}
+
+// A refused job is shown until Esc, and the job then asks for the first
+// department again, as after printing, so that the user can try again.
+TEST_F(PriceListPrinting, RefusedJobIsShownAndTheJobStartsAgain) {
+  ctx.system.text[7] = " 1";
+  station.printer.refusal = "Printer command \"lp\" cannot be run: command not found";
+  station.keyboard.Type("11-");
+  EXPECT_THROW(PrintPriceList(ctx, names), platform::KeyboardScriptExhausted);
+  EXPECT_EQ(test::ScreenRows(station.terminal.shown, 22, 25),
+            test::Golden({"             Printer command \"lp\" cannot be run: command not found", "", "",
+                          "Press  <Esc>   _"}));
+
+  int attempts = 0;
+  station.printer.while_delivering = [&] {
+    if (++attempts == 2) station.printer.refusal.clear();
+  };
+  station.keyboard = platform::ScriptedKeyboard("11-{ESC}" "22-" "{ESC}");
+  PrintPriceList(ctx, names);
+  EXPECT_TRUE(station.keyboard.Empty()) << station.keyboard.Remaining();
+  ASSERT_EQ(station.printer.jobs.size(), 1u) << "the second try prints";
+  EXPECT_NE(station.printer.jobs[0].find("DRY CLEANING Categories"), std::string::npos);
 }
 
 }  // namespace

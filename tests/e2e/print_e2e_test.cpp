@@ -10,8 +10,9 @@
 namespace qor::e2e {
 namespace {
 
-// Prints departments 1 to 2 of the demo shop and leaves QPRICE.
-void PrintTwoDepartments(TmuxSession& session) {
+// Prints departments 1 to 2 of the demo shop and leaves QPRICE; the first
+// list then shows `after_printing`.
+void PrintTwoDepartments(TmuxSession& session, const std::string& after_printing = "Select FIRST Department") {
   ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
   session.Type("3");
   ASSERT_TRUE(session.WaitFor("Select FIRST Department to Print")) << session.ScreenText();
@@ -20,6 +21,7 @@ void PrintTwoDepartments(TmuxSession& session) {
   session.Type("2");
   ASSERT_TRUE(session.WaitFor("Ready Printer With Paper...Press <->")) << session.ScreenText();
   session.Type("-");
+  ASSERT_TRUE(session.WaitFor(after_printing)) << session.ScreenText();
   ASSERT_TRUE(session.WaitFor("Select FIRST Department to Print")) << session.ScreenText();
   session.Key("Escape");
   ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
@@ -31,7 +33,7 @@ TEST(PrintEndToEnd, PriceListBecomesOneJobFileWithAPageADepartment) {
   ScratchInstallation shop(true);
   shop.FakeProgram("QMENU");
   TmuxSession session = shop.Start("QPRICE");
-  PrintTwoDepartments(session);
+  PrintTwoDepartments(session, "Printed to PRINT/JOB0001.PRN");
 
   const std::string job = ReadFile(shop.File("PRINT/JOB0001.PRN"));
   ASSERT_FALSE(job.empty()) << "no job file";
@@ -51,6 +53,59 @@ TEST(PrintEndToEnd, PreviewAsThePrinterCommandWritesAPdf) {
   PrintTwoDepartments(session);
   const std::string document = ReadFile(pdf);
   EXPECT_EQ(document.substr(0, 5), "%PDF-") << "no PDF from the preview";
+}
+
+// Asks for departments 1 to 2 and answers the printer question.
+void StartPrinting(TmuxSession& session) {
+  ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
+  session.Type("3");
+  ASSERT_TRUE(session.WaitFor("Select FIRST Department to Print")) << session.ScreenText();
+  session.Type("12");
+  ASSERT_TRUE(session.WaitFor("Ready Printer With Paper...Press <->")) << session.ScreenText();
+  session.Type("-");
+}
+
+// A command that stops reading early and a FIFO that nothing reads refuse
+// the job at once; after Esc the job asks for the first department again.
+TEST(PrintEndToEnd, RefusedJobIsShownAndTheFirstListAsksAgain) {
+  struct Case {
+    std::string destination;
+    std::string message;
+  } cases[] = {
+      {"|head -c 100 > cut.prn", "did not read the whole job"},
+      {"printer.fifo", "printer.fifo cannot be written: nothing reads it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination);
+    ScratchInstallation shop(true);
+    shop.FakeProgram("QMENU");
+    ASSERT_EQ(RunCommand("mkfifo " + ShellQuoted(shop.File("printer.fifo"))).status, 0);
+    TmuxSession session = shop.Start("QPRICE", {{"QOR_PRINTER", c.destination}});
+    StartPrinting(session);
+    ASSERT_TRUE(session.WaitFor(c.message)) << session.ScreenText();
+    session.Key("Escape");
+    ASSERT_TRUE(session.WaitFor("Select FIRST Department to Print")) << session.ScreenText();
+    session.Key("Escape");
+    ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
+    session.Key("Escape");
+    EXPECT_EQ(session.WaitForExit(), 0) << session.ScreenText();
+  }
+}
+
+// Esc struck while a slow printer command takes the job does not leave the
+// first list that follows.
+TEST(PrintEndToEnd, KeysStruckWhilePrintingAreDropped) {
+  ScratchInstallation shop(true);
+  shop.FakeProgram("QMENU");
+  TmuxSession session = shop.Start("QPRICE", {{"QOR_PRINTER", "|sleep 1; cat > slow.prn"}});
+  StartPrinting(session);
+  ASSERT_TRUE(session.WaitFor("Printing...")) << session.ScreenText();
+  session.Key("Escape");
+  session.Key("Escape");
+  ASSERT_TRUE(session.WaitFor("Select FIRST Department to Print")) << session.ScreenText();
+  session.Type("1");
+  EXPECT_TRUE(session.WaitFor("Select LAST Department to Print")) << session.ScreenText();
+  EXPECT_NE(ReadFile(shop.File("slow.prn")).find("PRICE LIST"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "tools/print_preview/installed_printer.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "records/stations.h"
@@ -18,8 +17,7 @@ int InstalledPrinterType(platform::FileSystem& files, int connection_number) {
     // The programs stop on a station the installation does not count.
     const std::string count = file.ReadCount().stations;
     if (station > std::atoi(count.c_str())) {
-      char number[8];
-      std::snprintf(number, sizeof number, "%2d", station);
+      const std::string number = (station < 10 ? " " : "") + std::to_string(station);
       throw platform::Error(std::string("ERROR STATION #") + number + " > " + count +
                             ": this station is not one of the installation's; give --printer CODE");
     }
