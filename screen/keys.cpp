@@ -39,14 +39,23 @@ void LoadKeyTables(Context& ctx, std::string_view file_name) {
       KeyTableEntry entry;
       entry.code = RequireItem(reader, file_name, "the code of " + place);
       entry.name = RequireItem(reader, file_name, "the name of " + place);
+      if (entry.code.empty()) throw platform::Error(std::string(file_name) + ": " + place + " has an empty key code");
       tables[t - 1].push_back(std::move(entry));
     }
+  }
+  // Every "Press <Esc>" wait answers to table 1 alone.
+  const bool leavable = !tables.empty() && std::any_of(tables[0].begin(), tables[0].end(), [](const KeyTableEntry& entry) {
+    return entry.name == "ESC";
+  });
+  if (!leavable) {
+    throw platform::Error(std::string(file_name) +
+                          ": table 1 has no ESC key, and the programs cannot be left without it");
   }
   ctx.input.key_tables = std::move(tables);
 }
 
 std::string PaddedKeyCode(std::string_view code) {
-  std::string padded = "  " + std::string(code);
+  std::string padded = "   " + std::string(code);
   return padded.substr(padded.size() - 3);
 }
 

@@ -17,8 +17,9 @@ inline constexpr std::string_view kUndefinedTableMessage = " TABLE STRING REFERS
 
 // Reads the key tables file into ctx.input.key_tables: the table count,
 // each table's entry count, then code text and name of every entry, split
-// over lines in any way. A missing or short file throws platform::Error
-// naming the file.
+// over lines in any way. A missing or short file, an entry with an empty
+// code, or a table 1 without "ESC" (which every wait for <Esc> needs)
+// throws platform::Error naming the file.
 void LoadKeyTables(Context& ctx, std::string_view file_name);
 
 // The code text right-justified to three characters, as tables compare it.
