@@ -121,6 +121,13 @@ TEST_F(StartUpTest, NetworkNamesStationsOneToTwentyUnlessTheStationStandsAlone) 
   }
 }
 
+TEST_F(StartUpTest, AStationCountThatIsNoNumberIsQuotedEscapedAndCut) {
+  WriteStationRecord(1, {"\x1b]0;root\x07\x1b[2J\x1b[HPassword: and on and on and on", "", ""});
+  ctx.services.settings.station = 2;
+  EXPECT_EQ(StopOf(kUtilitiesProgram),
+            "ERROR STATION # 2 > \\x1b]0;root\\x07\\x1b[2J\\x1b[HPassword: an...");
+}
+
 TEST_F(StartUpTest, ADamagedFileTableNameDoesNotStopTheStartUp) {
   FileTable table = DefaultFileTable('C');
   table.fields[13][5] = "Qd*P1.Trn";

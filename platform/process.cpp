@@ -21,14 +21,6 @@ void ExecStarter::Start(const std::string& name) {
                   (reason == ENOENT ? std::string("it is not found on PATH") : std::strerror(reason)));
 }
 
-namespace {
-std::string OneLine(std::string text) {
-  for (char& c : text)
-    if (c == '\n' || c == '\r') c = ' ';
-  return text;
-}
-}  // namespace
-
 int RunGuarded(Terminal& terminal, const std::function<void()>& body) {
   try {
     body();
@@ -36,7 +28,7 @@ int RunGuarded(Terminal& terminal, const std::function<void()>& body) {
     return 0;
   } catch (const std::exception& failure) {
     terminal.Restore();
-    std::fprintf(stderr, "%s\n", OneLine(failure.what()).c_str());
+    std::fprintf(stderr, "%s\n", LineForTerminal(failure.what()).c_str());
     return 1;
   }
 }

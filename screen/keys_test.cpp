@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "context/fake_station.h"
 
 namespace qor {
@@ -83,6 +85,24 @@ TEST_F(KeysTest, TablesThatWouldTrapOrCrashTheProgramsAreRefused) {
     }
   }
   EXPECT_EQ(PaddedKeyCode(""), "   ") << "an empty code compares, it does not crash";
+}
+
+// A crafted item that would retitle and clear the terminal, or flood it,
+// shows escaped and cut in the message.
+TEST_F(KeysTest, AMessageQuotingTheFileShowsNoControlBytes) {
+  for (const std::string& item : {std::string("\x1b]0;root\x07\x1b[2J\x1b[HPassword:"), std::string(1 << 20, '\x1b')}) {
+    station.files.ReplaceText("Qd3.Mas", item + "\r\n");
+    try {
+      LoadKeyTables(ctx, "Qd3.Mas");
+      ADD_FAILURE() << "loaded";
+    } catch (const platform::Error& error) {
+      const std::string message = error.what();
+      EXPECT_TRUE(message.starts_with("Qd3.Mas: item 1 should be a whole number but is \"\\x1b")) << message;
+      EXPECT_LT(message.size(), 120u);
+      EXPECT_EQ(std::count_if(message.begin(), message.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }), 0)
+          << message;
+    }
+  }
 }
 
 TEST_F(KeysTest, CodesCompareRightJustifiedToThreeCharacters) {
