@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qor::platform {
 
@@ -22,6 +23,14 @@ class Error : public std::runtime_error {
 class FatalStop : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  // `advice` follows the message on standard error only: what the screen's
+  // fixed text does not say about the cause.
+  FatalStop(const std::string& message, std::string advice)
+      : std::runtime_error(message), advice_(std::move(advice)) {}
+  const std::string& Advice() const { return advice_; }
+
+ private:
+  std::string advice_;
 };
 
 // How much of an item of data a message quotes.

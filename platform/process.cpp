@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "platform/errors.h"
 
@@ -28,7 +29,10 @@ int RunGuarded(Terminal& terminal, const std::function<void()>& body) {
     return 0;
   } catch (const std::exception& failure) {
     terminal.Restore();
-    std::fprintf(stderr, "%s\n", LineForTerminal(failure.what()).c_str());
+    std::string message = failure.what();
+    if (const auto* stop = dynamic_cast<const FatalStop*>(&failure); stop && !stop->Advice().empty())
+      message += ": " + stop->Advice();
+    std::fprintf(stderr, "%s\n", LineForTerminal(message).c_str());
     return 1;
   }
 }

@@ -30,6 +30,8 @@ TEST(RunGuarded, RestoresTheTerminalAndGivesAStopAsOneLineAndStatusOne) {
       {[] { throw FatalStop("ERROR STATION # 5 > \x1b]0;root\x07\x1b[2J\x9b" "1m\xc2\x9b" "1mPassword:\x7f"); }, 1,
        "ERROR STATION # 5 > \\x1b]0;root\\x07\\x1b[2J\\x9b1m\xc2\\x9b1mPassword:\\x7f\n"},
       {[] { throw Error(std::string(1 << 20, 'A')); }, 1, nullptr},
+      {[] { throw FatalStop(" TABLE STRING REFERS TO UNDEFINED TABLE", "Qd3.Mas has 2 key tables"); }, 1,
+       " TABLE STRING REFERS TO UNDEFINED TABLE: Qd3.Mas has 2 key tables\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error ? c.error : "huge");

@@ -26,7 +26,8 @@ void LoadKeyTables(Context& ctx, std::string_view file_name);
 std::string PaddedKeyCode(std::string_view code);
 
 // The name of the code in table t (from 1). A table beyond the loaded ones
-// stops the program (platform::FatalStop).
+// stops the program (platform::FatalStop); standard error adds the mask and
+// how many tables the file has.
 std::optional<std::string> LookupKey(const Context& ctx, std::string_view code, int table);
 
 // The name from the first table the mask enables that has the code: a

@@ -145,6 +145,8 @@ TEST_F(KeysTest, MaskReachingAnUndefinedTableStopsTheProgram) {
       ADD_FAILURE() << "no stop for mask " << mask;
     } catch (const platform::FatalStop& stop) {
       EXPECT_STREQ(stop.what(), " TABLE STRING REFERS TO UNDEFINED TABLE");
+      EXPECT_EQ(stop.Advice(), "the mask \"" + std::string(mask) + "\" enables table " +
+                                   std::to_string(mask.size()) + ", Qd3.Mas has 2 key tables");
     }
   }
   EXPECT_EQ(Map("120", "13"), "CR");  // a "0" past the last table is no reference
