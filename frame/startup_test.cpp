@@ -273,6 +273,7 @@ TEST(RunProgram, WithoutATerminalOrWithABadSettingSaysWhyAndStops) {
   } cases[] = {
       {"2", "QPRICE: This program needs a terminal: standard input and output must both be a terminal\n"},
       {"x", "QPRICE: QOR_STATION must be a station number from 1 to 250, not \"x\"\n"},
+      {"\x1b[2J", "QPRICE: QOR_STATION must be a station number from 1 to 250, not \"\\x1b[2J\"\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.station);
