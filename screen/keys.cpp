@@ -47,9 +47,8 @@ void LoadKeyTables(Context& ctx, std::string_view file_name) {
     }
   }
   // Every "Press <Esc>" wait answers to table 1 alone.
-  const bool leavable = !tables.empty() && std::any_of(tables[0].begin(), tables[0].end(), [](const KeyTableEntry& entry) {
-    return entry.name == "ESC";
-  });
+  const bool leavable = !tables.empty() && std::any_of(tables[0].begin(), tables[0].end(),
+                                                       [](const KeyTableEntry& entry) { return entry.name == "ESC"; });
   if (!leavable) {
     throw platform::Error(std::string(file_name) +
                           ": table 1 has no ESC key, and the programs cannot be left without it");
