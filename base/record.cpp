@@ -134,6 +134,13 @@ Decimal RecordReader::Number() {
       }
     }
   }
+  // The writer moves trailing zeros into the exponent: a number whose
+  // exponent then passes the top could not be written back.
+  const std::size_t last = parts.digits.find_last_not_of('0');
+  const std::size_t trailing_zeros = last == std::string::npos ? 0 : parts.digits.size() - 1 - last;
+  if (parts.exponent + static_cast<int>(trailing_zeros) > kHighestExponent) {
+    Damaged("a number is too large to be written");
+  }
   position_ += 1 + length;
   return Decimal::Compose(parts);
 }

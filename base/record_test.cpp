@@ -132,6 +132,8 @@ TEST(RecordReader, ReportsDamageNamingFileAndRecord) {
       {"high nibble above 9", Bytes({2, 0x40, 0xA1}), kNumber},
       {"low nibble above 9", Bytes({2, 0x40, 0x1F}), kNumber},
       {"number with no length byte", "", kNumber},
+      {"number above what can be written", Bytes({6, 0xFF, 0, 0, 0, 0x10, 0}), kNumber},
+      {"trailing zero past the top exponent", Bytes({2, 0x7F, 0x10}), kNumber},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -169,8 +171,9 @@ TEST(RecordReader, AcceptsUnusualButUnambiguousNumbers) {
   }
 }
 
-// Every value in every byte of a real record either decodes or is reported
-// as damage; nothing else escapes and nothing is read outside the record.
+// Every value in every byte of a real record either decodes to items that
+// write back or is reported as damage; nothing else escapes and nothing is
+// read outside the record.
 TEST(RecordReader, AnyCorruptedByteDecodesOrIsReportedAsDamage) {
   const std::string good = RecordWriter("Qd2.Mas", 5, 24)
                                .Text("COM1")
@@ -178,21 +181,26 @@ TEST(RecordReader, AnyCorruptedByteDecodesOrIsReportedAsDamage) {
                                .Number(Decimal::FromText("-1234.5"))
                                .Text("Z")
                                .Number(Decimal::FromText("0.25"))
+                               .Number(Decimal::Compose({false, 63, "1"}))
                                .Bytes();
   for (std::size_t at = 0; at < good.size(); ++at) {
     for (int value = 0; value < 256; ++value) {
       std::string bytes = good;
       bytes[at] = static_cast<char>(value);
       RecordReader reader(bytes, "Qd2.Mas", 5);
+      RecordWriter again("Qd2.Mas", 5, 1000);
       try {
-        reader.Text();
-        reader.Integer();
-        reader.Number();
-        reader.Text();
-        reader.Number();
+        again.Text(reader.Text());
+        again.Integer(reader.Integer());
+        again.Number(reader.Number());
+        again.Text(reader.Text());
+        again.Number(reader.Number());
+        again.Number(reader.Number());
       } catch (const DamagedRecord& e) {
         EXPECT_NE(std::string(e.what()).find("record 5 of Qd2.Mas"), std::string::npos);
+        continue;
       }
+      EXPECT_NO_THROW(again.Bytes()) << "byte " << at << " = " << value;
     }
   }
 }

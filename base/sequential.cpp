@@ -100,14 +100,14 @@ int SequentialReader::ReadInteger() {
   if (!item || item->empty()) return 0;
   if (!IsNumber(*item, true)) {
     throw platform::Error(file_name_ + ": item " + std::to_string(items_read_) +
-                          " should be a whole number but is \"" + *item +
+                          " should be a whole number but is \"" + platform::QuoteForDisplay(*item) +
                           "\"");
   }
   try {
     return std::stoi(*item);
   } catch (const std::out_of_range&) {
     throw platform::Error(file_name_ + ": item " + std::to_string(items_read_) +
-                          " is too large a number: \"" + *item + "\"");
+                          " is too large a number: \"" + platform::QuoteForDisplay(*item) + "\"");
   }
 }
 
@@ -116,7 +116,7 @@ Decimal SequentialReader::ReadNumber() {
   if (!item || item->empty()) return Decimal();
   if (!IsNumber(*item, false)) {
     throw platform::Error(file_name_ + ": item " + std::to_string(items_read_) +
-                          " should be a number but is \"" + *item + "\"");
+                          " should be a number but is \"" + platform::QuoteForDisplay(*item) + "\"");
   }
   return Decimal::FromText(*item);
 }

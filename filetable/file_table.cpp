@@ -2,6 +2,7 @@
 
 #include "base/decimal.h"
 #include "base/sequential.h"
+#include "platform/files.h"
 
 namespace qor {
 
@@ -32,6 +33,30 @@ constexpr DefaultRow kDefaultRows[kFileTableRows] = {
 
 int WholeNumber(const std::string& text) { return Decimal::FromText(text).ToInteger16(); }
 
+std::string RowOfTable(int row) { return "row " + std::to_string(row) + " of " + kFileTableName; }
+
+// A name made from the table must be one a file can have; otherwise the
+// table is damaged, and the error says where the name came from.
+std::string CheckedName(std::string name, int row) {
+  try {
+    platform::ParseDosName(name, 'C');
+  } catch (const platform::Error& bad) {
+    throw platform::Error(std::string(bad.what()) + "; the name comes from " + RowOfTable(row));
+  }
+  return name;
+}
+
+// Digits only, at most what a 16-bit record length can be; empty is 0.
+int CheckedRecordLength(const std::string& text, const std::string& data_file, int row) {
+  constexpr std::size_t kMostDigits = 5;
+  const bool digits = text.size() <= kMostDigits && text.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits || std::stol("0" + text) > 32767) {
+    throw platform::Error("The record length \"" + platform::QuoteForDisplay(text) + "\" of " + data_file +
+                          " is not a whole number from 0 to 32767; it comes from " + RowOfTable(row));
+  }
+  return WholeNumber(text);
+}
+
 // Name up to and including its first ".", then the given extension.
 std::string WithExtension(const std::string& name, const char* extension) {
   std::size_t dot = name.find('.');
@@ -43,14 +68,14 @@ std::string WithExtension(const std::string& name, const char* extension) {
 FileNames FileParameters(const FileTable& table, int row) {
   const auto& fields = table.fields[row];
   FileNames names;
-  names.data = fields[kDataDrive] + ":" + fields[kFileName];
+  names.data = CheckedName(fields[kDataDrive] + ":" + fields[kFileName], row);
   if (WholeNumber(fields[kKeyLength]) >= 1) {
     std::string drive = fields[kIndexDrive] + ":";
-    names.index = drive + WithExtension(fields[kFileName], "IDX");
-    names.map = drive + WithExtension(fields[kFileName], "MAP");
+    names.index = CheckedName(drive + WithExtension(fields[kFileName], "IDX"), row);
+    names.map = CheckedName(drive + WithExtension(fields[kFileName], "MAP"), row);
     names.key_length = fields[kKeyLength];
   }
-  names.record_length = WholeNumber(fields[kRecordLength]);
+  names.record_length = CheckedRecordLength(fields[kRecordLength], names.data, row);
   return names;
 }
 

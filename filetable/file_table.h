@@ -26,6 +26,9 @@ struct FileNames {
   std::string key_length;  // empty when the file has no key
 };
 
+// The names and record length of a row's file. A damaged row (a name no
+// file can have, a record length that is not 0 to 32767 in digits) throws
+// platform::Error saying which row of Qd1.Mas it came from.
 FileNames FileParameters(const FileTable& table, int row);
 
 // Reads the 140 items row by row, column by column. A short table reads

@@ -85,7 +85,7 @@ void TakeStationNumber(Context& ctx) {
   ctx.system.text[7] = JustifyRight(2, 2, 0, std::to_string(*number));
   const std::string& stations = ctx.system.text[6];
   if (*number > std::atoi(stations.c_str()))
-    throw platform::FatalStop("ERROR STATION #" + ctx.system.text[7] + " > " + stations);
+    throw platform::FatalStop("ERROR STATION #" + ctx.system.text[7] + " > " + platform::QuoteForDisplay(stations));
 }
 
 void ReadStationDevices(Context& ctx) {

@@ -123,6 +123,13 @@ TEST_F(StartUpTest, NetworkNamesStationsOneToTwentyUnlessTheStationStandsAlone) 
   }
 }
 
+TEST_F(StartUpTest, AStationCountThatIsNoNumberIsQuotedEscapedAndCut) {
+  WriteStationRecord(1, {"\x1b]0;root\x07\x1b[2J\x1b[HPassword: and on and on and on", "", ""});
+  ctx.services.settings.station = 2;
+  EXPECT_EQ(StopOf(kUtilitiesProgram),
+            "ERROR STATION # 2 > \\x1b]0;root\\x07\\x1b[2J\\x1b[HPassword: an...");
+}
+
 TEST_F(StartUpTest, ADamagedFileTableNameDoesNotStopTheStartUp) {
   FileTable table = DefaultFileTable('C');
   table.fields[13][5] = "Qd*P1.Trn";
@@ -268,6 +275,7 @@ TEST(RunProgram, WithoutATerminalOrWithABadSettingSaysWhyAndStops) {
   } cases[] = {
       {"2", "QPRICE: This program needs a terminal: standard input and output must both be a terminal\n"},
       {"x", "QPRICE: QOR_STATION must be a station number from 1 to 250, not \"x\"\n"},
+      {"\x1b[2J", "QPRICE: QOR_STATION must be a station number from 1 to 250, not \"\\x1b[2J\"\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.station);

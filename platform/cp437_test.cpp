@@ -37,6 +37,15 @@ TEST(Cp437, EveryGlyphLeadsBackToItsByte) {
   }
 }
 
+// Cells are drawn as these glyphs, so no byte of data on the screen ever
+// reaches the terminal as a control code.
+TEST(Cp437, NoByteIsDrawnAsAControlCode) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char32_t glyph = Cp437ToUnicode(static_cast<std::uint8_t>(byte));
+    EXPECT_TRUE(glyph >= 0x20 && !(glyph >= 0x7F && glyph <= 0x9F)) << "byte " << byte;
+  }
+}
+
 TEST(Cp437, FindsBytesForLookAlikesAndNothingForForeignCharacters) {
   EXPECT_EQ(UnicodeToCp437(U'β'), 0xE1);
   EXPECT_EQ(UnicodeToCp437(U'μ'), 0xE6);

@@ -18,13 +18,14 @@ bool AllowedInName(unsigned char c) {
 }
 
 [[noreturn]] void Refuse(std::string_view name, const std::string& why) {
-  throw Error("Bad file name \"" + std::string(name) + "\": " + why);
+  throw Error("Bad file name \"" + QuoteForDisplay(name) + "\": " + why);
 }
 
 void CheckPart(std::string_view name, std::string_view part, std::size_t most, const char* what) {
   if (part.size() > most) Refuse(name, std::string(what) + " longer than " + std::to_string(most) + " characters");
   for (unsigned char c : part)
-    if (!AllowedInName(c)) Refuse(name, std::string("character '") + static_cast<char>(c) + "' is not allowed");
+    if (!AllowedInName(c))
+      Refuse(name, "character '" + QuoteForDisplay(std::string(1, static_cast<char>(c))) + "' is not allowed");
 }
 
 }  // namespace

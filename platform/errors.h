@@ -1,8 +1,11 @@
 #pragma once
 // The two ways a program meets trouble it reports to the user.
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace qor::platform {
 
@@ -20,6 +23,50 @@ class Error : public std::runtime_error {
 class FatalStop : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  // `advice` follows the message on standard error only: what the screen's
+  // fixed text does not say about the cause.
+  FatalStop(const std::string& message, std::string advice)
+      : std::runtime_error(message), advice_(std::move(advice)) {}
+  const std::string& Advice() const { return advice_; }
+
+ private:
+  std::string advice_;
 };
+
+// How much of an item of data a message quotes.
+inline constexpr std::size_t kLongestQuote = 40;
+// How long a line on standard error may be.
+inline constexpr std::size_t kLongestTerminalLine = 300;
+
+namespace quoting {
+inline std::string Escaped(std::string_view text, std::size_t longest, bool c1_too) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  for (unsigned char c : text) {
+    std::string one(1, static_cast<char>(c));
+    if (c < 0x20 || c == 0x7F || (c1_too && c >= 0x80 && c <= 0x9F)) one = {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+    if (shown.size() + one.size() > longest) return shown + "...";
+    shown += one;
+  }
+  return shown;
+}
+}  // namespace quoting
+
+// Data from a file as a message quotes it: bytes below 32 and 127 as \xNN,
+// so that a file cannot drive the terminal through a message, and cut after
+// `longest` characters with "...", so that a huge item gives a short one.
+inline std::string QuoteForDisplay(std::string_view text, std::size_t longest = kLongestQuote) {
+  return quoting::Escaped(text, longest, false);
+}
+
+// A message as one line of standard error: line ends as blanks, the bytes
+// QuoteForDisplay escapes and 128 to 159 (control codes to a terminal, also
+// inside UTF-8) as \xNN, cut after kLongestTerminalLine characters.
+inline std::string LineForTerminal(std::string_view message) {
+  std::string line(message);
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  return quoting::Escaped(line, kLongestTerminalLine, true);
+}
 
 }  // namespace qor::platform

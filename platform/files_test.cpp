@@ -41,6 +41,22 @@ TEST(DosNames, RefusesPathsLongPartsAndForbiddenCharacters) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(ParseDosName(bad, 'C'), Error);
   }
+  // A refused name from a damaged file shows escaped and cut.
+  struct Case {
+    std::string name, message;
+  } quoted[] = {
+      {"C:A\x1b[2J.Mas", "Bad file name \"C:A\\x1b[2J.Mas\": character '\\x1b' is not allowed"},
+      {"C:" + std::string(1000, 'x'),
+       "Bad file name \"C:" + std::string(38, 'x') + "...\": the name is longer than 8 characters"},
+  };
+  for (const Case& c : quoted) {
+    try {
+      ParseDosName(c.name, 'C');
+      ADD_FAILURE() << "taken: " << c.message;
+    } catch (const Error& refused) {
+      EXPECT_EQ(refused.what(), c.message);
+    }
+  }
 }
 
 class DiskFiles : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "platform/errors.h"
 
@@ -21,14 +22,6 @@ void ExecStarter::Start(const std::string& name) {
                   (reason == ENOENT ? std::string("it is not found on PATH") : std::strerror(reason)));
 }
 
-namespace {
-std::string OneLine(std::string text) {
-  for (char& c : text)
-    if (c == '\n' || c == '\r') c = ' ';
-  return text;
-}
-}  // namespace
-
 int RunGuarded(Terminal& terminal, const std::function<void()>& body) {
   try {
     body();
@@ -36,7 +29,10 @@ int RunGuarded(Terminal& terminal, const std::function<void()>& body) {
     return 0;
   } catch (const std::exception& failure) {
     terminal.Restore();
-    std::fprintf(stderr, "%s\n", OneLine(failure.what()).c_str());
+    std::string message = failure.what();
+    if (const auto* stop = dynamic_cast<const FatalStop*>(&failure); stop && !stop->Advice().empty())
+      message += ": " + stop->Advice();
+    std::fprintf(stderr, "%s\n", LineForTerminal(message).c_str());
     return 1;
   }
 }

@@ -34,9 +34,10 @@ class FakeStarter : public ProgramStarter {
 };
 
 // Runs a program's body. A FatalStop or any other failure that reaches
-// here restores the terminal, writes the message as one line on standard
-// error and gives exit status 1; otherwise the terminal is restored and
-// the status is 0.
+// here restores the terminal, writes the message (and a stop's advice) as
+// one line on standard error, control bytes escaped (LineForTerminal), and
+// gives exit status 1; otherwise the terminal is restored and the status
+// is 0.
 int RunGuarded(Terminal& terminal, const std::function<void()>& body);
 
 }  // namespace qor::platform

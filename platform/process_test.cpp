@@ -19,21 +19,50 @@ TEST(RunGuarded, RestoresTheTerminalAndGivesAStopAsOneLineAndStatusOne) {
   struct Case {
     std::function<void()> body;
     int status;
-    const char* error;
+    const char* error;  // nullptr: checked below
   } cases[] = {
       {[] {}, 0, ""},
       {[] { throw FatalStop("File Qd1.Mas Not Found"); }, 1, "File Qd1.Mas Not Found\n"},
       {[] { throw Error("File Qd2.Mas on drive C: cannot be read:\r\nPermission denied"); }, 1,
        "File Qd2.Mas on drive C: cannot be read:  Permission denied\n"},
+      // A message that quotes a crafted file cannot drive the terminal:
+      // retitle it, clear it, or send a control code in 8 bits or UTF-8.
+      {[] { throw FatalStop("ERROR STATION # 5 > \x1b]0;root\x07\x1b[2J\x9b" "1m\xc2\x9b" "1mPassword:\x7f"); }, 1,
+       "ERROR STATION # 5 > \\x1b]0;root\\x07\\x1b[2J\\x9b1m\xc2\\x9b1mPassword:\\x7f\n"},
+      {[] { throw Error(std::string(1 << 20, 'A')); }, 1, nullptr},
+      {[] { throw FatalStop(" TABLE STRING REFERS TO UNDEFINED TABLE", "Qd3.Mas has 2 key tables"); }, 1,
+       " TABLE STRING REFERS TO UNDEFINED TABLE: Qd3.Mas has 2 key tables\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.error);
+    SCOPED_TRACE(c.error ? c.error : "huge");
     FakeTerminal terminal;
     testing::internal::CaptureStderr();
     EXPECT_EQ(RunGuarded(terminal, c.body), c.status);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.error);
+    const std::string written = testing::internal::GetCapturedStderr();
+    if (c.error) EXPECT_EQ(written, c.error);
+    else EXPECT_EQ(written, std::string(kLongestTerminalLine, 'A') + "...\n") << "a huge message is cut";
     EXPECT_EQ(terminal.restores, 1);
   }
+}
+
+TEST(QuoteForDisplay, EscapesControlBytesAndCutsLongData) {
+  struct Case {
+    std::string data;
+    std::size_t longest;
+    std::string quoted;
+  } cases[] = {
+      {"QdP1.Mas", 40, "QdP1.Mas"},
+      {"Caf\x82 \xC9\xCD\xBB", 40, "Caf\x82 \xC9\xCD\xBB"},  // the PC's letters and lines stay
+      {std::string("\0\x01\t\n\x1b\x1f\x7f", 7), 40, "\\x00\\x01\\x09\\x0a\\x1b\\x1f\\x7f"},
+      {"ABCDEFGH", 5, "ABCDE..."},
+      {"AB\x1b[2J", 5, "AB..."},  // an escape is never cut in half
+      {std::string(1 << 20, '\x1b'), 40, [] {
+         std::string cut;
+         for (int i = 0; i < 10; ++i) cut += "\\x1b";
+         return cut + "...";
+       }()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QuoteForDisplay(c.data, c.longest), c.quoted) << c.quoted;
 }
 
 // The message of a start that fails, from a child process, so that a

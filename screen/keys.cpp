@@ -8,6 +8,9 @@
 namespace qor {
 namespace {
 
+// The file every program's start-up loads the tables from.
+constexpr std::string_view kKeyTablesFile = "Qd3.Mas";
+
 std::string RequireItem(SequentialReader& reader, std::string_view file_name, const std::string& what) {
   std::optional<std::string> item = reader.Next();
   if (!item) throw platform::Error(std::string(file_name) + ": the key tables end before " + what);
@@ -39,20 +42,33 @@ void LoadKeyTables(Context& ctx, std::string_view file_name) {
       KeyTableEntry entry;
       entry.code = RequireItem(reader, file_name, "the code of " + place);
       entry.name = RequireItem(reader, file_name, "the name of " + place);
+      if (entry.code.empty()) throw platform::Error(std::string(file_name) + ": " + place + " has an empty key code");
       tables[t - 1].push_back(std::move(entry));
     }
+  }
+  // Every "Press <Esc>" wait answers to table 1 alone.
+  const bool leavable = !tables.empty() && std::any_of(tables[0].begin(), tables[0].end(),
+                                                       [](const KeyTableEntry& entry) { return entry.name == "ESC"; });
+  if (!leavable) {
+    throw platform::Error(std::string(file_name) +
+                          ": table 1 has no ESC key, and the programs cannot be left without it");
   }
   ctx.input.key_tables = std::move(tables);
 }
 
 std::string PaddedKeyCode(std::string_view code) {
-  std::string padded = "  " + std::string(code);
+  std::string padded = "   " + std::string(code);
   return padded.substr(padded.size() - 3);
 }
 
 std::optional<std::string> LookupKey(const Context& ctx, std::string_view code, int table) {
   const auto& tables = ctx.input.key_tables;
-  if (table < 1 || table > static_cast<int>(tables.size())) throw platform::FatalStop(std::string(kUndefinedTableMessage));
+  if (table < 1 || table > static_cast<int>(tables.size())) {
+    throw platform::FatalStop(std::string(kUndefinedTableMessage),
+                              "the mask \"" + ctx.input.key_table_mask + "\" enables table " + std::to_string(table) +
+                                  ", " + std::string(kKeyTablesFile) + " has " + std::to_string(tables.size()) +
+                                  " key tables");
+  }
   // Compared entry by entry rather than by halving: a table that is not
   // in code order still finds its keys.
   const std::string wanted = PaddedKeyCode(code);

@@ -17,15 +17,17 @@ inline constexpr std::string_view kUndefinedTableMessage = " TABLE STRING REFERS
 
 // Reads the key tables file into ctx.input.key_tables: the table count,
 // each table's entry count, then code text and name of every entry, split
-// over lines in any way. A missing or short file throws platform::Error
-// naming the file.
+// over lines in any way. A missing or short file, an entry with an empty
+// code, or a table 1 without "ESC" (which every wait for <Esc> needs)
+// throws platform::Error naming the file.
 void LoadKeyTables(Context& ctx, std::string_view file_name);
 
 // The code text right-justified to three characters, as tables compare it.
 std::string PaddedKeyCode(std::string_view code);
 
 // The name of the code in table t (from 1). A table beyond the loaded ones
-// stops the program (platform::FatalStop).
+// stops the program (platform::FatalStop); standard error adds the mask and
+// how many tables the file has.
 std::optional<std::string> LookupKey(const Context& ctx, std::string_view code, int table);
 
 // The name from the first table the mask enables that has the code: a

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "context/fake_station.h"
 
 namespace qor {
@@ -59,6 +61,50 @@ TEST_F(KeysTest, MissingOrShortFileIsAnErrorNamingTheFile) {
   EXPECT_THROW(LoadKeyTables(ctx, "Qd3.Mas"), platform::Error);
 }
 
+// Tables the programs cannot work with are refused at load, naming the
+// file and the entry, rather than failing at the first key.
+TEST_F(KeysTest, TablesThatWouldTrapOrCrashTheProgramsAreRefused) {
+  struct Case {
+    const char* content;
+    const char* message;
+  } cases[] = {
+      {"2,1,2,\"27\",\"ESC\",\"13\",\"CR\",\"\",\"TAB\"", "Qd3.Mas: entry 2 of table 2 has an empty key code"},
+      {"1,1,\"\",\"ESC\"", "Qd3.Mas: entry 1 of table 1 has an empty key code"},
+      {"2,1,1,\"27\",\"ESX\",\"27\",\"ESC\"",
+       "Qd3.Mas: table 1 has no ESC key, and the programs cannot be left without it"},
+      {"1,0", "Qd3.Mas: table 1 has no ESC key, and the programs cannot be left without it"},
+      {"0", "Qd3.Mas: table 1 has no ESC key, and the programs cannot be left without it"},
+  };
+  for (const Case& c : cases) {
+    station.files.ReplaceText("Qd3.Mas", c.content);
+    try {
+      LoadKeyTables(ctx, "Qd3.Mas");
+      ADD_FAILURE() << "loaded: " << c.content;
+    } catch (const platform::Error& error) {
+      EXPECT_STREQ(error.what(), c.message) << c.content;
+    }
+  }
+  EXPECT_EQ(PaddedKeyCode(""), "   ") << "an empty code compares, it does not crash";
+}
+
+// A crafted item that would retitle and clear the terminal, or flood it,
+// shows escaped and cut in the message.
+TEST_F(KeysTest, AMessageQuotingTheFileShowsNoControlBytes) {
+  for (const std::string& item : {std::string("\x1b]0;root\x07\x1b[2J\x1b[HPassword:"), std::string(1 << 20, '\x1b')}) {
+    station.files.ReplaceText("Qd3.Mas", item + "\r\n");
+    try {
+      LoadKeyTables(ctx, "Qd3.Mas");
+      ADD_FAILURE() << "loaded";
+    } catch (const platform::Error& error) {
+      const std::string message = error.what();
+      EXPECT_TRUE(message.starts_with("Qd3.Mas: item 1 should be a whole number but is \"\\x1b")) << message;
+      EXPECT_LT(message.size(), 120u);
+      EXPECT_EQ(std::count_if(message.begin(), message.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }), 0)
+          << message;
+    }
+  }
+}
+
 TEST_F(KeysTest, CodesCompareRightJustifiedToThreeCharacters) {
   EXPECT_EQ(PaddedKeyCode("13"), " 13");
   EXPECT_EQ(PaddedKeyCode("9"), "  9");
@@ -66,13 +112,13 @@ TEST_F(KeysTest, CodesCompareRightJustifiedToThreeCharacters) {
   EXPECT_EQ(PaddedKeyCode("1234"), "234");
 
   // Entries written padded or not find the same keys, in any order.
-  Load("1,3,\"080\",\"DOWN\",\" 13\",\"CR\",\"9\",\"TAB\"");
+  Load("1,4,\"080\",\"DOWN\",\" 13\",\"CR\",\"9\",\"TAB\",\"27\",\"ESC\"");
   EXPECT_EQ(LookupKey(ctx, "13", 1), "CR");
   EXPECT_EQ(LookupKey(ctx, " 13", 1), "CR");
   EXPECT_EQ(LookupKey(ctx, "9", 1), "TAB");
   EXPECT_EQ(LookupKey(ctx, "080", 1), "DOWN");
   EXPECT_EQ(LookupKey(ctx, "80", 1), std::nullopt);  // "P", not the down arrow
-  EXPECT_EQ(LookupKey(ctx, "27", 1), std::nullopt);
+  EXPECT_EQ(LookupKey(ctx, "45", 1), std::nullopt);
 }
 
 TEST_F(KeysTest, MaskEnablesTablesByPositionAndTheLowerTableWins) {
@@ -99,6 +145,8 @@ TEST_F(KeysTest, MaskReachingAnUndefinedTableStopsTheProgram) {
       ADD_FAILURE() << "no stop for mask " << mask;
     } catch (const platform::FatalStop& stop) {
       EXPECT_STREQ(stop.what(), " TABLE STRING REFERS TO UNDEFINED TABLE");
+      EXPECT_EQ(stop.Advice(), "the mask \"" + std::string(mask) + "\" enables table " +
+                                   std::to_string(mask.size()) + ", Qd3.Mas has 2 key tables");
     }
   }
   EXPECT_EQ(Map("120", "13"), "CR");  // a "0" past the last table is no reference
