@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -223,6 +224,7 @@ std::string DiskFileSystem::RequireDirectory(const DosName& dos) const {
 // read before the change is then read again. A listing read within
 // moments of the last change may miss a change stamped in the same clock
 // tick, so it answers once and is read again on the next question.
+// Called with listings_mutex_ held.
 const DiskFileSystem::Listing& DiskFileSystem::CurrentListing(const std::string& directory) {
   static const Listing kNoDirectory;
   struct stat now {};
@@ -250,12 +252,22 @@ const DiskFileSystem::Listing& DiskFileSystem::CurrentListing(const std::string&
   return listing;
 }
 
+void DiskFileSystem::ForgetListing(const std::string& directory) {
+  std::lock_guard<std::mutex> guard(listings_mutex_);
+  listings_.erase(directory);
+}
+
 // The spellings a program uses are tried first, one system call each;
 // only a name in none of them needs the listing.
 DiskFileSystem::Entry DiskFileSystem::Find(const std::string& directory, const std::string& file_name) {
   struct stat info {};
-  for (const std::string& spelling : {file_name, Upper(file_name), Lower(file_name)})
+  const std::string spellings[] = {file_name, Upper(file_name), Lower(file_name)};
+  for (int i = 0; i < 3; ++i) {
+    const std::string& spelling = spellings[i];
+    if (std::find(spellings, spellings + i, spelling) != spellings + i) continue;  // tried already
     if (lstat((directory + "/" + spelling).c_str(), &info) == 0) return {spelling, true};
+  }
+  std::lock_guard<std::mutex> guard(listings_mutex_);
   for (const std::string& entry : CurrentListing(directory).entries)
     if (SameIgnoringCase(entry, file_name)) return {entry, true};
   return {file_name, false};
@@ -308,8 +320,11 @@ std::string DiskFileSystem::ReadText(std::string_view name) {
 void DiskFileSystem::RemoveLeftTemporaries(const std::string& directory, const DosName& dos) {
   const std::string prefix = TemporaryPrefix(dos);
   std::vector<std::string> left;
-  for (const std::string& entry : CurrentListing(directory).entries)
-    if (IsTemporaryOf(entry, prefix)) left.push_back(entry);
+  {
+    std::lock_guard<std::mutex> guard(listings_mutex_);
+    for (const std::string& entry : CurrentListing(directory).entries)
+      if (IsTemporaryOf(entry, prefix)) left.push_back(entry);
+  }
   for (const std::string& entry : left) unlink((directory + "/" + entry).c_str());
 }
 
@@ -325,7 +340,7 @@ void DiskFileSystem::ReplaceText(std::string_view name, std::string_view content
 
   std::string temporary;
   int fd = OpenTemporary(directory, TemporaryPrefix(dos), temporary);
-  listings_.erase(directory);
+  ForgetListing(directory);
   if (fd < 0) Fail(dos, "cannot write in its directory: " + Reason());
   if (replaces) {
     struct stat fresh {};
@@ -359,7 +374,7 @@ std::unique_ptr<RandomFile> DiskFileSystem::OpenRandom(std::string_view name, in
   Entry entry = Find(directory, dos.FileName());
   const bool create = access == Access::kReadWrite;
   int fd = OpenRegular(dos, directory, directory + "/" + entry.name, create ? O_RDWR : O_RDONLY, create);
-  if (create && !entry.exists) listings_.erase(directory);
+  if (create && !entry.exists) ForgetListing(directory);
   if (fd < 0 && !(access == Access::kRead && errno == ENOENT)) Fail(dos, "cannot be opened: " + Reason());
   return std::make_unique<DiskRandomFile>(dos.FileName(), record_length, fd);
 }
@@ -368,7 +383,7 @@ void DiskFileSystem::Remove(std::string_view name) {
   DosName dos = ParseDosName(name, current_drive_);
   std::string directory = RequireDirectory(dos);
   std::string path = HostPath(name);
-  listings_.erase(directory);
+  ForgetListing(directory);
   if (unlink(path.c_str()) != 0 && errno != ENOENT) Fail(dos, "cannot be deleted: " + Reason());
 }
 

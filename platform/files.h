@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -117,9 +118,11 @@ class DiskFileSystem : public FileSystem {
   std::string RequireDirectory(const DosName& dos) const;
   Entry Find(const std::string& directory, const std::string& file_name);
   const Listing& CurrentListing(const std::string& directory);
+  void ForgetListing(const std::string& directory);
   void RemoveLeftTemporaries(const std::string& directory, const DosName& dos);
   char current_drive_;
   std::map<char, std::string> drives_;
+  std::mutex listings_mutex_;
   std::map<std::string, Listing> listings_;  // by directory
 };
 
