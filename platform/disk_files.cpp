@@ -133,7 +133,7 @@ bool IsTemporaryOf(const std::string& entry, const std::string& prefix) {
 // is written into `temporary`.
 int OpenTemporary(const std::string& directory, const std::string& prefix, std::string& temporary) {
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static std::mt19937 random{std::random_device{}()};
+  thread_local std::mt19937 random{std::random_device{}()};
   std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string letters;
