@@ -1,35 +1,54 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <system_error>
+#include <vector>
 
 #include "platform/files.h"
+#include "platform/record_locks.h"
 
 namespace qor::platform {
 
 namespace {
 
 constexpr mode_t kSharedMode = 0660;
+constexpr mode_t kSharedDirectoryMode = 0770;
+constexpr mode_t kGroupBits = 0070;
+
+// How long after a directory's last change its listing waits before it is
+// trusted to show every later change in the directory's stamp: the stamp
+// moves in clock ticks of up to 10 ms.
+constexpr long kSettlingNanoseconds = 50'000'000;
+
+// Never follow a symbolic link, never wait on a FIFO or device.
+constexpr int kSafeOpen = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 std::string Reason() { return std::strerror(errno); }
 
-// 0660 less the user's umask, as open() would give a new file.
-mode_t SharedModeAfterUmask() {
-  static const mode_t mask = [] {
-    mode_t current = umask(0);
-    umask(current);
-    return current;
-  }();
-  return kSharedMode & ~mask;
-}
-
 [[noreturn]] void Fail(const DosName& dos, const std::string& what) {
   throw Error("File " + dos.FileName() + " on drive " + std::string(1, dos.drive) + ": " + what);
+}
+
+const char* KindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "something else";
+}
+
+[[noreturn]] void NotRegular(const DosName& dos, mode_t mode) {
+  Fail(dos, std::string("is ") + KindOf(mode) + ", not a regular file; it is not used");
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -39,21 +58,105 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The existing entry of the directory that matches the name in any case,
-// or the name as spelled when there is none.
-std::string FindEntry(const std::string& directory, const std::string& file_name) {
-  DIR* dir = opendir(directory.c_str());
-  if (!dir) return file_name;
-  std::string found = file_name;
-  while (dirent* entry = readdir(dir)) {
-    if (entry->d_name == file_name) {
-      found = file_name;
-      break;
-    }
-    if (SameIgnoringCase(entry->d_name, file_name)) found = entry->d_name;
+// Whether `later` is at least the settling time after `earlier`.
+bool SettledSince(const timespec& earlier, const timespec& later) {
+  const long long nanoseconds = (static_cast<long long>(later.tv_sec) - earlier.tv_sec) * 1'000'000'000LL +
+                                (later.tv_nsec - earlier.tv_nsec);
+  return nanoseconds >= kSettlingNanoseconds;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool GroupWritable(const std::string& directory) {
+  struct stat info {};
+  return stat(directory.c_str(), &info) == 0 && (info.st_mode & S_IWGRP);
+}
+
+// A file just made by open(): the mode the umask left, and the group's
+// read and write when its directory lets the group write.
+void ShareNewFile(int fd, const std::string& directory) {
+  struct stat info {};
+  if (!GroupWritable(directory) || fstat(fd, &info) != 0) return;
+  fchmod(fd, (info.st_mode & 07777) | (kSharedMode & kGroupBits));
+}
+
+// Opens the entry `path` of a data file, only when it is a regular file.
+// A missing file gives -1 with errno ENOENT, unless `create` makes it.
+int OpenRegular(const DosName& dos, const std::string& directory, const std::string& path, int flags, bool create) {
+  // Checked before opening, so that no device is ever opened; checked
+  // again on the open file, for an entry swapped in between.
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) NotRegular(dos, info.st_mode);
+  int fd = open(path.c_str(), flags | kSafeOpen);
+  bool made = false;
+  if (fd < 0 && errno == ENOENT && create) {
+    fd = open(path.c_str(), flags | kSafeOpen | O_CREAT | O_EXCL, kSharedMode);
+    made = fd >= 0;
+    if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), flags | kSafeOpen);  // another station was quicker
   }
-  closedir(dir);
-  return found;
+  if (fd < 0 && errno == ELOOP) NotRegular(dos, S_IFLNK);
+  if (fd < 0) return fd;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    NotRegular(dos, info.st_mode);
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (made) ShareNewFile(fd, directory);
+  return fd;
+}
+
+// The temporary files of the rewrites of one file: ".tmp.QDB1.MAS." then
+// the writer's process number, "." and six letters or digits.
+std::string TemporaryPrefix(const DosName& dos) { return ".tmp." + dos.Key().substr(2) + "."; }
+
+bool IsTemporaryOf(const std::string& entry, const std::string& prefix) {
+  if (entry.compare(0, prefix.size(), prefix) != 0) return false;
+  std::string_view rest = std::string_view(entry).substr(prefix.size());
+  std::size_t dot = rest.find('.');
+  if (dot == 0 || dot == std::string_view::npos || rest.size() - dot - 1 != 6) return false;
+  for (char c : rest.substr(0, dot))
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  for (char c : rest.substr(dot + 1))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// A new temporary file for a rewrite, mode 0660 less the umask; its path
+// is written into `temporary`.
+int OpenTemporary(const std::string& directory, const std::string& prefix, std::string& temporary) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string letters;
+    for (int i = 0; i < 6; ++i) letters += kLetters[pick(random)];
+    temporary = directory + "/" + prefix + std::to_string(getpid()) + "." + letters;
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | kSafeOpen, kSharedMode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool WriteAll(int fd, std::string_view content) {
+  for (std::size_t done = 0; done < content.size();) {
+    ssize_t put = write(fd, content.data() + done, content.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      if (put == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
 }
 
 class DiskRandomFile : public RandomFile {
@@ -117,33 +220,92 @@ std::string DiskFileSystem::RequireDirectory(const DosName& dos) const {
   return *directory;
 }
 
+// Every change of a directory's entries moves its change time; a listing
+// read before the change is then read again. A listing read within
+// moments of the last change may miss a change stamped in the same clock
+// tick, so it answers once and is read again on the next question.
+// Called with listings_mutex_ held.
+const DiskFileSystem::Listing& DiskFileSystem::CurrentListing(const std::string& directory) {
+  static const Listing kNoDirectory;
+  struct stat now {};
+  if (stat(directory.c_str(), &now) != 0) {
+    listings_.erase(directory);
+    return kNoDirectory;
+  }
+  auto stamped = [&](const Listing& listing, const struct stat& info) {
+    return listing.device == info.st_dev && listing.inode == info.st_ino &&
+           listing.changed_seconds == info.st_ctim.tv_sec && listing.changed_nanoseconds == info.st_ctim.tv_nsec;
+  };
+  Listing& listing = listings_[directory];
+  if (listing.settled && stamped(listing, now)) return listing;
+
+  listing = Listing{now.st_dev, now.st_ino, now.st_ctim.tv_sec, now.st_ctim.tv_nsec, false, {}};
+  timespec read_at {};
+  clock_gettime(CLOCK_REALTIME, &read_at);
+  if (DIR* dir = opendir(directory.c_str())) {
+    while (dirent* entry = readdir(dir)) listing.entries.emplace_back(entry->d_name);
+    closedir(dir);
+  }
+  struct stat after {};
+  listing.settled =
+      stat(directory.c_str(), &after) == 0 && stamped(listing, after) && SettledSince(now.st_ctim, read_at);
+  return listing;
+}
+
+void DiskFileSystem::ForgetListing(const std::string& directory) {
+  std::lock_guard<std::mutex> guard(listings_mutex_);
+  listings_.erase(directory);
+}
+
+// The spellings a program uses are tried first, one system call each;
+// only a name in none of them needs the listing.
+DiskFileSystem::Entry DiskFileSystem::Find(const std::string& directory, const std::string& file_name) {
+  struct stat info {};
+  const std::string spellings[] = {file_name, Upper(file_name), Lower(file_name)};
+  for (int i = 0; i < 3; ++i) {
+    const std::string& spelling = spellings[i];
+    if (std::find(spellings, spellings + i, spelling) != spellings + i) continue;  // tried already
+    if (lstat((directory + "/" + spelling).c_str(), &info) == 0) return {spelling, true};
+  }
+  std::lock_guard<std::mutex> guard(listings_mutex_);
+  for (const std::string& entry : CurrentListing(directory).entries)
+    if (SameIgnoringCase(entry, file_name)) return {entry, true};
+  return {file_name, false};
+}
+
 std::string DiskFileSystem::HostPath(std::string_view name) {
   DosName dos = ParseDosName(name, current_drive_);
   std::string directory = RequireDirectory(dos);
-  return directory + "/" + FindEntry(directory, dos.FileName());
+  return directory + "/" + Find(directory, dos.FileName()).name;
 }
 
-bool DiskFileSystem::Exists(std::string_view name) { return Size(name).has_value(); }
+bool DiskFileSystem::Exists(std::string_view name) {
+  DosName dos = ParseDosName(name, current_drive_);
+  auto directory = DriveDirectory(dos.drive);
+  return directory && Find(*directory, dos.FileName()).exists;
+}
 
 std::optional<std::uint64_t> DiskFileSystem::Size(std::string_view name) {
   DosName dos = ParseDosName(name, current_drive_);
   auto directory = DriveDirectory(dos.drive);
   if (!directory) return std::nullopt;
+  Entry entry = Find(*directory, dos.FileName());
   struct stat info {};
-  std::string path = *directory + "/" + FindEntry(*directory, dos.FileName());
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (!entry.exists || lstat((*directory + "/" + entry.name).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return std::nullopt;
   return static_cast<std::uint64_t>(info.st_size);
 }
 
 std::string DiskFileSystem::ReadText(std::string_view name) {
   DosName dos = ParseDosName(name, current_drive_);
-  std::string path = HostPath(name);
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string directory = RequireDirectory(dos);
+  int fd = OpenRegular(dos, directory, HostPath(name), O_RDONLY, false);
   if (fd < 0) Fail(dos, errno == ENOENT ? "not found" : "cannot be read: " + Reason());
   std::string content;
   char buffer[65536];
   ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) content.append(buffer, got);
+  while ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+    if (got > 0) content.append(buffer, got);
   int read_error = got < 0 ? errno : 0;
   close(fd);
   if (read_error) {
@@ -153,25 +315,41 @@ std::string DiskFileSystem::ReadText(std::string_view name) {
   return content;
 }
 
+// Only called under the file's rewrite lock: every rewrite holds it while
+// its temporary file exists, so one seen now belongs to a rewrite that died.
+void DiskFileSystem::RemoveLeftTemporaries(const std::string& directory, const DosName& dos) {
+  const std::string prefix = TemporaryPrefix(dos);
+  std::vector<std::string> left;
+  {
+    std::lock_guard<std::mutex> guard(listings_mutex_);
+    for (const std::string& entry : CurrentListing(directory).entries)
+      if (IsTemporaryOf(entry, prefix)) left.push_back(entry);
+  }
+  for (const std::string& entry : left) unlink((directory + "/" + entry).c_str());
+}
+
 void DiskFileSystem::ReplaceText(std::string_view name, std::string_view content) {
   DosName dos = ParseDosName(name, current_drive_);
-  std::string path = HostPath(name);
   std::string directory = RequireDirectory(dos);
-  std::string temporary = directory + "/.tmp." + dos.Key().substr(2) + "." + std::to_string(getpid()) + ".XXXXXX";
-  int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  RewriteLock turn(directory, dos.Key().substr(2), dos.Key());
+  std::string path = directory + "/" + Find(directory, dos.FileName()).name;
+  struct stat old {};
+  const bool replaces = lstat(path.c_str(), &old) == 0;
+  if (replaces && !S_ISREG(old.st_mode)) NotRegular(dos, old.st_mode);
+  RemoveLeftTemporaries(directory, dos);
+
+  std::string temporary;
+  int fd = OpenTemporary(directory, TemporaryPrefix(dos), temporary);
+  ForgetListing(directory);
   if (fd < 0) Fail(dos, "cannot write in its directory: " + Reason());
-  fchmod(fd, SharedModeAfterUmask());
-  bool written = true;
-  for (std::size_t done = 0; done < content.size() && written;) {
-    ssize_t put = write(fd, content.data() + done, content.size() - done);
-    if (put > 0) {
-      done += static_cast<std::size_t>(put);
-    } else {
-      if (put == 0) errno = EIO;
-      written = false;
-    }
+  if (replaces) {
+    struct stat fresh {};
+    if (fstat(fd, &fresh) == 0 && fresh.st_gid != old.st_gid) fchown(fd, static_cast<uid_t>(-1), old.st_gid);  // as a member of its group
+    fchmod(fd, old.st_mode & 0777);
+  } else {
+    ShareNewFile(fd, directory);
   }
-  written = written && fsync(fd) == 0;
+  bool written = WriteAll(fd, content) && fsync(fd) == 0;
   int error = errno;
   close(fd);
   if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
@@ -192,24 +370,30 @@ void DiskFileSystem::ReplaceText(std::string_view name, std::string_view content
 std::unique_ptr<RandomFile> DiskFileSystem::OpenRandom(std::string_view name, int record_length, Access access) {
   DosName dos = ParseDosName(name, current_drive_);
   if (record_length < 1) Fail(dos, "record length " + std::to_string(record_length) + " is not usable");
-  std::string path = HostPath(name);
-  int flags = access == Access::kRead ? O_RDONLY : O_RDWR | O_CREAT;
-  int fd = open(path.c_str(), flags | O_CLOEXEC, kSharedMode);
-  if (fd < 0 && !(access == Access::kRead && errno == ENOENT))
-    Fail(dos, "cannot be opened: " + Reason());
+  std::string directory = RequireDirectory(dos);
+  Entry entry = Find(directory, dos.FileName());
+  const bool create = access == Access::kReadWrite;
+  int fd = OpenRegular(dos, directory, directory + "/" + entry.name, create ? O_RDWR : O_RDONLY, create);
+  if (create && !entry.exists) ForgetListing(directory);
+  if (fd < 0 && !(access == Access::kRead && errno == ENOENT)) Fail(dos, "cannot be opened: " + Reason());
   return std::make_unique<DiskRandomFile>(dos.FileName(), record_length, fd);
 }
 
 void DiskFileSystem::Remove(std::string_view name) {
   DosName dos = ParseDosName(name, current_drive_);
+  std::string directory = RequireDirectory(dos);
   std::string path = HostPath(name);
+  ForgetListing(directory);
   if (unlink(path.c_str()) != 0 && errno != ENOENT) Fail(dos, "cannot be deleted: " + Reason());
 }
 
 void DiskFileSystem::MakeShareable(std::string_view name) {
-  std::string path = HostPath(name);
+  // Only a regular file of ours: a symbolic link's target is left alone.
+  int fd = open(HostPath(name).c_str(), O_RDONLY | kSafeOpen);
+  if (fd < 0) return;
   struct stat info {};
-  if (stat(path.c_str(), &info) == 0) chmod(path.c_str(), (info.st_mode & 07777) | kSharedMode);
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) fchmod(fd, (info.st_mode & 07777) | kSharedMode);
+  close(fd);
 }
 
 void EnterSharedDirectory(const std::string& path) {
@@ -222,6 +406,15 @@ void EnterSharedDirectory(const std::string& path) {
   if (error) throw Error("cannot share the directory " + path + " with the group: " + error.message());
   fs::current_path(path, error);
   if (error) throw Error("cannot enter the directory " + path + ": " + error.message());
+}
+
+bool MakeSharedDirectory(const std::string& path) {
+  if (mkdir(path.c_str(), kSharedDirectoryMode) != 0) return false;
+  const std::string parent = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/') + 1);
+  struct stat info {};
+  if (GroupWritable(parent) && stat(path.c_str(), &info) == 0)
+    chmod(path.c_str(), (info.st_mode & 07777) | (kSharedDirectoryMode & kGroupBits));
+  return true;
 }
 
 }  // namespace qor::platform

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/errors.h"
 
@@ -55,13 +57,18 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual char CurrentDrive() const = 0;
-  // Neither keeps the file open. An unmapped drive has no files.
+  // Neither keeps the file open. An unmapped drive has no files. Whatever
+  // is there under the name exists; only a regular file has a size, and
+  // only a regular file is read or written: anything else in its place (a
+  // symbolic link, a FIFO, a directory) is refused with an Error naming
+  // it, at once and without being followed or opened.
   virtual bool Exists(std::string_view name) = 0;
   virtual std::optional<std::uint64_t> Size(std::string_view name) = 0;
   // The whole content; Error when the file is missing or unreadable.
   virtual std::string ReadText(std::string_view name) = 0;
   // Rewrites the file as a whole: a reader meets the old or the new
-  // content, never a part.
+  // content, never a part. The new file keeps the mode and group of the
+  // old one.
   virtual void ReplaceText(std::string_view name, std::string_view content) = 0;
   // kRead of a missing file reads as empty; kReadWrite creates it.
   virtual std::unique_ptr<RandomFile> OpenRandom(std::string_view name, int record_length, Access access) = 0;
@@ -72,7 +79,13 @@ class FileSystem {
   virtual std::string HostPath(std::string_view name) = 0;
 };
 
-// The real files, under the drive directories of the settings.
+// The real files, under the drive directories of the settings. A new file
+// is 0660 less the umask, and group writable whenever its directory is.
+// A name is looked up as spelled, in upper and in lower case, and only
+// then in a listing of the directory, read once and read again when the
+// directory has changed since. Whole-file rewrites of one file take turns
+// through a byte of its lock file (record_locks.h), and remove the
+// temporary files that rewrites killed half-way left behind.
 class DiskFileSystem : public FileSystem {
  public:
   DiskFileSystem(char current_drive, std::map<char, std::string> drives);
@@ -87,10 +100,30 @@ class DiskFileSystem : public FileSystem {
   std::string HostPath(std::string_view name) override;
 
  private:
+  // A directory's entries, and the stamp of the directory they were read
+  // under.
+  struct Listing {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t changed_seconds = 0;
+    long changed_nanoseconds = 0;
+    bool settled = false;  // read long enough after its last change that a later change shows in the stamp
+    std::vector<std::string> entries;
+  };
+  struct Entry {
+    std::string name;  // as spelled in the directory, or as asked when missing
+    bool exists;
+  };
   std::optional<std::string> DriveDirectory(char drive) const;
   std::string RequireDirectory(const DosName& dos) const;
+  Entry Find(const std::string& directory, const std::string& file_name);
+  const Listing& CurrentListing(const std::string& directory);
+  void ForgetListing(const std::string& directory);
+  void RemoveLeftTemporaries(const std::string& directory, const DosName& dos);
   char current_drive_;
   std::map<char, std::string> drives_;
+  std::mutex listings_mutex_;
+  std::map<std::string, Listing> listings_;  // by directory
 };
 
 // Makes the directory (and its parents) for an installation that every
@@ -98,6 +131,11 @@ class DiskFileSystem : public FileSystem {
 // writable with the setgid bit, so new files take its group. Then makes it
 // the working directory. Throws Error saying which step failed.
 void EnterSharedDirectory(const std::string& path);
+
+// Makes a directory inside an installation directory: 0770 less the
+// umask, and group writable when its parent is (the kernel passes the
+// parent's setgid bit on). False with errno when it cannot be made.
+bool MakeSharedDirectory(const std::string& path);
 
 // For tests: files in memory, every drive mapped.
 class MemoryFileSystem : public FileSystem {

@@ -6,9 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
+
+#include "platform/record_locks.h"
 
 namespace qor::platform {
 namespace {
@@ -184,6 +192,194 @@ TEST_F(DiskFiles, AWriterKilledDuringARewriteLeavesTheOldFileWhole) {
     }
   }
   FAIL() << "the writer was never caught in the middle of its rewrite";
+}
+
+// Another station adds, renames and removes files between this station's
+// look-ups, quicker than the clock that stamps the directory moves on.
+TEST_F(DiskFiles, LookUpsSeeWhatOtherStationsDidToTheDirectory) {
+  DiskFileSystem files = Files();
+  const fs::path c = root_ / "c";
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char* asked;
+    const char* found;  // the entry the name resolves to, or "" for none
+  } steps[] = {
+      {"missing", [] {}, "QdX.Mas", ""},
+      {"made by another station", [&] { std::ofstream(c / "QDX.MAS"); }, "QdX.Mas", "QDX.MAS"},
+      {"renamed to another case", [&] { fs::rename(c / "QDX.MAS", c / "qDx.maS"); }, "QdX.Mas", "qDx.maS"},
+      {"another file made", [&] { std::ofstream(c / "QdY.Mas"); }, "qdy.MAS", "QdY.Mas"},
+      {"removed", [&] { fs::remove(c / "qDx.maS"); }, "QdX.Mas", ""},
+      {"made again", [&] { std::ofstream(c / "qdx.mas"); }, "QDX.mas", "qdx.mas"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    const bool there = *step.found != '\0';
+    EXPECT_EQ(files.Exists(step.asked), there);
+    if (there) {
+      EXPECT_EQ(files.HostPath(step.asked), std::string("./") + step.found);
+    }
+  }
+}
+
+// Fails the test, rather than hanging it, when an open waits for a writer.
+struct HangGuard {
+  HangGuard() { alarm(10); }
+  ~HangGuard() { alarm(0); }
+};
+
+// Anyone of the shop's group may plant an entry in place of a data file.
+TEST_F(DiskFiles, RefusesAnythingButARegularFileAtOnceNamingIt) {
+  const fs::path entry = root_ / "c" / "QdP0.Trn";
+  const fs::path outside = root_ / "outside";
+  struct Kind {
+    const char* what;
+    std::function<void()> plant;
+  } kinds[] = {
+      {"FIFO", [&] { ASSERT_EQ(mkfifo(entry.c_str(), 0660), 0); }},
+      {"symbolic link", [&] { std::ofstream(outside) << "private"; fs::create_symlink(outside, entry); }},
+      {"dangling symbolic link", [&] { fs::create_symlink(outside, entry); }},
+      {"directory", [&] { fs::create_directory(entry); }},
+  };
+  struct Use {
+    const char* what;
+    std::function<void(DiskFileSystem&)> use;
+  } uses[] = {
+      {"read as text", [](DiskFileSystem& files) { files.ReadText("QdP0.Trn"); }},
+      {"rewritten", [](DiskFileSystem& files) { files.ReplaceText("QdP0.Trn", "new"); }},
+      {"opened to read", [](DiskFileSystem& files) { files.OpenRandom("QdP0.Trn", 8, Access::kRead); }},
+      {"opened to write", [](DiskFileSystem& files) { files.OpenRandom("QdP0.Trn", 8, Access::kReadWrite); }},
+  };
+  HangGuard guard;
+  for (const Kind& kind : kinds) {
+    for (const Use& use : uses) {
+      SCOPED_TRACE(std::string(kind.what) + ", " + use.what);
+      kind.plant();
+      DiskFileSystem files = Files();
+      try {
+        use.use(files);
+        ADD_FAILURE() << "used";
+      } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("QdP0.Trn"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+      }
+      EXPECT_TRUE(files.Exists("QdP0.Trn")) << "the entry is there, only unusable";
+      EXPECT_EQ(files.Size("QdP0.Trn"), std::nullopt);
+      files.MakeShareable("QdP0.Trn");
+      EXPECT_EQ(fs::symlink_status(entry).type() == fs::file_type::regular, false) << "the entry was replaced";
+      if (fs::exists(outside)) {
+        std::ifstream in(outside);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "private");
+        EXPECT_EQ(fs::status(outside).permissions() & fs::perms::group_write, fs::perms::none);
+      }
+      fs::remove_all(entry);
+      fs::remove(outside);
+    }
+  }
+}
+
+TEST_F(DiskFiles, ARewriteRemovesTheTemporaryFilesThatKilledRewritesOfTheSameFileLeft) {
+  const fs::path c = root_ / "c";
+  struct Case {
+    const char* rewritten;
+    const char* left;
+    bool removed;
+  } cases[] = {
+      {"QdB1.MAS", ".tmp.QDB1.MAS.4242.a1B2c3", true},
+      {"qdb1.mas", ".tmp.QDB1.MAS.7.ZZZZZZ", true},
+      {"QdB1.MAS", ".tmp.QDB1.MA.4242.a1B2c3", false},   // another file's
+      {"TCALL.", ".tmp.TCALL.12.4242.a1B2c3", false},    // TCALL.12's, not TCALL.'s
+      {"QdB1.MAS", ".tmp.QDB1.MAS.4242.a1B2c3.x", false},  // not a name the rewrite makes
+      {"QdB1.MAS", "QdB1.MAS.bak", false},
+  };
+  for (const Case& c_ : cases) {
+    SCOPED_TRACE(std::string(c_.rewritten) + " with " + c_.left);
+    std::ofstream(c / c_.left) << "half";
+    Files().ReplaceText(c_.rewritten, "whole");
+    EXPECT_EQ(fs::exists(c / c_.left), !c_.removed);
+    fs::remove(c / c_.left);
+  }
+}
+
+// Whole-file rewrites of one file exclude each other through a byte of the
+// file's lock file, so a temporary file seen under that lock is a dead one's.
+TEST_F(DiskFiles, ARewriteWaitsWhileAnotherStationRewritesTheSameFile) {
+  const fs::path c = root_ / "c";
+  std::ofstream(c / "QdB1.MAS") << "old";
+  int other = open((c / ".QDB1.MAS.lck").c_str(), O_RDWR | O_CREAT, 0660);
+  ASSERT_GE(other, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kRewriteLockByte;
+  lock.l_len = 1;
+  ASSERT_EQ(fcntl(other, F_OFD_SETLK, &lock), 0);
+  const fs::path others_temporary = c / ".tmp.QDB1.MAS.4242.a1B2c3";
+  std::ofstream(others_temporary) << "half";
+
+  std::atomic<bool> done = false;
+  std::thread rewrite([&] {
+    Files().ReplaceText("QdB1.MAS", "new");
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(done) << "the rewrite went ahead during another station's";
+  EXPECT_TRUE(fs::exists(others_temporary)) << "a rewrite under way lost its temporary file";
+  fs::rename(others_temporary, c / "QdB1.MAS");  // the other station finishes
+  close(other);
+  rewrite.join();
+  std::ifstream in(c / "QdB1.MAS");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+}
+
+// Under Debian's default umask a shop file must stay writable for the
+// other users of the shop's group.
+TEST_F(DiskFiles, RewritesKeepTheModeAndGroupNewFilesTakeTheDirectorysGroupWrite) {
+  mode_t old_mask = umask(0022);
+  const fs::path c = root_ / "c";
+  const auto kept = fs::perms::owner_read | fs::perms::owner_write;
+  const auto shared = kept | fs::perms::group_read | fs::perms::group_write;
+  const auto readable = kept | fs::perms::group_read;
+  for (auto mode : {shared, kept, readable}) {
+    std::ofstream(c / "QdB1.MAS") << "old";
+    fs::permissions(c / "QdB1.MAS", mode);
+    Files().ReplaceText("QdB1.MAS", "new");
+    EXPECT_EQ(fs::status(c / "QdB1.MAS").permissions(), mode);
+  }
+  // A group the file was given survives the rewrite (only root can try any group).
+  if (chown((c / "QdB1.MAS").c_str(), -1, 4242) == 0) {
+    Files().ReplaceText("QdB1.MAS", "newer");
+    struct stat info {};
+    ASSERT_EQ(stat((c / "QdB1.MAS").c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, 4242u);
+  }
+
+  struct Case {
+    fs::perms directory;
+    fs::perms file;
+    fs::perms folder;
+  } cases[] = {
+      {fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid, shared,
+       fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid},
+      {fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec, readable,
+       fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec},
+  };
+  for (const Case& c_ : cases) {
+    SCOPED_TRACE(static_cast<int>(c_.directory));
+    fs::permissions(root_ / "f", c_.directory);
+    DiskFileSystem files = Files();
+    files.ReplaceText("F:QdO1.Trn", "x");
+    files.OpenRandom("F:QdP11.Trn", 64, Access::kReadWrite);
+    ASSERT_TRUE(MakeSharedDirectory((root_ / "f" / "PRINT").string()));
+    EXPECT_EQ(fs::status(root_ / "f" / "QdO1.Trn").permissions(), c_.file);
+    EXPECT_EQ(fs::status(root_ / "f" / "QdP11.Trn").permissions(), c_.file);
+    EXPECT_EQ(fs::status(root_ / "f" / "PRINT").permissions(), c_.folder);
+    fs::remove_all(root_ / "f" / "PRINT");
+    fs::remove(root_ / "f" / "QdO1.Trn");
+    fs::remove(root_ / "f" / "QdP11.Trn");
+  }
+  umask(old_mask);
 }
 
 TEST(MemoryFiles, BehavesLikeTheDiskForRecordsAndText) {

@@ -17,12 +17,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
+
 namespace qor::platform {
 
 namespace {
 
 constexpr mode_t kSharedFileMode = 0660;
-constexpr mode_t kSharedDirectoryMode = 0770;
 constexpr long kHighestJobNumber = 99999;  // JOB99999.PRN is still an 8.3 name
 
 std::string Reason(int error) { return std::strerror(error); }
@@ -74,7 +75,7 @@ std::string JobFileName(long number) {
 std::string PrintToNewJobFile(const std::string& current_directory, std::string_view job) {
   const std::string folder = "PRINT";
   std::string directory = current_directory + "/" + folder;
-  if (mkdir(directory.c_str(), kSharedDirectoryMode) != 0 && errno != EEXIST)
+  if (!MakeSharedDirectory(directory) && errno != EEXIST)
     throw Error("Printer directory " + directory + " cannot be made: " + Reason(errno));
   // Another station may take a number at the same moment: O_EXCL makes
   // each file one job's own, and a taken number moves on to the next.

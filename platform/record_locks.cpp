@@ -48,7 +48,64 @@ struct flock ByteLock(short type, long byte) {
   return lock;
 }
 
+const char* KindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "something else";
+}
+
+[[noreturn]] void NotRegular(const std::string& lock_file, const std::string& data_file, mode_t mode) {
+  throw Error("The lock file " + lock_file + " of " + data_file + " is " + KindOf(mode) +
+              ", not a regular file; it is not used: remove it and start again");
+}
+
+bool Take(int fd, short type, long byte, bool wait) {
+  struct flock lock = ByteLock(type, byte);
+  int result;
+  do {
+    result = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
 }  // namespace
+
+LockFile OpenLockFile(const std::string& directory, const std::string& file_name, const std::string& data_file) {
+  const std::string path = directory + "/." + file_name + ".lck";
+  // Checked before opening, so that no device is ever opened; checked
+  // again on the open file, for an entry swapped in between.
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) NotRegular(path, data_file, info.st_mode);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0660);
+  if (fd < 0 && errno == ELOOP) NotRegular(path, data_file, S_IFLNK);
+  if (fd < 0)
+    throw Error("Cannot open the lock file " + path + " of " + data_file + ": " + Reason() + "; the directory " +
+                directory + " must exist, and it and the lock file must be writable by every station's user");
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    NotRegular(path, data_file, info.st_mode);
+  }
+  // Other stations' users need to write-lock it too, whatever our umask;
+  // a file with other names as well is someone else's, not ours to open up.
+  if (info.st_uid == geteuid() && info.st_nlink == 1 && (info.st_mode & 0660) != 0660)
+    fchmod(fd, (info.st_mode & 07777) | 0660);
+  return {fd, path};
+}
+
+RewriteLock::RewriteLock(const std::string& directory, const std::string& file_name, const std::string& data_file) {
+  LockFile lock_file = OpenLockFile(directory, file_name, data_file);
+  fd_ = lock_file.fd;
+  if (!Take(fd_, F_WRLCK, kRewriteLockByte, true)) {
+    std::string reason = Reason();
+    close(fd_);
+    throw Error("Cannot lock " + data_file + " for rewriting in the lock file " + lock_file.path + ": " + reason);
+  }
+}
+
+RewriteLock::~RewriteLock() { close(fd_); }
 
 DiskRecordLocks::~DiskRecordLocks() {
   for (auto& [key, file] : lock_files_) close(file.first);  // closing drops every lock they hold
@@ -67,18 +124,9 @@ DiskRecordLocks::Place DiskRecordLocks::Locate(std::string_view name) {
   if (known != lock_files_.end()) return Place{known->second.first, byte, known->second.second};
 
   std::string path = files_.HostPath(data_file);  // refuses bad names and unmapped drives
-  std::string directory = path.substr(0, path.rfind('/'));
-  std::string lock_file = directory + "/." + file_name + ".lck";
-  int fd = open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
-  if (fd < 0)
-    throw Error("Cannot open the lock file " + lock_file + " of " + data_file + ": " + Reason() +
-                "; the directory " + directory + " must exist, and it and the lock file must be writable by every station's user");
-  // Other stations' users need to write-lock it too, whatever our umask.
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && info.st_uid == geteuid() && (info.st_mode & 0660) != 0660)
-    fchmod(fd, (info.st_mode & 07777) | 0660);
-  lock_files_[data_file] = {fd, lock_file};
-  return Place{fd, byte, lock_file};
+  LockFile lock_file = OpenLockFile(path.substr(0, path.rfind('/')), file_name, data_file);
+  lock_files_[data_file] = {lock_file.fd, lock_file.path};
+  return Place{lock_file.fd, byte, lock_file.path};
 }
 
 void DiskRecordLocks::Log(std::string_view name) {
@@ -87,12 +135,7 @@ void DiskRecordLocks::Log(std::string_view name) {
 }
 
 bool DiskRecordLocks::Lock(Place& place, bool wait) {
-  struct flock lock = ByteLock(F_WRLCK, place.byte);
-  int result;
-  do {
-    result = fcntl(place.fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
-  } while (result != 0 && errno == EINTR);
-  if (result == 0) return place.held = true;
+  if (Take(place.fd, F_WRLCK, place.byte, wait)) return place.held = true;
   if (!wait && (errno == EAGAIN || errno == EACCES)) return false;
   throw Error("Cannot lock record " + std::to_string(place.byte) + " in the lock file " + place.lock_file + ": " +
               Reason());

@@ -22,6 +22,35 @@
 
 namespace qor::platform {
 
+// The byte of a lock file that every whole-file rewrite of its data file
+// holds: one past the highest 16-bit record number, so no record lock
+// meets it.
+inline constexpr long kRewriteLockByte = 65536;
+
+// The lock file ".NAME.EXT.lck" of the data file `data_file` ("F:QD2.MAS"),
+// whose upper-case name is `file_name`, in `directory`: opened for
+// locking, made when missing, writable for every station's user. Anything
+// else in its place (a symbolic link, a FIFO) is refused with an Error
+// naming it, and left alone.
+struct LockFile {
+  int fd;
+  std::string path;
+};
+LockFile OpenLockFile(const std::string& directory, const std::string& file_name, const std::string& data_file);
+
+// Holds the rewrite byte of a data file's lock file while it lives; waits
+// first while another station rewrites the same file.
+class RewriteLock {
+ public:
+  RewriteLock(const std::string& directory, const std::string& file_name, const std::string& data_file);
+  ~RewriteLock();  // closing the description drops its lock
+  RewriteLock(const RewriteLock&) = delete;
+  RewriteLock& operator=(const RewriteLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 class RecordLocks {
  public:
   virtual ~RecordLocks() = default;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -231,6 +233,40 @@ TEST(DiskRecordLocks, RefusesNamesAndLockFilesItCannotUseNamingTheFault) {
       EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
     }
     EXPECT_EQ(station.Logged(), Names{});
+  }
+}
+
+// Anyone of the shop's group may plant an entry where a lock file belongs.
+TEST(DiskRecordLocks, RefusesALockFileThatIsNotARegularFileAndLeavesItsTargetAlone) {
+  TempDrives drives;
+  const fs::path lock_file = drives.root() / "f" / ".QD2.MAS.lck";
+  const fs::path private_file = drives.root() / "private";
+  struct Case {
+    const char* kind;
+    std::function<void()> plant;
+  } cases[] = {
+      {"symbolic link", [&] { fs::create_symlink(private_file, lock_file); }},
+      {"dangling symbolic link", [&] { fs::create_symlink(drives.root() / "nowhere", lock_file); }},
+      {"FIFO", [&] { ASSERT_EQ(mkfifo(lock_file.c_str(), 0660), 0); }},
+      {"directory", [&] { fs::create_directory(lock_file); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::ofstream(private_file) << "mine";
+    fs::permissions(private_file, fs::perms::owner_read | fs::perms::owner_write);
+    c.plant();
+    DiskRecordLocks station(drives.files);
+    try {
+      station.Log(kRecord1);
+      ADD_FAILURE() << "logged";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(".QD2.MAS.lck"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("regular file"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(fs::status(private_file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::exists(drives.root() / "nowhere"));
+    fs::remove_all(lock_file);
+    fs::remove(private_file);
   }
 }
 

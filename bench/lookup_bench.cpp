@@ -1,0 +1,71 @@
+// A program's start-up in an installation directory that holds many other
+// files: every file the start-up looks for is found by its DOS name in any
+// case, so the cost of a lookup must not grow with the directory.
+//
+// Arguments: the number of other files in the directory (100, 2000, 20000).
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "context/fake_station.h"
+#include "frame/startup.h"
+#include "tools/setup/installation.h"
+
+namespace qor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh installation with `others` unrelated files beside it, entered as
+// the working directory for as long as it lives.
+class CrowdedInstallation {
+ public:
+  explicit CrowdedInstallation(long others)
+      : root_(fs::temp_directory_path() / ("qor-lookup-bench-" + std::to_string(getpid()))), old_(fs::current_path()) {
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "f");
+    fs::current_path(root_);
+    platform::DiskFileSystem files('C', {});
+    WriteInstallation(files, FreshInstallation());
+    for (long n = 0; n < others; ++n) {
+      std::string name = std::to_string(n);
+      name += ".DAT";
+      std::ofstream(root_ / name);
+    }
+  }
+  ~CrowdedInstallation() {
+    fs::current_path(old_);
+    fs::remove_all(root_);
+  }
+  std::string DriveF() const { return (root_ / "f").string(); }
+
+ private:
+  fs::path root_, old_;
+};
+
+void StartUpInACrowdedDirectory(benchmark::State& state) {
+  CrowdedInstallation installation(state.range(0));
+  for (auto _ : state) {
+    DiskStation station(installation.DriveF());  // a new run: nothing known of the directory yet
+    StartUp(station.context, kPriceListProgram);
+  }
+}
+BENCHMARK(StartUpInACrowdedDirectory)->Arg(100)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// One look-up of a file that is there in another case, and of one that is
+// missing, in a station that has run for a while.
+void LookUpInACrowdedDirectory(benchmark::State& state) {
+  CrowdedInstallation installation(state.range(0));
+  DiskStation station(installation.DriveF());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(station.files.Exists("qdb1.mas"));
+    benchmark::DoNotOptimize(station.files.Exists("Qd5.Mas"));
+  }
+}
+BENCHMARK(LookUpInACrowdedDirectory)->Arg(100)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace qor
