@@ -4,6 +4,7 @@
 
 #include "base/record.h"
 #include "filetable/file_table.h"
+#include "programs/pricelist/record_writes.h"
 
 namespace qor {
 
@@ -92,9 +93,8 @@ void DepartmentFile::WriteDepartment(int department, const BuiltDepartment& buil
   master.sequence = built.master_sequence;
   std::string department_bytes = DepartmentRecordBytes(built.record, name_, department, length_);
   std::string master_bytes = DepartmentRecordBytes(master, name_, kMasterSequenceRecord, length_);
-  file_->Write(department, department_bytes);
-  file_->Write(kMasterSequenceRecord, master_bytes);
-  file_->Flush();
+  WriteAllOrNone({{file_.get(), department, std::move(department_bytes)},
+                  {file_.get(), kMasterSequenceRecord, std::move(master_bytes)}});
 }
 
 std::string NumberDigit(int number) { return std::to_string(number % 10); }

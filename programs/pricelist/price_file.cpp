@@ -69,6 +69,11 @@ void PriceFile::Write(int category, int department, const PriceRecord& record) {
   file_->Flush();
 }
 
+RecordWrite PriceFile::PlanWrite(int category, int department, const PriceRecord& record) {
+  const long number = PriceRecordNumber(category, department);
+  return {file_.get(), number, PriceRecordBytes(record, name_, number, length_)};
+}
+
 std::string PriceChangeFileName(const FileTable& table) {
   return FileParameters(table, file_row::kPriceList).data.substr(0, 2) + kPriceChangeFile;
 }
@@ -86,6 +91,11 @@ void PriceChangeFile::Write(int category, int department, const PriceChangeRecor
   const long number = PriceRecordNumber(category, department);
   file_->Write(number, PriceChangeRecordBytes(record, name_, number));
   file_->Flush();
+}
+
+RecordWrite PriceChangeFile::PlanWrite(int category, int department, const PriceChangeRecord& record) {
+  const long number = PriceRecordNumber(category, department);
+  return {file_.get(), number, PriceChangeRecordBytes(record, name_, number)};
 }
 
 PriceFile OpenPriceFile(Context& ctx, platform::Access access) {

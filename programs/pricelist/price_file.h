@@ -12,6 +12,7 @@
 #include "context/context.h"
 #include "context/values.h"
 #include "platform/files.h"
+#include "programs/pricelist/record_writes.h"
 
 namespace qor {
 
@@ -59,6 +60,8 @@ class PriceFile {
   // A record that does not fit the row's record length is refused and
   // nothing is written.
   void Write(int category, int department, const PriceRecord& record);
+  // The same record encoded for a save of several (WriteAllOrNone).
+  RecordWrite PlanWrite(int category, int department, const PriceRecord& record);
   void Close() { file_.reset(); }
   const std::string& Name() const { return name_; }
 
@@ -76,6 +79,7 @@ class PriceChangeFile {
   PriceChangeFile(platform::FileSystem& files, const FileTable& table, platform::Access access);
   PriceChangeRecord Read(int category, int department);
   void Write(int category, int department, const PriceChangeRecord& record);
+  RecordWrite PlanWrite(int category, int department, const PriceChangeRecord& record);
   const std::string& Name() const { return name_; }
 
  private:

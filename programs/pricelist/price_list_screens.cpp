@@ -179,10 +179,10 @@ void EditCategory(Context& ctx, PriceFile& file, int category, int department) {
   if (ctx.grid.row == 0 && PromptBox(ctx, " Save Changes? (Y,N)", 18, 3, "L", 1, 0) == "N") return;
 
   const PriceRecord saved = CategoryAsLeft(ctx.grid, record);
-  WritePriceRecord(file, category, department, saved);
   PriceChangeFile changes(ctx.services.files, ctx.file_table, platform::Access::kReadWrite);
-  changes.Write(category, department,
-                PriceChangeRecord{kPriceChangeMark, JustifyLeft(kJustifyText, 20, 0, saved.name[0]), 0, Decimal()});
+  const PriceChangeRecord mark{kPriceChangeMark, JustifyLeft(kJustifyText, 20, 0, saved.name[0]), 0, Decimal()};
+  // The new prices and their change mark go together or not at all.
+  WriteAllOrNone({file.PlanWrite(category, department, saved), changes.PlanWrite(category, department, mark)});
   ClearSharedFile(ctx, changes.Name());
 }
 
