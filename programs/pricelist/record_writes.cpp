@@ -32,7 +32,10 @@ void WriteAllOrNone(const std::vector<RecordWrite>& writes) {
   for (const RecordWrite& write : writes) old.push_back(write.file->Read(write.number));
   std::size_t written = 0;
   try {
-    for (; written < writes.size(); ++written) writes[written].file->Write(writes[written].number, writes[written].bytes);
+    for (; written < writes.size(); ++written) {
+      const RecordWrite& write = writes[written];
+      write.file->Write(write.number, write.bytes);
+    }
     FlushEach(writes, writes.size());
   } catch (const platform::Error&) {
     PutBack(writes, old, written);
