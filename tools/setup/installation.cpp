@@ -62,19 +62,43 @@ std::string Padded(const std::string& text, int width) {
 
 }  // namespace
 
+namespace {
+
+std::string StationCountRecord(int stations, const std::string& manager, const std::string& comptroller) {
+  return RecordWriter(kStationFileName, 1, kStationRecordLength)
+      .Text(std::to_string(stations))
+      .Text(manager)
+      .Text(comptroller)
+      .Bytes();
+}
+
+// A standard printer and nothing on the serial ports.
+std::string StandardStationRecord(int station) {
+  RecordWriter record(kStationFileName, station + 1, kStationRecordLength);
+  record.Text(kStandardPrinter);
+  for (int port = 2; port <= 5; ++port) record.Text("0");
+  return record.Text("").Bytes();
+}
+
+}  // namespace
+
 std::string StationFile(int stations) {
-  std::string bytes = RecordWriter(kStationFileName, 1, kStationRecordLength)
-                          .Text(std::to_string(stations))
-                          .Text("")
-                          .Text("")
-                          .Bytes();
-  for (int station = 1; station <= stations; ++station) {
-    RecordWriter record(kStationFileName, station + 1, kStationRecordLength);
-    record.Text(kStandardPrinter);
-    for (int port = 2; port <= 5; ++port) record.Text("0");
-    bytes += record.Text("").Bytes();
-  }
+  std::string bytes = StationCountRecord(stations, "", "");
+  for (int station = 1; station <= stations; ++station) bytes += StandardStationRecord(station);
   return bytes;
+}
+
+void SetStationCount(platform::FileSystem& files, int stations) {
+  auto file = files.OpenRandom(kStationFileName, kStationRecordLength, platform::Access::kReadWrite);
+  RecordReader first(file->Read(1), kStationFileName, 1);
+  first.Text();  // the old count
+  const std::string manager = first.Text();
+  const std::string comptroller = first.Text();
+  const std::string never_written(kStationRecordLength, '\0');
+  for (int station = 1; station <= stations; ++station)
+    if (file->Read(station + 1) == never_written) file->Write(station + 1, StandardStationRecord(station));
+  file->Write(1, StationCountRecord(stations, manager, comptroller));
+  file->Flush();
 }
 
 std::string CompanyFile(const std::vector<std::string>& fields) {
