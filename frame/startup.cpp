@@ -75,6 +75,13 @@ void ReadStationCount(Context& ctx) {
   ctx.system.text[7] = " 1";
 }
 
+std::string MoreStationsAdvice(const std::string& stations) {
+  const std::string count = Trimmed(stations);
+  return "this installation has " + count + (count == "1" ? " station" : " stations") +
+         ": give each station a QOR_STATION from 1 to " + count +
+         ", or allow more with qor-setup --stations N DIR (DIR: this installation's directory)";
+}
+
 // Stations 1 to 20 take their number from the network; any other answer,
 // and a stand-alone station, stay station 1.
 void TakeStationNumber(Context& ctx) {
@@ -84,7 +91,7 @@ void TakeStationNumber(Context& ctx) {
   ctx.system.text[7] = JustifyRight(2, 2, 0, std::to_string(number));
   const std::string& stations = ctx.system.text[6];
   if (number > std::atoi(stations.c_str()))
-    throw platform::FatalStop("ERROR STATION #" + ctx.system.text[7] + " > " + stations);
+    throw platform::FatalStop("ERROR STATION #" + ctx.system.text[7] + " > " + stations, MoreStationsAdvice(stations));
 }
 
 void ReadStationDevices(Context& ctx) {
@@ -125,12 +132,17 @@ void ReadCompany(Context& ctx, const ProgramIdentity& program) {
 
 }  // namespace
 
+constexpr const char* kNotAnInstallation =
+    "the current directory is not an installation: cd into one, or make one with qor-setup DIR";
+
 void RequireFile(Context& ctx, const char* name) {
   if (ctx.services.files.Exists(name)) return;
   const std::string message = std::string("File ") + name + " Not Found";
   ClearFrom(ctx, 1, 1);
   PrintAt(ctx, 10, 10, message);
-  throw platform::FatalStop(message);
+  // Without a file table the directory is no installation at all.
+  const bool installation = ctx.services.files.Exists(kFileTableName);
+  throw platform::FatalStop(message, installation ? "" : kNotAnInstallation);
 }
 
 int StationNumber(const Context& ctx) { return std::atoi(Trimmed(ctx.system.text[7]).c_str()); }

@@ -6,10 +6,21 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 
 #include "platform/errors.h"
 
 namespace qor::platform {
+
+namespace {
+// The folder of the running program: the programs hand over to each other,
+// so it is where the one to start lies too.
+std::string OwnFolder() {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string("/path/to/the/programs") : self.parent_path().string();
+}
+}  // namespace
 
 void ExecStarter::Start(const std::string& name) {
   terminal_.Restore();
@@ -18,7 +29,8 @@ void ExecStarter::Start(const std::string& name) {
   execvp(name.c_str(), argv);
   const int reason = errno;
   throw FatalStop("Cannot start " + name + ": " +
-                  (reason == ENOENT ? std::string("it is not found on PATH") : std::strerror(reason)));
+                      (reason == ENOENT ? std::string("it is not found on PATH") : std::strerror(reason)),
+                  "the programs' folder must be on PATH, as in PATH=" + OwnFolder() + ":$PATH");
 }
 
 namespace {
@@ -36,7 +48,10 @@ int RunGuarded(Terminal& terminal, const std::function<void()>& body) {
     return 0;
   } catch (const std::exception& failure) {
     terminal.Restore();
-    std::fprintf(stderr, "%s\n", OneLine(failure.what()).c_str());
+    std::string line = failure.what();
+    if (const auto* stop = dynamic_cast<const FatalStop*>(&failure); stop && !stop->Advice().empty())
+      line += ": " + stop->Advice();
+    std::fprintf(stderr, "%s\n", OneLine(line).c_str());
     return 1;
   }
 }
