@@ -76,10 +76,11 @@ void ReadStationCount(Context& ctx) {
 }
 
 std::string MoreStationsAdvice(const std::string& stations) {
-  const std::string count = Trimmed(stations);
-  return "this installation has " + count + (count == "1" ? " station" : " stations") +
-         ": give each station a QOR_STATION from 1 to " + count +
-         ", or allow more with qor-setup --stations N DIR (DIR: this installation's directory)";
+  const int count = std::atoi(stations.c_str());
+  const std::string allow_more = "allow more with qor-setup --stations N DIR (DIR: this installation's directory)";
+  if (count < 1) return "this installation allows no station: " + allow_more;
+  return "this installation has " + std::to_string(count) + (count == 1 ? " station" : " stations") +
+         ": give each station a QOR_STATION from 1 to " + std::to_string(count) + ", or " + allow_more;
 }
 
 // Stations 1 to 20 take their number from the network; any other answer,

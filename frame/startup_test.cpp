@@ -220,6 +220,9 @@ TEST_F(StartUpTest, AStopSaysWhatToDoOnStandardError) {
       {{}, 1, 2, &kCompanyProgram,
        "this installation has 1 station: give each station a QOR_STATION from 1 to 1, or allow more with "
        "qor-setup --stations N DIR (DIR: this installation's directory)"},
+      {{}, 0, 1, &kUtilitiesProgram,
+       "this installation allows no station: allow more with qor-setup --stations N DIR (DIR: this installation's "
+       "directory)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.advice);
