@@ -1,26 +1,30 @@
 #pragma once
 // A station made of fakes, for tests: a scripted keyboard, a fake terminal
-// and clock, files in memory, record locks in a table, a starter that only
-// records and a printer that keeps the jobs. Stations given the same lock
-// table exclude each other.
+// and clock, files in memory behind a wrapper that can fail a write like a
+// full disk, record locks in a table, a starter that only records and a
+// printer that keeps the jobs. Stations given the same lock table exclude
+// each other.
 
 #include <string>
 #include <string_view>
 
 #include "context/context.h"
+#include "platform/faulty_files.h"
 
 namespace qor {
 
 struct FakeStation {
   explicit FakeStation(platform::Settings settings = {}, platform::LockTable* shared_locks = nullptr)
       : files(settings.current_drive),
+        faults(files),
         locks(shared_locks ? *shared_locks : own_locks),
-        context(Services{terminal, keyboard, clock, files, locks, starter, printer, std::move(settings)}) {}
+        context(Services{terminal, keyboard, clock, faults, locks, starter, printer, std::move(settings)}) {}
 
   platform::FakeTerminal terminal;
   platform::ScriptedKeyboard keyboard;
   platform::FakeClock clock;
   platform::MemoryFileSystem files;
+  platform::FaultyFileSystem faults;  // what the programs use: files, failing when told
   platform::LockTable own_locks;
   platform::MemoryRecordLocks locks;
   platform::FakeStarter starter;

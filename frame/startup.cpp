@@ -76,6 +76,14 @@ void ReadStationCount(Context& ctx) {
   ctx.system.text[7] = " 1";
 }
 
+std::string MoreStationsAdvice(const std::string& stations) {
+  const int count = std::atoi(stations.c_str());
+  const std::string allow_more = "allow more with qor-setup --stations N DIR (DIR: this installation's directory)";
+  if (count < 1) return "this installation allows no station: " + allow_more;
+  return "this installation has " + std::to_string(count) + (count == 1 ? " station" : " stations") +
+         ": give each station a QOR_STATION from 1 to " + std::to_string(count) + ", or " + allow_more;
+}
+
 // A connection number that names no station, and a stand-alone station,
 // stay station 1.
 void TakeStationNumber(Context& ctx) {
@@ -85,7 +93,8 @@ void TakeStationNumber(Context& ctx) {
   ctx.system.text[7] = JustifyRight(2, 2, 0, std::to_string(*number));
   const std::string& stations = ctx.system.text[6];
   if (*number > std::atoi(stations.c_str()))
-    throw platform::FatalStop("ERROR STATION #" + ctx.system.text[7] + " > " + platform::QuoteForDisplay(stations));
+    throw platform::FatalStop("ERROR STATION #" + ctx.system.text[7] + " > " + platform::QuoteForDisplay(stations),
+                              MoreStationsAdvice(stations));
 }
 
 void ReadStationDevices(Context& ctx) {
@@ -119,12 +128,17 @@ void ReadCompany(Context& ctx, const ProgramIdentity& program) {
 
 }  // namespace
 
+constexpr const char* kNotAnInstallation =
+    "the current directory is not an installation: cd into one, or make one with qor-setup DIR";
+
 void RequireFile(Context& ctx, const char* name) {
   if (ctx.services.files.Exists(name)) return;
   const std::string message = std::string("File ") + name + " Not Found";
   ClearFrom(ctx, 1, 1);
   PrintAt(ctx, 10, 10, message);
-  throw platform::FatalStop(message);
+  // Without a file table the directory is no installation at all.
+  const bool installation = ctx.services.files.Exists(kFileTableName);
+  throw platform::FatalStop(message, installation ? "" : kNotAnInstallation);
 }
 
 int StationNumber(const Context& ctx) { return std::atoi(Trimmed(ctx.system.text[7]).c_str()); }

@@ -21,7 +21,8 @@ namespace {
 // device codes, a company.
 class StartUpTest : public ::testing::Test {
  protected:
-  StartUpTest() {
+  StartUpTest() { Install(); }
+  void Install() {
     files().ReplaceText("Qd1.Mas", FormatFileTable(DefaultFileTable('C')));
     WriteStationRecord(1, {"4", "MGR", "COMP"});
     WriteStationRecord(2, {"13", " 3", "", "12 ", "1", "99"});
@@ -52,6 +53,15 @@ class StartUpTest : public ::testing::Test {
       return "";
     } catch (const platform::FatalStop& stop) {
       return stop.what();
+    }
+  }
+  // What the stop's line on standard error adds to the message.
+  std::string AdviceOf(const ProgramIdentity& program) {
+    try {
+      StartUp(ctx, program);
+      return "no stop";
+    } catch (const platform::FatalStop& stop) {
+      return stop.Advice();
     }
   }
 
@@ -195,6 +205,41 @@ TEST_F(StartUpTest, MissingStartUpFileIsNamedAndStops) {
       EXPECT_EQ(ctx.screen.RowText(row), row == 10 ? Row({{10, std::string("File ") + name + " Not Found"}}) : Row(""))
           << name << " row " << row;
     EXPECT_TRUE(station.starter.started.empty());
+  }
+}
+
+// The screen shows the message alone; standard error says what to do.
+TEST_F(StartUpTest, AStopSaysWhatToDoOnStandardError) {
+  constexpr const char* kNoInstallation =
+      "the current directory is not an installation: cd into one, or make one with qor-setup DIR";
+  struct Case {
+    std::initializer_list<const char*> missing;
+    int stations;
+    int connection;
+    const ProgramIdentity* program;
+    const char* advice;
+  } cases[] = {
+      {{"Qd1.Mas"}, 4, 1, &kMonthEndProgram, kNoInstallation},
+      {{"Qd1.Mas", "Qd2.Mas", "Qd3.Mas", "QdB1.MAS"}, 4, 1, &kFileSetupProgram, kNoInstallation},
+      {{"Qd2.Mas"}, 4, 1, &kMonthEndProgram, ""},
+      {{"Qd3.Mas"}, 4, 1, &kFileSetupProgram, ""},
+      {{}, 4, 5, &kPriceListProgram,
+       "this installation has 4 stations: give each station a QOR_STATION from 1 to 4, or allow more with "
+       "qor-setup --stations N DIR (DIR: this installation's directory)"},
+      {{}, 1, 2, &kCompanyProgram,
+       "this installation has 1 station: give each station a QOR_STATION from 1 to 1, or allow more with "
+       "qor-setup --stations N DIR (DIR: this installation's directory)"},
+      {{}, 0, 1, &kUtilitiesProgram,
+       "this installation allows no station: allow more with qor-setup --stations N DIR (DIR: this installation's "
+       "directory)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.advice);
+    Install();
+    WriteStationRecord(1, {std::to_string(c.stations).c_str(), "", ""});
+    for (const char* name : c.missing) files().Remove(name);
+    ctx.services.settings.station = c.connection;
+    EXPECT_EQ(AdviceOf(*c.program), c.advice);
   }
 }
 

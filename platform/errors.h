@@ -20,12 +20,11 @@ class Error : public std::runtime_error {
 // A condition the program cannot continue from. The message has been shown
 // on the screen where the program wants it; the top of the program restores
 // the terminal, writes the message on standard error and exits with status 1.
+// The advice, when there is one, says there what the user can do about it;
+// the screen shows the message alone.
 class FatalStop : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
-  // `advice` follows the message on standard error only: what the screen's
-  // fixed text does not say about the cause.
-  FatalStop(const std::string& message, std::string advice)
+  explicit FatalStop(const std::string& message, std::string advice = "")
       : std::runtime_error(message), advice_(std::move(advice)) {}
   const std::string& Advice() const { return advice_; }
 

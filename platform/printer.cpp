@@ -66,7 +66,7 @@ long HighestJobNumber(const std::string& directory) {
 }
 
 std::string JobFileName(long number) {
-  char name[16];
+  char name[32];  // room for any long, so that no name is ever cut
   std::snprintf(name, sizeof name, "JOB%04ld.PRN", number);
   return name;
 }

@@ -6,11 +6,22 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "platform/errors.h"
 
 namespace qor::platform {
+
+namespace {
+// The folder of the running program: the programs hand over to each other,
+// so it is where the one to start lies too.
+std::string OwnFolder() {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string("/path/to/the/programs") : self.parent_path().string();
+}
+}  // namespace
 
 void ExecStarter::Start(const std::string& name) {
   terminal_.Restore();
@@ -19,7 +30,8 @@ void ExecStarter::Start(const std::string& name) {
   execvp(name.c_str(), argv);
   const int reason = errno;
   throw FatalStop("Cannot start " + name + ": " +
-                  (reason == ENOENT ? std::string("it is not found on PATH") : std::strerror(reason)));
+                      (reason == ENOENT ? std::string("it is not found on PATH") : std::strerror(reason)),
+                  "the programs' folder must be on PATH, as in PATH=" + OwnFolder() + ":$PATH");
 }
 
 int RunGuarded(Terminal& terminal, const std::function<void()>& body) {

@@ -23,6 +23,8 @@ TEST(RunGuarded, RestoresTheTerminalAndGivesAStopAsOneLineAndStatusOne) {
   } cases[] = {
       {[] {}, 0, ""},
       {[] { throw FatalStop("File Qd1.Mas Not Found"); }, 1, "File Qd1.Mas Not Found\n"},
+      {[] { throw FatalStop("File Qd1.Mas Not Found", "cd into an installation"); }, 1,
+       "File Qd1.Mas Not Found: cd into an installation\n"},
       {[] { throw Error("File Qd2.Mas on drive C: cannot be read:\r\nPermission denied"); }, 1,
        "File Qd2.Mas on drive C: cannot be read:  Permission denied\n"},
       // A message that quotes a crafted file cannot drive the terminal:
@@ -78,7 +80,7 @@ std::string FailedStart(const std::string& name, const std::string& path) {
     try {
       ExecStarter(terminal).Start(name);
     } catch (const FatalStop& stop) {
-      text = stop.what();
+      text = std::string(stop.what()) + "\n" + stop.Advice();
     }
     if (terminal.restores != 1) text = "terminal not restored first";
     (void)!write(message[1], text.data(), text.size());
@@ -98,8 +100,10 @@ TEST(ExecStarter, SaysWhyTheProgramCannotBeStarted) {
   fs::create_directories(bin);
   std::ofstream(bin / "QMENU") << "#!/bin/sh\n";
   fs::permissions(bin / "QMENU", fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(FailedStart("QPICKUP", bin.string()), "Cannot start QPICKUP: it is not found on PATH");
-  EXPECT_EQ(FailedStart("QMENU", bin.string()), "Cannot start QMENU: Permission denied");
+  const std::string programs = fs::read_symlink("/proc/self/exe").parent_path().string();
+  const std::string advice = "the programs' folder must be on PATH, as in PATH=" + programs + ":$PATH";
+  EXPECT_EQ(FailedStart("QPICKUP", bin.string()), "Cannot start QPICKUP: it is not found on PATH\n" + advice);
+  EXPECT_EQ(FailedStart("QMENU", bin.string()), "Cannot start QMENU: Permission denied\n" + advice);
   fs::remove_all(bin);
 }
 

@@ -66,7 +66,7 @@ class DepartmentFile {
   DepartmentRecord Read(long number);
   // Record d, then the same items with the master sequence as record 20.
   // Both records are made before either is written, so a record that does
-  // not fit leaves the file as it was.
+  // not fit leaves the file as it was; a write the disk refuses, too.
   void WriteDepartment(int department, const BuiltDepartment& built);
   void Write(long number, const DepartmentRecord& record);
   const std::string& Name() const { return name_; }

@@ -137,38 +137,31 @@ TEST_F(CompanyProgram, ConveyorFieldTakesOnlyDigits) {
   EXPECT_EQ(Saved().field[15], "  45") << "whole numbers are stored right-justified";
 }
 
-// A shared directory the station may not write in.
-class UnwritableFiles : public platform::MemoryFileSystem {
- public:
-  void ReplaceText(std::string_view name, std::string_view) override {
-    throw platform::Error("File " + std::string(name) + " cannot be written: Permission denied");
-  }
-};
-
-TEST(CompanySave, AFileThatCannotBeWrittenIsShownUntilEscAndKeptWhole) {
+TEST(CompanySave, ADiskThatFailsTheRewriteIsShownUntilEscAndTheOldFileStaysWhole) {
   FakeStation station;
   test::LoadDefaultKeyTables(station);
-  UnwritableFiles files;
   const std::string before = FormatCompanyFile(Sample());
-  files.Bytes(kCompanyFileName) = before;
-  Context ctx(Services{station.terminal, station.keyboard, station.clock, files, station.locks, station.starter,
-                       station.printer, {}});
-  ctx.input.key_tables = station.context.input.key_tables;
+  station.files.Bytes(kCompanyFileName) = before;
+  Context& ctx = station.context;
   ctx.system.text[7] = " 1";
+  station.faults.FailCall(platform::FileCall::kReplaceText, 1);
 
   const std::string keys = "{DOWN}{DOWN}{DOWN}{DOWN}LOST{ENTER}{ESC}";
   station.keyboard.Type(keys);
   EXPECT_THROW(EditCompanyInformation(ctx), platform::KeyboardScriptExhausted);
   EXPECT_EQ(test::ScreenRows(station.terminal.shown, 22, 25),
-            test::Golden({"              File QdB1.MAS cannot be written: Permission denied", "", "",
+            test::Golden({"     File QdB1.MAS on drive C: cannot be written: No space left on device", "", "",
                           "Press  <Esc>   _"}));
   EXPECT_TRUE(station.locks.Logged().empty()) << "the company lock must be cleared";
+  EXPECT_EQ(station.files.Bytes(kCompanyFileName), before);
 
   station.keyboard = platform::ScriptedKeyboard();
   station.keyboard.Type(keys + "{ESC}");
+  station.faults.FailCall(platform::FileCall::kReplaceText, 1);
   EXPECT_NO_THROW(EditCompanyInformation(ctx));
   EXPECT_TRUE(station.keyboard.Empty());
-  EXPECT_EQ(files.Bytes(kCompanyFileName), before);
+  EXPECT_EQ(station.files.Bytes(kCompanyFileName), before);
+  EXPECT_EQ(station.faults.Calls(platform::FileCall::kReplaceText), 1) << "one save, not retried";
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ std::string At(std::initializer_list<std::pair<int, std::string>> texts) {
 std::string Item(int item, const std::string& name, const char* pieces, const char* amount) {
   std::string padded = name;
   padded.resize(20, ' ');
-  char number[4];
+  char number[12];
   std::snprintf(number, sizeof number, "%2d", item);
   return At({{31, std::string(" ") + number + "   " + padded + "  " + pieces + "  " + amount}});
 }

@@ -7,6 +7,7 @@
 #include "context/fake_station.h"
 #include "filetable/file_table.h"
 #include "forms/test_support.h"
+#include "platform/faulty_files.h"
 #include "screen/screen.h"
 
 namespace qor {
@@ -330,6 +331,29 @@ TEST_F(DepartmentScreens, ARecordThatDoesNotFitIsRefusedAndNothingIsWritten) {
   EXPECT_EQ(names[3], "SHIRTS        ");
 }
 
+TEST_F(DepartmentScreens, ASaveTheDiskFailsChangesNeitherRecordAndIsShown) {
+  struct Case {
+    platform::FileCall call;
+    int n;
+    const char* shown;
+  } cases[] = {
+      {platform::FileCall::kWrite, 1, "        File QdP11.Trn: cannot write record 3: No space left on device"},
+      {platform::FileCall::kWrite, 2, "        File QdP11.Trn: cannot write record 20: No space left on device"},
+      {platform::FileCall::kFlush, 1, "               File QdP11.Trn: cannot flush: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    PutShirts();
+    const std::string before = Departments();
+    station.keyboard = platform::ScriptedKeyboard();
+    station.faults.FailCall(c.call, c.n);
+    RunUntilWaiting("3pants{ENTER}{TAB}", [&] { EditDepartments(ctx, names); });
+    EXPECT_EQ(Shown(22, 22), Golden({c.shown}));
+    EXPECT_TRUE(Departments() == before) << "records 3 and 20 as they were";
+    EXPECT_EQ(names[3], "SHIRTS        ");
+  }
+}
+
 TEST_F(DepartmentScreens, UnreadableNamesAreShownAtStartAndTheOthersLoad) {
   Departments()[5 * kLength] = '\xFF';  // record 6
   RunUntilWaiting("", [&] { names = LoadDepartmentNames(ctx); });
@@ -535,6 +559,31 @@ TEST_F(CategoryScreens, SavingWritesThePriceRecordAndTheChangeRecord) {
     name.resize(20, ' ');
     EXPECT_EQ(Changes().size(), 14u * kPriceChangeRecordLength);
     EXPECT_EQ(ChangeRecordAt(14), EncodePriceChangeRecord({"U", name, 0, Decimal()}, "", 14));
+  }
+}
+
+TEST_F(CategoryScreens, ASaveTheDiskFailsChangesNeitherThePricesNorTheChangeMarkAndIsShown) {
+  struct Case {
+    platform::FileCall call;
+    int n;
+    const char* shown;
+  } cases[] = {
+      {platform::FileCall::kWrite, 1, "        File QdP1.Mas: cannot write record 14: No space left on device"},
+      {platform::FileCall::kFlush, 1, "                File QdP1.Mas: cannot flush: Input/output error"},
+      {platform::FileCall::kWrite, 2, "        File QdP0.Trn: cannot write record 14: No space left on device"},
+      {platform::FileCall::kFlush, 2, "                File QdP0.Trn: cannot flush: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    PutPrice(4, 2, Coats());
+    const std::string prices = Prices();
+    const std::string changes = Changes();
+    station.keyboard = platform::ScriptedKeyboard();
+    station.faults.FailCall(c.call, c.n);
+    RunUntilWaiting("{LEFT}2{DOWN}{DOWN}{DOWN}{ENTER}  Parkas{ENTER}{TAB}", [&] { EditPriceList(ctx, names); });
+    EXPECT_EQ(Shown(22, 22), Golden({c.shown}));
+    EXPECT_TRUE(Prices() == prices) << "the price record as it was";
+    EXPECT_TRUE(Changes() == changes) << "the change record as it was";
   }
 }
 

@@ -76,6 +76,19 @@ TEST(SetupEndToEnd, MakesAsManyStationsAsAsked) {
   }
 }
 
+TEST(SetupEndToEnd, StationsOfAnExistingInstallationChangeOnlyTheCount) {
+  ScratchInstallation shop;
+  const std::string company = ReadFile(shop.File("QdB1.MAS"));
+  CommandResult changed = RunSetup("--stations 3 " + ShellQuoted(shop.path()));
+  ASSERT_EQ(changed.status, 0) << changed.output;
+  EXPECT_TRUE(Contains(changed.output, "now has 3 stations")) << changed.output;
+  const std::string stations = ReadFile(shop.File("Qd2.Mas"));
+  EXPECT_EQ(stations.substr(0, 2), "\x01" "3");
+  EXPECT_EQ(stations.size(), 4u * 64);
+  EXPECT_EQ(ReadFile(shop.File("QdB1.MAS")), company);
+  EXPECT_EQ(RunSetup("--demo --stations 3 " + ShellQuoted(shop.path())).status, 1) << "a demo needs a fresh directory";
+}
+
 TEST(SetupEndToEnd, WithoutADirectoryShowsHowToCallIt) {
   for (const char* arguments : {"", "--frobnicate shop", "one two", "--stations 0 shop", "--stations 21 shop",
                                 "--stations x shop", "--stations 2 --stations 3 shop", "shop --stations"}) {

@@ -63,11 +63,28 @@ std::string Padded(const std::string& text, int width) {
 
 }  // namespace
 
+namespace {
+
+// A standard printer and nothing on the serial ports.
+StationDevicesRecord StandardStation() { return {{kStandardPrinter, "0", "0", "0", "0", ""}}; }
+
+}  // namespace
+
 std::string StationFile(int stations) {
   std::string bytes = EncodeStationCount({std::to_string(stations), "", ""});
-  for (int station = 1; station <= stations; ++station)
-    bytes += EncodeStationDevices({{kStandardPrinter, "0", "0", "0", "0", ""}}, station);
+  for (int station = 1; station <= stations; ++station) bytes += EncodeStationDevices(StandardStation(), station);
   return bytes;
+}
+
+void SetStationCount(platform::FileSystem& files, int stations) {
+  PeripheralFile file(files, platform::Access::kReadWrite);
+  StationCountRecord count = file.ReadCount();
+  // A station that never had a record gets the standard one; the others
+  // keep what was assigned to them.
+  for (int station = 1; station <= stations; ++station)
+    if (file.ReadDevices(station) == StationDevicesRecord{}) file.WriteDevices(station, StandardStation());
+  count.stations = std::to_string(stations);
+  file.WriteCount(count);
 }
 
 std::string CompanyFile(const std::vector<std::string>& fields) {

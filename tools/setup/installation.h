@@ -28,6 +28,10 @@ Installation FreshInstallation();
 // "Qd2.Mas": the station count and no passwords; every station has a
 // standard printer and nothing on its serial ports.
 std::string StationFile(int stations);
+// Gives an installation that is there `stations` stations: record 1 of
+// "Qd2.Mas" gets the new count and keeps the passwords; a station without a
+// record yet gets a standard printer; every other record stays.
+void SetStationCount(platform::FileSystem& files, int stations);
 // "QdB1.MAS": the 21 fields on one line, each padded to its length on the
 // company form (the fields the form does not show as given).
 std::string CompanyFile(const std::vector<std::string>& fields);

@@ -135,6 +135,26 @@ TEST(StationFile, HasARecordForEveryStation) {
     EXPECT_EQ(bytes.substr(station * 64, 64), bytes.substr(64, 64)) << "station " << station;
 }
 
+TEST(SetStationCount, ChangesOnlyTheCountAndGivesNewStationsAStandardPrinter) {
+  platform::MemoryFileSystem files;
+  std::string& stations = files.Bytes(kStationFileName);
+  stations = RecordWriter(kStationFileName, 1, 64).Text("2").Text("MGR").Text("COMP").Bytes() +
+             RecordWriter(kStationFileName, 2, 64).Text("07").Text("11").Bytes();
+  const std::string station_one = stations.substr(64);
+  const std::string standard = StationFile(1).substr(64);
+
+  SetStationCount(files, 4);
+  ASSERT_EQ(stations.size(), 5u * 64);
+  EXPECT_EQ(stations.substr(0, 64), RecordWriter(kStationFileName, 1, 64).Text("4").Text("MGR").Text("COMP").Bytes());
+  EXPECT_EQ(stations.substr(64, 64), station_one) << "a station's devices stay";
+  for (long station = 2; station <= 4; ++station)
+    EXPECT_EQ(stations.substr(station * 64, 64), standard) << "station " << station;
+
+  SetStationCount(files, 1);
+  EXPECT_EQ(Hex(stations.substr(0, 4)), "01 31 03 4D");
+  EXPECT_EQ(stations.size(), 5u * 64) << "the records of stations above the count stay";
+}
+
 TEST(CompanyFile, PadsAndCutsTheFormFieldsAndKeepsTheOthers) {
   std::vector<std::string> fields(21);
   fields[0] = "7";

@@ -1,6 +1,7 @@
 // qor-setup [--demo] [--stations N] DIR: a fresh installation in DIR, with
-// a demo shop's data when asked, for N stations when given. It never
-// touches an installation that is there.
+// a demo shop's data when asked, for N stations when given. Of an
+// installation that is there it changes nothing but, with --stations alone,
+// the station count.
 
 #include <cstdio>
 #include <string>
@@ -11,7 +12,9 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: qor-setup [--demo] [--stations N] DIR   (N from 1 to 20)";
+constexpr const char* kUsage =
+    "usage: qor-setup [--demo] [--stations N] DIR   (N from 1 to 20; --stations alone on an installation\n"
+    "       that is there changes its station count)";
 
 // The programs take their station number from the network only up to 20.
 constexpr int kMostStations = 20;
@@ -58,9 +61,19 @@ int main(int argc, char** argv) {
     return Fail(failure.what());
   }
 
+  qor::platform::DiskFileSystem files('C', {});
+  if (stations > 0 && !demo && files.Exists(qor::kStationFileName)) {
+    try {
+      qor::SetStationCount(files, stations);
+    } catch (const qor::platform::Error& failure) {
+      return Fail("the station count of " + directory + " is unchanged: " + failure.what());
+    }
+    std::printf("The installation in %s now has %d station%s\n", directory.c_str(), stations, stations == 1 ? "" : "s");
+    return 0;
+  }
+
   qor::Installation installation = demo ? qor::DemoInstallation() : qor::FreshInstallation();
   if (stations > 0) qor::PutFile(installation, qor::kStationFileName, qor::StationFile(stations));
-  qor::platform::DiskFileSystem files('C', {});
   try {
     qor::WriteInstallation(files, installation);
   } catch (const qor::platform::Error& failure) {

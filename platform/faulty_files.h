@@ -1,0 +1,52 @@
+#pragma once
+// For tests: a file system that forwards every call to another one and
+// fails the n-th write, flush or whole-file rewrite from the moment it is
+// armed, as a full or failing disk would. The failed call changes nothing;
+// it throws an Error naming the file, in the words of the real files.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace qor::platform {
+
+enum class FileCall { kWrite, kFlush, kReplaceText };
+
+class FaultyFileSystem : public FileSystem {
+ public:
+  explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
+
+  // The n-th call of that kind from now (1 = the next one) fails; the
+  // calls before and after it go through.
+  void FailCall(FileCall call, int n);
+  // Calls of that kind made since the last FailCall (or since the start).
+  int Calls(FileCall call) const { return Counter(call).made; }
+
+  char CurrentDrive() const override { return inner_.CurrentDrive(); }
+  bool Exists(std::string_view name) override { return inner_.Exists(name); }
+  std::optional<std::uint64_t> Size(std::string_view name) override { return inner_.Size(name); }
+  std::string ReadText(std::string_view name) override { return inner_.ReadText(name); }
+  void ReplaceText(std::string_view name, std::string_view content) override;
+  std::unique_ptr<RandomFile> OpenRandom(std::string_view name, int record_length, Access access) override;
+  void Remove(std::string_view name) override { inner_.Remove(name); }
+  void MakeShareable(std::string_view name) override { inner_.MakeShareable(name); }
+  std::string HostPath(std::string_view name) override { return inner_.HostPath(name); }
+
+  // Counts the call; true when it is the one to fail.
+  bool Due(FileCall call);
+
+ private:
+  struct CallCounter {
+    int made = 0;
+    int fail_at = 0;  // 0: none
+  };
+  CallCounter& Counter(FileCall call) { return counters_[static_cast<int>(call)]; }
+  const CallCounter& Counter(FileCall call) const { return counters_[static_cast<int>(call)]; }
+
+  FileSystem& inner_;
+  CallCounter counters_[3];
+};
+
+}  // namespace qor::platform

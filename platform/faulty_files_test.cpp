@@ -1,0 +1,63 @@
+#include "platform/faulty_files.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace qor::platform {
+namespace {
+
+// Three records written and flushed one by one, then two rewrites of a
+// text file; the armed call fails and only that call is lost.
+using namespace std::string_literals;
+
+TEST(FaultyFiles, FailsOnlyTheArmedCallNamingTheFileAndForwardsTheRest) {
+  struct Case {
+    FileCall call;
+    int n;
+    const char* error;
+    std::string records;  // what the file holds after the script
+    const char* text;
+  } cases[] = {
+      {FileCall::kWrite, 1, "File DATA.DAT: cannot write record 1: No space left on device", "\0\0BBCC"s, "two"},
+      {FileCall::kWrite, 3, "File DATA.DAT: cannot write record 3: No space left on device", "AABB", "two"},
+      {FileCall::kFlush, 2, "File DATA.DAT: cannot flush: Input/output error", "AABBCC", "two"},
+      {FileCall::kReplaceText, 1, "File Qd1.Mas on drive C: cannot be written: No space left on device", "AABBCC",
+       "two"},
+      {FileCall::kReplaceText, 2, "File Qd1.Mas on drive C: cannot be written: No space left on device", "AABBCC",
+       "one"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    MemoryFileSystem memory;
+    FaultyFileSystem files(memory);
+    files.FailCall(c.call, c.n);
+    std::vector<std::string> errors;
+    auto attempt = [&](const std::function<void()>& call) {
+      try {
+        call();
+      } catch (const Error& failure) {
+        errors.push_back(failure.what());
+      }
+    };
+    auto file = files.OpenRandom("F:DATA.DAT", 2, Access::kReadWrite);
+    for (long record = 1; record <= 3; ++record) {
+      attempt([&] { file->Write(record, std::string(2, static_cast<char>('A' + record - 1))); });
+      attempt([&] { file->Flush(); });
+    }
+    attempt([&] { files.ReplaceText("Qd1.Mas", "one"); });
+    attempt([&] { files.ReplaceText("Qd1.Mas", "two"); });
+
+    EXPECT_EQ(errors, std::vector<std::string>{c.error});
+    EXPECT_EQ(memory.Bytes("F:DATA.DAT"), c.records);
+    EXPECT_EQ(memory.ReadText("Qd1.Mas"), c.text);
+    EXPECT_EQ(files.Calls(FileCall::kWrite), 3);
+    EXPECT_EQ(files.Calls(FileCall::kFlush), 3);
+    EXPECT_EQ(files.Calls(FileCall::kReplaceText), 2);
+    EXPECT_EQ(file->Read(2), memory.OpenRandom("F:DATA.DAT", 2, Access::kRead)->Read(2)) << "reads go through";
+  }
+}
+
+}  // namespace
+}  // namespace qor::platform
