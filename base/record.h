@@ -19,6 +19,16 @@ class DamagedRecord : public platform::Error {
   using platform::Error::Error;
 };
 
+// One record ready to be written: the file's DOS name, its record length,
+// the record's number and its whole bytes. A save of several records
+// encodes every one of them first, so nothing is refused half-way.
+struct EncodedRecord {
+  std::string file;
+  int length = 0;
+  long number = 0;
+  std::string bytes;
+};
+
 class RecordWriter {
  public:
   // File and record number are for messages only.

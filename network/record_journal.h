@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/record.h"
 #include "context/context.h"
 #include "platform/files.h"
 #include "platform/record_locks.h"
@@ -62,6 +63,9 @@ class MultiRecordSave {
   MultiRecordSave& HoldsLock(std::string_view file, long record);
   // A record to write, `length` bytes; records are written in this order.
   MultiRecordSave& Record(std::string file, int length, long number, std::string bytes);
+  MultiRecordSave& Record(EncodedRecord record) {
+    return Record(std::move(record.file), record.length, record.number, std::move(record.bytes));
+  }
   // Writes every record or none. platform::Error, naming the file at fault,
   // when a file cannot be opened for writing (nothing written), when a
   // write fails (the records written are put back as they were), or while

@@ -37,9 +37,16 @@ void FaultyFileSystem::FailCall(FileCall call, int n) {
   Counter(call).fail_at = n;
 }
 
+void FaultyFileSystem::KillAtCall(FileCall call, int n) {
+  FailCall(call, n);
+  Counter(call).kill = true;
+}
+
 bool FaultyFileSystem::Due(FileCall call) {
   CallCounter& counter = Counter(call);
-  return ++counter.made == counter.fail_at;
+  if (++counter.made != counter.fail_at) return false;
+  if (counter.kill) throw SimulatedKill{};
+  return true;
 }
 
 void FaultyFileSystem::ReplaceText(std::string_view name, std::string_view content) {

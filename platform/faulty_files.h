@@ -14,6 +14,11 @@ namespace qor::platform {
 
 enum class FileCall { kWrite, kFlush, kReplaceText };
 
+// Thrown where a killed program would have stopped. It is no
+// std::exception, so no handler of the programs catches it: nothing after
+// the killed call runs, as after SIGKILL.
+struct SimulatedKill {};
+
 class FaultyFileSystem : public FileSystem {
  public:
   explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
@@ -21,6 +26,9 @@ class FaultyFileSystem : public FileSystem {
   // The n-th call of that kind from now (1 = the next one) fails; the
   // calls before and after it go through.
   void FailCall(FileCall call, int n);
+  // The same, but the n-th call kills the program instead: it does not
+  // happen, and SimulatedKill is thrown.
+  void KillAtCall(FileCall call, int n);
   // Calls of that kind made since the last FailCall (or since the start).
   int Calls(FileCall call) const { return Counter(call).made; }
 
@@ -41,6 +49,7 @@ class FaultyFileSystem : public FileSystem {
   struct CallCounter {
     int made = 0;
     int fail_at = 0;  // 0: none
+    bool kill = false;
   };
   CallCounter& Counter(FileCall call) { return counters_[static_cast<int>(call)]; }
   const CallCounter& Counter(FileCall call) const { return counters_[static_cast<int>(call)]; }

@@ -49,14 +49,11 @@ void DepartmentFile::Write(long number, const DepartmentRecord& record) {
   file_->Write(number, EncodeDepartmentRecord(record, name_, number, length_));
 }
 
-void DepartmentFile::WriteDepartment(int department, const BuiltDepartment& built) {
+std::vector<EncodedRecord> DepartmentFile::EncodeDepartmentSave(int department, const BuiltDepartment& built) const {
   DepartmentRecord master = built.record;
   master.sequence = built.master_sequence;
-  std::string department_bytes = EncodeDepartmentRecord(built.record, name_, department, length_);
-  std::string master_bytes = EncodeDepartmentRecord(master, name_, kMasterSequenceRecord, length_);
-  file_->Write(department, department_bytes);
-  file_->Write(kMasterSequenceRecord, master_bytes);
-  file_->Flush();
+  return {{name_, length_, department, EncodeDepartmentRecord(built.record, name_, department, length_)},
+          {name_, length_, kMasterSequenceRecord, EncodeDepartmentRecord(master, name_, kMasterSequenceRecord, length_)}};
 }
 
 DepartmentNamesRead ReadDepartmentNames(DepartmentFile& file) {

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/decimal.h"
+#include "base/record.h"
 #include "context/values.h"
 #include "platform/files.h"
 #include "records/category_key.h"
@@ -64,10 +66,10 @@ class DepartmentFile {
  public:
   DepartmentFile(platform::FileSystem& files, const FileTable& table, platform::Access access);
   DepartmentRecord Read(long number);
-  // Record d, then the same items with the master sequence as record 20.
-  // Both records are made before either is written, so a record that does
-  // not fit leaves the file as it was; a write the disk refuses, too.
-  void WriteDepartment(int department, const BuiltDepartment& built);
+  // What saving department d writes: record d, then the same items with
+  // the master sequence as record 20. Both are encoded here, so a record
+  // that does not fit is refused before anything is written.
+  std::vector<EncodedRecord> EncodeDepartmentSave(int department, const BuiltDepartment& built) const;
   void Write(long number, const DepartmentRecord& record);
   const std::string& Name() const { return name_; }
 

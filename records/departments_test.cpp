@@ -79,35 +79,37 @@ class DepartmentFileTest : public ::testing::Test {
 TEST_F(DepartmentFileTest, SavingWritesTheDepartmentAndTheMasterRecord) {
   DepartmentFile file(files, table, platform::Access::kReadWrite);
   BuiltDepartment built{SampleRecord(), "4400"};
-  file.WriteDepartment(7, built);
+  const std::vector<EncodedRecord> save = file.EncodeDepartmentSave(7, built);
 
-  EXPECT_EQ(bytes.size(), 20u * 128);
-  EXPECT_EQ(Record(7), EncodeDepartmentRecord(built.record, "F", 7, 128));
+  ASSERT_EQ(save.size(), 2u);
   DepartmentRecord master = built.record;
   master.sequence = "4400";
-  EXPECT_EQ(Record(20), EncodeDepartmentRecord(master, "F", 20, 128));
-  EXPECT_EQ(Record(1), std::string(128, '\0'));
-  EXPECT_EQ(file.Read(20).sequence, "4400");
+  EXPECT_EQ(save[0].file, "C:QdP11.Trn");
+  EXPECT_EQ(save[0].length, 128);
+  EXPECT_EQ(save[0].number, 7);
+  EXPECT_EQ(save[0].bytes, EncodeDepartmentRecord(built.record, "F", 7, 128));
+  EXPECT_EQ(save[1].file, "C:QdP11.Trn");
+  EXPECT_EQ(save[1].number, 20);
+  EXPECT_EQ(save[1].bytes, EncodeDepartmentRecord(master, "F", 20, 128));
+  EXPECT_TRUE(bytes.empty()) << "encoding writes nothing";
 }
 
 TEST_F(DepartmentFileTest, ARecordThatDoesNotFitIsRefusedAndNothingIsWritten) {
   DepartmentFile file(files, table, platform::Access::kReadWrite);
   BuiltDepartment fits{SampleRecord(), "1"};
-  file.WriteDepartment(3, fits);
-  const std::string before = bytes;
+  EXPECT_EQ(file.EncodeDepartmentSave(3, fits).size(), 2u);
 
   BuiltDepartment too_long = fits;
   too_long.record.carried = std::string(96, 'c');  // record 3 takes exactly 128 bytes
   too_long.master_sequence = "123456";  // only record 20 runs over
   too_long.record.sequence = "1";
   try {
-    file.WriteDepartment(3, too_long);
-    FAIL() << "a record of more than 128 bytes was written";
+    file.EncodeDepartmentSave(3, too_long);
+    FAIL() << "a record of more than 128 bytes was encoded";
   } catch (const platform::Error& e) {
     EXPECT_EQ(std::string(e.what()),
               "Cannot write record 20 of C:QdP11.Trn: its items take 133 bytes, the record holds 128");
   }
-  EXPECT_EQ(bytes, before);
 }
 
 TEST_F(DepartmentFileTest, ADamagedRecordNamesTheFileAndRecord) {

@@ -30,6 +30,11 @@ std::string PriceChangeFileName(const FileTable& table) {
   return FileParameters(table, file_row::kPriceList).data.substr(0, 2) + kPriceChangeFile;
 }
 
+EncodedRecord EncodePriceChange(const FileTable& table, CategoryKey key, const PriceChangeRecord& record) {
+  const std::string name = PriceChangeFileName(table);
+  return {name, kPriceChangeRecordLength, key.Record(), EncodePriceChangeRecord(record, name, key.Record())};
+}
+
 PriceChangeFile::PriceChangeFile(platform::FileSystem& files, const FileTable& table, platform::Access access)
     : name_(PriceChangeFileName(table)),
       file_(files.OpenRandom(name_, kPriceChangeRecordLength, access)) {}

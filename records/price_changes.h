@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/decimal.h"
+#include "base/record.h"
 #include "context/values.h"
 #include "platform/files.h"
 #include "records/category_key.h"
@@ -34,6 +35,9 @@ PriceChangeRecord DecodePriceChangeRecord(std::string bytes, const std::string& 
 
 // "QdP0.Trn" on the drive of the price list file.
 std::string PriceChangeFileName(const FileTable& table);
+
+// The change record of a category encoded for a save of several records.
+EncodedRecord EncodePriceChange(const FileTable& table, CategoryKey key, const PriceChangeRecord& record);
 
 class PriceChangeFile {
  public:

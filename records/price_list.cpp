@@ -40,6 +40,10 @@ PriceRecord PriceFile::Read(CategoryKey key) {
   return DecodePriceRecord(file_->Read(key.Record()), name_, key.Record());
 }
 
+EncodedRecord PriceFile::Encode(CategoryKey key, const PriceRecord& record) const {
+  return {name_, length_, key.Record(), EncodePriceRecord(record, name_, key.Record(), length_)};
+}
+
 void PriceFile::Write(CategoryKey key, const PriceRecord& record) {
   file_->Write(key.Record(), EncodePriceRecord(record, name_, key.Record(), length_));
   file_->Flush();

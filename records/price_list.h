@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/decimal.h"
+#include "base/record.h"
 #include "context/values.h"
 #include "platform/files.h"
 #include "records/category_key.h"
@@ -44,6 +45,8 @@ class PriceFile {
   // A record that does not fit the row's record length is refused and
   // nothing is written.
   void Write(CategoryKey key, const PriceRecord& record);
+  // The same record encoded for a save of several records.
+  EncodedRecord Encode(CategoryKey key, const PriceRecord& record) const;
   void Close() { file_.reset(); }
   const std::string& Name() const { return name_; }
 

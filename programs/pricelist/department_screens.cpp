@@ -2,6 +2,7 @@
 
 #include "forms/boxes.h"
 #include "forms/grid.h"
+#include "network/record_journal.h"
 #include "network/shared_files.h"
 #include "platform/save_guard.h"
 #include "programs/pricelist/screens.h"
@@ -93,6 +94,22 @@ DepartmentForm FormAsLeft(const GridValues& grid) {
                         grid.Cell(kTaxCodeRow, 1),         grid.Cell(kMaxPiecesRow, 1)};
 }
 
+// Record d and record 20 go together or not at all, through the station's
+// journal. Item 1 is not ours: it goes back as the file holds it at the
+// moment of the save, so a change the point-of-sale side made meanwhile
+// stays.
+void SaveDepartment(Context& ctx, DepartmentFile& file, int department, BuiltDepartment built) {
+  try {
+    built.record.carried = file.Read(department).carried;
+  } catch (const DamagedRecord&) {
+    // a damaged record is written anew, with the item as it was shown
+  }
+  MultiRecordSave save(ctx);
+  for (EncodedRecord& record : file.EncodeDepartmentSave(department, built)) save.Record(std::move(record));
+  platform::SaveGuard hold_hang_up;
+  save.Commit();
+}
+
 }  // namespace
 
 DepartmentNames LoadDepartmentNames(Context& ctx) {
@@ -137,8 +154,8 @@ void EditDepartments(Context& ctx, DepartmentNames& names) {
 }
 
 void EditDepartment(Context& ctx, DepartmentNames& names, DepartmentFile& file, int department) {
-  const std::string master_sequence = file.Read(kMasterSequenceRecord).sequence;
-  const DepartmentRecord record = file.Read(department);
+  const std::string master_sequence = ReadOrBlank(ctx, [&] { return file.Read(kMasterSequenceRecord); }).sequence;
+  const DepartmentRecord record = ReadOrBlank(ctx, [&] { return file.Read(department); });
   FillDepartmentForm(ctx.grid, department, record, master_sequence);
   while (true) {
     SetUpDepartmentForm(ctx.grid);
@@ -157,8 +174,7 @@ void EditDepartment(Context& ctx, DepartmentNames& names, DepartmentFile& file, 
       ClearRect(ctx, 17, 26, 21, 80);
       continue;
     }
-    platform::SaveGuard hold_hang_up;
-    file.WriteDepartment(department, *built);
+    SaveDepartment(ctx, file, department, *built);
     names[department] = built->record.name;
     return;
   }

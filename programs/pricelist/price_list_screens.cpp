@@ -2,6 +2,7 @@
 
 #include "forms/boxes.h"
 #include "forms/grid.h"
+#include "network/record_journal.h"
 #include "network/shared_files.h"
 #include "platform/save_guard.h"
 #include "programs/pricelist/screens.h"
@@ -116,6 +117,23 @@ PriceRecord CategoryAsLeft(const GridValues& grid, PriceRecord record) {
   return record;
 }
 
+// The price record and its change mark go together or not at all,
+// through the station's journal. Item 1 is not ours: it goes back as the
+// file holds it at the moment of the save.
+void SaveCategory(Context& ctx, PriceFile& file, CategoryKey key, PriceRecord saved) {
+  try {
+    saved.carried = file.Read(key).carried;
+  } catch (const DamagedRecord&) {
+    // a damaged record is written anew, with the item as it was shown
+  }
+  const PriceChangeRecord mark{kPriceChangeMark, JustifyLeft(kJustifyText, 20, 0, saved.name[0]), 0, Decimal()};
+  MultiRecordSave save(ctx);
+  save.Record(file.Encode(key, saved)).Record(EncodePriceChange(ctx.file_table, key, mark));
+  platform::SaveGuard hold_hang_up;
+  save.Commit();
+  ClearSharedFile(ctx, PriceChangeFileName(ctx.file_table));
+}
+
 }  // namespace
 
 PriceFile OpenPriceFile(Context& ctx, platform::Access access) {
@@ -130,8 +148,6 @@ void ClosePriceFile(Context& ctx, PriceFile& file) {
 }
 
 PriceRecord ReadPriceRecord(PriceFile& file, CategoryKey key) { return file.Read(key); }
-
-void WritePriceRecord(PriceFile& file, CategoryKey key, const PriceRecord& record) { file.Write(key, record); }
 
 void EditPriceList(Context& ctx, const DepartmentNames& names) {
   PriceFile file = OpenPriceFile(ctx);
@@ -185,7 +201,7 @@ bool PickCategory(Context& ctx, const DepartmentNames& names, CategoryKey& key) 
 }
 
 void EditCategory(Context& ctx, PriceFile& file, CategoryKey key) {
-  const PriceRecord record = ReadPriceRecord(file, key);
+  const PriceRecord record = ReadOrBlank(ctx, [&] { return ReadPriceRecord(file, key); });
   FillCategoryForm(ctx.grid, key.category, record);
   SetUpCategoryForm(ctx.grid);
   ctx.input.key_table_mask = "103400";
@@ -196,13 +212,7 @@ void EditCategory(Context& ctx, PriceFile& file, CategoryKey key) {
   ShowMessage(ctx, "");
   if (ctx.grid.row == 0 && PromptBox(ctx, " Save Changes? (Y,N)", 18, 3, "L", 1, 0) == "N") return;
 
-  const PriceRecord saved = CategoryAsLeft(ctx.grid, record);
-  platform::SaveGuard hold_hang_up;
-  WritePriceRecord(file, key, saved);
-  PriceChangeFile changes(ctx.services.files, ctx.file_table, platform::Access::kReadWrite);
-  changes.Write(key,
-                PriceChangeRecord{kPriceChangeMark, JustifyLeft(kJustifyText, 20, 0, saved.name[0]), 0, Decimal()});
-  ClearSharedFile(ctx, changes.Name());
+  SaveCategory(ctx, file, key, CategoryAsLeft(ctx.grid, record));
 }
 
 }  // namespace qor

@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/record.h"
 #include "context/context.h"
 #include "programs/pricelist/department_form.h"
 #include "records/price_changes.h"
 #include "records/price_list.h"
+#include "screen/screen.h"
 
 namespace qor {
 
@@ -49,6 +51,18 @@ void EditCategory(Context& ctx, PriceFile& file, CategoryKey key);
 PriceFile OpenPriceFile(Context& ctx, platform::Access access = platform::Access::kReadWrite);
 void ClosePriceFile(Context& ctx, PriceFile& file);
 PriceRecord ReadPriceRecord(PriceFile& file, CategoryKey key);
-void WritePriceRecord(PriceFile& file, CategoryKey key, const PriceRecord& record);
+
+// A record that cannot be decoded is read around, so that the shop can
+// repair it here: the damage is named first, then the form shows the
+// record blank, and saving writes a whole new record over it.
+template <class Read>
+auto ReadOrBlank(Context& ctx, Read read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const DamagedRecord& damaged) {
+    ShowFileError(ctx, platform::Error(std::string(damaged.what()) + ": it shows blank, and saving writes it anew"));
+    return {};
+  }
+}
 
 }  // namespace qor

@@ -7,6 +7,7 @@
 #include "context/fake_station.h"
 #include "filetable/file_table.h"
 #include "forms/test_support.h"
+#include "network/record_journal.h"
 #include "platform/faulty_files.h"
 #include "screen/screen.h"
 
@@ -301,19 +302,32 @@ TEST_F(DepartmentScreens, AfterSavingThePickListReturnsToTheDepartment) {
   EXPECT_EQ(station.terminal.shown.RowAttributes(10), Runs({{0x02, 1}, {0x70, 17}, {0x02, 62}}));
 }
 
-TEST_F(DepartmentScreens, ADamagedRecordIsNamedAndNothingIsWritten) {
+TEST_F(DepartmentScreens, ADamagedRecordIsNamedShownBlankAndSavedWhole) {
+  PutShirts();
   Departments()[2 * kLength] = '\xFF';  // record 3: item 1 runs past the record
   const std::string before = Departments();
   RunUntilWaiting("3", [&] { EditDepartments(ctx, names); });
   EXPECT_EQ(Shown(22, 25), Golden({
-                               "    Damaged record 3 of C:QdP11.Trn: a text runs past the record at byte 1",
-                               "",
+                               "Damaged record 3 of C:QdP11.Trn: a text runs past the record at byte 1: it shows",
+                               "blank, and saving writes it anew",
                                "",
                                "Press  <Esc>   _",
                            }));
   station.keyboard = platform::ScriptedKeyboard();
-  EditAndLeave("3{ESC}");
-  EXPECT_EQ(Departments(), before);
+  RunUntilWaiting("3{ESC}", [&] { EditDepartments(ctx, names); });
+  EXPECT_EQ(Shown(7, 7), Golden({"│1                     │   │                   Department Name:               │"}));
+
+  station.keyboard = platform::ScriptedKeyboard();
+  EditAndLeave("3{ESC}{ESC}N");
+  EXPECT_EQ(Departments(), before) << "N leaves the damaged record as it is";
+
+  station.keyboard = platform::ScriptedKeyboard();
+  EditAndLeave("3{ESC}pants{ENTER}{TAB}");
+  const DepartmentRecord repaired = DecodeDepartmentRecord(Record(3), "C:QdP11.Trn", 3);
+  EXPECT_EQ(repaired.name, "PANTS         ");
+  EXPECT_EQ(repaired.carried, "");
+  EXPECT_EQ(DecodeDepartmentRecord(Record(kMasterSequenceRecord), "C:QdP11.Trn", 20).name, "PANTS         ");
+  EXPECT_EQ(names[3], "PANTS         ");
 }
 
 TEST_F(DepartmentScreens, ARecordThatDoesNotFitIsRefusedAndNothingIsWritten) {
@@ -337,9 +351,9 @@ TEST_F(DepartmentScreens, ASaveTheDiskFailsChangesNeitherRecordAndIsShown) {
     int n;
     const char* shown;
   } cases[] = {
-      {platform::FileCall::kWrite, 1, "        File QdP11.Trn: cannot write record 3: No space left on device"},
-      {platform::FileCall::kWrite, 2, "        File QdP11.Trn: cannot write record 20: No space left on device"},
-      {platform::FileCall::kFlush, 1, "               File QdP11.Trn: cannot flush: Input/output error"},
+      {platform::FileCall::kWrite, 1, "File QdP11.Trn: cannot write record 3: No space left on device; nothing of the"},
+      {platform::FileCall::kWrite, 2, "File QdP11.Trn: cannot write record 20: No space left on device; nothing of the"},
+      {platform::FileCall::kFlush, 1, "File QdP11.Trn: cannot flush: Input/output error; nothing of the save was kept"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -568,14 +582,14 @@ TEST_F(CategoryScreens, ASaveTheDiskFailsChangesNeitherThePricesNorTheChangeMark
     int n;
     const char* shown;
   } cases[] = {
-      {platform::FileCall::kWrite, 1, "        File QdP1.Mas: cannot write record 14: No space left on device"},
-      {platform::FileCall::kFlush, 1, "                File QdP1.Mas: cannot flush: Input/output error"},
-      {platform::FileCall::kWrite, 2, "        File QdP0.Trn: cannot write record 14: No space left on device"},
-      {platform::FileCall::kFlush, 2, "                File QdP0.Trn: cannot flush: Input/output error"},
+      {platform::FileCall::kWrite, 1, "File QdP1.Mas: cannot write record 14: No space left on device; nothing of the"},
+      {platform::FileCall::kFlush, 1, " File QdP1.Mas: cannot flush: Input/output error; nothing of the save was kept"},
+      {platform::FileCall::kWrite, 2, "File QdP0.Trn: cannot write record 14: No space left on device; nothing of the"},
+      {platform::FileCall::kFlush, 2, " File QdP0.Trn: cannot flush: Input/output error; nothing of the save was kept"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
-    PutPrice(4, 2, Coats());
+    PutPrice({.department = 2, .category = 4}, Coats());
     const std::string prices = Prices();
     const std::string changes = Changes();
     station.keyboard = platform::ScriptedKeyboard();
@@ -585,6 +599,46 @@ TEST_F(CategoryScreens, ASaveTheDiskFailsChangesNeitherThePricesNorTheChangeMark
     EXPECT_TRUE(Prices() == prices) << "the price record as it was";
     EXPECT_TRUE(Changes() == changes) << "the change record as it was";
   }
+}
+
+// A program killed between the two writes of a save leaves its journal;
+// the next start on the station completes the save: the files then hold
+// what an uninterrupted save writes.
+TEST_F(CategoryScreens, AKillBetweenThePriceAndTheChangeRecordIsCompletedAtTheNextStart) {
+  const std::string keys = "{LEFT}2{DOWN}{DOWN}{DOWN}{ENTER}  Parkas{ENTER}{TAB}";
+  const std::string prices = Prices(), changes = Changes();
+  RunUntilWaiting(keys, [&] { EditPriceList(ctx, names); });
+  const std::string saved_prices = Prices(), saved_changes = Changes();
+
+  Prices() = prices;
+  Changes() = changes;
+  station.keyboard = platform::ScriptedKeyboard();
+  station.faults.KillAtCall(platform::FileCall::kWrite, 2);  // the change record
+  station.keyboard.Type(keys);
+  EXPECT_THROW(EditPriceList(ctx, names), platform::SimulatedKill);
+  EXPECT_NE(Prices(), prices) << "the price record was written before the kill";
+  EXPECT_EQ(Changes(), changes) << "its change mark was not";
+
+  const JournalReplay replay = ReplayRecordJournal(station.files, station.locks, 1);
+  EXPECT_EQ(replay.records, 2);
+  EXPECT_EQ(Prices(), saved_prices);
+  EXPECT_EQ(Changes(), saved_changes);
+  EXPECT_FALSE(station.files.Exists(StationJournalName(1)));
+}
+
+TEST_F(CategoryScreens, ADamagedPriceRecordIsNamedShownBlankAndSavedWhole) {
+  // Record 14, department 2 category 4: the category name runs past the record.
+  Prices().replace(13 * kPriceLength, kPriceLength, std::string(kPriceLength, '\xFF'));
+  RunUntilWaiting("{LEFT}2{DOWN}{DOWN}{DOWN}{ENTER}", [&] { EditPriceList(ctx, names); });
+  EXPECT_EQ(Shown(22, 23), Golden({" Damaged record 14 of C:QdP1.Mas: a text runs past the record at byte 259: it",
+                                   "shows blank, and saving writes it anew"}));
+  station.keyboard = platform::ScriptedKeyboard();
+  RunToEnd("{LEFT}2{DOWN}{DOWN}{DOWN}{ENTER}{ESC}Parkas{ENTER}{TAB}{ESC}", [&] { EditPriceList(ctx, names); });
+  const PriceRecord repaired = DecodePriceRecord(PriceRecordAt(14), "C:QdP1.Mas", 14);
+  EXPECT_EQ(repaired.name[0], "Parkas");
+  EXPECT_EQ(repaired.carried, "");
+  EXPECT_EQ(DecodePriceChangeRecord(ChangeRecordAt(14), "C:QdP0.Trn", 14).category_name,
+            "Parkas              ");
 }
 
 TEST_F(CategoryScreens, EditPriceListReturnsToThePickListOnTheCategoryJustEdited) {

@@ -8,6 +8,7 @@
 #include "filetable/file_table.h"
 #include "frame/startup.h"
 #include "records/company.h"
+#include "records/stations.h"
 #include "programs/company/company_form.h"
 #include "tools/setup/demo_shop.h"
 #include "screen/keys.h"
