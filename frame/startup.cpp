@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "base/text.h"
 #include "devices/printer_types.h"
 #include "filetable/file_table.h"
 #include "network/record_journal.h"
@@ -16,13 +17,6 @@
 namespace qor {
 
 namespace {
-
-std::string Trimmed(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
 
 std::string LastChars(const std::string& text, std::size_t count) {
   return text.size() > count ? text.substr(text.size() - count) : text;

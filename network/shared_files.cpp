@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "base/text.h"
 #include "network/lock_names.h"
 #include "screen/screen.h"
 
@@ -10,12 +11,6 @@ namespace qor {
 namespace {
 
 constexpr long kLastRecord = 0xFFFF;  // what four hexadecimal digits can name
-
-std::string Trimmed(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -4,18 +4,9 @@
 #include <utility>
 
 #include "base/record.h"
+#include "base/text.h"
 
 namespace qor {
-
-namespace {
-
-std::string Trimmed(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
-}  // namespace
 
 std::string EncodeStationCount(const StationCountRecord& record) {
   return RecordWriter(kStationFileName, 1, kStationRecordLength)

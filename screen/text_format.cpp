@@ -1,16 +1,10 @@
 #include "screen/text_format.h"
+#include "base/text.h"
 
 #include <algorithm>
 
 namespace qor {
 namespace {
-
-std::string Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  const auto last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
 
 // The text both justifications start from, blanks at both ends removed.
 std::string JustifySource(int mode, long long number, std::string_view text) {

@@ -1,14 +1,10 @@
 #include "programs/pricelist/department_form.h"
 
+#include "base/text.h"
+
 namespace qor {
 
 namespace {
-
-std::string Trimmed(const std::string& text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 bool ReadsAsZero(const std::string& text) { return Decimal::FromText(text).IsZero(); }
 

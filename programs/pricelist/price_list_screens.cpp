@@ -1,5 +1,6 @@
 #include <string>
 
+#include "base/text.h"
 #include "forms/boxes.h"
 #include "forms/grid.h"
 #include "network/record_journal.h"
@@ -17,12 +18,6 @@ namespace {
 constexpr char kProtected = '\x01';
 
 enum CategoryColumn { kNameColumn = 1, kPiecesColumn, kAmountColumn };
-
-std::string Trimmed(const std::string& text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // A number as a number prints: a blank where a minus sign would go.
 std::string NumberText(int number) { return " " + std::to_string(number); }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "base/text.h"
 #include "frame/startup.h"
 #include "network/shared_files.h"
 #include "records/stations.h"
@@ -9,12 +10,6 @@
 namespace qor {
 
 namespace {
-
-std::string Trimmed(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
 
 std::string UpperCase(std::string text) {
   for (char& c : text)
