@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/file_kind.h"
 #include "platform/record_locks.h"
 
 namespace qor::platform {
@@ -36,15 +37,6 @@ std::string Reason() { return std::strerror(errno); }
 
 [[noreturn]] void Fail(const DosName& dos, const std::string& what) {
   throw Error("File " + dos.FileName() + " on drive " + std::string(1, dos.drive) + ": " + what);
-}
-
-const char* KindOf(mode_t mode) {
-  if (S_ISLNK(mode)) return "a symbolic link";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "something else";
 }
 
 [[noreturn]] void NotRegular(const DosName& dos, mode_t mode) {

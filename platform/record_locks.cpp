@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_kind.h"
+
 namespace qor::platform {
 
 namespace {
@@ -46,15 +48,6 @@ struct flock ByteLock(short type, long byte) {
   lock.l_len = 1;
   lock.l_pid = 0;  // required for open-file-description locks
   return lock;
-}
-
-const char* KindOf(mode_t mode) {
-  if (S_ISLNK(mode)) return "a symbolic link";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "something else";
 }
 
 [[noreturn]] void NotRegular(const std::string& lock_file, const std::string& data_file, mode_t mode) {
