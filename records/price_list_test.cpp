@@ -24,7 +24,8 @@ PriceRecord SampleRecord() {
   return record;
 }
 
-TEST(PriceRecord, ItemsInTheirOrderAndKinds) {
+// A record with an item of every kind, the example of docs/formats.md.
+PriceRecord DocumentedRecord() {
   PriceRecord record;
   record.carried = "K";
   record.name[0] = "CAT";
@@ -32,6 +33,11 @@ TEST(PriceRecord, ItemsInTheirOrderAndKinds) {
   record.amount[1] = Decimal::FromText("12.50");
   record.pieces[1] = 2;
   record.pieces[10] = -1;
+  return record;
+}
+
+TEST(PriceRecord, ItemsInTheirOrderAndKinds) {
+  const PriceRecord record = DocumentedRecord();
   std::string expected = std::string("\x01K") + "\0\0"s + "\x03" "CAT" + "\x01" "A" + "\x03\x3F\x01\x25";
   for (int item = 2; item <= 10; ++item) expected += "\0\0"s;  // empty name, amount 0
   expected += "\x02\0"s;
@@ -44,13 +50,7 @@ TEST(PriceRecord, ItemsInTheirOrderAndKinds) {
 // The example of docs/formats.md: the record of ItemsInTheirOrderAndKinds, as the
 // file holds it.
 TEST(PriceRecord, TheDocumentedExampleReadsAndWritesBack) {
-  PriceRecord record;
-  record.carried = "K";
-  record.name[0] = "CAT";
-  record.name[1] = "A";
-  record.amount[1] = Decimal::FromText("12.50");
-  record.pieces[1] = 2;
-  record.pieces[10] = -1;
+  const PriceRecord record = DocumentedRecord();
   const std::string bytes = FromHex(
       "01 4B 00 00 03 43 41 54 01 41 03 3F 01 25 "
       "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
