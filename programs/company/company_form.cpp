@@ -35,6 +35,7 @@ constexpr FormRow kFormRows[] = {
     {"High # Conveyor 3:", "PI", 4, "L", 15},
 };
 constexpr int kFormRowCount = static_cast<int>(std::size(kFormRows));
+constexpr int kCompanyNameRow = 5;
 
 void DescribeGrid(GridValues& grid) {
   grid.Show({.rows = kFormRowCount,
@@ -49,6 +50,10 @@ void DescribeGrid(GridValues& grid) {
              .exit_on_find = false});
 }
 
+std::string FormValue(const FormRow& form, const CompanyFields& fields) {
+  return JustifyLeft(kJustifyText, form.length, 0, fields.field[form.field]);
+}
+
 }  // namespace
 
 void BuildCompanyForm(GridValues& grid, const CompanyFields& fields) {
@@ -58,7 +63,7 @@ void BuildCompanyForm(GridValues& grid, const CompanyFields& fields) {
   for (int row = 1; row <= kFormRowCount; ++row) {
     const FormRow& form = kFormRows[row - 1];
     grid.Cell(row, 0) = form.label;
-    grid.Cell(row, 1) = JustifyLeft(kJustifyText, form.length, 0, fields.field[form.field]);
+    grid.Cell(row, 1) = FormValue(form, fields);
     grid.Format(row) = CellFormat{form.type, form.length, 0, form.alignment};
   }
   DescribeGrid(grid);
@@ -68,15 +73,28 @@ void TakeCompanyForm(const GridValues& grid, CompanyFields& fields) {
   for (int row = 1; row <= kFormRowCount; ++row) fields.field[kFormRows[row - 1].field] = grid.Cell(row, 1);
 }
 
-void SaveCompanyFile(Context& ctx, const CompanyFields& fields) {
-  // The lock is taken before the file is touched, and the new line replaces
-  // the old one in one step, so neither a second writer nor a reader ever
-  // meets an emptied file.
+CompanyChanges ChangedCompanyFields(const GridValues& grid, const CompanyFields& read) {
+  CompanyChanges changes;
+  for (int row = 1; row <= kFormRowCount; ++row) {
+    const FormRow& form = kFormRows[row - 1];
+    if (grid.Cell(row, 1) != FormValue(form, read)) changes[form.field] = grid.Cell(row, 1);
+  }
+  return changes;
+}
+
+void SaveCompanyChanges(Context& ctx, const CompanyChanges& changes) {
+  if (changes.empty()) return;
+  // The lock is taken before the file is read again, so that what another
+  // station saved meanwhile is kept, and the new line replaces the old one
+  // in one step, so that neither a second writer nor a reader ever meets an
+  // emptied file.
   LogRecordLock(ctx, kCompanyFileName, 1);
   LockLoggedRecords(ctx, 1);
   platform::SaveGuard hold_hang_up;
   try {
-    WriteCompanyFile(ctx.services.files, fields);
+    CompanyFields now = ReadCompanyFile(ctx.services.files);
+    for (const auto& [field, value] : changes) now.field[field] = value;
+    WriteCompanyFile(ctx.services.files, now);
   } catch (...) {
     ClearRecordLocks(ctx);
     throw;
@@ -97,13 +115,12 @@ void EditCompanyInformation(Context& ctx) {
     ctx.input.key_table_mask = "10045070";
     RunGrid(ctx, grid_mode::kEdit);
   } while (ctx.input.value != "ESC");
-  TakeCompanyForm(ctx.grid, fields);
-  ctx.system.text[1] = fields.field[2];
+  ctx.system.text[1] = ctx.grid.Cell(kCompanyNameRow, 1);
   try {
-    SaveCompanyFile(ctx, fields);
+    SaveCompanyChanges(ctx, ChangedCompanyFields(ctx.grid, fields));
   } catch (const platform::Error& unsaved) {
-    // The old line is still whole; say why nothing was saved before the
-    // menu program takes over.
+    // The file is as it was; say why nothing was saved before the menu
+    // program takes over.
     ShowFileError(ctx, unsaved);
   }
 }
