@@ -1,5 +1,8 @@
 #include "programs/company/company_form.h"
 
+#include <string_view>
+#include <vector>
+
 #include "forms/grid.h"
 #include "frame/startup.h"
 #include "network/shared_files.h"
@@ -54,6 +57,64 @@ std::string FormValue(const FormRow& form, const CompanyFields& fields) {
   return JustifyLeft(kJustifyText, form.length, 0, fields.field[form.field]);
 }
 
+// "3", "3 and 5", "3, 5 and 14 to 21": runs of three or more as a range.
+std::string FieldList(const std::vector<int>& fields) {
+  std::vector<std::string> parts;
+  for (std::size_t first = 0; first < fields.size();) {
+    std::size_t last = first;
+    while (last + 1 < fields.size() && fields[last + 1] == fields[last] + 1) ++last;
+    if (last - first >= 2) {
+      parts.push_back(std::to_string(fields[first]) + " to " + std::to_string(fields[last]));
+    } else {
+      for (std::size_t n = first; n <= last; ++n) parts.push_back(std::to_string(fields[n]));
+    }
+    first = last + 1;
+  }
+  std::string list;
+  for (std::size_t n = 0; n < parts.size(); ++n) {
+    if (n > 0) list += n + 1 == parts.size() ? " and " : ", ";
+    list += parts[n];
+  }
+  return list;
+}
+
+// The labels of the form rows that show these fields, without their colons.
+std::string LabelList(const std::vector<int>& fields) {
+  std::string list;
+  for (int field : fields) {
+    for (const FormRow& form : kFormRows) {
+      if (form.field != field) continue;
+      const std::string_view label(form.label);
+      if (!list.empty()) list += ", ";
+      list += label.substr(0, label.find(':'));
+    }
+  }
+  return list;
+}
+
+// Says which fields the form shows other than the file holds them, and
+// that leaving unchanged keeps the file: a save is the user's choice.
+std::string DamageMessage(const CompanyFileDamage& damage) {
+  const std::string head = std::string(kCompanyFileName) + ": ";
+  const std::string tail = " could not be read cleanly; leave with Esc unchanged to keep the file as it is";
+  std::string fields;
+  std::string labels;
+  if (!damage.fields.empty()) {
+    fields = (damage.fields.size() == 1 ? "field " : "fields ") + FieldList(damage.fields);
+    if (const std::string shown = LabelList(damage.fields); !shown.empty()) labels = " (" + shown + ")";
+  }
+  std::string extra;
+  if (damage.extra_items > 0) {
+    extra = std::to_string(damage.extra_items) + (damage.extra_items == 1 ? " item" : " items") + " after field " +
+            std::to_string(kCompanyFieldCount);
+    if (!fields.empty()) extra = " and " + extra;
+  }
+  // The labels only where the message still fits the message and notice bars.
+  std::string message = head + fields + labels + extra + tail;
+  if (message.size() > 2 * platform::kColumns) message = head + fields + extra + tail;
+  return message;
+}
+
 }  // namespace
 
 void BuildCompanyForm(GridValues& grid, const CompanyFields& fields) {
@@ -104,10 +165,12 @@ void SaveCompanyChanges(Context& ctx, const CompanyChanges& changes) {
 }
 
 void EditCompanyInformation(Context& ctx) {
-  CompanyFields fields = ReadCompanyFile(ctx.services.files);
+  const CheckedCompanyFile read = ReadCheckedCompanyFile(ctx.services.files);
+  const CompanyFields& fields = read.fields;
   ClearSharedFile(ctx, kCompanyFileName);
   ShowTitle(ctx, "Company Information", ctx.system.text[1], ctx.system.start_date);
   ClearRect(ctx, 2, 1, 25, 80);
+  if (read.damage.Any()) ShowFileError(ctx, platform::Error(DamageMessage(read.damage)));
   BuildCompanyForm(ctx.grid, fields);
   ShowMessage(ctx, "");
   ShowPrompt(ctx, "Edit Company Information, then press <Esc>");

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 #include <utility>
 
 #include "base/sequential.h"
@@ -80,7 +82,7 @@ TEST_F(CompanyProgram, LeavingUnchangedWritesNothingEvenAFileTheFormWouldPad) {
   // line end. Nothing changed on the form, so not a byte of it changes.
   const std::string before = "\"7\",\"A COMPANY NAME OF THIRTY CHARS\",\"12 MAIN\"";
   station.files.Bytes(kCompanyFileName) = before;
-  station.keyboard.Type("{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}{ESC}");
+  station.keyboard.Type("{ESC}{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}{ESC}");  // past the damage message
   EditCompanyInformation(ctx);
   EXPECT_EQ(station.files.Bytes(kCompanyFileName), before);
   EXPECT_EQ(station.faults.Calls(platform::FileCall::kReplaceText), 0);
@@ -90,7 +92,7 @@ TEST_F(CompanyProgram, LeavingUnchangedWritesNothingEvenAFileTheFormWouldPad) {
 
 TEST_F(CompanyProgram, AnEditedShortFileIsWrittenBackWithAllTwentyOneFieldsOnlyTheEditedOneCut) {
   station.files.ReplaceText(kCompanyFileName, "\"7\",\"A COMPANY NAME OF THIRTY CHARS\"\r\n");
-  station.keyboard.Type("{DOWN}{DOWN}{DOWN}217-555-0000{ENTER}{ESC}");
+  station.keyboard.Type("{ESC}{DOWN}{DOWN}{DOWN}217-555-0000{ENTER}{ESC}");  // past the damage message
   EditCompanyInformation(ctx);
   EXPECT_EQ(station.files.ReadText(kCompanyFileName),
             "\"7\",\"A COMPANY NAME OF THIRTY CHARS\",\"\",\"\",\"\",\"\",\"\",\"217-555-0000\","
@@ -143,6 +145,66 @@ TEST_F(CompanyProgram, ConveyorFieldTakesOnlyDigits) {
   station.keyboard.Type("4x5-{ENTER}{ESC}");
   EditCompanyInformation(ctx);
   EXPECT_EQ(Saved().field[15], "  45") << "whole numbers are stored right-justified";
+}
+
+TEST(CompanyDamage, IsShownBeforeTheFormAndTheFileChangesOnlyWhenTheUserSaves) {
+  const std::string whole = FormatCompanyFile(Sample());
+  auto with = [&](const std::string& from, const std::string& to) {
+    std::string line = whole;
+    line.replace(line.find(from), from.size(), to);
+    return line;
+  };
+  struct Case {
+    const char* what;
+    std::string content;
+    std::vector<std::string> rows_22_to_23;  // the message bar centres its row
+  } cases[] = {
+      {"short", "\"7\",\"ACME\"\r\n",
+       {"QdB1.MAS: fields 3 to 21 could not be read cleanly; leave with Esc unchanged to",
+        "keep the file as it is"}},
+      {"a quote that never closes", with("\"217-555-1234\"", "\"217-555-1234"),
+       {"  QdB1.MAS: fields 8 and 21 (Phone) could not be read cleanly; leave with Esc",
+        "unchanged to keep the file as it is"}},
+      {"a terminal command in a field", with("SUITE 4", "SUITE\x1b[2J"),
+       {"    QdB1.MAS: field 4 (Address 2) could not be read cleanly; leave with Esc",
+        "unchanged to keep the file as it is"}},
+      {"junk and an item too many", with("\"IL\",", "\"IL\"X,") + "\"22\"\r\n",
+       {"QdB1.MAS: field 6 (State) and 1 item after field 21 could not be read cleanly;",
+        "leave with Esc unchanged to keep the file as it is"}},
+  };
+  auto run = [](const std::string& content, const std::string& keys) {
+    auto station = std::make_unique<FakeStation>();
+    test::LoadDefaultKeyTables(*station);
+    station->files.Bytes(kCompanyFileName) = content;
+    station->context.system.text[7] = " 1";
+    station->keyboard.Type(keys);
+    try {
+      EditCompanyInformation(station->context);
+    } catch (const platform::KeyboardScriptExhausted&) {
+    }
+    return station;
+  };
+  for (const Case& c : cases) {
+    auto waiting = run(c.content, "");
+    EXPECT_EQ(test::ScreenRows(waiting->terminal.shown, 22, 25),
+              test::Golden({c.rows_22_to_23[0], c.rows_22_to_23[1], "", "Press  <Esc>   _"}))
+        << c.what;
+    EXPECT_EQ(test::ScreenRows(waiting->terminal.shown, 5, 5), test::Golden({""})) << c.what << ": no form yet";
+
+    auto form = run(c.content, "{ESC}");
+    EXPECT_EQ(test::ScreenRows(form->terminal.shown, 22, 23), test::Golden({"", ""})) << c.what;
+    EXPECT_EQ(form->terminal.shown.RowText(25).substr(0, 42), "Edit Company Information, then press <Esc>");
+
+    auto unchanged = run(c.content, "{ESC}{ESC}");
+    EXPECT_EQ(unchanged->files.Bytes(kCompanyFileName), c.content) << c.what;
+    EXPECT_EQ(unchanged->faults.Calls(platform::FileCall::kReplaceText), 0) << c.what;
+
+    auto edited = run(c.content, "{ESC}{DOWN}{DOWN}{DOWN}555-0000{ENTER}{ESC}");
+    CompanyFields expected = ParseCompanyFile(c.content);
+    expected.field[8] = "555-0000    ";
+    EXPECT_EQ(edited->files.Bytes(kCompanyFileName), FormatCompanyFile(expected)) << c.what;
+    EXPECT_TRUE(edited->keyboard.Empty()) << c.what;
+  }
 }
 
 // A keyboard that lets another station work once this one has shown its
