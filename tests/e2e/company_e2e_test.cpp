@@ -1,5 +1,6 @@
 // QCOMPANY as a shop manager uses it: edit, leave, come back; two stations
-// saving at once; an idle form costs no CPU.
+// saving at once, each keeping what the other changed; an idle form costs
+// no CPU.
 
 #include <gtest/gtest.h>
 
@@ -138,7 +139,8 @@ TEST(CompanyEndToEnd, TwoStationsChangingDifferentFieldsBothKeepTheirChange) {
   third.Key("Escape");
   EXPECT_EQ(third.WaitForExit(), 0) << third.ScreenText();
   EXPECT_EQ(ReadFile(shop.File("QdB1.MAS")),
-            WithFields(before, {{"\"217-555-0143\"", "\"217-555-0199\""}, {"\"Springfield    \"", "\"Decatur        \""}}));
+            WithFields(before, {{"\"217-555-0143\"", "\"217-555-0199\""},
+                                {"\"Springfield    \"", "\"Decatur        \""}}));
 }
 
 TEST(CompanyEndToEnd, WaitingAtTheFormUsesNoCpu) {
