@@ -69,6 +69,7 @@ std::optional<std::string> SequentialReader::Next() {
   position_ = SkipToItem(content_, position_);
   if (position_ >= content_.size()) return std::nullopt;
   ++items_read_;
+  last_item_whole_ = true;
 
   std::string item;
   if (content_[position_] == '"') {
@@ -76,9 +77,11 @@ std::optional<std::string> SequentialReader::Next() {
     const std::size_t end = close == std::string::npos ? content_.size() : close;
     item = content_.substr(position_ + 1, end - position_ - 1);
     position_ = close == std::string::npos ? end : close + 1;
+    if (close == std::string::npos) last_item_whole_ = false;
     // Anything between the closing quote and the separator is dropped.
     while (position_ < content_.size() && content_[position_] != ',' &&
            !IsLineEnd(content_[position_])) {
+      if (!IsBlank(content_[position_])) last_item_whole_ = false;
       ++position_;
     }
   } else {
@@ -90,6 +93,8 @@ std::optional<std::string> SequentialReader::Next() {
     item = Trimmed(std::string_view(content_).substr(start, position_ - start));
   }
   if (position_ < content_.size() && content_[position_] == ',') ++position_;
+  for (unsigned char c : item)
+    if (c < 32 || c == 127) last_item_whole_ = false;
   return item;
 }
 

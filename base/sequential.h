@@ -26,12 +26,17 @@ class SequentialReader {
   int ReadInteger();
   Decimal ReadNumber();
   bool AtEnd() const;
+  // False when the last item was read around damage: a quote that never
+  // closes, something other than blanks between the closing quote and the
+  // separator, or a control byte inside the item.
+  bool LastItemWasWhole() const { return last_item_whole_; }
 
  private:
   std::string content_;
   std::string file_name_;
   std::size_t position_ = 0;
   int items_read_ = 0;
+  bool last_item_whole_ = true;
 };
 
 class SequentialWriter {

@@ -1,15 +1,25 @@
 #include "records/company.h"
 
+#include <optional>
+#include <utility>
+
 #include "base/sequential.h"
 
 namespace qor {
 
-CompanyFields ParseCompanyFile(std::string content) {
+CheckedCompanyFile ParseCheckedCompanyFile(std::string content) {
   SequentialReader reader(std::move(content), kCompanyFileName);
-  CompanyFields fields;
-  for (int n = 1; n <= kCompanyFieldCount; ++n) fields.field[n] = reader.ReadText();
-  return fields;
+  CheckedCompanyFile read;
+  for (int n = 1; n <= kCompanyFieldCount; ++n) {
+    const std::optional<std::string> item = reader.Next();
+    if (!item || !reader.LastItemWasWhole()) read.damage.fields.push_back(n);
+    read.fields.field[n] = item.value_or("");
+  }
+  while (reader.Next()) ++read.damage.extra_items;
+  return read;
 }
+
+CompanyFields ParseCompanyFile(std::string content) { return ParseCheckedCompanyFile(std::move(content)).fields; }
 
 std::string FormatCompanyFile(const CompanyFields& fields) {
   SequentialWriter writer;
@@ -18,6 +28,10 @@ std::string FormatCompanyFile(const CompanyFields& fields) {
 }
 
 CompanyFields ReadCompanyFile(platform::FileSystem& files) { return ParseCompanyFile(files.ReadText(kCompanyFileName)); }
+
+CheckedCompanyFile ReadCheckedCompanyFile(platform::FileSystem& files) {
+  return ParseCheckedCompanyFile(files.ReadText(kCompanyFileName));
+}
 
 void WriteCompanyFile(platform::FileSystem& files, const CompanyFields& fields) {
   files.ReplaceText(kCompanyFileName, FormatCompanyFile(fields));

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -25,11 +26,28 @@ struct CompanyFields {
 
 // A short file reads the missing fields as empty.
 CompanyFields ParseCompanyFile(std::string content);
+
+// What a lenient read of the file went around: fields missing because the
+// file ends early, a quote that never closes, something else between a
+// closing quote and the next comma, control bytes inside a field; and
+// items after field 21, which a rewrite drops.
+struct CompanyFileDamage {
+  std::vector<int> fields;  // field numbers, ascending
+  int extra_items = 0;
+  bool Any() const { return !fields.empty() || extra_items > 0; }
+};
+struct CheckedCompanyFile {
+  CompanyFields fields;  // as ParseCompanyFile reads them
+  CompanyFileDamage damage;
+};
+CheckedCompanyFile ParseCheckedCompanyFile(std::string content);
+
 // The one line of 21 quoted fields.
 std::string FormatCompanyFile(const CompanyFields& fields);
 
 // The file as it is now; platform::Error when it cannot be read.
 CompanyFields ReadCompanyFile(platform::FileSystem& files);
+CheckedCompanyFile ReadCheckedCompanyFile(platform::FileSystem& files);
 // Replaces the file whole, so that a reader meets the old line or the new.
 void WriteCompanyFile(platform::FileSystem& files, const CompanyFields& fields);
 

@@ -1,5 +1,8 @@
 #include "programs/company/company_form.h"
 
+#include <string_view>
+#include <vector>
+
 #include "forms/grid.h"
 #include "frame/startup.h"
 #include "network/shared_files.h"
@@ -35,6 +38,7 @@ constexpr FormRow kFormRows[] = {
     {"High # Conveyor 3:", "PI", 4, "L", 15},
 };
 constexpr int kFormRowCount = static_cast<int>(std::size(kFormRows));
+constexpr int kCompanyNameRow = 5;
 
 void DescribeGrid(GridValues& grid) {
   grid.Show({.rows = kFormRowCount,
@@ -49,6 +53,68 @@ void DescribeGrid(GridValues& grid) {
              .exit_on_find = false});
 }
 
+std::string FormValue(const FormRow& form, const CompanyFields& fields) {
+  return JustifyLeft(kJustifyText, form.length, 0, fields.field[form.field]);
+}
+
+// "3", "3 and 5", "3, 5 and 14 to 21": runs of three or more as a range.
+std::string FieldList(const std::vector<int>& fields) {
+  std::vector<std::string> parts;
+  for (std::size_t first = 0; first < fields.size();) {
+    std::size_t last = first;
+    while (last + 1 < fields.size() && fields[last + 1] == fields[last] + 1) ++last;
+    if (last - first >= 2) {
+      parts.push_back(std::to_string(fields[first]) + " to " + std::to_string(fields[last]));
+    } else {
+      for (std::size_t n = first; n <= last; ++n) parts.push_back(std::to_string(fields[n]));
+    }
+    first = last + 1;
+  }
+  std::string list;
+  for (std::size_t n = 0; n < parts.size(); ++n) {
+    if (n > 0) list += n + 1 == parts.size() ? " and " : ", ";
+    list += parts[n];
+  }
+  return list;
+}
+
+// The labels of the form rows that show these fields, without their colons.
+std::string LabelList(const std::vector<int>& fields) {
+  std::string list;
+  for (int field : fields) {
+    for (const FormRow& form : kFormRows) {
+      if (form.field != field) continue;
+      const std::string_view label(form.label);
+      if (!list.empty()) list += ", ";
+      list += label.substr(0, label.find(':'));
+    }
+  }
+  return list;
+}
+
+// Says which fields the form shows other than the file holds them, and
+// that leaving unchanged keeps the file: a save is the user's choice.
+std::string DamageMessage(const CompanyFileDamage& damage) {
+  const std::string head = std::string(kCompanyFileName) + ": ";
+  const std::string tail = " could not be read cleanly; leave with Esc unchanged to keep the file as it is";
+  std::string fields;
+  std::string labels;
+  if (!damage.fields.empty()) {
+    fields = (damage.fields.size() == 1 ? "field " : "fields ") + FieldList(damage.fields);
+    if (const std::string shown = LabelList(damage.fields); !shown.empty()) labels = " (" + shown + ")";
+  }
+  std::string extra;
+  if (damage.extra_items > 0) {
+    extra = std::to_string(damage.extra_items) + (damage.extra_items == 1 ? " item" : " items") + " after field " +
+            std::to_string(kCompanyFieldCount);
+    if (!fields.empty()) extra = " and " + extra;
+  }
+  // The labels only where the message still fits the message and notice bars.
+  std::string message = head + fields + labels + extra + tail;
+  if (message.size() > 2 * platform::kColumns) message = head + fields + extra + tail;
+  return message;
+}
+
 }  // namespace
 
 void BuildCompanyForm(GridValues& grid, const CompanyFields& fields) {
@@ -58,7 +124,7 @@ void BuildCompanyForm(GridValues& grid, const CompanyFields& fields) {
   for (int row = 1; row <= kFormRowCount; ++row) {
     const FormRow& form = kFormRows[row - 1];
     grid.Cell(row, 0) = form.label;
-    grid.Cell(row, 1) = JustifyLeft(kJustifyText, form.length, 0, fields.field[form.field]);
+    grid.Cell(row, 1) = FormValue(form, fields);
     grid.Format(row) = CellFormat{form.type, form.length, 0, form.alignment};
   }
   DescribeGrid(grid);
@@ -68,15 +134,28 @@ void TakeCompanyForm(const GridValues& grid, CompanyFields& fields) {
   for (int row = 1; row <= kFormRowCount; ++row) fields.field[kFormRows[row - 1].field] = grid.Cell(row, 1);
 }
 
-void SaveCompanyFile(Context& ctx, const CompanyFields& fields) {
-  // The lock is taken before the file is touched, and the new line replaces
-  // the old one in one step, so neither a second writer nor a reader ever
-  // meets an emptied file.
+CompanyChanges ChangedCompanyFields(const GridValues& grid, const CompanyFields& read) {
+  CompanyChanges changes;
+  for (int row = 1; row <= kFormRowCount; ++row) {
+    const FormRow& form = kFormRows[row - 1];
+    if (grid.Cell(row, 1) != FormValue(form, read)) changes[form.field] = grid.Cell(row, 1);
+  }
+  return changes;
+}
+
+void SaveCompanyChanges(Context& ctx, const CompanyChanges& changes) {
+  if (changes.empty()) return;
+  // The lock is taken before the file is read again, so that what another
+  // station saved meanwhile is kept, and the new line replaces the old one
+  // in one step, so that neither a second writer nor a reader ever meets an
+  // emptied file.
   LogRecordLock(ctx, kCompanyFileName, 1);
   LockLoggedRecords(ctx, 1);
   platform::SaveGuard hold_hang_up;
   try {
-    WriteCompanyFile(ctx.services.files, fields);
+    CompanyFields now = ReadCompanyFile(ctx.services.files);
+    for (const auto& [field, value] : changes) now.field[field] = value;
+    WriteCompanyFile(ctx.services.files, now);
   } catch (...) {
     ClearRecordLocks(ctx);
     throw;
@@ -86,10 +165,12 @@ void SaveCompanyFile(Context& ctx, const CompanyFields& fields) {
 }
 
 void EditCompanyInformation(Context& ctx) {
-  CompanyFields fields = ReadCompanyFile(ctx.services.files);
+  const CheckedCompanyFile read = ReadCheckedCompanyFile(ctx.services.files);
+  const CompanyFields& fields = read.fields;
   ClearSharedFile(ctx, kCompanyFileName);
   ShowTitle(ctx, "Company Information", ctx.system.text[1], ctx.system.start_date);
   ClearRect(ctx, 2, 1, 25, 80);
+  if (read.damage.Any()) ShowFileError(ctx, platform::Error(DamageMessage(read.damage)));
   BuildCompanyForm(ctx.grid, fields);
   ShowMessage(ctx, "");
   ShowPrompt(ctx, "Edit Company Information, then press <Esc>");
@@ -97,13 +178,12 @@ void EditCompanyInformation(Context& ctx) {
     ctx.input.key_table_mask = "10045070";
     RunGrid(ctx, grid_mode::kEdit);
   } while (ctx.input.value != "ESC");
-  TakeCompanyForm(ctx.grid, fields);
-  ctx.system.text[1] = fields.field[2];
+  ctx.system.text[1] = ctx.grid.Cell(kCompanyNameRow, 1);
   try {
-    SaveCompanyFile(ctx, fields);
+    SaveCompanyChanges(ctx, ChangedCompanyFields(ctx.grid, fields));
   } catch (const platform::Error& unsaved) {
-    // The old line is still whole; say why nothing was saved before the
-    // menu program takes over.
+    // The file is as it was; say why nothing was saved before the menu
+    // program takes over.
     ShowFileError(ctx, unsaved);
   }
 }

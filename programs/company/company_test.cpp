@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+#include <utility>
+
 #include "base/sequential.h"
 #include "context/fake_station.h"
 #include "forms/test_support.h"
@@ -71,22 +77,26 @@ TEST_F(CompanyProgram, FormShowsThirteenFieldsCutToTheirLengths) {
   EXPECT_EQ(ctx.grid.Format(10).length, 10);
 }
 
-TEST_F(CompanyProgram, LeavingWithEscRewritesTheSameFieldsKeptOnesByteForByte) {
-  std::string before = station.files.ReadText(kCompanyFileName);
-  station.keyboard.Type("{ESC}");
+TEST_F(CompanyProgram, LeavingUnchangedWritesNothingEvenAFileTheFormWouldPad) {
+  // Not as the form would write it: a long name, unpadded fields, no
+  // line end. Nothing changed on the form, so not a byte of it changes.
+  const std::string before = "\"7\",\"A COMPANY NAME OF THIRTY CHARS\",\"12 MAIN\"";
+  station.files.Bytes(kCompanyFileName) = before;
+  station.keyboard.Type("{ESC}{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}{ESC}");  // past the damage message
   EditCompanyInformation(ctx);
-  EXPECT_EQ(station.files.ReadText(kCompanyFileName), before);
+  EXPECT_EQ(station.files.Bytes(kCompanyFileName), before);
+  EXPECT_EQ(station.faults.Calls(platform::FileCall::kReplaceText), 0);
   EXPECT_TRUE(ctx.services.locks.Logged().empty()) << "the company lock must be cleared";
+  EXPECT_EQ(ctx.system.text[1], "A COMPANY NAME OF THIRTY") << "the name as the form holds it";
 }
 
-TEST_F(CompanyProgram, AShortFileIsWrittenBackWithAllTwentyOneFields) {
-  station.files.ReplaceText(kCompanyFileName, "\"7\",\"ACME\"\r\n");
-  station.keyboard.Type("{ESC}");
+TEST_F(CompanyProgram, AnEditedShortFileIsWrittenBackWithAllTwentyOneFieldsOnlyTheEditedOneCut) {
+  station.files.ReplaceText(kCompanyFileName, "\"7\",\"A COMPANY NAME OF THIRTY CHARS\"\r\n");
+  station.keyboard.Type("{ESC}{DOWN}{DOWN}{DOWN}217-555-0000{ENTER}{ESC}");  // past the damage message
   EditCompanyInformation(ctx);
   EXPECT_EQ(station.files.ReadText(kCompanyFileName),
-            "\"7 \",\"ACME                    \",\"" + std::string(30, ' ') + "\",\"" + std::string(30, ' ') +
-                "\",\"" + std::string(15, ' ') + "\",\"  \",\"          \",\"            \",\"" + std::string(30, ' ') +
-                "\",\"" + std::string(30, ' ') + "\",\"\",\"\",\"    \",\"    \",\"    \",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+            "\"7\",\"A COMPANY NAME OF THIRTY CHARS\",\"\",\"\",\"\",\"\",\"\",\"217-555-0000\","
+            "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
 }
 
 TEST_F(CompanyProgram, EditedNameIsSavedAndTheTitleKeepsTheOldOne) {
@@ -135,6 +145,150 @@ TEST_F(CompanyProgram, ConveyorFieldTakesOnlyDigits) {
   station.keyboard.Type("4x5-{ENTER}{ESC}");
   EditCompanyInformation(ctx);
   EXPECT_EQ(Saved().field[15], "  45") << "whole numbers are stored right-justified";
+}
+
+TEST(CompanyDamage, IsShownBeforeTheFormAndTheFileChangesOnlyWhenTheUserSaves) {
+  const std::string whole = FormatCompanyFile(Sample());
+  auto with = [&](const std::string& from, const std::string& to) {
+    std::string line = whole;
+    line.replace(line.find(from), from.size(), to);
+    return line;
+  };
+  struct Case {
+    const char* what;
+    std::string content;
+    std::vector<std::string> rows_22_to_23;  // the message bar centres its row
+  } cases[] = {
+      {"short", "\"7\",\"ACME\"\r\n",
+       {"QdB1.MAS: fields 3 to 21 could not be read cleanly; leave with Esc unchanged to",
+        "keep the file as it is"}},
+      {"a quote that never closes", with("\"217-555-1234\"", "\"217-555-1234"),
+       {"  QdB1.MAS: fields 8 and 21 (Phone) could not be read cleanly; leave with Esc",
+        "unchanged to keep the file as it is"}},
+      {"a terminal command in a field", with("SUITE 4", "SUITE\x1b[2J"),
+       {"    QdB1.MAS: field 4 (Address 2) could not be read cleanly; leave with Esc",
+        "unchanged to keep the file as it is"}},
+      {"junk and an item too many", with("\"IL\",", "\"IL\"X,") + "\"22\"\r\n",
+       {"QdB1.MAS: field 6 (State) and 1 item after field 21 could not be read cleanly;",
+        "leave with Esc unchanged to keep the file as it is"}},
+  };
+  auto run = [](const std::string& content, const std::string& keys) {
+    auto station = std::make_unique<FakeStation>();
+    test::LoadDefaultKeyTables(*station);
+    station->files.Bytes(kCompanyFileName) = content;
+    station->context.system.text[7] = " 1";
+    station->keyboard.Type(keys);
+    try {
+      EditCompanyInformation(station->context);
+    } catch (const platform::KeyboardScriptExhausted&) {
+    }
+    return station;
+  };
+  for (const Case& c : cases) {
+    auto waiting = run(c.content, "");
+    EXPECT_EQ(test::ScreenRows(waiting->terminal.shown, 22, 25),
+              test::Golden({c.rows_22_to_23[0], c.rows_22_to_23[1], "", "Press  <Esc>   _"}))
+        << c.what;
+    EXPECT_EQ(test::ScreenRows(waiting->terminal.shown, 5, 5), test::Golden({""})) << c.what << ": no form yet";
+
+    auto form = run(c.content, "{ESC}");
+    EXPECT_EQ(test::ScreenRows(form->terminal.shown, 22, 23), test::Golden({"", ""})) << c.what;
+    EXPECT_EQ(form->terminal.shown.RowText(25).substr(0, 42), "Edit Company Information, then press <Esc>");
+
+    auto unchanged = run(c.content, "{ESC}{ESC}");
+    EXPECT_EQ(unchanged->files.Bytes(kCompanyFileName), c.content) << c.what;
+    EXPECT_EQ(unchanged->faults.Calls(platform::FileCall::kReplaceText), 0) << c.what;
+
+    auto edited = run(c.content, "{ESC}{DOWN}{DOWN}{DOWN}555-0000{ENTER}{ESC}");
+    CompanyFields expected = ParseCompanyFile(c.content);
+    expected.field[8] = "555-0000    ";
+    EXPECT_EQ(edited->files.Bytes(kCompanyFileName), FormatCompanyFile(expected)) << c.what;
+    EXPECT_TRUE(edited->keyboard.Empty()) << c.what;
+  }
+}
+
+// A keyboard that lets another station work once this one has shown its
+// form and waits for the first key.
+class KeyboardWithAnotherStation : public platform::Keyboard {
+ public:
+  KeyboardWithAnotherStation(std::string_view script, std::function<void()> meanwhile)
+      : keys_(script), meanwhile_(std::move(meanwhile)) {}
+  platform::KeyStroke WaitKey() override {
+    if (meanwhile_) std::exchange(meanwhile_, nullptr)();
+    return keys_.WaitKey();
+  }
+
+ private:
+  platform::ScriptedKeyboard keys_;
+  std::function<void()> meanwhile_;
+};
+
+// Station 3 reads the file and shows its form; station 2 then edits and
+// saves; then station 3 goes on with its keys and leaves.
+std::string AfterTwoStations(const std::string& station_2_keys, const std::string& station_3_keys) {
+  platform::LockTable locks;
+  FakeStation second({}, &locks);
+  test::LoadDefaultKeyTables(second);
+  second.files.ReplaceText(kCompanyFileName, FormatCompanyFile(Sample()));
+  second.context.system.text[7] = " 2";
+
+  platform::FakeTerminal terminal;
+  KeyboardWithAnotherStation keyboard(station_3_keys, [&] {
+    second.keyboard.Type(station_2_keys);
+    EditCompanyInformation(second.context);
+  });
+  platform::FakeClock clock;
+  platform::MemoryRecordLocks third_locks(locks);
+  platform::FakeStarter starter;
+  platform::FakePrinter printer;
+  Context third(Services{terminal, keyboard, clock, second.faults, third_locks, starter, printer, {}});
+  third.system.text[7] = " 3";
+  LoadKeyTables(third, "Qd3.Mas");
+  EditCompanyInformation(third);
+  EXPECT_TRUE(second.locks.Logged().empty() && third_locks.Logged().empty()) << "both clear the company lock";
+  return second.files.Bytes(kCompanyFileName);
+}
+
+TEST(CompanySave, TwoStationsKeepEachOthersChangesAndTheLaterSaveWinsAField) {
+  const std::string phone = "{DOWN}{DOWN}{DOWN}";
+  const std::string city = "{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}";
+  struct Case {
+    const char* what;
+    std::string station_2_keys;
+    std::string station_3_keys;
+    std::map<int, std::string> changed;  // over the sample
+  } cases[] = {
+      {"station 3 leaves unchanged", phone + "555-0000{ENTER}{ESC}", "{ESC}", {{8, "555-0000    "}}},
+      {"station 3 moves about and leaves unchanged", phone + "555-0000{ENTER}{ESC}", phone + "{ENTER}{UP}{ESC}",
+       {{8, "555-0000    "}}},
+      {"different fields", phone + "555-0000{ENTER}{ESC}", city + "DECATUR{ENTER}{ESC}",
+       {{8, "555-0000    "}, {5, "DECATUR        "}}},
+      {"the same field", phone + "555-0000{ENTER}{ESC}", phone + "555-9999{ENTER}{ESC}", {{8, "555-9999    "}}},
+      {"neither changes anything", "{ESC}", "{ESC}", {}},
+  };
+  for (const Case& c : cases) {
+    CompanyFields expected = Sample();
+    for (const auto& [field, value] : c.changed) expected.field[field] = value;
+    EXPECT_EQ(AfterTwoStations(c.station_2_keys, c.station_3_keys), FormatCompanyFile(expected)) << c.what;
+  }
+}
+
+TEST(CompanySave, AFileGoneAtTheSaveIsNotWrittenAgainAndTheReasonShown) {
+  FakeStation station;
+  test::LoadDefaultKeyTables(station);
+  station.files.ReplaceText(kCompanyFileName, FormatCompanyFile(Sample()));
+  KeyboardWithAnotherStation keyboard("{DOWN}{DOWN}{DOWN}555-0000{ENTER}{ESC}",
+                                      [&] { station.files.Remove(kCompanyFileName); });
+  Context ctx(Services{station.terminal, keyboard, station.clock, station.faults, station.locks, station.starter,
+                       station.printer, {}});
+  ctx.system.text[7] = " 1";
+  LoadKeyTables(ctx, "Qd3.Mas");
+  EXPECT_THROW(EditCompanyInformation(ctx), platform::KeyboardScriptExhausted);
+  EXPECT_EQ(test::ScreenRows(station.terminal.shown, 22, 25),
+            test::Golden({"                      File QdB1.MAS on drive C: not found", "", "", "Press  <Esc>   _"}));
+  EXPECT_EQ(station.faults.Calls(platform::FileCall::kReplaceText), 0);
+  EXPECT_FALSE(station.files.Exists(kCompanyFileName));
+  EXPECT_TRUE(station.locks.Logged().empty()) << "the company lock must be cleared";
 }
 
 TEST(CompanySave, ADiskThatFailsTheRewriteIsShownUntilEscAndTheOldFileStaysWhole) {

@@ -1,5 +1,6 @@
 // QCOMPANY as a shop manager uses it: edit, leave, come back; two stations
-// saving at once; an idle form costs no CPU.
+// saving at once, each keeping what the other changed; an idle form costs
+// no CPU.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "tests/e2e/tmux_session.h"
 
@@ -81,6 +84,63 @@ TEST(CompanyEndToEnd, TwoStationsSavingAtOnceBothFinishWithOneWholeLine) {
   int fields = 0;
   for (char c : line) fields += c == '"';
   EXPECT_EQ(fields, 42) << "21 quoted fields: " << line;
+}
+
+// Moves from the branch number down `rows` rows and types a new value.
+void TypeValue(TmuxSession& session, int rows, const std::string& value) {
+  for (int row = 0; row < rows; ++row) session.Key("Down");
+  session.Type(value);
+  session.Key("Enter");
+}
+
+// The demo's company line with the given fields (quoted, padded) in
+// place of the demo's.
+std::string WithFields(std::string line, const std::vector<std::pair<std::string, std::string>>& replaced) {
+  for (const auto& [old_field, new_field] : replaced) {
+    const std::size_t at = line.find(old_field);
+    if (at == std::string::npos) return "no " + old_field + " in " + line;
+    line.replace(at, old_field.size(), new_field);
+  }
+  return line;
+}
+
+TEST(CompanyEndToEnd, AStationThatLoadedEarlierAndLeavesUnchangedKeepsTheOtherStationsTelephone) {
+  ScratchInstallation shop(true);
+  shop.FakeProgram("QMENU");
+  const std::string before = ReadFile(shop.File("QdB1.MAS"));
+  TmuxSession third = shop.Start("QCOMPANY", {{"QOR_STATION", "3"}});
+  ASSERT_TRUE(third.WaitFor(kForm)) << third.ScreenText();
+  {
+    TmuxSession second = shop.Start("QCOMPANY", {{"QOR_STATION", "2"}});
+    ASSERT_TRUE(second.WaitFor(kForm)) << second.ScreenText();
+    TypeValue(second, 3, "217-555-0199");
+    second.Key("Escape");
+    EXPECT_EQ(second.WaitForExit(), 0) << second.ScreenText();
+  }
+  const std::string saved = ReadFile(shop.File("QdB1.MAS"));
+  EXPECT_EQ(saved, WithFields(before, {{"\"217-555-0143\"", "\"217-555-0199\""}}));
+  third.Key("Escape");
+  EXPECT_EQ(third.WaitForExit(), 0) << third.ScreenText();
+  EXPECT_EQ(ReadFile(shop.File("QdB1.MAS")), saved) << "the unchanged form writes nothing";
+}
+
+TEST(CompanyEndToEnd, TwoStationsChangingDifferentFieldsBothKeepTheirChange) {
+  ScratchInstallation shop(true);
+  shop.FakeProgram("QMENU");
+  const std::string before = ReadFile(shop.File("QdB1.MAS"));
+  TmuxSession second = shop.Start("QCOMPANY", {{"QOR_STATION", "2"}});
+  TmuxSession third = shop.Start("QCOMPANY", {{"QOR_STATION", "3"}});
+  ASSERT_TRUE(second.WaitFor(kForm)) << second.ScreenText();
+  ASSERT_TRUE(third.WaitFor(kForm)) << third.ScreenText();
+  TypeValue(second, 3, "217-555-0199");
+  TypeValue(third, 7, "Decatur");
+  second.Key("Escape");
+  EXPECT_EQ(second.WaitForExit(), 0) << second.ScreenText();
+  third.Key("Escape");
+  EXPECT_EQ(third.WaitForExit(), 0) << third.ScreenText();
+  EXPECT_EQ(ReadFile(shop.File("QdB1.MAS")),
+            WithFields(before, {{"\"217-555-0143\"", "\"217-555-0199\""},
+                                {"\"Springfield    \"", "\"Decatur        \""}}));
 }
 
 TEST(CompanyEndToEnd, WaitingAtTheFormUsesNoCpu) {
