@@ -5,40 +5,13 @@
 #include <vector>
 
 #include "context/fake_station.h"
+#include "records/test_records.h"
 
 namespace qor {
 namespace {
 
-CompanyFields Sample() {
-  CompanyFields fields;
-  const char* values[] = {"",
-                          "7 ",
-                          "ACME CLEANERS           ",
-                          "12 MAIN ST                    ",
-                          "SUITE 4                       ",
-                          "SPRINGFIELD    ",
-                          "IL",
-                          "627011234 ",
-                          "217-555-1234",
-                          "JOHN SMITH                    ",
-                          "MARY JONES                    ",
-                          "kept 11",
-                          " kept, 12 ",
-                          "250 ",
-                          "300 ",
-                          "0   ",
-                          "16",
-                          "",
-                          "18",
-                          "19",
-                          "  20",
-                          "21ST"};
-  for (int n = 1; n <= kCompanyFieldCount; ++n) fields.field[n] = values[n];
-  return fields;
-}
-
 TEST(CompanyFile, IsOneLineOfTwentyOneQuotedFieldsAndReadsBack) {
-  CompanyFields fields = Sample();
+  CompanyFields fields = test::SampleCompany();
   std::string line = FormatCompanyFile(fields);
   EXPECT_EQ(line.substr(0, 32), "\"7 \",\"ACME CLEANERS           \",");
   EXPECT_EQ(line.substr(line.size() - 8), "\"21ST\"\r\n");
@@ -57,7 +30,7 @@ TEST(CompanyFile, ShortFileReadsEmptyFieldsAndQuotesCannotBreakIt) {
 }
 
 TEST(CompanyFile, DamageALenientReadWentAroundIsReportedByField) {
-  const std::string whole = FormatCompanyFile(Sample());
+  const std::string whole = FormatCompanyFile(test::SampleCompany());
   auto with = [&](const std::string& from, const std::string& to) {
     std::string line = whole;
     line.replace(line.find(from), from.size(), to);
@@ -101,15 +74,15 @@ TEST(CompanyFile, TheDocumentedExampleReadsAndWritesBack) {
       "\"SPRINGFIELD    \",\"IL\",\"627011234 \",\"217-555-1234\",\"JOHN SMITH                    \","
       "\"MARY JONES                    \",\"kept 11\",\" kept, 12 \",\"250 \",\"300 \",\"0   \","
       "\"16\",\"\",\"18\",\"19\",\"  20\",\"21ST\"\r\n";
-  EXPECT_EQ(ParseCompanyFile(line).field, Sample().field);
-  EXPECT_EQ(FormatCompanyFile(Sample()), line);
+  EXPECT_EQ(ParseCompanyFile(line).field, test::SampleCompany().field);
+  EXPECT_EQ(FormatCompanyFile(test::SampleCompany()), line);
 }
 
 TEST(CompanyFile, IsReadAndReplacedWholeInTheCurrentDirectory) {
   FakeStation station;
-  WriteCompanyFile(station.files, Sample());
-  EXPECT_EQ(station.files.Bytes("QdB1.Mas"), FormatCompanyFile(Sample())) << "names are case insensitive";
-  EXPECT_EQ(ReadCompanyFile(station.files).field, Sample().field);
+  WriteCompanyFile(station.files, test::SampleCompany());
+  EXPECT_EQ(station.files.Bytes("QdB1.Mas"), FormatCompanyFile(test::SampleCompany())) << "names are case insensitive";
+  EXPECT_EQ(ReadCompanyFile(station.files).field, test::SampleCompany().field);
 }
 
 }  // namespace

@@ -7,25 +7,13 @@
 #include "base/record.h"
 #include "filetable/file_table.h"
 #include "records/test_bytes.h"
+#include "records/test_records.h"
 
 namespace qor {
 namespace {
 
-DepartmentRecord SampleRecord() {
-  DepartmentRecord record;
-  record.carried = "X";
-  record.name = "ABC";
-  record.tax_code = 3;
-  record.sequence = "12";
-  record.max_pieces = 500;
-  record.tag_printing = kSwitchOn;
-  record.ticket_printing = kSwitchOff;
-  record.ticket_sequencing = -1;
-  return record;
-}
-
 TEST(DepartmentRecord, ItemsInTheirOrderAndKinds) {
-  const std::string bytes = EncodeDepartmentRecord(SampleRecord(), "C:QdP11.Trn", 1, 40);
+  const std::string bytes = EncodeDepartmentRecord(test::SampleDepartment(), "C:QdP11.Trn", 1, 40);
   EXPECT_EQ(Hex(bytes),
             "01 58 03 41 42 43 02 40 03 02 31 32 "
             "00 00 00 00 00 00 00 00 00 00 00 00 "
@@ -38,12 +26,12 @@ TEST(DepartmentRecord, TheDocumentedExampleReadsAndWritesBack) {
       "01 58 03 41 42 43 02 40 03 02 31 32 00 00 00 00 00 00 00 00 00 00 00 00 "
       "F4 01 01 30 02 2D 31 02 C0 01",
       128);
-  EXPECT_EQ(DecodeDepartmentRecord(bytes, "C:QdP11.Trn", 4), SampleRecord());
-  EXPECT_EQ(Hex(EncodeDepartmentRecord(SampleRecord(), "C:QdP11.Trn", 4, 128)), Hex(bytes));
+  EXPECT_EQ(DecodeDepartmentRecord(bytes, "C:QdP11.Trn", 4), test::SampleDepartment());
+  EXPECT_EQ(Hex(EncodeDepartmentRecord(test::SampleDepartment(), "C:QdP11.Trn", 4, 128)), Hex(bytes));
 }
 
 TEST(DepartmentRecord, EveryItemReadsBack) {
-  DepartmentRecord record = SampleRecord();
+  DepartmentRecord record = test::SampleDepartment();
   record.carried = "\x01\xC9 kept";
   record.ticket_sequencing = 0;
   for (int i = 0; i < 12; ++i) record.unused[i] = Decimal::FromText("-12.5") * Decimal(i);
@@ -78,7 +66,7 @@ class DepartmentFileTest : public ::testing::Test {
 
 TEST_F(DepartmentFileTest, SavingWritesTheDepartmentAndTheMasterRecord) {
   DepartmentFile file(files, table, platform::Access::kReadWrite);
-  BuiltDepartment built{SampleRecord(), "4400"};
+  BuiltDepartment built{test::SampleDepartment(), "4400"};
   const std::vector<EncodedRecord> save = file.EncodeDepartmentSave(7, built);
 
   ASSERT_EQ(save.size(), 2u);
@@ -96,7 +84,7 @@ TEST_F(DepartmentFileTest, SavingWritesTheDepartmentAndTheMasterRecord) {
 
 TEST_F(DepartmentFileTest, ARecordThatDoesNotFitIsRefusedAndNothingIsWritten) {
   DepartmentFile file(files, table, platform::Access::kReadWrite);
-  BuiltDepartment fits{SampleRecord(), "1"};
+  BuiltDepartment fits{test::SampleDepartment(), "1"};
   EXPECT_EQ(file.EncodeDepartmentSave(3, fits).size(), 2u);
 
   BuiltDepartment too_long = fits;
@@ -127,7 +115,7 @@ TEST_F(DepartmentFileTest, ADamagedRecordNamesTheFileAndRecord) {
 TEST_F(DepartmentFileTest, NamesAreReadPastADamagedRecordAndTheFirstFaultIsKept) {
   DepartmentFile file(files, table, platform::Access::kReadWrite);
   for (long number : {1, 4, 10}) {
-    DepartmentRecord record = SampleRecord();
+    DepartmentRecord record = test::SampleDepartment();
     record.name = "DEPT " + std::to_string(number);
     file.Write(number, record);
   }

@@ -12,43 +12,16 @@
 #include "frame/startup.h"
 #include "records/company.h"
 #include "programs/company/company_form.h"
+#include "records/test_records.h"
 
 namespace qor {
 namespace {
-
-CompanyFields Sample() {
-  CompanyFields fields;
-  const char* values[] = {"",
-                          "7 ",
-                          "ACME CLEANERS           ",
-                          "12 MAIN ST                    ",
-                          "SUITE 4                       ",
-                          "SPRINGFIELD    ",
-                          "IL",
-                          "627011234 ",
-                          "217-555-1234",
-                          "JOHN SMITH                    ",
-                          "MARY JONES                    ",
-                          "kept 11",
-                          " kept, 12 ",
-                          "250 ",
-                          "300 ",
-                          "0   ",
-                          "16",
-                          "",
-                          "18",
-                          "19",
-                          "  20",
-                          "21ST"};
-  for (int n = 1; n <= kCompanyFieldCount; ++n) fields.field[n] = values[n];
-  return fields;
-}
 
 class CompanyProgram : public ::testing::Test {
  protected:
   CompanyProgram() {
     test::LoadDefaultKeyTables(station);
-    station.files.ReplaceText(kCompanyFileName, FormatCompanyFile(Sample()));
+    station.files.ReplaceText(kCompanyFileName, FormatCompanyFile(test::SampleCompany()));
     ctx.system.text[1] = "ACME CLEANERS           ";
     ctx.system.text[7] = " 1";
     ctx.system.start_date = "01/15/26";
@@ -60,7 +33,7 @@ class CompanyProgram : public ::testing::Test {
 };
 
 TEST_F(CompanyProgram, FormShowsThirteenFieldsCutToTheirLengths) {
-  CompanyFields fields = Sample();
+  CompanyFields fields = test::SampleCompany();
   fields.field[2] = "A COMPANY NAME OF THIRTY CHARS";
   BuildCompanyForm(ctx.grid, fields);
   EXPECT_EQ(ctx.grid.Cell(0, 0), "COMPANY INFORMATION");
@@ -105,7 +78,7 @@ TEST_F(CompanyProgram, EditedNameIsSavedAndTheTitleKeepsTheOldOne) {
   CompanyFields saved = Saved();
   EXPECT_EQ(saved.field[2], "BEST 'PRESS'            ");
   EXPECT_EQ(ctx.system.text[1], "BEST \"PRESS\"            ") << "the name as typed holds for this run";
-  CompanyFields kept = Sample();
+  CompanyFields kept = test::SampleCompany();
   for (int n : {1, 3, 8, 9, 11, 12, 13, 16, 17, 18, 19, 20, 21}) EXPECT_EQ(saved.field[n], kept.field[n]) << n;
   EXPECT_EQ(station.terminal.shown.RowText(1).substr(28, 24), "ACME CLEANERS           ");
 }
@@ -148,7 +121,7 @@ TEST_F(CompanyProgram, ConveyorFieldTakesOnlyDigits) {
 }
 
 TEST(CompanyDamage, IsShownBeforeTheFormAndTheFileChangesOnlyWhenTheUserSaves) {
-  const std::string whole = FormatCompanyFile(Sample());
+  const std::string whole = FormatCompanyFile(test::SampleCompany());
   auto with = [&](const std::string& from, const std::string& to) {
     std::string line = whole;
     line.replace(line.find(from), from.size(), to);
@@ -229,7 +202,7 @@ std::string AfterTwoStations(const std::string& station_2_keys, const std::strin
   platform::LockTable locks;
   FakeStation second({}, &locks);
   test::LoadDefaultKeyTables(second);
-  second.files.ReplaceText(kCompanyFileName, FormatCompanyFile(Sample()));
+  second.files.ReplaceText(kCompanyFileName, FormatCompanyFile(test::SampleCompany()));
   second.context.system.text[7] = " 2";
 
   platform::FakeTerminal terminal;
@@ -267,7 +240,7 @@ TEST(CompanySave, TwoStationsKeepEachOthersChangesAndTheLaterSaveWinsAField) {
       {"neither changes anything", "{ESC}", "{ESC}", {}},
   };
   for (const Case& c : cases) {
-    CompanyFields expected = Sample();
+    CompanyFields expected = test::SampleCompany();
     for (const auto& [field, value] : c.changed) expected.field[field] = value;
     EXPECT_EQ(AfterTwoStations(c.station_2_keys, c.station_3_keys), FormatCompanyFile(expected)) << c.what;
   }
@@ -276,7 +249,7 @@ TEST(CompanySave, TwoStationsKeepEachOthersChangesAndTheLaterSaveWinsAField) {
 TEST(CompanySave, AFileGoneAtTheSaveIsNotWrittenAgainAndTheReasonShown) {
   FakeStation station;
   test::LoadDefaultKeyTables(station);
-  station.files.ReplaceText(kCompanyFileName, FormatCompanyFile(Sample()));
+  station.files.ReplaceText(kCompanyFileName, FormatCompanyFile(test::SampleCompany()));
   KeyboardWithAnotherStation keyboard("{DOWN}{DOWN}{DOWN}555-0000{ENTER}{ESC}",
                                       [&] { station.files.Remove(kCompanyFileName); });
   Context ctx(Services{station.terminal, keyboard, station.clock, station.faults, station.locks, station.starter,
@@ -294,7 +267,7 @@ TEST(CompanySave, AFileGoneAtTheSaveIsNotWrittenAgainAndTheReasonShown) {
 TEST(CompanySave, ADiskThatFailsTheRewriteIsShownUntilEscAndTheOldFileStaysWhole) {
   FakeStation station;
   test::LoadDefaultKeyTables(station);
-  const std::string before = FormatCompanyFile(Sample());
+  const std::string before = FormatCompanyFile(test::SampleCompany());
   station.files.Bytes(kCompanyFileName) = before;
   Context& ctx = station.context;
   ctx.system.text[7] = " 1";

@@ -1,22 +1,10 @@
 #include "programs/pricelist/department_form.h"
+#include "records/test_records.h"
 
 #include <gtest/gtest.h>
 
 namespace qor {
 namespace {
-
-DepartmentRecord SampleRecord() {
-  DepartmentRecord record;
-  record.carried = "X";
-  record.name = "ABC";
-  record.tax_code = 3;
-  record.sequence = "12";
-  record.max_pieces = 500;
-  record.tag_printing = kSwitchOn;
-  record.ticket_printing = kSwitchOff;
-  record.ticket_sequencing = -1;
-  return record;
-}
 
 struct BuildCase {
   const char* what;
@@ -54,7 +42,7 @@ TEST(BuildDepartmentRecord, SwitchesSequencesNameAndNumbers) {
       {"tax code 10 is the highest", Form("Y", "Y", "Y", "1", "1", "10"), "SHIRTS & CO 2  ", "0", "0", 0, "1", "1",
        10, 12},
   };
-  DepartmentRecord read = SampleRecord();
+  DepartmentRecord read = test::SampleDepartment();
   read.carried = "carried";
   read.unused.fill(Decimal(9));
   for (const BuildCase& c : cases) {
@@ -77,14 +65,14 @@ TEST(BuildDepartmentRecord, SwitchesSequencesNameAndNumbers) {
 
 TEST(BuildDepartmentRecord, TaxCodeAboveTenSendsTheUserBack) {
   for (const char* tax : {"11", "99"}) {
-    EXPECT_FALSE(BuildDepartmentRecord(SampleRecord(), Form("Y", "Y", "Y", "1", "1", tax))) << tax;
+    EXPECT_FALSE(BuildDepartmentRecord(test::SampleDepartment(), Form("Y", "Y", "Y", "1", "1", tax))) << tax;
   }
 }
 
 TEST(BuildDepartmentRecord, OnlyLettersAToZAreUpperCased) {
   DepartmentForm form = Form("Y", "Y", "Y", "1", "1");
   form.name = "caf\x82 z-9 [a]";
-  EXPECT_EQ(BuildDepartmentRecord(SampleRecord(), form)->record.name, "CAF\x82 Z-9 [A]");
+  EXPECT_EQ(BuildDepartmentRecord(test::SampleDepartment(), form)->record.name, "CAF\x82 Z-9 [A]");
 }
 
 TEST(NumberDigit, TenShowsAsZero) {
