@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "devices/device_codes.h"
 #include "devices/printer_types.h"
 #include "filetable/file_table.h"
 #include "network/record_journal.h"
