@@ -43,7 +43,8 @@ DepartmentRecord DepartmentFile::Read(long number) {
 }
 
 void DepartmentFile::Write(long number, const DepartmentRecord& record) {
-  file_.Write(number, file_.Noting([&] { return EncodeDepartmentRecord(record, file_.Name(), number, file_.Length()); }));
+  file_.Write(number,
+              file_.Noting([&] { return EncodeDepartmentRecord(record, file_.Name(), number, file_.Length()); }));
 }
 
 std::vector<EncodedRecord> DepartmentFile::EncodeDepartmentSave(int department, const BuiltDepartment& built) const {
