@@ -1,6 +1,7 @@
 #include "devices/printer_types.h"
 
-#include <cctype>
+#include "devices/device_codes.h"
+
 #include <string_view>
 
 namespace qor {
@@ -149,12 +150,7 @@ void SetUpPrinter(Context& ctx, int printer_type) {
 }
 
 int StationPrinterType(const Context& ctx) {
-  std::string_view codes = ctx.system.text[8];
-  std::string_view head = codes.substr(0, 2);
-  int value = 0;
-  std::size_t i = head.find_first_not_of(' ');
-  for (; i < head.size() && std::isdigit(static_cast<unsigned char>(head[i])); ++i) value = value * 10 + (head[i] - '0');
-  return value;
+  return DeviceCodeValue(std::string_view(ctx.system.text[8]).substr(0, 2));
 }
 
 }  // namespace qor

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "devices/device_codes.h"
 #include "devices/printer_types.h"
 #include "filetable/file_table.h"
 #include "network/record_journal.h"

@@ -23,8 +23,6 @@ inline constexpr ProgramIdentity kPriceListProgram{"QPRICE", "QPRICE.EXE", 8, tr
 inline constexpr ProgramIdentity kCompanyProgram{"QCOMPANY", "QCOMPANY.Exe", 15, false};
 inline constexpr ProgramIdentity kFileSetupProgram{"QFILES", "QFILES.Exe", 0, false, false};
 
-inline constexpr const char* kKeyTablesFileName = "Qd3.Mas";
-
 // The common start-up: date check, file table, station, devices, company,
 // printer, key tables. Fills ctx.system and ctx.file_table or throws
 // platform::FatalStop after showing the reason. The file set-up program

@@ -7,10 +7,10 @@
 
 #include <filesystem>
 #include <functional>
-#include <set>
 
 #include "base/record.h"
 #include "context/fake_station.h"
+#include "platform/faulty_files.h"
 
 namespace qor {
 namespace {
@@ -18,74 +18,17 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
-// The death of the program in the middle of a save: nothing of it runs on.
-struct Killed {};
+using platform::FileCall;
 
-// Files that die at a chosen write: ReplaceText, Remove and every record
-// write count as writes; the one after `writes` kills (or, as a disk that
-// is full, fails once with an Error). Files named in `refused` cannot be
-// opened for writing.
-template <class Base>
-class DyingFiles : public Base {
- public:
-  using Base::Base;
-  enum class Death { kKill, kFailOnce };
-
-  void DieAfter(int writes, Death death = Death::kKill) {
-    left_ = writes;
-    death_ = death;
-  }
-  void Restart() { left_ = -1; }
-  std::function<void()> kill = [] { throw Killed{}; };
-  std::set<std::string> refused;
-
-  void Write() {
-    if (left_ > 0) --left_;
-    else if (left_ == 0 && death_ == Death::kFailOnce) {
-      left_ = -1;
-      throw platform::Error("File on drive C: cannot write: No space left on device");
-    } else if (left_ == 0) {
-      kill();
-    }
-  }
-
-  void ReplaceText(std::string_view name, std::string_view content) override {
-    Write();
-    Base::ReplaceText(name, content);
-  }
-  void Remove(std::string_view name) override {
-    Write();
-    Base::Remove(name);
-  }
-  std::unique_ptr<platform::RandomFile> OpenRandom(std::string_view name, int length,
-                                                   platform::Access access) override {
-    if (access == platform::Access::kReadWrite && refused.count(std::string(name)))
-      throw platform::Error("File " + std::string(name) + ": cannot be opened: Permission denied");
-    return std::make_unique<File>(*this, Base::OpenRandom(name, length, access));
-  }
-
- private:
-  class File : public platform::RandomFile {
-   public:
-    File(DyingFiles& files, std::unique_ptr<platform::RandomFile> inner)
-        : RandomFile(inner->Name(), inner->RecordLength()), files_(files), inner_(std::move(inner)) {}
-    std::string Read(long record) override { return inner_->Read(record); }
-    void Write(long record, std::string_view bytes) override {
-      files_.Write();
-      inner_->Write(record, bytes);
-    }
-    void Flush() override { inner_->Flush(); }
-    long RecordCount() override { return inner_->RecordCount(); }
-
-   private:
-    DyingFiles& files_;
-    std::unique_ptr<platform::RandomFile> inner_;
-  };
-  int left_ = -1;
-  Death death_ = Death::kKill;
+// Files in memory behind the failing-disk wrapper.
+struct MemoryBase {
+  platform::MemoryFileSystem memory;
 };
-
-using MemoryDyingFiles = DyingFiles<platform::MemoryFileSystem>;
+class MemoryFaultyFiles : private MemoryBase, public platform::FaultyFileSystem {
+ public:
+  MemoryFaultyFiles() : FaultyFileSystem(memory) {}
+  std::string& Bytes(std::string_view name) { return memory.Bytes(name); }
+};
 
 constexpr int kStation = 3;
 constexpr const char* kJournal = "QJOURNAL.3";
@@ -117,15 +60,13 @@ const Save kDepartmentSave{"department", {{"C:QdP11.Trn", 128, 4, "OLD DEPT", "N
                                            {"C:QdP11.Trn", 128, 20, "OLD MASTER", "NEW MASTER"}},
                            "C:QdP11.Trn", 4};
 
-template <class Files>
-void WriteOld(Files& files, const Save& save) {
+void WriteOld(platform::FileSystem& files, const Save& save) {
   for (const Write& w : save.writes)
     files.OpenRandom(w.file, w.length, platform::Access::kReadWrite)->Write(w.number, RecordOf(w.old_text, w.length));
 }
 
 // "old" or "new" for each record of the save, as the files hold it now.
-template <class Files>
-Names Found(Files& files, const Save& save) {
+Names Found(platform::FileSystem& files, const Save& save) {
   Names found;
   for (const Write& w : save.writes) {
     std::string bytes = files.OpenRandom(w.file, w.length, platform::Access::kRead)->Read(w.number);
@@ -136,8 +77,7 @@ Names Found(Files& files, const Save& save) {
   return found;
 }
 
-template <class Files>
-void Commit(Files& files, const Save& save) {
+void Commit(platform::FileSystem& files, const Save& save) {
   MultiRecordSave multi(files, kStation);
   multi.HoldsLock(save.lock_file, save.lock_record);
   for (const Write& w : save.writes) multi.Record(w.file, w.length, w.number, RecordOf(w.new_text, w.length));
@@ -184,27 +124,28 @@ TEST(RecordJournal, EveryAlteredOrMissingByteIsDamage) {
 // station finds every record of the save old or every one new.
 TEST(MultiRecordSave, AKillAtAnyWriteLeavesAllOldOrAllNewAfterTheNextStart) {
   struct Case {
-    int writes_before_kill;
+    const char* killed_at;
+    FileCall call;
+    int n;
     Names after_kill;
     bool journal_left;
     Names after_start;
   } cases[] = {
-      {0, {"old", "old"}, false, {"old", "old"}},  // died writing the journal
-      {1, {"old", "old"}, true, {"new", "new"}},   // died before the first record
-      {2, {"new", "old"}, true, {"new", "new"}},   // died after the first record
-      {3, {"new", "new"}, true, {"new", "new"}},   // died before removing the journal
+      {"the journal", FileCall::kReplaceText, 1, {"old", "old"}, false, {"old", "old"}},
+      {"the first record", FileCall::kWrite, 1, {"old", "old"}, true, {"new", "new"}},
+      {"the second record", FileCall::kWrite, 2, {"new", "old"}, true, {"new", "new"}},
+      {"removing the journal", FileCall::kRemove, 1, {"new", "new"}, true, {"new", "new"}},
   };
   for (const Save* save : {&kCategorySave, &kDepartmentSave}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(save->name) + " save killed after write " + std::to_string(c.writes_before_kill));
-      MemoryDyingFiles files;
+      SCOPED_TRACE(std::string(save->name) + " save killed at " + c.killed_at);
+      MemoryFaultyFiles files;
       WriteOld(files, *save);
-      files.DieAfter(c.writes_before_kill);
-      EXPECT_THROW(Commit(files, *save), Killed);
+      files.KillAtCall(c.call, c.n);
+      EXPECT_THROW(Commit(files, *save), platform::SimulatedKill);
       EXPECT_EQ(Found(files, *save), c.after_kill);
       EXPECT_EQ(files.Exists(kJournal), c.journal_left);
 
-      files.Restart();
       platform::LockTable table;
       platform::MemoryRecordLocks locks(table);
       JournalReplay replay = ReplayRecordJournal(files, locks, kStation);
@@ -216,7 +157,7 @@ TEST(MultiRecordSave, AKillAtAnyWriteLeavesAllOldOrAllNewAfterTheNextStart) {
 }
 
 TEST(MultiRecordSave, WithoutAKillWritesEveryRecordAndLeavesNoJournal) {
-  MemoryDyingFiles files;
+  MemoryFaultyFiles files;
   WriteOld(files, kCategorySave);
   Commit(files, kCategorySave);
   EXPECT_EQ(Found(files, kCategorySave), (Names{"new", "new"}));
@@ -225,16 +166,21 @@ TEST(MultiRecordSave, WithoutAKillWritesEveryRecordAndLeavesNoJournal) {
 }
 
 TEST(MultiRecordSave, AFileThatCannotBeOpenedForWritingStopsTheSaveBeforeAnyWrite) {
-  for (const char* refused : {"C:QdP1.Mas", "C:QdP0.Trn"}) {
+  struct Case {
+    const char* refused;
+    const char* error;
+  } cases[] = {{"C:QdP1.Mas", "File QdP1.Mas on drive C: cannot be opened: Permission denied"},
+               {"C:QdP0.Trn", "File QdP0.Trn on drive C: cannot be opened: Permission denied"}};
+  for (const auto& [refused, expected] : cases) {
     SCOPED_TRACE(refused);
-    MemoryDyingFiles files;
+    MemoryFaultyFiles files;
     WriteOld(files, kCategorySave);
-    files.refused.insert(refused);
+    files.RefuseWriting(refused);
     try {
       Commit(files, kCategorySave);
       ADD_FAILURE() << "saved";
     } catch (const platform::Error& error) {
-      EXPECT_EQ(std::string(error.what()), "File " + std::string(refused) + ": cannot be opened: Permission denied");
+      EXPECT_EQ(std::string(error.what()), expected);
     }
     EXPECT_EQ(Found(files, kCategorySave), (Names{"old", "old"}));
     EXPECT_FALSE(files.Exists(kJournal));
@@ -242,22 +188,22 @@ TEST(MultiRecordSave, AFileThatCannotBeOpenedForWritingStopsTheSaveBeforeAnyWrit
 }
 
 TEST(MultiRecordSave, AFailedWritePutsBackWhatWasWrittenAndSaysSo) {
-  MemoryDyingFiles files;
+  MemoryFaultyFiles files;
   WriteOld(files, kCategorySave);
-  files.DieAfter(2, MemoryDyingFiles::Death::kFailOnce);  // the journal and the price record go through
+  files.FailCall(FileCall::kWrite, 2);  // the journal and the price record go through
   try {
     Commit(files, kCategorySave);
     ADD_FAILURE() << "saved";
   } catch (const platform::Error& error) {
     EXPECT_EQ(std::string(error.what()),
-              "File on drive C: cannot write: No space left on device; nothing of the save was kept");
+              "File QdP0.Trn: cannot write record 12: No space left on device; nothing of the save was kept");
   }
   EXPECT_EQ(Found(files, kCategorySave), (Names{"old", "old"}));
   EXPECT_FALSE(files.Exists(kJournal));
 }
 
 TEST(MultiRecordSave, RefusesWhileAnEarlierSaveWaitsInTheJournal) {
-  MemoryDyingFiles files;
+  MemoryFaultyFiles files;
   WriteOld(files, kCategorySave);
   const std::string waiting = EncodeJournal({{}, {{"C:QdP11.Trn", 4, 1, "abcd", "efgh"}}});
   files.ReplaceText(kJournal, waiting);
@@ -294,14 +240,13 @@ class Replay : public ::testing::Test {
  protected:
   Replay() {
     WriteOld(files, kCategorySave);
-    files.DieAfter(2);
-    EXPECT_THROW(Commit(files, kCategorySave), Killed);
-    files.Restart();
+    files.KillAtCall(FileCall::kWrite, 2);
+    EXPECT_THROW(Commit(files, kCategorySave), platform::SimulatedKill);
     journal = files.ReadText(kJournal);
   }
   std::string& Bytes(const char* file) { return files.Bytes(file); }
 
-  MemoryDyingFiles files;
+  MemoryFaultyFiles files;
   platform::LockTable table;
   platform::MemoryRecordLocks locks{table};
   std::string journal;
@@ -331,20 +276,20 @@ TEST_F(Replay, KeepsARecordAnotherStationSavedSince) {
 TEST_F(Replay, ADamagedJournalOrAnUnwritableFileLeavesEverythingAsItIs) {
   struct Case {
     const char* what;
-    std::function<void(MemoryDyingFiles&, std::string&)> spoil;
+    std::function<void(MemoryFaultyFiles&, std::string&)> spoil;
     const char* fault;
   } cases[] = {
-      {"truncated", [](MemoryDyingFiles&, std::string& j) { j.pop_back(); },
+      {"truncated", [](MemoryFaultyFiles&, std::string& j) { j.pop_back(); },
        "Unfinished save in QJOURNAL.3 left as it is: Journal QJOURNAL.3 is damaged: it holds 825 bytes of 826"},
-      {"altered", [](MemoryDyingFiles&, std::string& j) { j[100] ^= 0x40; },
+      {"altered", [](MemoryFaultyFiles&, std::string& j) { j[100] ^= 0x40; },
        "Unfinished save in QJOURNAL.3 left as it is: Journal QJOURNAL.3 is damaged: its checksum does not match"},
-      {"unwritable", [](MemoryDyingFiles& f, std::string&) { f.refused.insert("C:QdP0.Trn"); },
-       "Unfinished save in QJOURNAL.3 left as it is: File C:QdP0.Trn: cannot be opened: Permission denied"},
+      {"unwritable", [](MemoryFaultyFiles& f, std::string&) { f.RefuseWriting("C:QdP0.Trn"); },
+       "Unfinished save in QJOURNAL.3 left as it is: File QdP0.Trn on drive C: cannot be opened: Permission denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string spoilt = journal;
-    files.refused.clear();
+    files.AllowWriting();
     c.spoil(files, spoilt);
     files.ReplaceText(kJournal, spoilt);
     const std::string prices = Bytes("QdP1.Mas"), changes = Bytes("QdP0.Trn");
@@ -361,7 +306,7 @@ TEST_F(Replay, ADamagedJournalOrAnUnwritableFileLeavesEverythingAsItIs) {
 // Locks that note what the files held when the journal's locks were taken.
 class WatchingLocks : public platform::MemoryRecordLocks {
  public:
-  WatchingLocks(platform::LockTable& table, MemoryDyingFiles& files) : MemoryRecordLocks(table), files_(files) {}
+  WatchingLocks(platform::LockTable& table, platform::FileSystem& files) : MemoryRecordLocks(table), files_(files) {}
   bool LockAll(bool wait) override {
     waited = wait;
     locked = Logged();
@@ -372,7 +317,7 @@ class WatchingLocks : public platform::MemoryRecordLocks {
   Names locked, found_when_locked;
 
  private:
-  MemoryDyingFiles& files_;
+  platform::FileSystem& files_;
 };
 
 TEST_F(Replay, WritesUnderTheSaveLocksTakenWaitingAndClearsThem) {
@@ -386,7 +331,7 @@ TEST_F(Replay, WritesUnderTheSaveLocksTakenWaitingAndClearsThem) {
 }
 
 TEST(ReplayRecordJournal, FindsNothingWithoutAJournalOfTheStation) {
-  MemoryDyingFiles files;
+  MemoryFaultyFiles files;
   files.ReplaceText("QJOURNAL.4", EncodeJournal({{}, {{"C:QdP11.Trn", 4, 1, "abcd", "efgh"}}}));
   platform::LockTable table;
   platform::MemoryRecordLocks locks(table);
@@ -404,12 +349,12 @@ TEST(MultiRecordSaveOnDisk, AProcessKilledAfterTheFirstRecordIsCompletedByTheNex
   fs::create_directories(root);
   fs::current_path(root);
   {
-    DyingFiles<platform::DiskFileSystem> files('C', {});
+    platform::DiskFileSystem disk('C', {});
+    platform::FaultyFileSystem files(disk);
     WriteOld(files, kCategorySave);
     pid_t child = fork();
     if (child == 0) {
-      files.kill = [] { raise(SIGKILL); };
-      files.DieAfter(2);
+      files.KillAtCall(FileCall::kWrite, 2, platform::KillBy::kSignal);
       try {
         Commit(files, kCategorySave);
       } catch (...) {
@@ -422,8 +367,7 @@ TEST(MultiRecordSaveOnDisk, AProcessKilledAfterTheFirstRecordIsCompletedByTheNex
     EXPECT_EQ(Found(files, kCategorySave), (Names{"new", "old"}));
     EXPECT_TRUE(fs::is_regular_file(root / kJournal));
 
-    files.Restart();
-    platform::DiskRecordLocks locks(files);
+    platform::DiskRecordLocks locks(disk);
     EXPECT_EQ(ReplayRecordJournal(files, locks, kStation).Message(), " Unfinished save completed: 2 records ");
     EXPECT_EQ(Found(files, kCategorySave), (Names{"new", "new"}));
     EXPECT_FALSE(fs::exists(root / kJournal));

@@ -1,8 +1,15 @@
 #include "platform/faulty_files.h"
 
+#include <signal.h>
+
 namespace qor::platform {
 
 namespace {
+
+// The words of the real files for a file of a drive.
+[[noreturn]] void Fail(const DosName& dos, const std::string& what) {
+  throw Error("File " + dos.FileName() + " on drive " + std::string(1, dos.drive) + ": " + what);
+}
 
 class FaultyRandomFile : public RandomFile {
  public:
@@ -37,28 +44,39 @@ void FaultyFileSystem::FailCall(FileCall call, int n) {
   Counter(call).fail_at = n;
 }
 
-void FaultyFileSystem::KillAtCall(FileCall call, int n) {
+void FaultyFileSystem::KillAtCall(FileCall call, int n, KillBy how) {
   FailCall(call, n);
   Counter(call).kill = true;
+  kill_by_ = how;
+}
+
+void FaultyFileSystem::RefuseWriting(std::string_view name) {
+  refused_.insert(ParseDosName(name, CurrentDrive()).Key());
 }
 
 bool FaultyFileSystem::Due(FileCall call) {
   CallCounter& counter = Counter(call);
   if (++counter.made != counter.fail_at) return false;
+  if (counter.kill && kill_by_ == KillBy::kSignal) raise(SIGKILL);
   if (counter.kill) throw SimulatedKill{};
   return true;
 }
 
 void FaultyFileSystem::ReplaceText(std::string_view name, std::string_view content) {
-  if (Due(FileCall::kReplaceText)) {
-    DosName dos = ParseDosName(name, CurrentDrive());
-    throw Error("File " + dos.FileName() + " on drive " + std::string(1, dos.drive) +
-                ": cannot be written: No space left on device");
-  }
+  DosName dos = ParseDosName(name, CurrentDrive());
+  if (Refused(dos)) Fail(dos, "cannot be written: Permission denied");
+  if (Due(FileCall::kReplaceText)) Fail(dos, "cannot be written: No space left on device");
   inner_.ReplaceText(name, content);
 }
 
+void FaultyFileSystem::Remove(std::string_view name) {
+  if (Due(FileCall::kRemove)) Fail(ParseDosName(name, CurrentDrive()), "cannot be deleted: Input/output error");
+  inner_.Remove(name);
+}
+
 std::unique_ptr<RandomFile> FaultyFileSystem::OpenRandom(std::string_view name, int record_length, Access access) {
+  DosName dos = ParseDosName(name, CurrentDrive());
+  if (access == Access::kReadWrite && Refused(dos)) Fail(dos, "cannot be opened: Permission denied");
   return std::make_unique<FaultyRandomFile>(*this, inner_.OpenRandom(name, record_length, access));
 }
 

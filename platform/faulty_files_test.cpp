@@ -8,8 +8,8 @@
 namespace qor::platform {
 namespace {
 
-// Three records written and flushed one by one, then two rewrites of a
-// text file; the armed call fails and only that call is lost.
+// Three records written and flushed one by one, two rewrites of a text
+// file and a removal; the armed call fails and only that call is lost.
 using namespace std::string_literals;
 
 TEST(FaultyFiles, FailsOnlyTheArmedCallNamingTheFileAndForwardsTheRest) {
@@ -27,10 +27,12 @@ TEST(FaultyFiles, FailsOnlyTheArmedCallNamingTheFileAndForwardsTheRest) {
        "two"},
       {FileCall::kReplaceText, 2, "File Qd1.Mas on drive C: cannot be written: No space left on device", "AABBCC",
        "one"},
+      {FileCall::kRemove, 1, "File OLD.TMP on drive C: cannot be deleted: Input/output error", "AABBCC", "two"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     MemoryFileSystem memory;
+    memory.ReplaceText("OLD.TMP", "old");
     FaultyFileSystem files(memory);
     files.FailCall(c.call, c.n);
     std::vector<std::string> errors;
@@ -48,15 +50,54 @@ TEST(FaultyFiles, FailsOnlyTheArmedCallNamingTheFileAndForwardsTheRest) {
     }
     attempt([&] { files.ReplaceText("Qd1.Mas", "one"); });
     attempt([&] { files.ReplaceText("Qd1.Mas", "two"); });
+    attempt([&] { files.Remove("OLD.TMP"); });
 
     EXPECT_EQ(errors, std::vector<std::string>{c.error});
     EXPECT_EQ(memory.Bytes("F:DATA.DAT"), c.records);
     EXPECT_EQ(memory.ReadText("Qd1.Mas"), c.text);
+    EXPECT_EQ(memory.Exists("OLD.TMP"), c.call == FileCall::kRemove);
     EXPECT_EQ(files.Calls(FileCall::kWrite), 3);
     EXPECT_EQ(files.Calls(FileCall::kFlush), 3);
     EXPECT_EQ(files.Calls(FileCall::kReplaceText), 2);
+    EXPECT_EQ(files.Calls(FileCall::kRemove), 1);
     EXPECT_EQ(file->Read(2), memory.OpenRandom("F:DATA.DAT", 2, Access::kRead)->Read(2)) << "reads go through";
   }
+}
+
+// A file the station may not write, whatever the spelling of its name; it
+// is still read, and other files are written.
+TEST(FaultyFiles, RefusesAChosenFileForWritingUntilAllowed) {
+  MemoryFileSystem memory;
+  memory.ReplaceText("QdP0.Trn", "kept");
+  FaultyFileSystem files(memory);
+  files.RefuseWriting("C:QdP0.Trn");
+  auto outcome = [&](const std::function<void()>& call) -> std::string {
+    try {
+      call();
+      return "done";
+    } catch (const Error& failure) {
+      return failure.what();
+    }
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    const char* outcome;
+  } cases[] = {
+      {"open for writing", [&] { files.OpenRandom("qdp0.TRN", 4, Access::kReadWrite); },
+       "File qdp0.TRN on drive C: cannot be opened: Permission denied"},
+      {"rewrite", [&] { files.ReplaceText("QdP0.Trn", "new"); },
+       "File QdP0.Trn on drive C: cannot be written: Permission denied"},
+      {"open for reading", [&] { files.OpenRandom("QdP0.Trn", 4, Access::kRead)->Read(1); }, "done"},
+      {"another file", [&] { files.ReplaceText("QdP1.Mas", "new"); }, "done"},
+      {"the file on another drive", [&] { files.OpenRandom("F:QdP0.Trn", 4, Access::kReadWrite); }, "done"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(outcome(c.call), c.outcome) << c.what;
+  EXPECT_EQ(memory.ReadText("QdP0.Trn"), "kept");
+
+  files.AllowWriting();
+  EXPECT_EQ(outcome([&] { files.ReplaceText("QdP0.Trn", "new"); }), "done");
+  EXPECT_EQ(memory.ReadText("QdP0.Trn"), "new");
 }
 
 }  // namespace

@@ -56,14 +56,52 @@ long JobNumber(const std::string& name) {
   return number;
 }
 
-long HighestJobNumber(const std::string& directory) {
+long HighestJobNumber(int directory) {
   long highest = 0;
-  DIR* dir = opendir(directory.c_str());
-  if (!dir) return highest;
+  int listed = dup(directory);
+  DIR* dir = listed < 0 ? nullptr : fdopendir(listed);
+  if (!dir) {
+    if (listed >= 0) close(listed);
+    return highest;
+  }
   while (dirent* entry = readdir(dir)) highest = std::max(highest, JobNumber(entry->d_name));
   closedir(dir);
   return highest;
 }
+
+const char* KindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISREG(mode)) return "a file";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "something else";
+}
+
+// The job folder itself, never what a link in its place points to: the
+// jobs of the shop must not be written wherever a planted name leads.
+int OpenJobDirectory(const std::string& directory) {
+  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) return fd;
+  const int error = errno;
+  struct stat info {};
+  if (lstat(directory.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+    throw Error("Printer directory " + directory + " is " + KindOf(info.st_mode) +
+                ", not a directory; no job is written there");
+  throw Error("Printer directory " + directory + " cannot be opened: " + Reason(error));
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { close(fd_); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
 
 std::string JobFileName(long number) {
   char name[32];  // room for any long, so that no name is ever cut
@@ -77,17 +115,20 @@ std::string PrintToNewJobFile(const std::string& current_directory, std::string_
   std::string directory = current_directory + "/" + folder;
   if (!MakeSharedDirectory(directory) && errno != EEXIST)
     throw Error("Printer directory " + directory + " cannot be made: " + Reason(errno));
+  const Descriptor folder_fd(OpenJobDirectory(directory));
   // Another station may take a number at the same moment: O_EXCL makes
   // each file one job's own, and a taken number moves on to the next.
-  for (long number = HighestJobNumber(directory) + 1; number <= kHighestJobNumber; ++number) {
-    std::string path = directory + "/" + JobFileName(number);
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kSharedFileMode);
+  for (long number = HighestJobNumber(folder_fd.get()) + 1; number <= kHighestJobNumber; ++number) {
+    const std::string name = JobFileName(number);
+    const std::string path = directory + "/" + name;
+    int fd = openat(folder_fd.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    kSharedFileMode);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) throw Error("Print file " + path + " cannot be made: " + Reason(errno));
     int error = WriteAll(fd, job);
     if (close(fd) != 0 && error == 0) error = errno;
     if (error != 0) {
-      unlink(path.c_str());  // a half job would read as a whole one
+      unlinkat(folder_fd.get(), name.c_str(), 0);  // a half job would read as a whole one
       throw Error("Print file " + path + " cannot be written: " + Reason(error));
     }
     return folder + "/" + JobFileName(number);

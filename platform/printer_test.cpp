@@ -201,6 +201,40 @@ TEST_F(PrinterDestinations, UnsetMakesNumberedJobFilesUnderThePrintFolder) {
   EXPECT_EQ(Read(root_ / "PRINT" / "job0041.prn"), "kept");
 }
 
+// PRINT planted as anything but a directory of its own must not take the
+// job to wherever it points.
+TEST_F(PrinterDestinations, UnsetRefusesAPrintFolderThatIsNoDirectory) {
+  const fs::path elsewhere = root_ / "elsewhere";
+  const fs::path print = root_ / "PRINT";
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    const char* kind;
+  } cases[] = {
+      {"link to a directory", [&] { fs::create_directory_symlink(elsewhere, print); }, "a symbolic link"},
+      {"link to nowhere", [&] { fs::create_directory_symlink(root_ / "nowhere", print); }, "a symbolic link"},
+      {"file", [&] { std::ofstream(print) << "x"; }, "a file"},
+      {"FIFO", [&] { mkfifo(print.c_str(), 0600); }, "a FIFO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere);
+    c.plant();
+    SystemPrinter printer("", root_.string());
+    try {
+      printer.Deliver(job_);
+      ADD_FAILURE() << "the job was taken";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), "Printer directory " + print.string() + " is " + c.kind +
+                                           ", not a directory; no job is written there");
+    }
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_FALSE(fs::exists(root_ / "nowhere"));
+    fs::remove(print);
+  }
+}
+
 TEST_F(PrinterDestinations, FailingDestinationsRefuseTheJobNamingTheCause) {
   fs::create_directories(root_ / "a-folder");
   struct Case {

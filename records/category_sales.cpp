@@ -22,20 +22,18 @@ std::string EncodeCategorySales(const CategorySalesRecord& sales, const std::str
 }
 
 CategorySalesFile::CategorySalesFile(platform::FileSystem& files, const FileTable& table, int row,
-                                     platform::Access access) {
-  FileNames names = FileParameters(table, row);
-  name_ = names.data;
-  length_ = names.record_length;
-  file_ = files.OpenRandom(name_, length_, access);
-}
+                                     platform::Access access)
+    : file_(files, table, row, access) {}
 
 CategorySalesRecord CategorySalesFile::Read(CategoryKey key) {
-  return DecodeCategorySales(file_->Read(key.Record()), name_, key.Record());
+  std::string bytes = file_.Read(key.Record());
+  return file_.Noting([&] { return DecodeCategorySales(std::move(bytes), file_.Name(), key.Record()); });
 }
 
 void CategorySalesFile::Write(CategoryKey key, const CategorySalesRecord& sales) {
-  file_->Write(key.Record(), EncodeCategorySales(sales, name_, key.Record(), length_));
-  file_->Flush();
+  file_.Write(key.Record(),
+              file_.Noting([&] { return EncodeCategorySales(sales, file_.Name(), key.Record(), file_.Length()); }));
+  file_.File().Flush();
 }
 
 }  // namespace qor

@@ -13,6 +13,7 @@
 #include "context/values.h"
 #include "platform/files.h"
 #include "records/category_key.h"
+#include "records/table_file.h"
 
 namespace qor {
 
@@ -42,13 +43,11 @@ class CategorySalesFile {
   // A record that does not fit the row's record length is refused and
   // nothing is written.
   void Write(CategoryKey key, const CategorySalesRecord& sales);
-  platform::RandomFile& File() { return *file_; }
-  const std::string& Name() const { return name_; }
+  platform::RandomFile& File() { return file_.File(); }
+  const std::string& Name() const { return file_.Name(); }
 
  private:
-  std::string name_;
-  int length_;
-  std::unique_ptr<platform::RandomFile> file_;
+  TableFile file_;
 };
 
 }  // namespace qor

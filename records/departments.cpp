@@ -34,26 +34,28 @@ DepartmentRecord DecodeDepartmentRecord(std::string bytes, const std::string& fi
   return record;
 }
 
-DepartmentFile::DepartmentFile(platform::FileSystem& files, const FileTable& table, platform::Access access) {
-  FileNames names = FileParameters(table, file_row::kDepartments);
-  name_ = names.data;
-  length_ = names.record_length;
-  file_ = files.OpenRandom(name_, length_, access);
-}
+DepartmentFile::DepartmentFile(platform::FileSystem& files, const FileTable& table, platform::Access access)
+    : file_(files, table, file_row::kDepartments, access) {}
 
 DepartmentRecord DepartmentFile::Read(long number) {
-  return DecodeDepartmentRecord(file_->Read(number), name_, number);
+  std::string bytes = file_.Read(number);
+  return file_.Noting([&] { return DecodeDepartmentRecord(std::move(bytes), file_.Name(), number); });
 }
 
 void DepartmentFile::Write(long number, const DepartmentRecord& record) {
-  file_->Write(number, EncodeDepartmentRecord(record, name_, number, length_));
+  file_.Write(number,
+              file_.Noting([&] { return EncodeDepartmentRecord(record, file_.Name(), number, file_.Length()); }));
 }
 
 std::vector<EncodedRecord> DepartmentFile::EncodeDepartmentSave(int department, const BuiltDepartment& built) const {
   DepartmentRecord master = built.record;
   master.sequence = built.master_sequence;
-  return {{name_, length_, department, EncodeDepartmentRecord(built.record, name_, department, length_)},
-          {name_, length_, kMasterSequenceRecord, EncodeDepartmentRecord(master, name_, kMasterSequenceRecord, length_)}};
+  auto encoded = [&](long number, const DepartmentRecord& record) {
+    return EncodedRecord{file_.Name(), file_.Length(), number, file_.Noting([&] {
+                           return EncodeDepartmentRecord(record, file_.Name(), number, file_.Length());
+                         })};
+  };
+  return {encoded(department, built.record), encoded(kMasterSequenceRecord, master)};
 }
 
 DepartmentNamesRead ReadDepartmentNames(DepartmentFile& file) {

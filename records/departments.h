@@ -17,6 +17,7 @@
 #include "context/values.h"
 #include "platform/files.h"
 #include "records/category_key.h"
+#include "records/table_file.h"
 
 namespace qor {
 
@@ -71,12 +72,10 @@ class DepartmentFile {
   // that does not fit is refused before anything is written.
   std::vector<EncodedRecord> EncodeDepartmentSave(int department, const BuiltDepartment& built) const;
   void Write(long number, const DepartmentRecord& record);
-  const std::string& Name() const { return name_; }
+  const std::string& Name() const { return file_.Name(); }
 
  private:
-  std::string name_;
-  int length_;
-  std::unique_ptr<platform::RandomFile> file_;
+  TableFile file_;
 };
 
 // The names of departments 1 to 10 (index 0 unused), as the pick lists

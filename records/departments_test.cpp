@@ -96,7 +96,8 @@ TEST_F(DepartmentFileTest, ARecordThatDoesNotFitIsRefusedAndNothingIsWritten) {
     FAIL() << "a record of more than 128 bytes was encoded";
   } catch (const platform::Error& e) {
     EXPECT_EQ(std::string(e.what()),
-              "Cannot write record 20 of C:QdP11.Trn: its items take 133 bytes, the record holds 128");
+              "Cannot write record 20 of C:QdP11.Trn: its items take 133 bytes, the record holds 128; "
+              "record length 128 from row 13 of Qd1.Mas");
   }
 }
 

@@ -29,24 +29,23 @@ PriceRecord DecodePriceRecord(std::string bytes, const std::string& file_name, l
   return record;
 }
 
-PriceFile::PriceFile(platform::FileSystem& files, const FileTable& table, platform::Access access) {
-  FileNames names = FileParameters(table, file_row::kPriceList);
-  name_ = names.data;
-  length_ = names.record_length;
-  file_ = files.OpenRandom(name_, length_, access);
-}
+PriceFile::PriceFile(platform::FileSystem& files, const FileTable& table, platform::Access access)
+    : file_(files, table, file_row::kPriceList, access) {}
 
 PriceRecord PriceFile::Read(CategoryKey key) {
-  return DecodePriceRecord(file_->Read(key.Record()), name_, key.Record());
+  std::string bytes = file_.Read(key.Record());
+  return file_.Noting([&] { return DecodePriceRecord(std::move(bytes), file_.Name(), key.Record()); });
 }
 
 EncodedRecord PriceFile::Encode(CategoryKey key, const PriceRecord& record) const {
-  return {name_, length_, key.Record(), EncodePriceRecord(record, name_, key.Record(), length_)};
+  return {file_.Name(), file_.Length(), key.Record(),
+          file_.Noting([&] { return EncodePriceRecord(record, file_.Name(), key.Record(), file_.Length()); })};
 }
 
 void PriceFile::Write(CategoryKey key, const PriceRecord& record) {
-  file_->Write(key.Record(), EncodePriceRecord(record, name_, key.Record(), length_));
-  file_->Flush();
+  EncodedRecord encoded = Encode(key, record);
+  file_.Write(encoded.number, encoded.bytes);
+  file_.File().Flush();
 }
 
 }  // namespace qor

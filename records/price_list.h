@@ -15,6 +15,7 @@
 #include "context/values.h"
 #include "platform/files.h"
 #include "records/category_key.h"
+#include "records/table_file.h"
 
 namespace qor {
 
@@ -47,13 +48,11 @@ class PriceFile {
   void Write(CategoryKey key, const PriceRecord& record);
   // The same record encoded for a save of several records.
   EncodedRecord Encode(CategoryKey key, const PriceRecord& record) const;
-  void Close() { file_.reset(); }
-  const std::string& Name() const { return name_; }
+  void Close() { file_.Close(); }
+  const std::string& Name() const { return file_.Name(); }
 
  private:
-  std::string name_;
-  int length_;
-  std::unique_ptr<platform::RandomFile> file_;
+  TableFile file_;
 };
 
 }  // namespace qor

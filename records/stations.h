@@ -47,12 +47,6 @@ StationCountRecord DecodeStationCount(std::string bytes);
 std::string EncodeStationDevices(const StationDevicesRecord& record, int station);
 StationDevicesRecord DecodeStationDevices(std::string bytes, int station);
 
-// A device code as the start-up keeps it: blanks at both ends removed,
-// "00" in front, the last two characters ("3" is "03", "" is "00").
-std::string TwoDigitDeviceCode(std::string_view item);
-// Its value: the digits of the two-digit form, 0 when there are none.
-int DeviceCodeValue(std::string_view item);
-
 // The station a network connection number names: 1 to 20. Any other
 // answer (0 for no network, above 20) names none, and the station is 1.
 std::optional<int> StationOfConnection(int connection);

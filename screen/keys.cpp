@@ -8,9 +8,6 @@
 namespace qor {
 namespace {
 
-// The file every program's start-up loads the tables from.
-constexpr std::string_view kKeyTablesFile = "Qd3.Mas";
-
 std::string RequireItem(SequentialReader& reader, std::string_view file_name, const std::string& what) {
   std::optional<std::string> item = reader.Next();
   if (!item) throw platform::Error(std::string(file_name) + ": the key tables end before " + what);
@@ -66,7 +63,7 @@ std::optional<std::string> LookupKey(const Context& ctx, std::string_view code, 
   if (table < 1 || table > static_cast<int>(tables.size())) {
     throw platform::FatalStop(std::string(kUndefinedTableMessage),
                               "the mask \"" + ctx.input.key_table_mask + "\" enables table " + std::to_string(table) +
-                                  ", " + std::string(kKeyTablesFile) + " has " + std::to_string(tables.size()) +
+                                  ", " + std::string(kKeyTablesFileName) + " has " + std::to_string(tables.size()) +
                                   " key tables");
   }
   // Compared entry by entry rather than by halving: a table that is not

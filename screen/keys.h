@@ -15,6 +15,9 @@ namespace qor {
 // does not have.
 inline constexpr std::string_view kUndefinedTableMessage = " TABLE STRING REFERS TO UNDEFINED TABLE";
 
+// The installation's key tables file.
+inline constexpr const char* kKeyTablesFileName = "Qd3.Mas";
+
 // Reads the key tables file into ctx.input.key_tables: the table count,
 // each table's entry count, then code text and name of every entry, split
 // over lines in any way. A missing or short file, an entry with an empty

@@ -308,8 +308,8 @@ TEST_F(DepartmentScreens, ADamagedRecordIsNamedShownBlankAndSavedWhole) {
   const std::string before = Departments();
   RunUntilWaiting("3", [&] { EditDepartments(ctx, names); });
   EXPECT_EQ(Shown(22, 25), Golden({
-                               "Damaged record 3 of C:QdP11.Trn: a text runs past the record at byte 1: it shows",
-                               "blank, and saving writes it anew",
+                               "Damaged record 3 of C:QdP11.Trn: a text runs past the record at byte 1; record",
+                               "length 128 from row 13 of Qd1.Mas: it shows blank, and saving writes it anew",
                                "",
                                "Press  <Esc>   _",
                            }));
@@ -340,7 +340,7 @@ TEST_F(DepartmentScreens, ARecordThatDoesNotFitIsRefusedAndNothingIsWritten) {
   RunUntilWaiting("3{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}123456{TAB}", [&] { EditDepartments(ctx, names); });
   EXPECT_EQ(Shown(22, 23),
             Golden({"  Cannot write record 20 of C:QdP11.Trn: its items take 133 bytes, the record",
-                    "holds 128"}));
+                    "holds 128; record length 128 from row 13 of Qd1.Mas"}));
   EXPECT_EQ(Departments(), before);
   EXPECT_EQ(names[3], "SHIRTS        ");
 }
@@ -371,7 +371,8 @@ TEST_F(DepartmentScreens, ASaveTheDiskFailsChangesNeitherRecordAndIsShown) {
 TEST_F(DepartmentScreens, UnreadableNamesAreShownAtStartAndTheOthersLoad) {
   Departments()[5 * kLength] = '\xFF';  // record 6
   RunUntilWaiting("", [&] { names = LoadDepartmentNames(ctx); });
-  EXPECT_EQ(Shown(22, 22), Golden({"    Damaged record 6 of C:QdP11.Trn: a text runs past the record at byte 1"}));
+  EXPECT_EQ(Shown(22, 23), Golden({"Damaged record 6 of C:QdP11.Trn: a text runs past the record at byte 1; record",
+                                   "length 128 from row 13 of Qd1.Mas"}));
   station.keyboard.Type("{ESC}");
   names = LoadDepartmentNames(ctx);
   EXPECT_EQ(names[3], "SHIRTS        ");
@@ -630,8 +631,8 @@ TEST_F(CategoryScreens, ADamagedPriceRecordIsNamedShownBlankAndSavedWhole) {
   // Record 14, department 2 category 4: the category name runs past the record.
   Prices().replace(13 * kPriceLength, kPriceLength, std::string(kPriceLength, '\xFF'));
   RunUntilWaiting("{LEFT}2{DOWN}{DOWN}{DOWN}{ENTER}", [&] { EditPriceList(ctx, names); });
-  EXPECT_EQ(Shown(22, 23), Golden({" Damaged record 14 of C:QdP1.Mas: a text runs past the record at byte 259: it",
-                                   "shows blank, and saving writes it anew"}));
+  EXPECT_EQ(Shown(22, 23), Golden({"Damaged record 14 of C:QdP1.Mas: a text runs past the record at byte 259; record",
+                                   "length 338 from row 3 of Qd1.Mas: it shows blank, and saving writes it anew"}));
   station.keyboard = platform::ScriptedKeyboard();
   RunToEnd("{LEFT}2{DOWN}{DOWN}{DOWN}{ENTER}{ESC}Parkas{ENTER}{TAB}{ESC}", [&] { EditPriceList(ctx, names); });
   const PriceRecord repaired = DecodePriceRecord(PriceRecordAt(14), "C:QdP1.Mas", 14);

@@ -89,6 +89,31 @@ TEST(SetupEndToEnd, StationsOfAnExistingInstallationChangeOnlyTheCount) {
   EXPECT_EQ(RunSetup("--demo --stations 3 " + ShellQuoted(shop.path())).status, 1) << "a demo needs a fresh directory";
 }
 
+// A crafted directory name reaches the terminal escaped, on standard error
+// and standard output alike.
+TEST(SetupEndToEnd, ControlBytesOfANameAreEscaped) {
+  ScratchDirectory scratch;
+  const std::string at = scratch.path();
+  WriteFile(at + "/plain", "a file, not a directory");
+  std::filesystem::create_directories(at + "/\x1b[31mtaken");
+  WriteFile(at + "/\x1b[31mtaken/Qd1.Mas", "kept");
+  struct Case {
+    std::string directory;
+    int status;
+    std::string shown;
+  } cases[] = {
+      {at + "/plain/\x1b[31mshop", 1, "cannot make the directory " + at + "/plain/\\x1b[31mshop"},
+      {at + "/\x1b[31mtaken", 1, "no installation made in " + at + "/\\x1b[31mtaken"},
+      {at + "/\x1b]0;new\x07", 0, "Installation made in " + at + "/\\x1b]0;new\\x07"},
+  };
+  for (const Case& c : cases) {
+    CommandResult result = RunSetup(ShellQuoted(c.directory));
+    EXPECT_EQ(result.status, c.status) << result.output;
+    EXPECT_TRUE(Contains(result.output, c.shown)) << result.output;
+    EXPECT_FALSE(Contains(result.output, "\x1b")) << "a raw ESC: " << result.output;
+  }
+}
+
 TEST(SetupEndToEnd, WithoutADirectoryShowsHowToCallIt) {
   for (const char* arguments : {"", "--frobnicate shop", "one two", "--stations 0 shop", "--stations 21 shop",
                                 "--stations x shop", "--stations 2 --stations 3 shop", "shop --stations"}) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "devices/device_codes.h"
 #include "records/stations.h"
 
 namespace qor::preview {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "tools/print_preview/installed_printer.h"
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
     pdf.Finish();
     return 0;
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "qor-print-preview: %s\n", failure.what());
+    std::fprintf(stderr, "qor-print-preview: %s\n", qor::platform::LineForTerminal(failure.what()).c_str());
     return 1;
   }
 }

@@ -40,6 +40,16 @@ case $message in *"ERROR STATION # 2 > 1"*) ;; *) fail "station above the count:
 
 "$tool" missing.prn out.pdf 2>/dev/null
 [ $? -eq 1 ] || fail "missing job: want exit 1"
+# A crafted file name reaches the terminal escaped.
+esc=$'\x1b'
+for names in "${esc}[31mmissing.prn out.pdf" "job.prn no-such-dir/${esc}[31mout.pdf"; do
+  # shellcheck disable=SC2086
+  message=$("$tool" --printer 9 $names 2>&1 >/dev/null)
+  [ $? -eq 1 ] || fail "escaped name '$names': want exit 1"
+  case $message in *"\x1b[31m"*) ;; *) fail "escaped name: message '$message'" ;; esac
+  case $message in *"$esc"*) fail "escaped name: a raw ESC in '$message'" ;; esac
+done
+
 for usage in "job.prn" "--printer X job.prn out.pdf" "--printer 9 job.prn" "a b c" \
   "--printer 0 job.prn out.pdf" "--printer 12 job.prn out.pdf" "--printer 14 job.prn out.pdf" \
   "--printer 20 job.prn out.pdf" "--printer 011 job.prn out.pdf"; do

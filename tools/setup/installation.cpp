@@ -5,11 +5,11 @@
 
 #include "base/sequential.h"
 #include "filetable/file_table.h"
-#include "frame/startup.h"
 #include "records/company.h"
 #include "records/password_levels.h"
 #include "records/price_changes.h"
 #include "records/stations.h"
+#include "screen/keys.h"
 
 namespace qor {
 

@@ -6,6 +6,7 @@
 #include "base/sequential.h"
 #include "context/fake_station.h"
 #include "filetable/file_table.h"
+#include "platform/faulty_files.h"
 #include "frame/startup.h"
 #include "records/company.h"
 #include "records/stations.h"
@@ -171,29 +172,18 @@ TEST(CompanyFile, PadsAndCutsTheFormFieldsAndKeepsTheOthers) {
   EXPECT_EQ(company.ReadText(), "800 ");
 }
 
-// A file system that fails the n-th whole-file write, as a full disk would.
-class FailingFileSystem : public platform::MemoryFileSystem {
- public:
-  explicit FailingFileSystem(int failing_write) : failing_write_(failing_write) {}
-  void ReplaceText(std::string_view name, std::string_view content) override {
-    if (++writes_ == failing_write_) throw platform::Error("File " + std::string(name) + ": disk full");
-    MemoryFileSystem::ReplaceText(name, content);
-  }
-
- private:
-  int failing_write_;
-  int writes_ = 0;
-};
-
 TEST(WriteInstallation, AFailedWriteLeavesNoFileBehind) {
   const Installation installation = FreshInstallation();
   for (std::size_t failing = 1; failing <= installation.size(); ++failing) {
-    FailingFileSystem files(static_cast<int>(failing));
+    platform::MemoryFileSystem memory;
+    platform::FaultyFileSystem files(memory);
+    files.FailCall(platform::FileCall::kReplaceText, static_cast<int>(failing));
     try {
       WriteInstallation(files, installation);
       ADD_FAILURE() << "write " << failing << " failed but the installation was reported made";
     } catch (const platform::Error& error) {
-      EXPECT_NE(std::string(error.what()).find(installation[failing - 1].name), std::string::npos) << error.what();
+      const std::string name = platform::ParseDosName(installation[failing - 1].name, 'C').FileName();
+      EXPECT_EQ(std::string(error.what()), "File " + name + " on drive C: cannot be written: No space left on device");
     }
     EXPECT_EQ(FirstExistingFile(files, installation), std::nullopt) << "write " << failing << " failed";
   }

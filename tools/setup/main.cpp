@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "records/stations.h"
 #include "tools/setup/demo_shop.h"
@@ -26,10 +27,14 @@ int StationCount(const std::string& text) {
   return count <= kMostStations ? count : 0;
 }
 
+// Every line names the directory, which may hold any byte: it reaches the
+// terminal escaped.
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "qor-setup: %s\n", message.c_str());
+  std::fprintf(stderr, "qor-setup: %s\n", qor::platform::LineForTerminal(message).c_str());
   return 1;
 }
+
+void Say(const std::string& message) { std::printf("%s\n", qor::platform::LineForTerminal(message).c_str()); }
 
 }  // namespace
 
@@ -68,7 +73,8 @@ int main(int argc, char** argv) {
     } catch (const qor::platform::Error& failure) {
       return Fail("the station count of " + directory + " is unchanged: " + failure.what());
     }
-    std::printf("The installation in %s now has %d station%s\n", directory.c_str(), stations, stations == 1 ? "" : "s");
+    Say("The installation in " + directory + " now has " + std::to_string(stations) + " station" +
+        (stations == 1 ? "" : "s"));
     return 0;
   }
 
@@ -79,6 +85,6 @@ int main(int argc, char** argv) {
   } catch (const qor::platform::Error& failure) {
     return Fail("no installation made in " + directory + ": " + failure.what());
   }
-  std::printf("%s made in %s\n", demo ? "Demo installation" : "Installation", directory.c_str());
+  Say(std::string(demo ? "Demo installation" : "Installation") + " made in " + directory);
   return 0;
 }

@@ -1,0 +1,20 @@
+#include "records/table_file.h"
+
+#include "filetable/file_table.h"
+
+namespace qor {
+
+TableFile::TableFile(platform::FileSystem& files, const FileTable& table, int row, platform::Access access)
+    : row_(row) {
+  FileNames names = FileParameters(table, row);
+  name_ = names.data;
+  length_ = names.record_length;
+  file_ = files.OpenRandom(name_, length_, access);
+}
+
+std::string TableFile::LengthSource() const {
+  return "; record length " + std::to_string(length_) + " from row " + std::to_string(row_) + " of " +
+         kFileTableName;
+}
+
+}  // namespace qor
