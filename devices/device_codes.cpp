@@ -2,20 +2,12 @@
 
 #include <cctype>
 
+#include "base/text.h"
+
 namespace qor {
 
-namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-}  // namespace
-
 std::string TwoDigitDeviceCode(std::string_view item) {
-  const std::string code = "00" + std::string(Trimmed(item));
+  const std::string code = "00" + Trimmed(item);
   return code.substr(code.size() - 2);
 }
 

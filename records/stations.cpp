@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "base/record.h"
-#include "base/text.h"
 
 namespace qor {
 
