@@ -110,7 +110,10 @@ std::vector<std::string> Printed(SalesView view, const SalesReportData& data) {
   platform::FakePrinter printer;
   platform::PrintJob job(printer);
   PrintSalesReports(job, view, data, Heading(), ControlTexts());
-  return Lines(job.Bytes());
+  const std::string& bytes = job.Bytes();
+  for (std::size_t at = bytes.find('\f'); at != std::string::npos; at = bytes.find('\f', at + 1))
+    EXPECT_EQ(bytes.compare(at, 3, "\f\r\n"), 0) << "a form feed at byte " << at << " without its line end";
+  return Lines(bytes);
 }
 
 // Whole lines compared; a difference is shown with its line number.
