@@ -337,6 +337,18 @@ class PrintingDepartmentSales : public ::testing::Test {
     return text;
   }
 
+  // How the record's file names the damage of the record read.
+  template <class Read>
+  static std::string Damage(Read read) {
+    try {
+      read();
+    } catch (const DamagedRecord& damaged) {
+      return damaged.what();
+    }
+    ADD_FAILURE() << "the record reads as undamaged";
+    return "";
+  }
+
   // Runs the job until the keys are used up and it waits for another.
   void RunUntilWaiting(const std::string& keys) {
     station.keyboard = platform::ScriptedKeyboard(keys);
@@ -423,13 +435,9 @@ TEST_F(PrintingDepartmentSales, ADamagedSalesRecordPrintsNothingAndIsNamed) {
   PutFixture(file_row::kCashSales);
   const int length = RecordLength(file_row::kCashSales);
   FileBytes(file_row::kCashSales)[11 * length] = '\x09';  // record 12: a number longer than 8 bytes
-  std::string damage;
-  try {
-    DecodeCategorySales(FileBytes(file_row::kCashSales).substr(11 * length, length), "C:QdP3.Trn", 12);
-  } catch (const DamagedRecord& damaged) {
-    damage = damaged.what();
-  }
-  ASSERT_FALSE(damage.empty());
+  const std::string damage = Damage([&] {
+    CategorySalesFile(station.files, ctx.file_table, file_row::kCashSales, platform::Access::kRead).Read({2, 2});
+  });
   RunUntilWaiting("1-");
   EXPECT_TRUE(station.printer.jobs.empty());
   EXPECT_EQ(Message(), damage + ": nothing is printed");
@@ -442,13 +450,8 @@ TEST_F(PrintingDepartmentSales, ADamagedNamePrintsBlankAndIsNamedOnceTheJobIsOut
   const int length = RecordLength(file_row::kPriceList);
   std::string& prices = FileBytes(file_row::kPriceList);
   prices.replace(0, length, std::string(length, '\xFF'));  // record 1: SHIRT HUNG
-  std::string damage;
-  try {
-    DecodePriceRecord(prices.substr(0, length), "C:QdP1.Mas", 1);
-  } catch (const DamagedRecord& damaged) {
-    damage = damaged.what();
-  }
-  ASSERT_FALSE(damage.empty());
+  const std::string damage =
+      Damage([&] { PriceFile(station.files, ctx.file_table, platform::Access::kRead).Read({1, 1}); });
   RunUntilWaiting("1-");
   ASSERT_EQ(station.printer.jobs.size(), 1u);
   data->category_names[1] = "";
