@@ -1,0 +1,161 @@
+#include "programs/monthend/sales_reports.h"
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "base/record.h"
+#include "clock/clock_texts.h"
+#include "filetable/file_table.h"
+#include "forms/grid.h"
+#include "network/shared_files.h"
+#include "platform/printer.h"
+#include "programs/monthend/department_sales_report.h"
+#include "records/price_list.h"
+#include "screen/field_input.h"
+#include "screen/screen.h"
+
+namespace qor {
+
+namespace {
+
+constexpr const char* kMenuMessage = "<Esc>";
+
+void SetUpReportMenu(GridValues& grid) {
+  grid.ClearCells();
+  grid.Cell(0, 1) = "Print Department Sales               ";
+  grid.Cell(static_cast<int>(SalesView::kCash), 1) = "1  Cash Sales Analysis    (Cash)     ";
+  grid.Cell(static_cast<int>(SalesView::kDropIn), 1) = "2  Drop-In Sales Analysis (Accrual)  ";
+  grid.Show({.rows = 2,
+             .layout = 1,
+             .spacing = 2,
+             .style = 5,
+             .format_by = 1,
+             .top = 9,
+             .left = 25,
+             .row = 1,
+             .column = 1,
+             .exit_on_find = true});
+}
+
+// The view to print, or nothing when the user leaves with Esc.
+std::optional<SalesView> AskView(Context& ctx, const std::string& message) {
+  SetUpReportMenu(ctx.grid);
+  ShowMessage(ctx, message);
+  ShowPrompt(ctx, "Select Option");
+  ctx.input.key_table_mask = "1";
+  RunGrid(ctx, 0);
+  if (ctx.grid.row == 0) return std::nullopt;
+  return static_cast<SalesView>(ctx.grid.row);
+}
+
+bool PrinterReady(Context& ctx) {
+  ctx.input.key_table_mask = "10005";
+  ShowPrompt(ctx, "Ready Printer With Paper...Press <->");
+  InputField(ctx, 40, 24, "K", 1, 0);
+  return !EndedByKey(ctx, "ESC");
+}
+
+// Keys struck while the job goes out were meant for a screen that was not
+// there; they must not act on the next one.
+class DiscardKeysStruckMeanwhile {
+ public:
+  explicit DiscardKeysStruckMeanwhile(platform::Keyboard& keyboard) : keyboard_(keyboard) {}
+  ~DiscardKeysStruckMeanwhile() { keyboard_.DiscardTyped(); }
+  DiscardKeysStruckMeanwhile(const DiscardKeysStruckMeanwhile&) = delete;
+  DiscardKeysStruckMeanwhile& operator=(const DiscardKeysStruckMeanwhile&) = delete;
+
+ private:
+  platform::Keyboard& keyboard_;
+};
+
+// What the reports are made of, read without locks: figures posted
+// meanwhile may or may not be in. A name that cannot be read prints blank
+// and `fault` says why; a sales record that cannot be read stops the job,
+// since every total would be wrong without it.
+struct ReportInputs {
+  SalesReportData data;
+  std::string fault;
+};
+
+std::string BlankNameFault(const std::string& damage) { return damage + ": the report prints its name blank"; }
+
+void ReadInputs(Context& ctx, SalesView view, ReportInputs& inputs) {
+  {
+    DepartmentFile departments(ctx.services.files, ctx.file_table, platform::Access::kRead);
+    DepartmentNamesRead read = ReadDepartmentNames(departments);
+    ClearSharedFile(ctx, departments.Name());
+    inputs.data.departments = read.names;
+    if (!read.fault.empty()) inputs.fault = BlankNameFault(read.fault);
+  }
+  PriceFile prices(ctx.services.files, ctx.file_table, platform::Access::kRead);
+  CategorySalesFile sales(ctx.services.files, ctx.file_table,
+                          view == SalesView::kCash ? file_row::kCashSales : file_row::kAccrualSales,
+                          platform::Access::kRead);
+  for (int department = 1; department <= kDepartments; ++department) {
+    for (int category = 1; category <= kCategories; ++category) {
+      const CategoryKey key{department, category};
+      try {
+        inputs.data.category_names[key.Record()] = prices.Read(key).name[0];
+      } catch (const DamagedRecord& damaged) {
+        if (inputs.fault.empty()) inputs.fault = BlankNameFault(damaged.what());
+      }
+      try {
+        inputs.data.sales[key.Record()] = sales.Read(key);
+      } catch (const DamagedRecord& damaged) {
+        throw platform::Error(std::string(damaged.what()) + ": nothing is printed");
+      }
+    }
+  }
+  prices.Close();
+  ClearSharedFile(ctx, prices.Name());
+  ClearSharedFile(ctx, sales.Name());
+}
+
+// Reads, builds and delivers the job; the fault of a name printed blank
+// comes back for showing once the job is out.
+platform::Delivery PrintView(Context& ctx, SalesView view, std::string& fault) {
+  DiscardKeysStruckMeanwhile discard(ctx.services.keyboard);
+  ShowMessage(ctx, " Printing Reports... (given up if the printer takes nothing for " +
+                       std::to_string(platform::kPrinterPatience.count()) + " seconds) ");
+  PrintAt(ctx, 23, 1, "");
+  // No key is awaited until the job is delivered, and a printer command
+  // may take its time: the message must be on the screen meanwhile.
+  ctx.services.terminal.Present(ctx.screen);
+  auto inputs = std::make_unique<ReportInputs>();
+  ReadInputs(ctx, view, *inputs);
+  const ReportHeading heading{.company = ctx.system.text[1],
+                              .date = ctx.system.start_date,
+                              .time = [&ctx] {
+                                UpdateClock(ctx);
+                                return ctx.clock.clock_text;
+                              }};
+  platform::PrintJob job(ctx.services.printer);
+  PrintSalesReports(job, view, inputs->data, heading, ctx.printer);
+  fault = inputs->fault;
+  return job.Finish();
+}
+
+}  // namespace
+
+void PrintDepartmentSales(Context& ctx) {
+  std::string message = kMenuMessage;
+  while (std::optional<SalesView> view = AskView(ctx, message)) {
+    message = kMenuMessage;
+    if (!PrinterReady(ctx)) continue;
+    // A refused job (or an unreadable file) is shown, and the menu comes
+    // back as after printing, so that the user can try again.
+    try {
+      std::string fault;
+      platform::Delivery delivery = PrintView(ctx, *view, fault);
+      if (!fault.empty()) ShowFileError(ctx, std::runtime_error(fault));
+      if (!delivery.job_file.empty()) message = "Printed to " + delivery.job_file + "   <Esc>";
+    } catch (const platform::Error& error) {
+      ShowFileError(ctx, error);
+    }
+  }
+  ShowMessage(ctx, "Please Stand By...");
+}
+
+}  // namespace qor
