@@ -4,12 +4,18 @@
 // unlock, with nothing decoded or encoded and nothing shown. Both flush
 // every record, as every save of a random-access file does; the third
 // loop leaves the flush out, to show what the disk's part is.
+//
+// System calls per record, as counted with `strace -c -f`: the update
+// seven (fcntl F_OFD_SETLK to try the lock, pread64, pwrite64, fdatasync,
+// fcntl unlock, and rt_sigprocmask twice for the hang-up guard), the bare
+// loop five; the flush is most of the time of both.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "context/fake_station.h"
 #include "filetable/file_table.h"
@@ -69,9 +75,11 @@ void LockReadWriteUnlock(benchmark::State& state, bool flush) {
     auto cash_file = ctx.services.files.OpenRandom(cash.data, cash.record_length, platform::Access::kReadWrite);
     auto accrual_file =
         ctx.services.files.OpenRandom(accrual.data, accrual.record_length, platform::Access::kReadWrite);
+    const std::pair<const std::string&, platform::RandomFile*> files[] = {{cash.data, cash_file.get()},
+                                                                          {accrual.data, accrual_file.get()}};
     for (long r = 1; r <= kCategoryRecords; ++r) {
-      for (platform::RandomFile* file : {cash_file.get(), accrual_file.get()}) {
-        LogRecordLock(ctx, file->Name(), r);
+      for (auto [name, file] : files) {
+        LogRecordLock(ctx, name, r);
         LockLoggedRecords(ctx, 1);
         std::string record = file->Read(r);
         file->Write(r, record);
