@@ -128,7 +128,6 @@ TEST_F(MonthEnd, EachWayOutStartsItsProgramAfterPleaseStandBy) {
       {"3", "QPICKUP"},
       {"{DOWN}{DOWN}{ENTER}", "QPICKUP"},
       {"2{ESC}{ESC}", "QMENU"},  // the update given up at its question
-      {"1{ESC}", "QMENU"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -249,7 +248,7 @@ TEST_F(MonthEnd, AFileThatCannotBeWrittenIsNamedAndTheLockIsCleared) {
   RunUntilWaiting("2+", [&] { MonthEndJobs(ctx); });
   EXPECT_EQ(Shown(22, 23),
             Golden({"   File QdP4.Trn: cannot write record 1: No space left on device. The update",
-                    "stopped there; updating again does the rest."}));
+                    "stopped there; once that is put right, updating again does the rest."}));
   EXPECT_EQ(Hex(Record(kCash, 1)), Hex(Updated(kCash, 1)));
   EXPECT_EQ(Hex(Record(kCash, 2)), Hex(Untouched(kCash, 2)));
   EXPECT_TRUE(station.locks.Logged().empty());

@@ -87,14 +87,9 @@ platform::Error StoppedAt(const CategorySalesFile& file, CategoryKey key) {
                          "updating again does the rest.");
 }
 
-// Both files open at once, records interleaved: cash r, accrual r, cash
-// r + 1, ... The reason the pass stopped, if it did.
-std::optional<platform::Error> ClearBothFiles(Context& ctx) {
-  CategorySalesFile cash(ctx.services.files, ctx.file_table, file_row::kCashSales, platform::Access::kReadWrite);
-  UpdateSharedFileSize(cash.File());
-  CategorySalesFile accrual(ctx.services.files, ctx.file_table, file_row::kAccrualSales,
-                            platform::Access::kReadWrite);
-  UpdateSharedFileSize(accrual.File());
+// Cash r, then accrual r, for r = 1 to 100. The reason the pass stopped,
+// if it did.
+std::optional<platform::Error> ClearRecords(Context& ctx, CategorySalesFile& cash, CategorySalesFile& accrual) {
   for (int department = 1; department <= kDepartments; ++department) {
     for (int category = 1; category <= kCategories; ++category) {
       const CategoryKey key{.department = department, .category = category};
@@ -102,9 +97,25 @@ std::optional<platform::Error> ClearBothFiles(Context& ctx) {
         if (!ClearMonthlyItems(ctx, *file, key)) return StoppedAt(*file, key);
     }
   }
-  ClearSharedFile(ctx, cash.Name());
-  ClearSharedFile(ctx, accrual.Name());
   return std::nullopt;
+}
+
+// Both files open at once for the pass, then closed and released.
+std::optional<platform::Error> ClearBothFiles(Context& ctx) {
+  std::optional<platform::Error> stopped;
+  std::string names[2];
+  {
+    CategorySalesFile cash(ctx.services.files, ctx.file_table, file_row::kCashSales, platform::Access::kReadWrite);
+    UpdateSharedFileSize(cash.File());
+    CategorySalesFile accrual(ctx.services.files, ctx.file_table, file_row::kAccrualSales,
+                              platform::Access::kReadWrite);
+    UpdateSharedFileSize(accrual.File());
+    stopped = ClearRecords(ctx, cash, accrual);
+    names[0] = cash.Name();
+    names[1] = accrual.Name();
+  }
+  for (const std::string& name : names) ClearSharedFile(ctx, name);
+  return stopped;
 }
 
 // Keys struck during the update were meant for a screen that was not
@@ -131,7 +142,8 @@ bool ClearMonthlyTotals(Context& ctx) {
       stopped = ClearBothFiles(ctx);
     } catch (const platform::Error& error) {
       // A file that cannot be opened or written: what was written stays.
-      stopped = platform::Error(std::string(error.what()) + ". The update stopped there; updating again does the rest.");
+      stopped = platform::Error(std::string(error.what()) +
+                                ". The update stopped there; once that is put right, updating again does the rest.");
     }
   }
   if (stopped) ShowFileError(ctx, *stopped);
