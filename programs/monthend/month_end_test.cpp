@@ -286,23 +286,24 @@ TEST_F(MonthEnd, WaitsForARecordThatAnotherStationHoldsAndSaysSo) {
   ASSERT_EQ(LockLoggedRecords(holder.context, 0), 0);
 
   std::string shown_while_waiting;
-  std::string record_while_waiting;
+  std::string records_while_waiting;  // cash 36 and 37
   LocksWithAWait locks(waiter.locks, [&] {
     shown_while_waiting = test::ScreenRows(waiter.terminal.shown, 22, 23);
-    record_while_waiting = waiter.files.Bytes(kCash).substr(36 * kLength, kLength);
+    records_while_waiting = waiter.files.Bytes(kCash).substr(35 * kLength, 2 * kLength);
     waiter.keyboard.TypeAhead("{ESC}");  // struck while waiting, meant for no screen
     ClearRecordLocks(holder.context);
   });
-  Context ctx2(Services{waiter.terminal, waiter.keyboard, waiter.clock, waiter.faults, locks, waiter.starter,
-                        waiter.printer, {}});
-  ctx2.file_table = waiter.context.file_table;
-  ctx2.input.key_tables = waiter.context.input.key_tables;
-  ctx2.system = waiter.context.system;
+  Context waiting(Services{waiter.terminal, waiter.keyboard, waiter.clock, waiter.faults, locks, waiter.starter,
+                           waiter.printer, {}});
+  waiting.file_table = waiter.context.file_table;
+  waiting.input.key_tables = waiter.context.input.key_tables;
+  waiting.system = waiter.context.system;
 
   waiter.keyboard = platform::ScriptedKeyboard("2+");
-  EXPECT_THROW(MonthEndJobs(ctx2), platform::KeyboardScriptExhausted) << "back at the menu, the Esc dropped";
+  EXPECT_THROW(MonthEndJobs(waiting), platform::KeyboardScriptExhausted) << "back at the menu, the Esc dropped";
   EXPECT_EQ(shown_while_waiting, Golden({"         Waiting for record 37 of C:QdP3.Trn, held by another station", ""}));
-  EXPECT_EQ(Hex(record_while_waiting), Hex(Untouched(kCash, 37))) << "not written before its lock is held";
+  EXPECT_EQ(Hex(records_while_waiting), Hex(Updated(kCash, 36) + Untouched(kCash, 37)))
+      << "37 not written before its lock is held";
   EXPECT_TRUE(waiter.starter.started.empty());
   EXPECT_EQ(test::ScreenRows(waiter.terminal.shown, 25, 25),
             Golden({"Select Option                                                  Stn: 1   9:30 AM_"}));
