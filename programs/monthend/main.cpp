@@ -1,6 +1,15 @@
 #include "frame/startup.h"
+#include "programs/monthend/month_end.h"
 
-int main() {
-  // The program's menu joins here; until then it starts up and hands back.
-  return qor::RunProgram(qor::kMonthEndProgram, [](qor::Context&) {});
-}
+namespace {
+
+// The menu decides which program follows, so the program starts it itself.
+constexpr qor::ProgramIdentity kProgram = [] {
+  qor::ProgramIdentity program = qor::kMonthEndProgram;
+  program.hands_back = false;
+  return program;
+}();
+
+}  // namespace
+
+int main() { return qor::RunProgram(kProgram, qor::MonthEndJobs); }

@@ -44,6 +44,8 @@ TEST(TmuxSessionTest, TypesTextAsItIsEvenWithALeadingHyphen) {
 
 TEST_F(StartUpEndToEnd, MissingMenuProgramIsReported) {
   TmuxSession session(BinDirectory() + "/QMONTH", shop_.path(), {{"PATH", "/usr/bin:/bin"}, {"TERM", "xterm-256color"}});
+  ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
+  session.Key("Escape");
   EXPECT_EQ(session.WaitForExit(), 1) << session.ScreenText();
   EXPECT_TRUE(session.WaitFor("Cannot start QMENU")) << session.ScreenText();
 }

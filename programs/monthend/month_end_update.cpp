@@ -1,0 +1,160 @@
+#include "programs/monthend/month_end_update.h"
+
+#include <optional>
+#include <string>
+
+#include "base/record.h"
+#include "filetable/file_table.h"
+#include "forms/boxes.h"
+#include "network/shared_files.h"
+#include "platform/save_guard.h"
+#include "records/category_sales.h"
+#include "screen/field_input.h"
+#include "screen/screen.h"
+
+namespace qor {
+
+namespace {
+
+constexpr const char* kUpdating = " Updating Departments... ";
+
+void ShowUpdateNotice(Context& ctx) {
+  DrawFrame(ctx, 13, 20, 19, 62, false);
+  PrintAtColour(ctx, 14, 23, "    **** NOTICE ****", 1);
+  SetColour(ctx, 0);
+  PrintAt(ctx, 16, 22, "Be sure to Print Department Sales");
+  PrintAt(ctx, 17, 22, "before doing this update.");
+  PrintAt(ctx, 18, 22, "All Monthly Totals are set to zero.");
+  SetColour(ctx, 1);
+}
+
+bool UpdateConfirmed(Context& ctx) {
+  ShowMessage(ctx, " <Esc>=Cancel ");
+  ctx.input.key_table_mask = "12";
+  ShowPrompt(ctx, "Press <+> To Update Departments");
+  InputField(ctx, 34, 24, "K", 1, 0);
+  return !EndedByKey(ctx, "ESC");
+}
+
+void ShowUpdating(Context& ctx) {
+  ShowMessage(ctx, kUpdating);
+  PrintAt(ctx, 23, 1, "");
+  ctx.services.terminal.Present(ctx.screen);
+}
+
+// Clears the station's record locks when the work on a record ends,
+// however it ends.
+struct LocksClearedAtEnd {
+  Context& ctx;
+  ~LocksClearedAtEnd() { ClearRecordLocks(ctx); }
+};
+
+// Locks the record, waiting while another station holds it. The wait
+// blocks without a key being read, so the message is put on the screen
+// before it and taken off after.
+void LockWaiting(Context& ctx, const std::string& file, long record) {
+  LogRecordLock(ctx, file, record);
+  if (LockLoggedRecords(ctx, 0) == 0) return;
+  ShowMessage(ctx, " Waiting for record " + std::to_string(record) + " of " + file + ", held by another station ");
+  ctx.services.terminal.Present(ctx.screen);
+  LockLoggedRecords(ctx, 1);
+  ShowUpdating(ctx);
+}
+
+// The record as the file holds it under its lock, its monthly items set to
+// zero and written back whole. False, and nothing written, when the record
+// cannot be decoded; the lock is cleared either way.
+bool ClearMonthlyItems(Context& ctx, CategorySalesFile& file, CategoryKey key) {
+  LocksClearedAtEnd clear{ctx};
+  LockWaiting(ctx, file.Name(), key.Record());
+  platform::SaveGuard hold_hang_up;
+  CategorySalesRecord sales;
+  try {
+    sales = file.Read(key);
+  } catch (const DamagedRecord&) {
+    return false;
+  }
+  sales.sales[kThisMonth] = Decimal();
+  sales.pieces[kThisMonth] = Decimal();
+  sales.tickets[kThisMonth] = Decimal();
+  file.Write(key, sales);
+  return true;
+}
+
+platform::Error StoppedAt(const CategorySalesFile& file, CategoryKey key) {
+  return platform::Error("Damaged record " + std::to_string(key.Record()) + " of " + file.Name() +
+                         ": the update stopped there. The records before it are updated; once it is mended, "
+                         "updating again does the rest.");
+}
+
+// Cash r, then accrual r, for r = 1 to 100. The reason the pass stopped,
+// if it did.
+std::optional<platform::Error> ClearRecords(Context& ctx, CategorySalesFile& cash, CategorySalesFile& accrual) {
+  for (int department = 1; department <= kDepartments; ++department) {
+    for (int category = 1; category <= kCategories; ++category) {
+      const CategoryKey key{.department = department, .category = category};
+      for (CategorySalesFile* file : {&cash, &accrual})
+        if (!ClearMonthlyItems(ctx, *file, key)) return StoppedAt(*file, key);
+    }
+  }
+  return std::nullopt;
+}
+
+// Both files open at once for the pass, then closed and released.
+std::optional<platform::Error> ClearBothFiles(Context& ctx) {
+  std::optional<platform::Error> stopped;
+  std::string names[2];
+  {
+    CategorySalesFile cash(ctx.services.files, ctx.file_table, file_row::kCashSales, platform::Access::kReadWrite);
+    UpdateSharedFileSize(cash.File());
+    CategorySalesFile accrual(ctx.services.files, ctx.file_table, file_row::kAccrualSales,
+                              platform::Access::kReadWrite);
+    UpdateSharedFileSize(accrual.File());
+    stopped = ClearRecords(ctx, cash, accrual);
+    names[0] = cash.Name();
+    names[1] = accrual.Name();
+  }
+  for (const std::string& name : names) ClearSharedFile(ctx, name);
+  return stopped;
+}
+
+// Keys struck during the update were meant for a screen that was not
+// there (an Esc while waiting for a lock would end the program at the
+// menu); they are dropped before anything waits for a key again.
+class KeysStruckMeanwhileDropped {
+ public:
+  explicit KeysStruckMeanwhileDropped(platform::Keyboard& keyboard) : keyboard_(keyboard) {}
+  ~KeysStruckMeanwhileDropped() { keyboard_.DiscardTyped(); }
+  KeysStruckMeanwhileDropped(const KeysStruckMeanwhileDropped&) = delete;
+  KeysStruckMeanwhileDropped& operator=(const KeysStruckMeanwhileDropped&) = delete;
+
+ private:
+  platform::Keyboard& keyboard_;
+};
+
+}  // namespace
+
+bool ClearMonthlyTotals(Context& ctx) {
+  std::optional<platform::Error> stopped;
+  {
+    KeysStruckMeanwhileDropped dropped(ctx.services.keyboard);
+    try {
+      stopped = ClearBothFiles(ctx);
+    } catch (const platform::Error& error) {
+      // A file that cannot be opened or written: what was written stays.
+      stopped = platform::Error(std::string(error.what()) +
+                                ". The update stopped there; once that is put right, updating again does the rest.");
+    }
+  }
+  if (stopped) ShowFileError(ctx, *stopped);
+  return !stopped;
+}
+
+void UpdateDepartmentSales(Context& ctx) {
+  ShowUpdateNotice(ctx);
+  if (!UpdateConfirmed(ctx)) return;
+  ShowUpdating(ctx);
+  ClearMonthlyTotals(ctx);
+}
+
+}  // namespace qor

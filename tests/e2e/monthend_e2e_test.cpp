@@ -1,0 +1,132 @@
+// QMONTH at the end of a month: the update waits for a record that
+// another program holds, says so, and finishes once it is let go; the
+// pick-up journal row hands over to QPICKUP.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "base/record.h"
+#include "tests/e2e/tmux_session.h"
+
+namespace qor::e2e {
+namespace {
+
+constexpr int kLength = 128;
+constexpr long kCategories = 100;
+constexpr long kRecords = 110;  // ten records past the categories, which the update must not touch
+
+// A record lock as every program of the installation takes it: a write
+// lock on byte r of the lock file beside the data file, held by this test
+// process as another program of the shop would hold it.
+class HeldRecord {
+ public:
+  HeldRecord(const std::string& lock_file, long record) {
+    fd_ = open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0660);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = record;
+    lock.l_len = 1;
+    held_ = fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+  }
+  ~HeldRecord() { LetGo(); }
+  HeldRecord(const HeldRecord&) = delete;
+  HeldRecord& operator=(const HeldRecord&) = delete;
+  bool held() const { return held_; }
+  void LetGo() {
+    if (fd_ >= 0) close(fd_);  // closing the description drops its lock
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+// The file as the update leaves it: records 1 to 100 with the twelve
+// numbers of a category sales record, items 2, 6 and 10 zero; the rest as
+// it was.
+std::string MonthCleared(const std::string& file) {
+  std::string cleared = file;
+  for (long r = 1; r <= kCategories; ++r) {
+    RecordReader reader(file.substr((r - 1) * kLength, kLength), "sales", r);
+    RecordWriter writer("sales", r, kLength);
+    for (int item = 1; item <= 12; ++item) {
+      const Decimal number = reader.Number();
+      writer.Number(item % 4 == 2 ? Decimal() : number);
+    }
+    cleared.replace((r - 1) * kLength, kLength, writer.Bytes());
+  }
+  return cleared;
+}
+
+std::string Records(const std::string& file, long first, long last) {
+  return file.substr((first - 1) * kLength, (last - first + 1) * kLength);
+}
+
+class MonthEndEndToEnd : public ::testing::Test {
+ protected:
+  MonthEndEndToEnd() {
+    shop_.FakeProgram("QMENU");
+    shop_.FakeProgram("QPICKUP");
+    // The demo's month of sales, and records past the categories.
+    for (const char* name : {"QdP3.Trn", "QdP4.Trn"}) {
+      std::string file = ReadFile(shop_.File(name));
+      file.resize(kCategories * kLength, '\0');
+      for (long r = kCategories + 1; r <= kRecords; ++r) file += Records(file, r - kCategories, r - kCategories);
+      WriteFile(shop_.File(name), file);
+    }
+  }
+  std::string Cash() const { return ReadFile(shop_.File("QdP3.Trn")); }
+  std::string Accrual() const { return ReadFile(shop_.File("QdP4.Trn")); }
+
+  ScratchInstallation shop_{true};
+};
+
+TEST_F(MonthEndEndToEnd, TheUpdateWaitsForAHeldRecordSaysSoAndFinishesWhenItIsLetGo) {
+  const std::string cash = Cash(), accrual = Accrual();
+  ASSERT_NE(MonthCleared(cash), cash) << "the demo has a month of sales";
+  HeldRecord held(shop_.File(".QDP3.TRN.lck"), 37);
+  ASSERT_TRUE(held.held());
+
+  TmuxSession session = shop_.Start("QMONTH", {{"QOR_STATION", "2"}});
+  ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
+  session.Type("2");
+  ASSERT_TRUE(session.WaitFor("Press <+> To Update Departments")) << session.ScreenText();
+  session.Type("+");
+  ASSERT_TRUE(session.WaitFor("Waiting for record 37 of C:QdP3.Trn, held by another station"))
+      << session.ScreenText();
+  EXPECT_EQ(Records(Cash(), 1, kRecords), Records(MonthCleared(cash), 1, 36) + Records(cash, 37, kRecords));
+  EXPECT_EQ(Records(Accrual(), 1, kRecords), Records(MonthCleared(accrual), 1, 36) + Records(accrual, 37, kRecords));
+
+  held.LetGo();
+  ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
+  EXPECT_EQ(session.ScreenText().find("Waiting"), std::string::npos) << session.ScreenText();
+  EXPECT_EQ(Cash(), MonthCleared(cash));
+  EXPECT_EQ(Accrual(), MonthCleared(accrual));
+  session.Key("Escape");
+  EXPECT_EQ(session.WaitForExit(), 0) << session.ScreenText();
+  EXPECT_EQ(shop_.Started(), std::vector<std::string>{"QMENU in " + shop_.path()});
+}
+
+TEST_F(MonthEndEndToEnd, EscAtTheQuestionChangesNothingAndThePickUpJournalRowStartsQPickUp) {
+  const std::string cash = Cash(), accrual = Accrual();
+  TmuxSession session = shop_.Start("QMONTH");
+  ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
+  session.Type("2");
+  ASSERT_TRUE(session.WaitFor("Press <+> To Update Departments")) << session.ScreenText();
+  session.Key("Escape");
+  ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
+  session.Type("3");
+  EXPECT_EQ(session.WaitForExit(), 0) << session.ScreenText();
+  EXPECT_EQ(shop_.Started(), std::vector<std::string>{"QPICKUP in " + shop_.path()});
+  EXPECT_EQ(Cash(), cash);
+  EXPECT_EQ(Accrual(), accrual);
+}
+
+}  // namespace
+}  // namespace qor::e2e
