@@ -190,6 +190,20 @@ TEST_F(PasswordScreens, PasswordSaveKeepsWhatAnotherStationSavedMeanwhile) {
   EXPECT_EQ(Hex(StationRecord(2)), Hex(EncodeStationDevices({{"14", "2", "", "", "", ""}}, 1)));
 }
 
+TEST_F(PasswordScreens, PasswordSaveThatCannotWriteSaysSoAndKeepsTheOldPasswords) {
+  const std::string before = StationRecord(1);
+  ctx.system.text[10] = "OLDPASS";
+  station.faults.RefuseWriting("Qd2.Mas");
+  station.keyboard.Type("1secret{ENTER}{ESC}");
+  EXPECT_THROW(UtilitiesJob(ctx, 3), platform::KeyboardScriptExhausted);
+  const std::string shown = Shown(1, 25);
+  EXPECT_NE(Shown(22, 23).find("Qd2.Mas"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("SECRET"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("secret"), std::string::npos) << shown;
+  EXPECT_EQ(StationRecord(1), before);
+  EXPECT_EQ(ctx.system.text[10], "OLDPASS");
+}
+
 // ---- levels
 
 // Every level 0 but menu 1 entry 1 (2) and menu 5 (7 everywhere), and
