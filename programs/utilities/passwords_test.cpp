@@ -286,6 +286,10 @@ TEST_F(PasswordScreens, MenuFiveAsksForFourLevelsAndShowsThemAgain) {
   EXPECT_EQ(Shown(22, 22), Golden({"               (0-3) New Password Level Number for this Sub-Menu"}));
   EXPECT_EQ(station.terminal.shown.cursor_row, 12);
   station.keyboard = platform::ScriptedKeyboard();
+  RunUntilWaiting("524", [&] { SetPasswordLevels(ctx); });  // 4 is asked for again
+  EXPECT_EQ(station.terminal.shown.cursor_row, 13);
+  EXPECT_EQ(station.terminal.shown.cursor_column, 60);
+  station.keyboard = platform::ScriptedKeyboard();
   RunUntilWaiting("5123", [&] { SetPasswordLevels(ctx); });
   EXPECT_EQ(station.terminal.shown.cursor_row, 15);
   EXPECT_EQ(station.terminal.shown.cursor_column, 60);
