@@ -1,9 +1,10 @@
 #include "frame/startup.h"
+#include "programs/utilities/passwords.h"
+#include "programs/utilities/utilities.h"
 
 int main() {
   return qor::RunProgram(qor::kUtilitiesProgram, [](qor::Context& ctx) {
-    qor::HandOver hand_over = qor::ReadHandOver(ctx);
-    // The utility jobs of menu 6, options 1 to 3, join here as they arrive.
-    (void)hand_over;
+    // A pair that names no job goes back to the menu program at once.
+    if (const auto option = qor::UtilitiesOption(qor::ReadHandOver(ctx))) qor::UtilitiesJob(ctx, *option);
   });
 }

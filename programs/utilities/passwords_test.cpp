@@ -1,0 +1,332 @@
+#include "programs/utilities/passwords.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "context/fake_station.h"
+#include "forms/test_support.h"
+#include "programs/utilities/utilities.h"
+#include "screen/screen.h"
+
+namespace qor {
+namespace {
+
+using test::Golden;
+
+TEST(UtilitiesOption, OnlyMenuSixOptionsOneToThreeNameAJob) {
+  const struct {
+    HandOver hand_over;
+    std::optional<int> option;
+  } cases[] = {
+      {{6, 1}, 1}, {{6, 2}, 2}, {{6, 3}, 3},
+      {{6, 0}, std::nullopt}, {{6, 4}, std::nullopt}, {{5, 1}, std::nullopt},
+      {{0, 0}, std::nullopt}, {{-6, 1}, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(UtilitiesOption(c.hand_over), c.option) << c.hand_over.menu << "," << c.hand_over.option;
+}
+
+TEST(StoredPassword, TrimmedAndUpperCase) {
+  const struct {
+    const char* cell;
+    const char* stored;
+  } cases[] = {
+      {"secret  ", "SECRET"}, {"  ab    ", "AB"}, {"        ", ""}, {"", ""},
+      {"Mi x9!  ", "MI X9!"}, {"ABCDEFGH", "ABCDEFGH"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StoredPassword(c.cell), c.stored) << '"' << c.cell << '"';
+}
+
+TEST(WithChangedPasswords, OnlyTheEditedCellReplacesWhatTheFileHoldsNow) {
+  const StationCountRecord now{"4", "THEIRS", "OTHER"};
+  const struct {
+    PasswordCells cells;
+    StationCountRecord saved;
+  } cases[] = {
+      {{"MINE    ", "MINE    ", "BOSS    ", "BOSS    "}, {"4", "THEIRS", "OTHER"}},
+      {{"MINE    ", "new     ", "BOSS    ", "BOSS    "}, {"4", "NEW", "OTHER"}},
+      {{"MINE    ", "MINE    ", "BOSS    ", "        "}, {"4", "THEIRS", ""}},
+      {{"        ", " x      ", "        ", "y       "}, {"4", "X", "Y"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WithChangedPasswords(now, c.cells), c.saved) << c.cells.manager_now << "/" << c.cells.comptroller_now;
+}
+
+TEST(WithChangedLevels, OnlyTheTypedEntriesReplaceWhatTheFileHoldsNow) {
+  PasswordLevels now;
+  for (auto& menu : now.level) menu.fill(9);
+  LevelChanges changes;
+  changes.Set(5, 1, 1);
+  changes.Set(5, 4, 0);
+  PasswordLevels expected = now;
+  expected.level[4][0] = 1;
+  expected.level[4][3] = 0;
+  EXPECT_EQ(WithChangedLevels(now, changes), expected);
+  EXPECT_EQ(WithChangedLevels(now, LevelChanges{}), now);
+}
+
+// A keyboard that lets another station act just before the n-th key.
+class MeanwhileKeyboard : public platform::Keyboard {
+ public:
+  MeanwhileKeyboard(std::string_view script, int before, std::function<void()> meanwhile)
+      : keys_(script), before_(before), meanwhile_(std::move(meanwhile)) {}
+  platform::KeyStroke WaitKey() override {
+    if (read_++ == before_) meanwhile_();
+    return keys_.WaitKey();
+  }
+
+ private:
+  platform::ScriptedKeyboard keys_;
+  int before_;
+  int read_ = 0;
+  std::function<void()> meanwhile_;
+};
+
+class PasswordScreens : public ::testing::Test {
+ protected:
+  PasswordScreens() {
+    test::LoadDefaultKeyTables(station);
+    ctx.system.text[1] = "ACME CLEANERS";
+    ctx.system.text[7] = " 1";
+    ctx.system.start_date = "01/15/26";
+    ClearFrom(ctx, 1, 1);
+    PutCount({"3", "OLDPASS", "BOSS"});
+    PutDevices(1, {{"13", "", "", "", "", ""}});
+  }
+  void RunUntilWaiting(const std::string& script, const std::function<void()>& screens) {
+    station.keyboard.Type(script);
+    EXPECT_THROW(screens(), platform::KeyboardScriptExhausted);
+  }
+  void RunToEnd(const std::string& script, const std::function<void()>& screens) {
+    station.keyboard.Type(script);
+    EXPECT_NO_THROW(screens());
+    EXPECT_TRUE(station.keyboard.Empty()) << station.keyboard.Remaining() << " keys left";
+  }
+  // The same station with keys that let another station save meanwhile.
+  void RunWithMeanwhile(const std::string& script, int before, const std::function<void()>& meanwhile,
+                        const std::function<void(Context&)>& screens) {
+    MeanwhileKeyboard keys(script, before, meanwhile);
+    Context other(Services{station.terminal, keys, station.clock, station.faults, station.locks, station.starter,
+                           station.printer, {}});
+    other.input.key_tables = ctx.input.key_tables;
+    EXPECT_NO_THROW(screens(other));
+  }
+  std::string Shown(int first, int last) const { return test::ScreenRows(station.terminal.shown, first, last); }
+
+  void PutCount(const StationCountRecord& record) {
+    PeripheralFile(station.files, platform::Access::kReadWrite).WriteCount(record);
+  }
+  void PutDevices(int s, const StationDevicesRecord& record) {
+    PeripheralFile(station.files, platform::Access::kReadWrite).WriteDevices(s, record);
+  }
+  std::string StationRecord(long number) { return station.files.Bytes("C:Qd2.Mas").substr((number - 1) * 64, 64); }
+  std::string& Levels() { return station.files.Bytes("C:Qd4.Mas"); }
+
+  FakeStation station;
+  Context& ctx = station.context;
+};
+
+// ---- passwords
+
+TEST_F(PasswordScreens, PasswordFormShowsOnlyAsterisks) {
+  RunUntilWaiting("secret", [&] { SetPasswords(ctx); });
+  EXPECT_EQ(Shown(7, 25), Golden({
+                              "                        ╓──────────────────────────────────╖",
+                              "                        ║Set Passwords                     ║",
+                              "                        ╟──────────────────────────────────╢",
+                              "                        ║      Manager Password: ******__  ║",
+                              "                        ║                                  ║",
+                              "                        ║  Comptroller Password: ****      ║",
+                              "                        ╙──────────────────────────────────╜",
+                              "", "", "", "", "", "", "", "",
+                              "                                     <Esc>",
+                              "",
+                              "",
+                              "Edit Passwords, then press <Esc>                               Stn: 1   9:30 AM_",
+                          }));
+}
+
+TEST_F(PasswordScreens, StoredPasswordsShowAsOneAsteriskPerCharacter) {
+  RunUntilWaiting("", [&] { SetPasswords(ctx); });
+  EXPECT_EQ(Shown(10, 12), Golden({
+                               "                        ║      Manager Password: *******   ║",
+                               "                        ║                                  ║",
+                               "                        ║  Comptroller Password: ****      ║",
+                           }));
+}
+
+TEST_F(PasswordScreens, SavingWritesRecordOneWithTheStationCountAsItWas) {
+  const struct {
+    const char* keys;
+    StationCountRecord saved;
+  } cases[] = {
+      {"{ESC}", {"3", "OLDPASS", "BOSS"}},
+      {"secret{ENTER}{ESC}", {"3", "SECRET", "BOSS"}},
+      {"  ab  {ENTER}{ESC}", {"3", "AB", "BOSS"}},
+      {"{DOWN}Mgr2{ENTER}{ESC}", {"3", "OLDPASS", "MGR2"}},
+      {" {ENTER}{DOWN} {ENTER}{ESC}", {"3", "", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    PutCount({"3", "OLDPASS", "BOSS"});
+    const std::string devices = StationRecord(2);
+    RunToEnd(c.keys, [&] { SetPasswords(ctx); });
+    EXPECT_EQ(Hex(StationRecord(1)), Hex(EncodeStationCount(c.saved)));
+    EXPECT_EQ(StationRecord(2), devices);
+    EXPECT_EQ(ctx.system.text[10], c.saved.manager_password);
+    EXPECT_EQ(ctx.system.text[11], c.saved.comptroller_password);
+  }
+}
+
+TEST_F(PasswordScreens, PasswordSaveKeepsWhatAnotherStationSavedMeanwhile) {
+  // While this station edits the manager password, another one changes
+  // the comptroller password and its devices.
+  RunWithMeanwhile("new{ENTER}{ESC}", 1, [&] {
+    PutCount({"3", "OLDPASS", "THEIRS"});
+    PutDevices(1, {{"14", "2", "", "", "", ""}});
+  }, [](Context& other) { SetPasswords(other); });
+  EXPECT_EQ(Hex(StationRecord(1)), Hex(EncodeStationCount({"3", "NEW", "THEIRS"})));
+  EXPECT_EQ(Hex(StationRecord(2)), Hex(EncodeStationDevices({{"14", "2", "", "", "", ""}}, 1)));
+}
+
+TEST_F(PasswordScreens, PasswordSaveThatCannotWriteSaysSoAndKeepsTheOldPasswords) {
+  const std::string before = StationRecord(1);
+  ctx.system.text[10] = "OLDPASS";
+  station.faults.RefuseWriting("Qd2.Mas");
+  station.keyboard.Type("1secret{ENTER}{ESC}");
+  EXPECT_THROW(UtilitiesJob(ctx, 3), platform::KeyboardScriptExhausted);
+  const std::string shown = Shown(1, 25);
+  EXPECT_NE(Shown(22, 23).find("Qd2.Mas"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("SECRET"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("secret"), std::string::npos) << shown;
+  EXPECT_EQ(StationRecord(1), before);
+  EXPECT_EQ(ctx.system.text[10], "OLDPASS");
+}
+
+// ---- levels
+
+// Every level 0 but menu 1 entry 1 (2) and menu 5 (7 everywhere), and
+// the unused bytes 0xEE.
+std::string StoredLevels() {
+  PasswordLevels levels;
+  levels.level[0][0] = 2;
+  levels.level[4].fill(7);
+  return EncodePasswordLevels(levels, std::string(128, '\xEE'));
+}
+
+// The stored levels with entries 1 to 4 of menu 5 as given.
+std::string WithMenuFive(std::array<int, 4> first) {
+  std::string bytes = StoredLevels();
+  for (int entry = 0; entry < 4; ++entry) {
+    bytes[80 + 2 * entry] = static_cast<char>(first[entry]);
+    bytes[81 + 2 * entry] = 0;
+  }
+  return bytes;
+}
+
+TEST_F(PasswordScreens, LevelScreenShowsEveryMenusLevels) {
+  Levels() = StoredLevels();
+  RunUntilWaiting("", [&] { SetPasswordLevels(ctx); });
+  EXPECT_EQ(Shown(2, 25), Golden({
+      "╔══════════════════════════════════════════════════════════════════════════════╗",
+      "║                            PASSWORD LEVEL NUMBERS                            ║",
+      "║                                                                              ║",
+      "║                        0 = No Password Required                              ║",
+      "║                        1 = Manager Password Required                         ║",
+      "║                        2 = Comptroller Password Required                     ║",
+      "║                        3 = Both 1 & 2 Required                               ║",
+      "╠══════════════════════════════════════════════════════════════════════════════╣",
+      "║MENU #        1          2          3          4          5          6        ║",
+      "║            Daily       File      Report      A/R       Period    Utilities   ║",
+      "║         Dtrn:2     Cust:0    CustS:0     Post:0     TClk:7    StDev:0        ║",
+      "║         Rtrn:0    Price:0    CustI:0     Bill:0      EOW:7     Oper:0        ║",
+      "║          EOD:0    RCntl:0    OvrDu:0    ACntl:0      EOM:7     Pass:0        ║",
+      "║                   Messg:0    Loctn:0    CredL:0      EOY:7     CInf:0        ║",
+      "║                  SlsTax:0    Aging:0    Terms:0                Recv:0        ║",
+      "║                  DptSls:0    PhyIn:0                           Inst:0        ║",
+      "║                                                                              ║",
+      "╚══════════════════════════════════════════════════════════════════════════════╝",
+      "", "",
+      "                                     <Esc>",
+      "", "",
+      "Select Menu # (1-6) _                                          Stn: 1   9:30 AM",
+  }));
+  // Labels in colour 0, levels in colour 1.
+  EXPECT_EQ(station.terminal.shown.RowAttributes(12),
+            Runs({{0x02, 15}, {0x0F, 1}, {0x02, 10}, {0x0F, 1}, {0x02, 10}, {0x0F, 1}, {0x02, 10}, {0x0F, 1},
+                  {0x02, 10}, {0x0F, 1}, {0x02, 10}, {0x0F, 1}, {0x02, 9}}));
+  EXPECT_EQ(station.terminal.shown.RowAttributes(3).substr(24, 35), Runs({{0x70, 35}}));
+  EXPECT_EQ(station.terminal.shown.RowAttributes(5).substr(24, 35), Runs({{0x70, 35}}));
+}
+
+TEST_F(PasswordScreens, LevelsOfTheChosenMenuLandInTheirBytes) {
+  const struct {
+    const char* keys;
+    std::string saved;
+  } cases[] = {
+      {"{ESC}", StoredLevels()},
+      {"51230{ESC}", WithMenuFive({1, 2, 3, 0})},
+      {"5{ENTER}{ENTER}{ENTER}{ENTER}{ESC}", WithMenuFive({0, 0, 0, 0})},
+      {"5423{ENTER}9{ENTER}8{ENTER}{ESC}", WithMenuFive({2, 3, 0, 0})},  // above 3 is asked again
+      {"70{ENTER}51230{ESC}", WithMenuFive({1, 2, 3, 0})},             // menus outside 1 to 6 too
+      {"5000051230{ESC}", WithMenuFive({1, 2, 3, 0})},                  // the later pass wins
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Levels() = StoredLevels();
+    RunToEnd(c.keys, [&] { SetPasswordLevels(ctx); });
+    EXPECT_EQ(Hex(Levels()), Hex(c.saved));
+  }
+}
+
+TEST_F(PasswordScreens, MenuFiveAsksForFourLevelsAndShowsThemAgain) {
+  Levels() = StoredLevels();
+  RunUntilWaiting("5", [&] { SetPasswordLevels(ctx); });
+  EXPECT_EQ(Shown(22, 22), Golden({"               (0-3) New Password Level Number for this Sub-Menu"}));
+  EXPECT_EQ(station.terminal.shown.cursor_row, 12);
+  station.keyboard = platform::ScriptedKeyboard();
+  RunUntilWaiting("524", [&] { SetPasswordLevels(ctx); });  // 4 is asked for again
+  EXPECT_EQ(station.terminal.shown.cursor_row, 13);
+  EXPECT_EQ(station.terminal.shown.cursor_column, 60);
+  station.keyboard = platform::ScriptedKeyboard();
+  RunUntilWaiting("5123", [&] { SetPasswordLevels(ctx); });
+  EXPECT_EQ(station.terminal.shown.cursor_row, 15);
+  EXPECT_EQ(station.terminal.shown.cursor_column, 60);
+  station.keyboard = platform::ScriptedKeyboard();
+  RunUntilWaiting("51230", [&] { SetPasswordLevels(ctx); });
+  EXPECT_EQ(Shown(12, 16), Golden({
+                               "║         Dtrn:2     Cust:0    CustS:0     Post:0     TClk:1    StDev:0        ║",
+                               "║         Rtrn:0    Price:0    CustI:0     Bill:0      EOW:2     Oper:0        ║",
+                               "║          EOD:0    RCntl:0    OvrDu:0    ACntl:0      EOM:3     Pass:0        ║",
+                               "║                   Messg:0    Loctn:0    CredL:0      EOY:0     CInf:0        ║",
+                               "║                  SlsTax:0    Aging:0    Terms:0                Recv:0        ║",
+                           }));
+}
+
+TEST_F(PasswordScreens, MissingLevelFileShowsZerosAndIsCreatedOnSave) {
+  ASSERT_FALSE(station.files.Exists("Qd4.Mas"));
+  RunUntilWaiting("", [&] { SetPasswordLevels(ctx); });
+  EXPECT_EQ(Shown(12, 12),
+            Golden({"║         Dtrn:0     Cust:0    CustS:0     Post:0     TClk:0    StDev:0        ║"}));
+  EXPECT_FALSE(station.files.Exists("Qd4.Mas"));
+  station.keyboard = platform::ScriptedKeyboard();
+  RunToEnd("{ESC}", [&] { SetPasswordLevels(ctx); });
+  EXPECT_EQ(Hex(Levels()), Hex(std::string(128, '\0')));
+}
+
+TEST_F(PasswordScreens, LevelSaveKeepsTheEntriesAnotherStationSavedMeanwhile) {
+  Levels() = StoredLevels();
+  RunWithMeanwhile("51230{ESC}", 1, [&] {
+    std::string theirs = StoredLevels();
+    theirs[0] = 3;   // menu 1 entry 1
+    theirs[80] = 2;  // menu 5 entry 1, which this station types anew
+    Levels() = theirs;
+  }, [](Context& other) { SetPasswordLevels(other); });
+  std::string expected = WithMenuFive({1, 2, 3, 0});
+  expected[0] = 3;
+  EXPECT_EQ(Hex(Levels()), Hex(expected));
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,87 @@
+// QUTIL as the menu program starts it: the hand-over picks the job, the
+// passwords are typed hidden and stored upper case, the levels land in
+// their bytes, and the program hands back to QMENU.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/record.h"
+#include "tests/e2e/tmux_session.h"
+
+namespace qor::e2e {
+namespace {
+
+std::string HandOver(int menu, int option) {
+  std::string record = {static_cast<char>(menu), 0, static_cast<char>(option), 0};
+  record.resize(128, '\0');
+  return record;
+}
+
+class UtilitiesEndToEnd : public ::testing::Test {
+ protected:
+  UtilitiesEndToEnd() { shop_.FakeProgram("QMENU"); }
+  TmuxSession StartWith(int menu, int option) {
+    WriteFile(shop_.File("TCALL.1"), HandOver(menu, option));
+    return shop_.Start("QUTIL");
+  }
+  ScratchInstallation shop_;
+};
+
+TEST_F(UtilitiesEndToEnd, PasswordsAreTypedHiddenAndStoredUpperCase) {
+  const std::string stations = RecordReader(ReadFile(shop_.File("Qd2.Mas")).substr(0, 64), "Qd2.Mas", 1).Text();
+  TmuxSession session = StartWith(6, 3);
+  ASSERT_TRUE(session.WaitFor("Set Password Levels")) << session.ScreenText();
+  session.Type("1");
+  ASSERT_TRUE(session.WaitFor("Edit Passwords, then press <Esc>")) << session.ScreenText();
+  session.Type("secret");
+  session.Key("Enter");
+  session.Key("Down");
+  session.Type("  boss");
+  session.Key("Enter");
+  ASSERT_TRUE(session.WaitFor("Comptroller Password: ****")) << session.ScreenText();
+  EXPECT_TRUE(session.WaitFor("Manager Password: ******")) << session.ScreenText();
+  const std::string screen = session.ScreenText();
+  EXPECT_EQ(screen.find("secret"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("boss"), std::string::npos) << screen;
+  session.Key("Escape");
+  ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
+  session.Key("Escape");
+  EXPECT_EQ(session.WaitForExit(), 0) << session.ScreenText();
+  EXPECT_EQ(shop_.Started(), std::vector<std::string>{"QMENU in " + shop_.path()});
+  EXPECT_EQ(ReadFile(shop_.File("Qd2.Mas")).substr(0, 64),
+            RecordWriter("Qd2.Mas", 1, 64).Text(stations).Text("SECRET").Text("BOSS").Bytes());
+}
+
+TEST_F(UtilitiesEndToEnd, LevelsOfMenuFiveLandInTheirBytes) {
+  TmuxSession session = StartWith(6, 3);
+  ASSERT_TRUE(session.WaitFor("Set Password Levels")) << session.ScreenText();
+  session.Type("2");
+  ASSERT_TRUE(session.WaitFor("Select Menu # (1-6)")) << session.ScreenText();
+  session.Type("5");
+  ASSERT_TRUE(session.WaitFor("New Password Level Number")) << session.ScreenText();
+  session.Type("1230");
+  ASSERT_TRUE(session.WaitFor("EOY:0")) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor("TClk:1")) << session.ScreenText();
+  session.Key("Escape");
+  ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
+  session.Key("Escape");
+  EXPECT_EQ(session.WaitForExit(), 0) << session.ScreenText();
+  std::string levels(128, '\0');
+  levels[80] = 1;
+  levels[82] = 2;
+  levels[84] = 3;
+  EXPECT_EQ(ReadFile(shop_.File("Qd4.Mas")), levels);
+}
+
+TEST_F(UtilitiesEndToEnd, OperatorOptionAndUnknownPairsHandBackToTheMenu) {
+  for (const auto& [menu, option] : {std::pair{6, 2}, std::pair{6, 4}, std::pair{5, 1}}) {
+    SCOPED_TRACE(std::to_string(menu) + "," + std::to_string(option));
+    TmuxSession session = StartWith(menu, option);
+    EXPECT_EQ(session.WaitForExit(), 0) << session.ScreenText();
+  }
+  EXPECT_EQ(shop_.Started(), std::vector<std::string>(3, "QMENU in " + shop_.path()));
+}
+
+}  // namespace
+}  // namespace qor::e2e
