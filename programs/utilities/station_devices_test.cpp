@@ -1,0 +1,205 @@
+#include "programs/utilities/station_devices.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "context/fake_station.h"
+#include "devices/printer_types.h"
+#include "forms/test_support.h"
+#include "programs/utilities/utilities.h"
+#include "screen/screen.h"
+
+namespace qor {
+namespace {
+
+using test::Golden;
+
+// A record as the file keeps it: each text as its length byte and its
+// characters, the rest zero bytes.
+std::string RecordOf(std::initializer_list<std::string_view> items) {
+  std::string bytes;
+  for (std::string_view item : items) {
+    bytes += static_cast<char>(item.size());
+    bytes += item;
+  }
+  bytes.resize(kStationRecordLength, '\0');
+  return bytes;
+}
+
+// A keyboard that lets something else happen just before the program
+// reads key number `at` (counting from 0): another station's job, say.
+class KeyboardWithInterlude : public platform::ScriptedKeyboard {
+ public:
+  platform::KeyStroke WaitKey() override {
+    if (keys_read_++ == at && interlude) interlude();
+    return ScriptedKeyboard::WaitKey();
+  }
+  int at = -1;
+  std::function<void()> interlude;
+
+ private:
+  int keys_read_ = 0;
+};
+
+class StationDevices : public ::testing::Test {
+ protected:
+  explicit StationDevices(platform::LockTable* locks = nullptr) : station({}, locks) {
+    test::LoadDefaultKeyTables(station);
+    ClearFrom(ctx, 1, 1);
+  }
+
+  // An installation of `stations` stations, each with the given items.
+  void Install(int stations, const StationDevicesRecord& devices) {
+    ctx.system.text[6] = std::to_string(stations);
+    PeripheralFile file(station.files, platform::Access::kReadWrite);
+    file.WriteCount({std::to_string(stations), "BOSS", "AUDIT"});
+    for (int s = 1; s <= stations; ++s) file.WriteDevices(s, devices);
+  }
+  std::string& File() { return station.files.Bytes("C:Qd2.Mas"); }
+  std::string Record(long number) { return File().substr((number - 1) * kStationRecordLength, kStationRecordLength); }
+
+  void RunUntilWaiting(const std::string& script) {
+    station.keyboard.Type(script);
+    EXPECT_THROW(AssignStationDevices(ctx), platform::KeyboardScriptExhausted);
+  }
+  void RunToEnd(const std::string& script) {
+    station.keyboard.Type(script);
+    EXPECT_NO_THROW(AssignStationDevices(ctx));
+    EXPECT_TRUE(station.keyboard.Empty()) << station.keyboard.Remaining() << " keys left";
+    EXPECT_TRUE(station.locks.Logged().empty());
+  }
+  std::string Shown(int first, int last) const { return test::ScreenRows(station.terminal.shown, first, last); }
+
+  FakeStation station;
+  Context& ctx = station.context;
+};
+
+const StationDevicesRecord kAsWritten{{"09", "", "0", "20", "00", "X7"}};
+
+// ---- reading the items
+
+TEST(DeviceNames, AnItemIsReadByItsValue) {
+  FakeStation station;
+  FillDeviceNames(station.context);
+  const struct {
+    std::string_view item;
+    std::string name;
+  } cases[] = {
+      {"9", "IBM Printer/80   "}, {"09", "IBM Printer/80   "}, {" 9", "IBM Printer/80   "},
+      {"", "None or External "},  {"0", "None or External "},  {"00", "None or External "},
+      {"21", "MSI Datawand     "}, {"13", "Standard Printer "}, {"14", ""}, {"19", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DeviceNameOf(station.context.printer, c.item), c.name) << '"' << c.item << '"';
+}
+
+TEST(PortList, HeadingAndRows) {
+  FakeStation station;
+  FillDeviceNames(station.context);
+  EXPECT_EQ(PortListHeading(12), "Station #12                    ");
+  const std::array<std::string, kStationPorts> expected = {
+      "1  PRINTER: IBM Printer/80   ", "2     COM1: None or External ", "3     COM2: None or External ",
+      "4     COM3: Cash Drawer      ", "5     COM4: None or External "};
+  EXPECT_EQ(PortListRows(station.context.printer, kAsWritten), expected);
+}
+
+TEST(InstallationStations, CountOutsideOneToTwentyIsTheNearest) {
+  FakeStation station;
+  for (auto [text, stations] : {std::pair{"5", 5}, {"20", 20}, {"0", 1}, {"", 1}, {"35", 20}}) {
+    station.context.system.text[6] = text;
+    EXPECT_EQ(InstallationStations(station.context), stations) << text;
+  }
+}
+
+// ---- screens
+
+TEST_F(StationDevices, OneStationGoesStraightToItsPorts) {
+  Install(1, kAsWritten);
+  RunUntilWaiting("");
+  EXPECT_EQ(Shown(9, 25), Golden({
+                              "                      ┌──────────────────────────────┐",
+                              "                      │Station #1                    │",
+                              "                      ├──────────────────────────────┤",
+                              "                      │1  PRINTER: IBM Printer/80    │",
+                              "                      │2     COM1: None or External  │",
+                              "                      │3     COM2: None or External  │",
+                              "                      │4     COM3: Cash Drawer       │",
+                              "                      │5     COM4: None or External  │",
+                              "                      └──────────────────────────────┘",
+                              "",
+                              "",
+                              "",
+                              "",
+                              "                                     <Esc>",
+                              "",
+                              "",
+                              "Select Station Port                                            Stn:   9:30 AM  _",
+                          }));
+}
+
+TEST_F(StationDevices, ThePrinterPortOffersPrintersAndTheSerialPortsSerialDevices) {
+  const struct {
+    std::string_view port_key;
+    std::string rows_4_to_21;
+    std::string prompt;
+  } cases[] = {
+      {"1",
+       Golden({
+           "                                                         ┌────────────────────┐",
+           "                                                         │Parallel Printers   │",
+           "                                                         ├────────────────────┤",
+           "                                                         │A  IBM Printer/80   │",
+           "                                                         │B  IBM Printer/132  │",
+           "                      ┌──────────────────────────────┐   │C  Epson FX80/100   │",
+           "                      │Station #1                    │   │D  Dataproducts 8012│",
+           "                      ├──────────────────────────────┤   │E  Dataproducts 8010│",
+           "                      │1  PRINTER: IBM Printer/80    │   │F  Dataproducts 8020│",
+           "                      │2     COM1: None or External  │   │G  Okidata Microline│",
+           "                      │3     COM2: None or External  │   │H  Okidata 2410/80  │",
+           "                      │4     COM3: Cash Drawer       │   │I  Okidata 2410/132 │",
+           "                      │5     COM4: None or External  │   │J  Okidata Laserline│",
+           "                      └──────────────────────────────┘   │K  HP LaserJet +    │",
+           "                                                         │L  Standard Printer │",
+           "                                                         │M  None or External │",
+           "                                                         └────────────────────┘",
+           "",
+       }),
+       "Select From Parallel Printers                                  Stn:   9:30 AM  _"},
+      {"5",
+       Golden({
+           "                                                         ┌────────────────────┐",
+           "                                                         │Serial Devices      │",
+           "                                                         ├────────────────────┤",
+           "                                                         │A  None or External │",
+           "                                                         │B  Cash Drawer      │",
+           "                      ┌──────────────────────────────┐   │C  MSI Datawand     │",
+           "                      │Station #1                    │   │D  Tag Printer      │",
+           "                      ├──────────────────────────────┤   │E  Reserved         │",
+           "                      │1  PRINTER: IBM Printer/80    │   │F  Saratoga         │",
+           "                      │2     COM1: None or External  │   │G  Speed Check      │",
+           "                      │3     COM2: None or External  │   └────────────────────┘",
+           "                      │4     COM3: Cash Drawer       │",
+           "                      │5     COM4: None or External  │",
+           "                      └──────────────────────────────┘",
+           "",
+           "",
+           "",
+           "",
+       }),
+       "Select From Serial Devices                                     Stn:   9:30 AM  _"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.port_key);
+    ClearFrom(ctx, 1, 1);
+    Install(1, kAsWritten);
+    RunUntilWaiting(std::string(c.port_key));
+    EXPECT_EQ(Shown(4, 21), c.rows_4_to_21);
+    EXPECT_EQ(Shown(25, 25), Golden({c.prompt}));
+  }
+}
+
+}  // namespace
+}  // namespace qor
