@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <tuple>
 
 #include "context/fake_station.h"
 #include "devices/printer_types.h"
@@ -198,6 +199,119 @@ TEST_F(StationDevices, ThePrinterPortOffersPrintersAndTheSerialPortsSerialDevice
     RunUntilWaiting(std::string(c.port_key));
     EXPECT_EQ(Shown(4, 21), c.rows_4_to_21);
     EXPECT_EQ(Shown(25, 25), Golden({c.prompt}));
+  }
+}
+
+TEST_F(StationDevices, StationMenuPagesFromEightStations) {
+  const struct {
+    int stations;
+    std::string rows_9_to_21;
+    std::string message;
+  } cases[] = {
+      {12, Golden({
+                   "┌────────────────┐",
+                   "│Network Stations│",
+                   "├────────────────┤",
+                   "│A   Station #1  │",
+                   "│B   Station #2  │",
+                   "│C   Station #3  │",
+                   "│D   Station #4  │",
+                   "│E   Station #5  │",
+                   "│F   Station #6  │",
+                   "│G   Station #7  │",
+                   "│H   Station #8  │",
+                   "└────────────────┘",
+                   "",
+               }), "                          <PgUp>    <PgDn>     <Esc>"},
+      {8, Golden({
+                   "┌────────────────┐",
+                   "│Network Stations│",
+                   "├────────────────┤",
+                   "│A   Station #1  │",
+                   "│B   Station #2  │",
+                   "│C   Station #3  │",
+                   "│D   Station #4  │",
+                   "│E   Station #5  │",
+                   "│F   Station #6  │",
+                   "│G   Station #7  │",
+                   "│H   Station #8  │",
+                   "└────────────────┘",
+                   "",
+               }), "                          <PgUp>    <PgDn>     <Esc>"},
+      {5, Golden({
+                   "┌────────────────┐",
+                   "│Network Stations│",
+                   "├────────────────┤",
+                   "│A   Station #1  │",
+                   "│B   Station #2  │",
+                   "│C   Station #3  │",
+                   "│D   Station #4  │",
+                   "│E   Station #5  │",
+                   "└────────────────┘",
+                   "",
+                   "",
+                   "",
+                   "",
+               }), "                                       <Esc>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stations);
+    ClearFrom(ctx, 1, 1);
+    Install(c.stations, kAsWritten);
+    RunUntilWaiting("");
+    EXPECT_EQ(Shown(9, 21), c.rows_9_to_21);
+    EXPECT_EQ(Shown(22, 22), Golden({c.message}));
+    EXPECT_EQ(Shown(25, 25), Golden({"Select Station To Assign                                       Stn:   9:30 AM  _"}));
+  }
+}
+
+TEST_F(StationDevices, BackFromAStationTheBarIsOnItWithTheSameRowsShown) {
+  Install(12, kAsWritten);
+  RunUntilWaiting("{PGDN}{ENTER}{ESC}");
+  EXPECT_EQ(Shown(9, 21), Golden({
+                   "┌────────────────┐",
+                   "│Network Stations│",
+                   "├────────────────┤",
+                   "│E   Station #5  │",
+                   "│F   Station #6  │",
+                   "│G   Station #7  │",
+                   "│H   Station #8  │",
+                   "│I   Station #9  │",
+                   "│J   Station #10 │",
+                   "│K   Station #11 │",
+                   "│L   Station #12 │",
+                   "└────────────────┘",
+                   "",
+               }));
+  EXPECT_EQ(std::tuple(ctx.grid.top_row, ctx.grid.bottom_row, ctx.grid.row), std::tuple(5, 12, 12));
+}
+
+// ---- what the choices write
+
+TEST_F(StationDevices, AChoiceWritesOnlyTheRecordOfItsStation) {
+  const struct {
+    int stations;
+    std::string script;
+    int station;  // whose record changes; 0 none
+    std::string record;
+  } cases[] = {
+      {1, "3C{ESC}", 1, RecordOf({"09", "", "21", "20", "00", "X7"})},       // COM2 the wand
+      {1, "1M{ESC}", 1, RecordOf({"0", "", "0", "20", "00", "X7"})},         // no printer
+      {1, "1A{ESC}", 1, RecordOf({"9", "", "0", "20", "00", "X7"})},         // chosen anew: digits as written
+      {1, "2G5F{ESC}", 1, RecordOf({"09", "24", "0", "20", "23", "X7"})},    // two ports, one visit each
+      {1, "1{ESC}{ESC}", 0, ""},                                             // Esc on the list
+      {1, "4B{ESC}", 0, ""},                                                 // the code it had
+      {5, "C1B{ESC}{ESC}", 3, RecordOf({"10", "", "0", "20", "00", "X7"})},  // station 3 by its letter
+      {12, "L2B{ESC}{ESC}", 12, RecordOf({"09", "20", "0", "20", "00", "X7"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    station.files.Remove("C:Qd2.Mas");
+    Install(c.stations, kAsWritten);
+    std::string expected = File();
+    if (c.station > 0) expected.replace(c.station * kStationRecordLength, kStationRecordLength, c.record);
+    RunToEnd(c.script);
+    EXPECT_EQ(Hex(File()), Hex(expected));
   }
 }
 
