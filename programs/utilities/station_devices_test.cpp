@@ -315,5 +315,77 @@ TEST_F(StationDevices, AChoiceWritesOnlyTheRecordOfItsStation) {
   }
 }
 
+// ---- other stations meanwhile
+
+// A station whose keyboard lets another station work between two keys.
+struct StationWithInterlude {
+  explicit StationWithInterlude(platform::LockTable& locks)
+      : station({}, &locks),
+        ctx(Services{station.terminal, keys, station.clock, station.faults, station.locks, station.starter,
+                     station.printer, {}}) {
+    station.files.ReplaceText("Qd3.Mas", test::kDefaultKeyTables);
+    LoadKeyTables(ctx, "Qd3.Mas");
+    ClearFrom(ctx, 1, 1);
+  }
+  void Install(int stations, const StationDevicesRecord& devices) {
+    ctx.system.text[6] = std::to_string(stations);
+    PeripheralFile file(station.files, platform::Access::kReadWrite);
+    file.WriteCount({std::to_string(stations), "BOSS", "AUDIT"});
+    for (int s = 1; s <= stations; ++s) file.WriteDevices(s, devices);
+  }
+  FakeStation station;
+  KeyboardWithInterlude keys;
+  Context ctx;
+};
+
+TEST(TwoStations, TheSecondFindsThePeripheralFileLockedWhileTheFirstAssigns) {
+  platform::LockTable locks;
+  StationWithInterlude first(locks);
+  StationWithInterlude second(locks);
+  first.Install(2, kAsWritten);
+  second.Install(2, kAsWritten);
+  const std::string second_file = second.station.files.Bytes("C:Qd2.Mas");
+  std::string shown_to_second;
+  first.keys.at = 1;  // in the first station's port menu
+  first.keys.interlude = [&] {
+    second.keys.Type("{ESC}");
+    AssignStationDevices(second.ctx);
+    shown_to_second = test::ScreenRows(second.station.terminal.shown, 25, 25);
+    EXPECT_TRUE(second.station.locks.Logged().empty());
+    EXPECT_TRUE(second.keys.Empty());
+  };
+  first.keys.Type("A{ESC}{ESC}");
+  AssignStationDevices(first.ctx);
+  EXPECT_EQ(shown_to_second, Golden({"  * Peripheral File Locked * ...Press <Esc>   _"}));
+  EXPECT_EQ(second.station.files.Bytes("C:Qd2.Mas"), second_file);
+  EXPECT_TRUE(first.station.locks.Logged().empty());
+
+  // Once the first has left, the second gets its station menu.
+  second.keys.Type("{ESC}");
+  AssignStationDevices(second.ctx);
+  EXPECT_EQ(test::ScreenRows(second.station.terminal.shown, 25, 25),
+            Golden({"Select Station To Assign                                       Stn:   9:30 AM  _"}));
+}
+
+TEST(TwoStations, ADeviceSaveKeepsWhatOthersWroteMeanwhile) {
+  platform::LockTable locks;
+  StationWithInterlude first(locks);
+  first.Install(1, kAsWritten);
+  first.keys.at = 1;  // the records were read; the device list is next
+  first.keys.interlude = [&] {
+    PeripheralFile file(first.station.files, platform::Access::kReadWrite);
+    file.WriteCount({"1", "NEWBOSS", "AUDIT"});  // a password changed at another station
+    StationDevicesRecord devices = kAsWritten;
+    devices.item[5] = "Y8";
+    file.WriteDevices(1, devices);
+  };
+  first.keys.Type("3C{ESC}");
+  AssignStationDevices(first.ctx);
+  const std::string& file = first.station.files.Bytes("C:Qd2.Mas");
+  EXPECT_EQ(Hex(file.substr(0, kStationRecordLength)), Hex(RecordOf({"1", "NEWBOSS", "AUDIT"})));
+  EXPECT_EQ(Hex(file.substr(kStationRecordLength, kStationRecordLength)),
+            Hex(RecordOf({"09", "", "21", "20", "00", "Y8"})));
+}
+
 }  // namespace
 }  // namespace qor
