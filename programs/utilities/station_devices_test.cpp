@@ -315,6 +315,32 @@ TEST_F(StationDevices, AChoiceWritesOnlyTheRecordOfItsStation) {
   }
 }
 
+// ---- failures
+
+TEST_F(StationDevices, AFailedWriteSaysSoAndTheListKeepsWhatTheFileHolds) {
+  Install(1, kAsWritten);
+  const std::string before = File();
+  station.faults.FailCall(platform::FileCall::kWrite, 1);
+  RunUntilWaiting("3C");
+  EXPECT_EQ(Shown(22, 22), Golden({"         File Qd2.Mas: cannot write record 2: No space left on device"}));
+  EXPECT_EQ(File(), before);
+
+  ClearFrom(ctx, 1, 1);
+  station.faults.FailCall(platform::FileCall::kWrite, 1);
+  RunUntilWaiting("3C{ESC}");
+  EXPECT_EQ(Shown(14, 14), Golden({"                      │3     COM2: None or External  │"}));
+  EXPECT_EQ(File(), before);
+  EXPECT_TRUE(station.locks.Logged().empty());
+}
+
+TEST_F(StationDevices, ADamagedStationRecordIsNamedAndTheLockReleased) {
+  Install(2, kAsWritten);
+  File()[2 * kStationRecordLength] = 70;  // station 2's first item runs past its record
+  RunUntilWaiting("");
+  EXPECT_EQ(Shown(22, 22), Golden({"      Damaged record 3 of Qd2.Mas: a text runs past the record at byte 1"}));
+  RunToEnd("{ESC}");
+}
+
 // ---- other stations meanwhile
 
 // A station whose keyboard lets another station work between two keys.
