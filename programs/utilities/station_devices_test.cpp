@@ -310,8 +310,10 @@ TEST_F(StationDevices, AChoiceWritesOnlyTheRecordOfItsStation) {
     Install(c.stations, kAsWritten);
     std::string expected = File();
     if (c.station > 0) expected.replace(c.station * kStationRecordLength, kStationRecordLength, c.record);
+    ctx.system.text[8] = "090000200000";  // this program's own codes: read at its start only
     RunToEnd(c.script);
     EXPECT_EQ(Hex(File()), Hex(expected));
+    EXPECT_EQ(ctx.system.text[8], "090000200000");
   }
 }
 
