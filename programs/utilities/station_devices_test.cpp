@@ -30,6 +30,14 @@ std::string RecordOf(std::initializer_list<std::string_view> items) {
   return bytes;
 }
 
+// An installation of `stations` stations, each with the given items.
+void Install(Context& ctx, platform::FileSystem& files, int stations, const StationDevicesRecord& devices) {
+  ctx.system.text[6] = std::to_string(stations);
+  PeripheralFile file(files, platform::Access::kReadWrite);
+  file.WriteCount({std::to_string(stations), "BOSS", "AUDIT"});
+  for (int s = 1; s <= stations; ++s) file.WriteDevices(s, devices);
+}
+
 // A keyboard that lets something else happen just before the program
 // reads key number `at` (counting from 0): another station's job, say.
 class KeyboardWithInterlude : public platform::ScriptedKeyboard {
@@ -47,17 +55,13 @@ class KeyboardWithInterlude : public platform::ScriptedKeyboard {
 
 class StationDevices : public ::testing::Test {
  protected:
-  explicit StationDevices(platform::LockTable* locks = nullptr) : station({}, locks) {
+  StationDevices() {
     test::LoadDefaultKeyTables(station);
     ClearFrom(ctx, 1, 1);
   }
 
-  // An installation of `stations` stations, each with the given items.
   void Install(int stations, const StationDevicesRecord& devices) {
-    ctx.system.text[6] = std::to_string(stations);
-    PeripheralFile file(station.files, platform::Access::kReadWrite);
-    file.WriteCount({std::to_string(stations), "BOSS", "AUDIT"});
-    for (int s = 1; s <= stations; ++s) file.WriteDevices(s, devices);
+    qor::Install(ctx, station.files, stations, devices);
   }
   std::string& File() { return station.files.Bytes("C:Qd2.Mas"); }
   std::string Record(long number) { return File().substr((number - 1) * kStationRecordLength, kStationRecordLength); }
@@ -356,10 +360,7 @@ struct StationWithInterlude {
     ClearFrom(ctx, 1, 1);
   }
   void Install(int stations, const StationDevicesRecord& devices) {
-    ctx.system.text[6] = std::to_string(stations);
-    PeripheralFile file(station.files, platform::Access::kReadWrite);
-    file.WriteCount({std::to_string(stations), "BOSS", "AUDIT"});
-    for (int s = 1; s <= stations; ++s) file.WriteDevices(s, devices);
+    qor::Install(ctx, station.files, stations, devices);
   }
   FakeStation station;
   KeyboardWithInterlude keys;
