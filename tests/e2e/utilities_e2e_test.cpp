@@ -83,5 +83,45 @@ TEST_F(UtilitiesEndToEnd, OperatorOptionAndUnknownPairsHandBackToTheMenu) {
   EXPECT_EQ(shop_.Started(), std::vector<std::string>(3, "QMENU in " + shop_.path()));
 }
 
+// Two stations of the demo shop: while station 2 assigns devices, station
+// 3 meets the peripheral file locked; station 2 puts the wand on COM2.
+TEST(UtilitiesStations, TheSecondStationMeetsThePeripheralFileLockedAndTheWandLandsOnCom2) {
+  ScratchInstallation shop(true);
+  shop.FakeProgram("QMENU");
+  WriteFile(shop.File("TCALL.2"), HandOver(6, 1));
+  WriteFile(shop.File("TCALL.3"), HandOver(6, 1));
+  TmuxSession first = shop.Start("QUTIL", {{"QOR_STATION", "2"}});
+  ASSERT_TRUE(first.WaitFor("Select Option")) << first.ScreenText();
+  first.Type("1");
+  ASSERT_TRUE(first.WaitFor("Select Station To Assign")) << first.ScreenText();
+
+  TmuxSession second = shop.Start("QUTIL", {{"QOR_STATION", "3"}});
+  ASSERT_TRUE(second.WaitFor("Select Option")) << second.ScreenText();
+  second.Type("1");
+  ASSERT_TRUE(second.WaitFor("* Peripheral File Locked *")) << second.ScreenText();
+
+  first.Type("B");
+  ASSERT_TRUE(first.WaitFor("Select Station Port")) << first.ScreenText();
+  first.Type("3");
+  ASSERT_TRUE(first.WaitFor("Select From Serial Devices")) << first.ScreenText();
+  first.Type("C");
+  ASSERT_TRUE(first.WaitFor("Select Station Port")) << first.ScreenText();
+  first.Key("Escape");
+  ASSERT_TRUE(first.WaitFor("Select Station To Assign")) << first.ScreenText();
+  first.Key("Escape");
+  ASSERT_TRUE(first.WaitFor("Select Option")) << first.ScreenText();
+  first.Key("Escape");
+  EXPECT_EQ(first.WaitForExit(), 0) << first.ScreenText();
+  second.Key("Escape");
+  ASSERT_TRUE(second.WaitFor("Select Option")) << second.ScreenText();
+  second.Key("Escape");
+  EXPECT_EQ(second.WaitForExit(), 0) << second.ScreenText();
+
+  RecordReader station_two(ReadFile(shop.File("Qd2.Mas")).substr(2 * 64, 64), "Qd2.Mas", 3);
+  station_two.Text();  // the printer
+  station_two.Text();  // COM1
+  EXPECT_EQ(station_two.Text(), "21") << "the wand on COM2";
+}
+
 }  // namespace
 }  // namespace qor::e2e
