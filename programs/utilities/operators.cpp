@@ -1,4 +1,5 @@
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,13 +42,6 @@ int IdOf(const std::string& cell) {
     if (c >= '0' && c <= '9' && id <= kOperatorHighestId) id = id * 10 + (c - '0');
   }
   return id > kOperatorHighestId ? 0 : id;
-}
-
-OperatorSlot SlotOf(const FormCells& cells) {
-  OperatorSlot slot;
-  slot.text = JustifyLeft(kJustifyText, 4, 0, cells.initials) + JustifyLeft(kJustifyText, kNameLength, 0, cells.name);
-  slot.id = IdOf(cells.id);
-  return slot;
 }
 
 void BuildForm(GridValues& grid, const OperatorList& slots) {
@@ -126,27 +120,49 @@ bool LoadOperators(Context& ctx, const std::string& name, CheckedOperatorFile& r
   return true;
 }
 
-// The slots whose cells the user changed, by slot number.
-std::map<int, OperatorSlot> ChangedSlots(const GridValues& grid, const OperatorList& loaded) {
-  std::map<int, OperatorSlot> changed;
+// The cells the user changed in one slot; the others are not this
+// station's to write.
+struct SlotChanges {
+  std::optional<std::string> initials, name, id;
+};
+
+// The slots with cells the user changed, by slot number.
+std::map<int, SlotChanges> ChangedSlots(const GridValues& grid, const OperatorList& loaded) {
+  std::map<int, SlotChanges> changed;
   for (int row = 1; row <= kOperatorSlots; ++row) {
-    const FormCells cells = CellsOf(grid, row);
-    if (!(cells == CellsOf(loaded[row - 1]))) changed[row] = SlotOf(cells);
+    const FormCells now = CellsOf(grid, row);
+    const FormCells was = CellsOf(loaded[row - 1]);
+    SlotChanges slot;
+    if (now.initials != was.initials) slot.initials = now.initials;
+    if (now.name != was.name) slot.name = now.name;
+    if (now.id != was.id) slot.id = now.id;
+    if (slot.initials || slot.name || slot.id) changed[row] = slot;
   }
   return changed;
 }
 
-// Writes the 40 slots as the file holds them now with this station's
-// changes over them, under the file's lock, so that what another station
+// The slot as the file holds it with the changed cells over it; a line
+// that could not be read counts as an empty slot.
+OperatorSlot Changed(OperatorSlot slot, const SlotChanges& changes) {
+  if (!slot.unread_line.empty()) slot = OperatorSlot{};
+  const std::string initials = changes.initials ? *changes.initials : OperatorInitials(slot);
+  const std::string name = changes.name ? *changes.name : OperatorName(slot);
+  slot.text = JustifyLeft(kJustifyText, 4, 0, initials) + JustifyLeft(kJustifyText, kNameLength, 0, name);
+  if (changes.id) slot.id = IdOf(*changes.id);
+  return slot;
+}
+
+// Writes the 40 slots as the file holds them now with the cells this
+// station changed over them, under the file's lock, so that what another station
 // saved meanwhile in other slots is kept; the new file replaces the old in
 // one step.
-void SaveOperators(Context& ctx, const std::string& name, const std::map<int, OperatorSlot>& changed) {
+void SaveOperators(Context& ctx, const std::string& name, const std::map<int, SlotChanges>& changed) {
   LogRecordLock(ctx, name, 1);
   LockLoggedRecords(ctx, 1);
   platform::SaveGuard hold_hang_up;
   try {
     OperatorList now = ReadOperators(ctx.services.files, name).slots;
-    for (const auto& [slot, value] : changed) now[slot - 1] = value;
+    for (const auto& [slot, changes] : changed) now[slot - 1] = Changed(now[slot - 1], changes);
     ctx.services.files.ReplaceText(name, FormatOperatorFile(now));
   } catch (...) {
     ClearRecordLocks(ctx);

@@ -111,8 +111,10 @@ TEST_F(Operators, LeavingSavesExactlyFortyLinesWithWhatTheUserChanged) {
     std::string saved;
   } cases[] = {
       {"unchanged: the short file becomes 40 lines", "{ESC}", kShortFile + EmptyLines(37)},
-      {"a changed slot loses its fourth initial", "{DOWN}{RIGHT}Maria{ENTER}{ESC}",
-       john + Line("DEF Maria           ", 7) + hal + EmptyLines(37)},
+      {"edited initials lose the fourth", "{DOWN}DEX{ENTER}{ESC}",
+       john + Line("DEX Mary Jones      ", 7) + hal + EmptyLines(37)},
+      {"a new name keeps four initials", "{DOWN}{RIGHT}Maria{ENTER}{ESC}",
+       john + Line("DEFGMaria           ", 7) + hal + EmptyLines(37)},
       {"new initials", "XY{ENTER}{ESC}", Line("XY  John Smith      ", 12) + mary + hal + EmptyLines(37)},
       {"an id for an empty slot", "{DOWN}{DOWN}{DOWN}{RIGHT}{RIGHT}5{ENTER}{ESC}",
        kShortFile + Line(std::string(20, ' '), 5) + EmptyLines(36)},
@@ -222,7 +224,7 @@ std::string AfterTwoStations(const std::string& station_2_keys, const std::strin
   return second.files.Bytes(kOperatorFile);
 }
 
-TEST(OperatorSave, TwoStationsKeepEachOthersSlotsAndTheLaterSaveWinsASlot) {
+TEST(OperatorSave, TwoStationsKeepEachOthersCellsAndTheLaterSaveWinsACell) {
   const std::string john = Line("ABC John Smith      ", 12);
   const std::string mary = Line("DEFGMary Jones      ", 7);
   const std::string hal = Line("H   Hal             ", 300);
@@ -237,10 +239,10 @@ TEST(OperatorSave, TwoStationsKeepEachOthersSlotsAndTheLaterSaveWinsASlot) {
       {"different slots", "XY{ENTER}{ESC}", "{PGDN}{PGDN}ZZ{ENTER}{ESC}",
        Line("XY  John Smith      ", 12) + mary + hal + EmptyLines(36) + Line("ZZ                  ", 0)},
       {"different slots, one far down", "{PGDN}ZZ{ENTER}{ESC}", "{DOWN}{RIGHT}{RIGHT}8{ENTER}{ESC}",
-       john + Line("DEF Mary Jones      ", 8) + hal + EmptyLines(12) + Line("ZZ                  ", 0) +
+       john + Line("DEFGMary Jones      ", 8) + hal + EmptyLines(12) + Line("ZZ                  ", 0) +
            EmptyLines(24)},
       {"the same slot, other cells", "XY{ENTER}{ESC}", "{RIGHT}{RIGHT}99{ENTER}{ESC}",
-       Line("ABC John Smith      ", 99) + mary + hal + EmptyLines(37)},
+       Line("XY  John Smith      ", 99) + mary + hal + EmptyLines(37)},
       {"the same cell", "XY{ENTER}{ESC}", "QQ{ENTER}{ESC}",
        Line("QQ  John Smith      ", 12) + mary + hal + EmptyLines(37)},
   };
