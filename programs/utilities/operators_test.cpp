@@ -155,6 +155,27 @@ TEST_F(Operators, UnreadLinesAreNamedShowEmptyAndAreKeptUnlessTheirSlotIsEdited)
                                                     Line("AL                  ", 0) + EmptyLines(35));
 }
 
+TEST_F(Operators, TheUnreadLinesMessageFitsItsTwoRows) {
+  std::string every_line;
+  for (int n = 0; n < kOperatorSlots; ++n) every_line += "junk\r\n";
+  struct Case {
+    const char* what;
+    std::string content;
+    std::string rows_22_to_23[2];
+  } cases[] = {
+      {"one line", Line("ABC", 1) + "\"B\",x\r\n",
+       {"C:QdO1.Trn: line 2 could not be read and shows as empty; a slot left unchanged", "keeps its line"}},
+      {"every line, counted", every_line,
+       {"C:QdO1.Trn: 40 lines could not be read and show as empty; a slot left unchanged", "keeps its line"}},
+  };
+  for (const Case& c : cases) {
+    station.files.Bytes(kOperatorFile) = c.content;
+    station.keyboard = platform::ScriptedKeyboard();
+    EXPECT_THROW(EditOperators(ctx), platform::KeyboardScriptExhausted);
+    EXPECT_EQ(Shown(22, 23), Golden({c.rows_22_to_23[0], c.rows_22_to_23[1]})) << c.what;
+  }
+}
+
 TEST_F(Operators, AFileAnotherStationIsLoadingIsLeftAloneWithItsMessage) {
   platform::LockTable locks;
   FakeStation loading({}, &locks);
@@ -169,7 +190,8 @@ TEST_F(Operators, AFileAnotherStationIsLoadingIsLeftAloneWithItsMessage) {
   waiting.files.Bytes(kOperatorFile) = kShortFile;
   waiting.keyboard.Type("");
   EXPECT_THROW(EditOperators(waiting.context), platform::KeyboardScriptExhausted);
-  EXPECT_EQ(test::ScreenRows(waiting.terminal.shown, 25, 25), Golden({"  * Operator File Locked * ...Press <Esc>   _"}));
+  EXPECT_EQ(test::ScreenRows(waiting.terminal.shown, 25, 25),
+            Golden({"  * Operator File Locked * ...Press <Esc>   _"}));
 
   waiting.keyboard = platform::ScriptedKeyboard();
   waiting.keyboard.Type("{ESC}");
