@@ -17,12 +17,11 @@ namespace qor {
 namespace {
 
 constexpr int kInitialsColumn = 1, kNameColumn = 2, kIdColumn = 3;
-constexpr int kShownInitials = 3;  // the fourth is stored, always blank
+constexpr int kShownInitials = 3;  // of the four stored; edited initials store a blank fourth
 constexpr int kNameLength = 16;
 
 struct FormCells {
   std::string initials, name, id;
-  bool operator==(const FormCells&) const = default;
 };
 
 FormCells CellsOf(const OperatorSlot& slot) {
