@@ -74,13 +74,30 @@ TEST_F(UtilitiesEndToEnd, LevelsOfMenuFiveLandInTheirBytes) {
   EXPECT_EQ(ReadFile(shop_.File("Qd4.Mas")), levels);
 }
 
-TEST_F(UtilitiesEndToEnd, OperatorOptionAndUnknownPairsHandBackToTheMenu) {
-  for (const auto& [menu, option] : {std::pair{6, 2}, std::pair{6, 4}, std::pair{5, 1}}) {
+TEST_F(UtilitiesEndToEnd, UnknownPairsHandBackToTheMenu) {
+  for (const auto& [menu, option] : {std::pair{6, 4}, std::pair{5, 1}, std::pair{0, 0}}) {
     SCOPED_TRACE(std::to_string(menu) + "," + std::to_string(option));
     TmuxSession session = StartWith(menu, option);
     EXPECT_EQ(session.WaitForExit(), 0) << session.ScreenText();
   }
   EXPECT_EQ(shop_.Started(), std::vector<std::string>(3, "QMENU in " + shop_.path()));
+}
+
+// The operator option opens the editor at once; a short operator file
+// loads and is saved as 40 lines, and the program hands back to QMENU.
+TEST_F(UtilitiesEndToEnd, TheOperatorOptionSavesAShortFileAsFortyLines) {
+  WriteFile(shop_.File("QdO1.Trn"), "\"ABC John Smith      \",12\r\n\"DE  Mary Jones      \",7\r\n");
+  TmuxSession session = StartWith(6, 2);
+  ASSERT_TRUE(session.WaitFor("Edit Operators, then press <Esc>")) << session.ScreenText();
+  EXPECT_TRUE(session.WaitFor("John Smith")) << session.ScreenText();
+  session.Key("Escape");
+  EXPECT_EQ(session.WaitForExit(), 0) << session.ScreenText();
+  EXPECT_EQ(shop_.Started(), std::vector<std::string>{"QMENU in " + shop_.path()});
+  const std::string saved = ReadFile(shop_.File("QdO1.Trn"));
+  int lines = 0;
+  for (std::size_t at = saved.find("\r\n"); at != std::string::npos; at = saved.find("\r\n", at + 2)) ++lines;
+  EXPECT_EQ(lines, 40) << saved;
+  EXPECT_EQ(saved.rfind("\"ABC John Smith      \",12\r\n\"DE  Mary Jones      \",7\r\n", 0), 0u) << saved;
 }
 
 // Two stations of the demo shop: while station 2 assigns devices, station
