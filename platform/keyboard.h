@@ -34,6 +34,20 @@ class Keyboard {
   virtual void DiscardTyped() {}
 };
 
+// For the span of a job that reads no keys (a print job going out, the
+// month-end update): the keys struck meanwhile were meant for a screen
+// that was not there, and are dropped when the span ends.
+class DiscardKeysStruckMeanwhile {
+ public:
+  explicit DiscardKeysStruckMeanwhile(Keyboard& keyboard) : keyboard_(keyboard) {}
+  ~DiscardKeysStruckMeanwhile() { keyboard_.DiscardTyped(); }
+  DiscardKeysStruckMeanwhile(const DiscardKeysStruckMeanwhile&) = delete;
+  DiscardKeysStruckMeanwhile& operator=(const DiscardKeysStruckMeanwhile&) = delete;
+
+ private:
+  Keyboard& keyboard_;
+};
+
 // Thrown by ScriptedKeyboard when a program waits for a key the script
 // does not have: the test has gone somewhere it did not expect.
 class KeyboardScriptExhausted : public std::logic_error {

@@ -118,26 +118,14 @@ std::optional<platform::Error> ClearBothFiles(Context& ctx) {
   return stopped;
 }
 
-// Keys struck during the update were meant for a screen that was not
-// there (an Esc while waiting for a lock would end the program at the
-// menu); they are dropped before anything waits for a key again.
-class KeysStruckMeanwhileDropped {
- public:
-  explicit KeysStruckMeanwhileDropped(platform::Keyboard& keyboard) : keyboard_(keyboard) {}
-  ~KeysStruckMeanwhileDropped() { keyboard_.DiscardTyped(); }
-  KeysStruckMeanwhileDropped(const KeysStruckMeanwhileDropped&) = delete;
-  KeysStruckMeanwhileDropped& operator=(const KeysStruckMeanwhileDropped&) = delete;
-
- private:
-  platform::Keyboard& keyboard_;
-};
-
 }  // namespace
 
 bool ClearMonthlyTotals(Context& ctx) {
   std::optional<platform::Error> stopped;
   {
-    KeysStruckMeanwhileDropped dropped(ctx.services.keyboard);
+    // An Esc struck while waiting for a lock would end the program at the
+    // menu: keys struck during the update are dropped.
+    platform::DiscardKeysStruckMeanwhile dropped(ctx.services.keyboard);
     try {
       stopped = ClearBothFiles(ctx);
     } catch (const platform::Error& error) {

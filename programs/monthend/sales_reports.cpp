@@ -57,19 +57,6 @@ bool PrinterReady(Context& ctx) {
   return !EndedByKey(ctx, "ESC");
 }
 
-// Keys struck while the job goes out were meant for a screen that was not
-// there; they must not act on the next one.
-class DiscardKeysStruckMeanwhile {
- public:
-  explicit DiscardKeysStruckMeanwhile(platform::Keyboard& keyboard) : keyboard_(keyboard) {}
-  ~DiscardKeysStruckMeanwhile() { keyboard_.DiscardTyped(); }
-  DiscardKeysStruckMeanwhile(const DiscardKeysStruckMeanwhile&) = delete;
-  DiscardKeysStruckMeanwhile& operator=(const DiscardKeysStruckMeanwhile&) = delete;
-
- private:
-  platform::Keyboard& keyboard_;
-};
-
 // What the reports are made of, read without locks: figures posted
 // meanwhile may or may not be in. A name that cannot be read prints blank
 // and `fault` says why; a sales record that cannot be read stops the job,
@@ -116,7 +103,7 @@ void ReadInputs(Context& ctx, SalesView view, ReportInputs& inputs) {
 // Reads, builds and delivers the job; the fault of a name printed blank
 // comes back for showing once the job is out.
 platform::Delivery PrintView(Context& ctx, SalesView view, std::string& fault) {
-  DiscardKeysStruckMeanwhile discard(ctx.services.keyboard);
+  platform::DiscardKeysStruckMeanwhile discard(ctx.services.keyboard);
   ShowMessage(ctx, " Printing Reports... (given up if the printer takes nothing for " +
                        std::to_string(platform::kPrinterPatience.count()) + " seconds) ");
   PrintAt(ctx, 23, 1, "");

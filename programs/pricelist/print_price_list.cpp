@@ -125,21 +125,8 @@ bool PrinterReady(Context& ctx) {
   return ctx.input.value != "ESC";
 }
 
-// Keys struck while the job goes out were meant for a screen that was not
-// there; they must not act on the next one.
-class DiscardKeysStruckMeanwhile {
- public:
-  explicit DiscardKeysStruckMeanwhile(platform::Keyboard& keyboard) : keyboard_(keyboard) {}
-  ~DiscardKeysStruckMeanwhile() { keyboard_.DiscardTyped(); }
-  DiscardKeysStruckMeanwhile(const DiscardKeysStruckMeanwhile&) = delete;
-  DiscardKeysStruckMeanwhile& operator=(const DiscardKeysStruckMeanwhile&) = delete;
-
- private:
-  platform::Keyboard& keyboard_;
-};
-
 platform::Delivery PrintDepartments(Context& ctx, const DepartmentNames& names, DepartmentRange range) {
-  DiscardKeysStruckMeanwhile discard(ctx.services.keyboard);
+  platform::DiscardKeysStruckMeanwhile discard(ctx.services.keyboard);
   ShowMessage(ctx, " Printing... (given up if the printer takes nothing for " +
                        std::to_string(platform::kPrinterPatience.count()) + " seconds) ");
   // No key is awaited until the job is delivered, and a printer command
