@@ -1,16 +1,36 @@
 #pragma once
-// For the forms tests: the installation's default key tables, and whole
-// screen rows shown with the box-drawing characters themselves ("╔═══╗"),
-// so that a golden screen reads as the user sees it and a failing
-// comparison prints the screen.
+// For the tests of forms and programs: the installation's default key
+// tables; whole screen rows shown with the box-drawing characters
+// themselves ("╔═══╗"), so that a golden screen reads as the user sees it
+// and a failing comparison prints the screen; the lines of a print job.
 
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "context/fake_station.h"
 #include "screen/keys.h"
 
 namespace qor::test {
+
+// The lines of a print job; a form feed shows as a line "<FF>".
+inline std::vector<std::string> JobLines(const std::string& job) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < job.size(); ++i) {
+    if (job[i] == '\f') {
+      lines.push_back("<FF>");
+    } else if (job.compare(i, 2, "\r\n") == 0) {
+      if (!line.empty() || lines.empty() || lines.back() != "<FF>") lines.push_back(line);
+      line.clear();
+      ++i;
+    } else {
+      line += job[i];
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
 
 // The ten default tables: Esc, plus, Tab, up/down, minus, star,
 // left/right, page up/down, space bar, Enter.

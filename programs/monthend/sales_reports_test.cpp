@@ -19,25 +19,6 @@
 namespace qor {
 namespace {
 
-// The lines of a job; a form feed shows as a line "<FF>".
-std::vector<std::string> Lines(const std::string& job) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < job.size(); ++i) {
-    if (job[i] == '\f') {
-      lines.push_back("<FF>");
-    } else if (job.compare(i, 2, "\r\n") == 0) {
-      if (!line.empty() || lines.empty() || lines.back() != "<FF>") lines.push_back(line);
-      line.clear();
-      ++i;
-    } else {
-      line += job[i];
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 // A printed line from texts at their columns, counted from 1.
 std::string At(std::initializer_list<std::pair<int, std::string>> texts) {
   std::string line;
@@ -113,7 +94,7 @@ std::vector<std::string> Printed(SalesView view, const SalesReportData& data) {
   const std::string& bytes = job.Bytes();
   for (std::size_t at = bytes.find('\f'); at != std::string::npos; at = bytes.find('\f', at + 1))
     EXPECT_EQ(bytes.compare(at, 3, "\f\r\n"), 0) << "a form feed at byte " << at << " without its line end";
-  return Lines(bytes);
+  return test::JobLines(bytes);
 }
 
 // Whole lines compared; a difference is shown with its line number.
@@ -321,7 +302,7 @@ class PrintingDepartmentSales : public ::testing::Test {
     platform::PrintJob job(printer);
     const ReportHeading heading{.company = "ACME CLEANERS", .date = "01/15/26", .time = [] { return " 9:30 AM"; }};
     PrintSalesReports(job, view, *data, heading, ctx.printer);
-    return Lines(job.Bytes());
+    return test::JobLines(job.Bytes());
   }
 
   std::string& FileBytes(int row) { return station.files.Bytes(FileParameters(ctx.file_table, row).data); }
@@ -424,7 +405,7 @@ TEST_F(PrintingDepartmentSales, EachViewPrintsItsOwnSalesFileAsOneJob) {
     station.printer.jobs.clear();
     RunUntilWaiting(std::string(c.key) + "-");
     ASSERT_EQ(station.printer.jobs.size(), 1u);
-    ExpectLines(Lines(station.printer.jobs[0]), Expected(c.view));
+    ExpectLines(test::JobLines(station.printer.jobs[0]), Expected(c.view));
     EXPECT_EQ(station.terminal.shown.RowText(25).substr(0, 13), "Select Option");
   }
 }
@@ -455,7 +436,7 @@ TEST_F(PrintingDepartmentSales, ADamagedNamePrintsBlankAndIsNamedOnceTheJobIsOut
   RunUntilWaiting("1-");
   ASSERT_EQ(station.printer.jobs.size(), 1u);
   data->category_names[1] = "";
-  ExpectLines(Lines(station.printer.jobs[0]), Expected(SalesView::kCash));
+  ExpectLines(test::JobLines(station.printer.jobs[0]), Expected(SalesView::kCash));
   EXPECT_EQ(Message(), damage + ": the report prints its name blank");
 }
 

@@ -14,25 +14,6 @@
 namespace qor {
 namespace {
 
-// The lines of a job; a form feed shows as a line "<FF>".
-std::vector<std::string> Lines(const std::string& job) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < job.size(); ++i) {
-    if (job[i] == '\f') {
-      lines.push_back("<FF>");
-    } else if (job.compare(i, 2, "\r\n") == 0) {
-      if (!line.empty() || lines.empty() || lines.back() != "<FF>") lines.push_back(line);
-      line.clear();
-      ++i;
-    } else {
-      line += job[i];
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 class PriceListPrinting : public ::testing::Test {
  protected:
   PriceListPrinting() {
@@ -64,7 +45,7 @@ class PriceListPrinting : public ::testing::Test {
     PrintPriceList(ctx, names);
     EXPECT_TRUE(station.keyboard.Empty());
     EXPECT_EQ(station.printer.jobs.size(), 1u);
-    return station.printer.jobs.empty() ? std::vector<std::string>() : Lines(station.printer.jobs[0]);
+    return station.printer.jobs.empty() ? std::vector<std::string>() : test::JobLines(station.printer.jobs[0]);
   }
 
   FakeStation station;
