@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -74,6 +75,25 @@ class ScriptedKeyboard : public Keyboard {
  private:
   std::deque<KeyStroke> keys_;
   std::deque<KeyStroke> typed_ahead_;
+};
+
+// For tests of several stations: a scripted keyboard that lets another
+// station act once, just before the program reads key number `before`
+// (from 0: before the first key, when the screen is shown).
+class MeanwhileKeyboard : public Keyboard {
+ public:
+  MeanwhileKeyboard(std::string_view script, int before, std::function<void()> meanwhile)
+      : keys_(script), before_(before), meanwhile_(std::move(meanwhile)) {}
+  KeyStroke WaitKey() override {
+    if (read_++ == before_) meanwhile_();
+    return keys_.WaitKey();
+  }
+
+ private:
+  ScriptedKeyboard keys_;
+  int before_;
+  int read_ = 0;
+  std::function<void()> meanwhile_;
 };
 
 }  // namespace qor::platform

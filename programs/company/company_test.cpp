@@ -180,22 +180,6 @@ TEST(CompanyDamage, IsShownBeforeTheFormAndTheFileChangesOnlyWhenTheUserSaves) {
   }
 }
 
-// A keyboard that lets another station work once this one has shown its
-// form and waits for the first key.
-class KeyboardWithAnotherStation : public platform::Keyboard {
- public:
-  KeyboardWithAnotherStation(std::string_view script, std::function<void()> meanwhile)
-      : keys_(script), meanwhile_(std::move(meanwhile)) {}
-  platform::KeyStroke WaitKey() override {
-    if (meanwhile_) std::exchange(meanwhile_, nullptr)();
-    return keys_.WaitKey();
-  }
-
- private:
-  platform::ScriptedKeyboard keys_;
-  std::function<void()> meanwhile_;
-};
-
 // Station 3 reads the file and shows its form; station 2 then edits and
 // saves; then station 3 goes on with its keys and leaves.
 std::string AfterTwoStations(const std::string& station_2_keys, const std::string& station_3_keys) {
@@ -206,7 +190,7 @@ std::string AfterTwoStations(const std::string& station_2_keys, const std::strin
   second.context.system.text[7] = " 2";
 
   platform::FakeTerminal terminal;
-  KeyboardWithAnotherStation keyboard(station_3_keys, [&] {
+  platform::MeanwhileKeyboard keyboard(station_3_keys, 0, [&] {
     second.keyboard.Type(station_2_keys);
     EditCompanyInformation(second.context);
   });
@@ -250,7 +234,7 @@ TEST(CompanySave, AFileGoneAtTheSaveIsNotWrittenAgainAndTheReasonShown) {
   FakeStation station;
   test::LoadDefaultKeyTables(station);
   station.files.ReplaceText(kCompanyFileName, FormatCompanyFile(test::SampleCompany()));
-  KeyboardWithAnotherStation keyboard("{DOWN}{DOWN}{DOWN}555-0000{ENTER}{ESC}",
+  platform::MeanwhileKeyboard keyboard("{DOWN}{DOWN}{DOWN}555-0000{ENTER}{ESC}", 0,
                                       [&] { station.files.Remove(kCompanyFileName); });
   Context ctx(Services{station.terminal, keyboard, station.clock, station.faults, station.locks, station.starter,
                        station.printer, {}});

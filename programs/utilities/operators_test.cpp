@@ -202,22 +202,6 @@ TEST_F(Operators, AFileAnotherStationIsLoadingIsLeftAloneWithItsMessage) {
   EXPECT_EQ(waiting.files.Bytes(kOperatorFile), kShortFile);
 }
 
-// A keyboard that lets another station work once this one has shown its
-// form and waits for the first key.
-class KeyboardWithAnotherStation : public platform::Keyboard {
- public:
-  KeyboardWithAnotherStation(std::string_view script, std::function<void()> meanwhile)
-      : keys_(script), meanwhile_(std::move(meanwhile)) {}
-  platform::KeyStroke WaitKey() override {
-    if (meanwhile_) std::exchange(meanwhile_, nullptr)();
-    return keys_.WaitKey();
-  }
-
- private:
-  platform::ScriptedKeyboard keys_;
-  std::function<void()> meanwhile_;
-};
-
 // Station 3 loads the list and shows its form; station 2 then edits and
 // saves; then station 3 goes on with its keys and leaves.
 std::string AfterTwoStations(const std::string& station_2_keys, const std::string& station_3_keys) {
@@ -229,7 +213,7 @@ std::string AfterTwoStations(const std::string& station_2_keys, const std::strin
   second.files.Bytes(kOperatorFile) = kShortFile;
 
   platform::FakeTerminal terminal;
-  KeyboardWithAnotherStation keyboard(station_3_keys, [&] {
+  platform::MeanwhileKeyboard keyboard(station_3_keys, 0, [&] {
     second.keyboard.Type(station_2_keys);
     EditOperators(second.context);
   });

@@ -66,23 +66,6 @@ TEST(WithChangedLevels, OnlyTheTypedEntriesReplaceWhatTheFileHoldsNow) {
   EXPECT_EQ(WithChangedLevels(now, LevelChanges{}), now);
 }
 
-// A keyboard that lets another station act just before the n-th key.
-class MeanwhileKeyboard : public platform::Keyboard {
- public:
-  MeanwhileKeyboard(std::string_view script, int before, std::function<void()> meanwhile)
-      : keys_(script), before_(before), meanwhile_(std::move(meanwhile)) {}
-  platform::KeyStroke WaitKey() override {
-    if (read_++ == before_) meanwhile_();
-    return keys_.WaitKey();
-  }
-
- private:
-  platform::ScriptedKeyboard keys_;
-  int before_;
-  int read_ = 0;
-  std::function<void()> meanwhile_;
-};
-
 class PasswordScreens : public ::testing::Test {
  protected:
   PasswordScreens() {
@@ -106,7 +89,7 @@ class PasswordScreens : public ::testing::Test {
   // The same station with keys that let another station save meanwhile.
   void RunWithMeanwhile(const std::string& script, int before, const std::function<void()>& meanwhile,
                         const std::function<void(Context&)>& screens) {
-    MeanwhileKeyboard keys(script, before, meanwhile);
+    platform::MeanwhileKeyboard keys(script, before, meanwhile);
     Context other(Services{station.terminal, keys, station.clock, station.faults, station.locks, station.starter,
                            station.printer, {}});
     other.input.key_tables = ctx.input.key_tables;
