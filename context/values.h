@@ -98,6 +98,31 @@ struct GridWindow {
   bool exit_on_find = false;  // a typed character that finds a row ends a select grid
 };
 
+// Where a menu stands: its number of choices, the frame line above the
+// first one and its column, its colour scheme and the row the bar starts on.
+struct MenuPlace {
+  int rows = 1;
+  int top = 4;
+  int left = 2;
+  int style = 0;
+  int row = 1;
+};
+
+// The window of a menu: one column of choices two screen rows apart under
+// its framed heading, a typed first character picking its row at once.
+inline GridWindow MenuWindow(const MenuPlace& place) {
+  return {.rows = place.rows,
+          .layout = 1,
+          .spacing = 2,
+          .style = place.style,
+          .format_by = 1,
+          .top = place.top,
+          .left = place.left,
+          .row = place.row,
+          .column = 1,
+          .exit_on_find = true};
+}
+
 // The grid editor's values (forms/): the caller describes a menu, list or
 // form here, calls RunGrid, and reads the cells, the current cell and the
 // key that ended the grid (ctx.input.value) afterwards.

@@ -19,16 +19,7 @@ void SetUpMenu(GridValues& grid) {
   grid.Cell(kPrintDepartmentSales, 1) = "1  Print Department Sales  ";
   grid.Cell(kUpdateDepartmentSales, 1) = "2  Update Department Sales ";
   grid.Cell(kPickUpJournal, 1) = "3  Pick-Up Journal         ";
-  grid.Show({.rows = kPickUpJournal,
-             .layout = 1,
-             .spacing = 2,
-             .style = 0,
-             .format_by = 1,
-             .top = 5,
-             .left = 3,
-             .row = 1,
-             .column = 1,
-             .exit_on_find = true});
+  grid.Show(MenuWindow({.rows = kPickUpJournal, .top = 5, .left = 3}));
 }
 
 void RunJob(Context& ctx, int row) {

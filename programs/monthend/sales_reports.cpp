@@ -27,16 +27,7 @@ void SetUpReportMenu(GridValues& grid) {
   grid.Cell(0, 1) = "Print Department Sales               ";
   grid.Cell(static_cast<int>(SalesView::kCash), 1) = "1  Cash Sales Analysis    (Cash)     ";
   grid.Cell(static_cast<int>(SalesView::kDropIn), 1) = "2  Drop-In Sales Analysis (Accrual)  ";
-  grid.Show({.rows = 2,
-             .layout = 1,
-             .spacing = 2,
-             .style = 5,
-             .format_by = 1,
-             .top = 9,
-             .left = 25,
-             .row = 1,
-             .column = 1,
-             .exit_on_find = true});
+  grid.Show(MenuWindow({.rows = 2, .top = 9, .left = 25, .style = 5}));
 }
 
 // The view to print, or nothing when the user leaves with Esc.

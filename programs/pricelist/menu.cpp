@@ -19,16 +19,7 @@ void SetUpMenu(GridValues& grid) {
   grid.Cell(kEditDepartments, 1) = "1  Edit Departments       ";
   grid.Cell(kEditPriceList, 1) = "2  Edit Price List        ";
   grid.Cell(kPrintPriceList, 1) = "3  Print Price List       ";
-  grid.Show({.rows = kPrintPriceList,
-             .layout = 1,
-             .spacing = 2,
-             .style = 0,
-             .format_by = 1,
-             .top = 6,
-             .left = 28,
-             .row = 1,
-             .column = 1,
-             .exit_on_find = true});
+  grid.Show(MenuWindow({.rows = kPrintPriceList, .top = 6, .left = 28}));
 }
 
 void RunJob(Context& ctx, int row, DepartmentNames& names) {

@@ -26,16 +26,7 @@ void SetUpMenu(GridValues& grid, const MenuTexts& menu) {
   grid.Cell(0, 1) = menu.heading;
   grid.Cell(1, 1) = menu.row1;
   grid.Cell(2, 1) = menu.row2;
-  grid.Show({.rows = 2,
-             .layout = 1,
-             .spacing = 2,
-             .style = 0,
-             .format_by = 1,
-             .top = 4,
-             .left = 2,
-             .row = 1,
-             .column = 1,
-             .exit_on_find = true});
+  grid.Show(MenuWindow({.rows = 2, .top = 4, .left = 2}));
 }
 
 // The menu until Esc; an entry that fails is shown and the menu comes back.

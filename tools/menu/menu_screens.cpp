@@ -27,16 +27,7 @@ void SetUpMenuGrid(GridValues& g, const std::string& heading, const std::vector<
   g.Cell(0, 1) = JustifyLeft(kJustifyText, kMenuWidth, 0, heading);
   for (int r = 1; r <= static_cast<int>(rows.size()); ++r)
     g.Cell(r, 1) = JustifyLeft(kJustifyText, kMenuWidth, 0, rows[r - 1]);
-  g.Show({.rows = static_cast<int>(rows.size()),
-          .layout = 1,
-          .spacing = 2,
-          .style = 0,
-          .format_by = 1,
-          .top = 5,
-          .left = CentreColumn(kMenuWidth),
-          .row = row,
-          .column = 1,
-          .exit_on_find = true});
+  g.Show(MenuWindow({.rows = static_cast<int>(rows.size()), .top = 5, .left = CentreColumn(kMenuWidth), .row = row}));
 }
 
 // The row chosen (from 1), or 0 for Esc.
