@@ -36,6 +36,7 @@ class BarMover : public platform::Keyboard {
     if (!state_.KeepRunning()) return {27, false};
     return {moves_++ % 2 ? platform::scan::kUp : platform::scan::kDown, true};
   }
+  std::optional<platform::KeyStroke> KeyWithin(std::chrono::milliseconds) override { return WaitKey(); }
 
   long long first_draw_ = 0;
   long long move_bytes_ = 0;
@@ -71,7 +72,8 @@ void BM_MenuBarMovesOneRow(benchmark::State& state) {
   platform::MemoryRecordLocks locks(lock_table);
   platform::FakeStarter starter;
   platform::FakePrinter printer;
-  Context ctx(Services{counted.console(), keyboard, clock, files, locks, starter, printer, {}});
+  platform::FakeSerialPorts serial;
+  Context ctx(Services{counted.console(), keyboard, clock, files, locks, starter, printer, serial, {}});
   files.ReplaceText("Qd3.Mas", "10\r\n1,1,1,2,1,1,2,2,1,1\r\n\"27\",\"ESC\"\r\n\"43\",\"PLUS\"\r\n\"9\",\"TAB\"\r\n"
                                "\"072\",\"UP\"\r\n\"080\",\"DOWN\"\r\n\"45\",\"HYPHEN\"\r\n\"42\",\"STAR\"\r\n"
                                "\"075\",\"LFT\"\r\n\"077\",\"RHT\"\r\n\"073\",\"PGUP\"\r\n\"081\",\"PGDN\"\r\n"

@@ -11,6 +11,7 @@
 #include "platform/printer.h"
 #include "platform/process.h"
 #include "platform/record_locks.h"
+#include "platform/serial.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
 
@@ -24,6 +25,7 @@ struct Services {
   platform::RecordLocks& locks;
   platform::ProgramStarter& starter;
   platform::Printer& printer;
+  platform::SerialPorts& serial;
   platform::Settings settings;
 };
 

@@ -18,7 +18,7 @@ struct FakeStation {
       : files(settings.current_drive),
         faults(files),
         locks(shared_locks ? *shared_locks : own_locks),
-        context(Services{terminal, keyboard, clock, faults, locks, starter, printer, std::move(settings)}) {}
+        context(Services{terminal, keyboard, clock, faults, locks, starter, printer, serial, std::move(settings)}) {}
 
   platform::FakeTerminal terminal;
   platform::ScriptedKeyboard keyboard;
@@ -29,6 +29,7 @@ struct FakeStation {
   platform::MemoryRecordLocks locks;
   platform::FakeStarter starter;
   platform::FakePrinter printer;
+  platform::FakeSerialPorts serial;
   Context context;
 };
 
@@ -51,7 +52,7 @@ struct DiskStation {
   explicit DiskStation(const std::string& drive_f)
       : files('C', {{'F', drive_f}}),
         locks(files),
-        context(Services{terminal, keyboard, clock, files, locks, starter, printer, platform::Settings{}}) {}
+        context(Services{terminal, keyboard, clock, files, locks, starter, printer, serial, platform::Settings{}}) {}
 
   platform::FakeTerminal terminal;
   platform::ScriptedKeyboard keyboard;
@@ -60,6 +61,7 @@ struct DiskStation {
   platform::DiskRecordLocks locks;
   platform::FakeStarter starter;
   platform::FakePrinter printer;
+  platform::FakeSerialPorts serial;
   Context context;
 };
 

@@ -515,7 +515,7 @@ struct RecordingTerminal : platform::FakeTerminal {
 TEST_F(GridTest, PasswordCellsShowOneAsteriskPerCharacter) {
   RecordingTerminal terminal;
   Context password_ctx(Services{terminal, station.keyboard, station.clock, station.files, station.locks,
-                                station.starter, station.printer, {}});
+                                station.starter, station.printer, station.serial, {}});
   password_ctx.input.key_tables = ctx.input.key_tables;
   ClearFrom(password_ctx, 1, 1);
   GridValues& g = password_ctx.grid;

@@ -24,7 +24,8 @@ int RunProgram(const ProgramIdentity& program, const std::function<void(Context&
   platform::DiskRecordLocks locks(files);
   platform::ExecStarter starter(*console);
   platform::SystemPrinter printer(settings.printer);
-  Context ctx(Services{*console, *console, clock, files, locks, starter, printer, settings});
+  platform::DeviceSerialPorts serial(settings.com_ports);
+  Context ctx(Services{*console, *console, clock, files, locks, starter, printer, serial, settings});
   ctx.grid.free_memory = platform::AvailableMemoryBytes;
   return platform::RunGuarded(*console, [&] {
     StartUp(ctx, program);

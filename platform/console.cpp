@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -486,18 +487,42 @@ void Console::DiscardTyped() {
   (void)decoder_->Quiet();
 }
 
+std::optional<KeyStroke> Console::NextDecodedKey() {
+  while (!decoded_.empty()) {
+    TerminalKey key = decoded_.front();
+    decoded_.pop_front();
+    // The user cannot see what a key would do; the notice says so.
+    if (!LargeEnough()) continue;
+    if (std::optional<KeyStroke> stroke = KeyFromCurses(key.function_key, key.value)) return stroke;
+  }
+  return std::nullopt;
+}
+
 KeyStroke Console::WaitKey() {
   Select();
   FollowResize();  // a new size that came while the program was busy
   for (;;) {
-    while (!decoded_.empty()) {
-      TerminalKey key = decoded_.front();
-      decoded_.pop_front();
-      // The user cannot see what a key would do; the notice says so.
-      if (!LargeEnough()) continue;
-      if (std::optional<KeyStroke> stroke = KeyFromCurses(key.function_key, key.value)) return *stroke;
-    }
+    if (std::optional<KeyStroke> stroke = NextDecodedKey()) return *stroke;
     std::optional<std::uint8_t> byte = ReadByte(WaitFor(decoder_->awaiting()));
+    std::vector<TerminalKey> keys = byte ? decoder_->Feed(*byte) : decoder_->Quiet();
+    decoded_.insert(decoded_.end(), keys.begin(), keys.end());
+  }
+}
+
+// As WaitKey, but gives up when `wait` has passed and no key is on its way;
+// a key sequence already begun is still read to its end.
+std::optional<KeyStroke> Console::KeyWithin(std::chrono::milliseconds wait) {
+  using Clock = std::chrono::steady_clock;
+  Select();
+  FollowResize();
+  const Clock::time_point deadline = Clock::now() + wait;
+  for (;;) {
+    if (std::optional<KeyStroke> stroke = NextDecodedKey()) return stroke;
+    const int sequence_wait = WaitFor(decoder_->awaiting());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (sequence_wait < 0 && left <= 0) return std::nullopt;
+    std::optional<std::uint8_t> byte = ReadByte(sequence_wait >= 0 ? sequence_wait : static_cast<int>(left));
+    if (!byte && sequence_wait < 0) return std::nullopt;
     std::vector<TerminalKey> keys = byte ? decoder_->Feed(*byte) : decoder_->Quiet();
     decoded_.insert(decoded_.end(), keys.begin(), keys.end());
   }

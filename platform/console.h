@@ -88,6 +88,7 @@ class Console : public Terminal, public Keyboard {
   // key it returns, so that what is typed ahead stays for the next program.
   // Throws FatalStop when the terminal has gone away.
   KeyStroke WaitKey() override;
+  std::optional<KeyStroke> KeyWithin(std::chrono::milliseconds wait) override;
   void DiscardTyped() override;
 
   Palette palette() const { return palette_; }
@@ -101,6 +102,7 @@ class Console : public Terminal, public Keyboard {
   void RedrawAfterResize();
   void FollowResize();
   std::optional<std::uint8_t> ReadByte(int timeout_ms);
+  std::optional<KeyStroke> NextDecodedKey();
 
   screen* screen_ = nullptr;
   std::FILE* out_ = nullptr;

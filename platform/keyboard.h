@@ -2,9 +2,11 @@
 // Key strokes in the PC form: an ordinary key is its character code, an
 // extended key is code 0 followed by its scan code.
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,6 +32,9 @@ class Keyboard {
   virtual ~Keyboard() = default;
   // Blocks until a key is struck.
   virtual KeyStroke WaitKey() = 0;
+  // The key struck within `wait`, or nothing: for a job that waits on a
+  // device and lets the user give up with Esc between the device's bytes.
+  virtual std::optional<KeyStroke> KeyWithin(std::chrono::milliseconds wait) = 0;
   // Drops the keys struck and not yet read, so that keys typed while the
   // program was busy (printing) do not act on the next screen.
   virtual void DiscardTyped() {}
@@ -68,6 +73,8 @@ class ScriptedKeyboard : public Keyboard {
   // script, unless the program discards them first.
   void TypeAhead(std::string_view script);
   KeyStroke WaitKey() override;
+  // A script has no time: its next key is always struck at once.
+  std::optional<KeyStroke> KeyWithin(std::chrono::milliseconds) override { return WaitKey(); }
   void DiscardTyped() override { typed_ahead_.clear(); }
   bool Empty() const { return keys_.empty() && typed_ahead_.empty(); }
   std::size_t Remaining() const { return keys_.size() + typed_ahead_.size(); }
@@ -88,6 +95,7 @@ class MeanwhileKeyboard : public Keyboard {
     if (read_++ == before_) meanwhile_();
     return keys_.WaitKey();
   }
+  std::optional<KeyStroke> KeyWithin(std::chrono::milliseconds) override { return WaitKey(); }
 
  private:
   ScriptedKeyboard keys_;

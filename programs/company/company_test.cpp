@@ -198,7 +198,8 @@ std::string AfterTwoStations(const std::string& station_2_keys, const std::strin
   platform::MemoryRecordLocks third_locks(locks);
   platform::FakeStarter starter;
   platform::FakePrinter printer;
-  Context third(Services{terminal, keyboard, clock, second.faults, third_locks, starter, printer, {}});
+  platform::FakeSerialPorts serial;
+  Context third(Services{terminal, keyboard, clock, second.faults, third_locks, starter, printer, serial, {}});
   third.system.text[7] = " 3";
   LoadKeyTables(third, "Qd3.Mas");
   EditCompanyInformation(third);
@@ -237,7 +238,7 @@ TEST(CompanySave, AFileGoneAtTheSaveIsNotWrittenAgainAndTheReasonShown) {
   platform::MeanwhileKeyboard keyboard("{DOWN}{DOWN}{DOWN}555-0000{ENTER}{ESC}", 0,
                                       [&] { station.files.Remove(kCompanyFileName); });
   Context ctx(Services{station.terminal, keyboard, station.clock, station.faults, station.locks, station.starter,
-                       station.printer, {}});
+                       station.printer, station.serial, {}});
   ctx.system.text[7] = " 1";
   LoadKeyTables(ctx, "Qd3.Mas");
   EXPECT_THROW(EditCompanyInformation(ctx), platform::KeyboardScriptExhausted);

@@ -295,7 +295,7 @@ TEST_F(MonthEnd, WaitsForARecordThatAnotherStationHoldsAndSaysSo) {
     ClearRecordLocks(holder.context);
   });
   Context waiting(Services{waiter.terminal, waiter.keyboard, waiter.clock, waiter.faults, locks, waiter.starter,
-                           waiter.printer, {}});
+                           waiter.printer, waiter.serial, {}});
   waiting.file_table = waiter.context.file_table;
   waiting.input.key_tables = waiter.context.input.key_tables;
   waiting.system = waiter.context.system;

@@ -221,7 +221,8 @@ std::string AfterTwoStations(const std::string& station_2_keys, const std::strin
   platform::MemoryRecordLocks third_locks(locks);
   platform::FakeStarter starter;
   platform::FakePrinter printer;
-  Context third(Services{terminal, keyboard, clock, second.faults, third_locks, starter, printer, {}});
+  platform::FakeSerialPorts serial;
+  Context third(Services{terminal, keyboard, clock, second.faults, third_locks, starter, printer, serial, {}});
   third.file_table = second.context.file_table;
   third.system.text[7] = " 3";
   LoadKeyTables(third, "Qd3.Mas");

@@ -91,7 +91,7 @@ class PasswordScreens : public ::testing::Test {
                         const std::function<void(Context&)>& screens) {
     platform::MeanwhileKeyboard keys(script, before, meanwhile);
     Context other(Services{station.terminal, keys, station.clock, station.faults, station.locks, station.starter,
-                           station.printer, {}});
+                           station.printer, station.serial, {}});
     other.input.key_tables = ctx.input.key_tables;
     EXPECT_NO_THROW(screens(other));
   }

@@ -354,7 +354,7 @@ struct StationWithInterlude {
   explicit StationWithInterlude(platform::LockTable& locks)
       : station({}, &locks),
         ctx(Services{station.terminal, keys, station.clock, station.faults, station.locks, station.starter,
-                     station.printer, {}}) {
+                     station.printer, station.serial, {}}) {
     station.files.ReplaceText("Qd3.Mas", test::kDefaultKeyTables);
     LoadKeyTables(ctx, "Qd3.Mas");
     ClearFrom(ctx, 1, 1);
