@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "tests/e2e/station_lock.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace qor::e2e {
@@ -98,6 +99,16 @@ TEST(SetupEndToEnd, StationsOfAnExistingInstallationChangeOnlyTheCount) {
   EXPECT_TRUE(Contains(lower.output, "never lowered")) << lower.output;
   EXPECT_EQ(ReadFile(shop.File("Qd2.Mas")), stations);
   EXPECT_EQ(RunSetup("--demo --stations 3 " + ShellQuoted(shop.path())).status, 1) << "a demo needs a fresh directory";
+}
+
+TEST(SetupEndToEnd, StationsAreRefusedWhileAStationHoldsTheStationFile) {
+  ScratchInstallation shop;
+  const std::string stations = ReadFile(shop.File("Qd2.Mas"));
+  StationLock station_devices(shop.path(), "Qd2.Mas", 1);
+  CommandResult refused = RunSetup("--stations 2 " + ShellQuoted(shop.path()));
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  EXPECT_TRUE(Contains(refused.output, "is unchanged: Qd2.Mas is locked by another station")) << refused.output;
+  EXPECT_EQ(ReadFile(shop.File("Qd2.Mas")), stations);
 }
 
 // A crafted directory name reaches the terminal escaped, on standard error
