@@ -128,6 +128,20 @@ TEST(BackupEndToEnd, ACraftedArchiveIsRefusedWithNothingWritten) {
   }
 }
 
+TEST(BackupEndToEnd, ALinkPlantedInTheDirectoryStopsTheRestoreBeforeItWrites) {
+  ScratchInstallation shop;
+  const std::string archive = shop.path() + "/../nightly.tar";
+  ASSERT_EQ(RunBackup(ShellQuoted(shop.path()) + " " + ShellQuoted(archive)).status, 0);
+  ScratchDirectory scratch;
+  WriteFile(scratch.path() + "/outside", "kept");
+  fs::create_symlink(scratch.path() + "/outside", scratch.path() + "/QdB1.MAS");
+  CommandResult refused = RunBackup("--restore " + ShellQuoted(archive) + " " + ShellQuoted(scratch.path()));
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  EXPECT_TRUE(Contains(refused.output, "QdB1.MAS in the directory is not a regular file")) << refused.output;
+  EXPECT_EQ(ReadFile(scratch.path() + "/outside"), "kept");
+  EXPECT_FALSE(fs::exists(scratch.path() + "/Qd1.Mas"));
+}
+
 TEST(BackupEndToEnd, WrongCallsShowHowToCallIt) {
   for (const char* arguments : {"", "shop", "a b c", "--restore a.tar", "--wait x shop a.tar", "--wait 1 shop",
                                 "--frobnicate shop a.tar", "--restore a.tar b c"}) {

@@ -167,17 +167,28 @@ std::vector<TarMember> RestorableMembers(std::string_view archive) {
 }
 
 int RestoreInstallation(platform::FileSystem& files, const std::vector<TarMember>& members) {
+  // Whatever is in the place of a file to restore must be a file: a link
+  // or FIFO planted there stops the restore before anything is written.
   std::set<std::string> keys;
-  for (const TarMember& member : members) keys.insert(platform::ParseDosName(member.name, files.CurrentDrive()).Key().substr(2));
+  for (const TarMember& member : members) {
+    keys.insert(platform::ParseDosName(member.name, files.CurrentDrive()).Key().substr(2));
+    if (files.Exists(member.name) && !files.Size(member.name))
+      throw platform::Error(member.name + " in the directory is not a regular file; nothing was restored");
+  }
   for (int station = 1; station <= kHighestNetworkStation; ++station) {
     const std::string journal = StationJournalName(station);
     if (keys.count(journal) == 0 && files.Exists(journal)) files.Remove(journal);
   }
   int written = 0;
-  for (const TarMember& member : members) {
-    files.ReplaceText(member.name, member.content);
-    files.MakeShareable(member.name);
-    ++written;
+  try {
+    for (const TarMember& member : members) {
+      files.ReplaceText(member.name, member.content);
+      files.MakeShareable(member.name);
+      ++written;
+    }
+  } catch (const platform::Error& failed) {
+    throw platform::Error(std::string(failed.what()) + "; " + std::to_string(written) + " of " +
+                          std::to_string(members.size()) + " files were restored: restore again once that is mended");
   }
   return written;
 }
