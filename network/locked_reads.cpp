@@ -29,9 +29,10 @@ class RecordLock {
     locks_.Log(RecordLockName(file.drive, DirectoryName(file), record));
     if (locks_.LockAll(false)) return;
     if (wait.waiting) wait.waiting(RecordOf(record, name));
-    const auto deadline = std::chrono::steady_clock::now() + wait.limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(kPollInterval, deadline - std::chrono::steady_clock::now()));
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + wait.limit;
+    while (Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::min<Clock::duration>(kPollInterval, deadline - Clock::now()));
       if (locks_.LockAll(false)) return;
     }
     locks_.ClearAll();

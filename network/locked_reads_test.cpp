@@ -94,7 +94,8 @@ TEST_F(LockedReadsTest, EveryReadGivesTheFileByteForByte) {
 // as a read that meets another station's write half-way would.
 class TornReads : public platform::MemoryFileSystem {
  public:
-  std::unique_ptr<platform::RandomFile> OpenRandom(std::string_view name, int length, platform::Access access) override {
+  std::unique_ptr<platform::RandomFile> OpenRandom(std::string_view name, int length,
+                                                   platform::Access access) override {
     return std::make_unique<File>(MemoryFileSystem::OpenRandom(name, length, access), torn);
   }
   int torn = 0;

@@ -113,14 +113,16 @@ TEST(BackupEndToEnd, ACraftedArchiveIsRefusedWithNothingWritten) {
     std::string says;
   } cases[] = {
       {{table, Member("../x")}, "member \"../x\" of the archive names a path"},
-      {{table, Member("Qd2.Mas", kTarSymbolicLink, "/etc/passwd")}, "member \"Qd2.Mas\" of the archive is not a regular file"},
+      {{table, Member("Qd2.Mas", kTarSymbolicLink, "/etc/passwd")},
+       "member \"Qd2.Mas\" of the archive is not a regular file"},
   };
   for (const Case& c : cases) {
     std::string archive;
     for (const TarMember& member : c.members) archive += TarMemberBytes(member);
     WriteFile(scratch.path() + "/crafted.tar", archive + TarEnd());
     const std::string shop = scratch.path() + "/shop";
-    CommandResult refused = RunBackup("--restore " + ShellQuoted(scratch.path() + "/crafted.tar") + " " + ShellQuoted(shop));
+    CommandResult refused =
+        RunBackup("--restore " + ShellQuoted(scratch.path() + "/crafted.tar") + " " + ShellQuoted(shop));
     EXPECT_EQ(refused.status, 1) << refused.output;
     EXPECT_TRUE(Contains(refused.output, c.says)) << refused.output;
     EXPECT_FALSE(fs::exists(shop)) << c.says;

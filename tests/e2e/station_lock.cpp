@@ -11,7 +11,8 @@ StationLock::StationLock(const std::string& directory, const std::string& name, 
     : files_('Z', {{'C', directory}}), locks_(files_) {
   const platform::DosName file = platform::ParseDosName(name, 'C');
   locks_.Log(RecordLockName('C', DirectoryName(file), record));
-  if (!locks_.LockAll(false)) throw std::runtime_error("record " + std::to_string(record) + " of " + name + " is held already");
+  if (!locks_.LockAll(false))
+    throw std::runtime_error("record " + std::to_string(record) + " of " + name + " is held already");
 }
 
 }  // namespace qor::e2e

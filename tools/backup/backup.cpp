@@ -127,9 +127,15 @@ Backup BackUpInstallation(platform::FileSystem& files, platform::RecordLocks& lo
     if (!files.Exists(file.name)) continue;
     TarMember member;
     member.name = SpelledName(files, file.name);
-    // The table as read first, so that the archive holds the table its
-    // plan came from.
-    member.content = file.name == kFileTableName ? table_bytes : ReadFile(files, locks, file, wait);
+    try {
+      // The table as read first, so that the archive holds the table its
+      // plan came from.
+      member.content = file.name == kFileTableName ? table_bytes : ReadFile(files, locks, file, wait);
+    } catch (const platform::Error&) {
+      // A journal whose save ended meanwhile is gone: nothing to keep.
+      if (!files.Exists(file.name)) continue;
+      throw;
+    }
     member.modified = modified;
     backup.archive += TarMemberBytes(member);
     backup.members.push_back(member.name);
@@ -143,10 +149,11 @@ std::vector<TarMember> RestorableMembers(std::string_view archive) {
   std::set<std::string> names;
   for (const TarMember& member : members) {
     const std::string shown = "member \"" + platform::QuoteForDisplay(member.name) + "\" of the archive";
-    if (member.type != kTarRegularFile)
-      throw platform::Error(shown + " is not a regular file" +
-                            (member.link.empty() ? "" : " (a link to \"" + platform::QuoteForDisplay(member.link) + "\")") +
-                            "; nothing was restored");
+    if (member.type != kTarRegularFile) {
+      const std::string link =
+          member.link.empty() ? "" : " (a link to \"" + platform::QuoteForDisplay(member.link) + "\")";
+      throw platform::Error(shown + " is not a regular file" + link + "; nothing was restored");
+    }
     if (member.name.find('/') != std::string::npos || member.name == "." || member.name == "..")
       throw platform::Error(shown + " names a path, not a file of the installation directory; nothing was restored");
     if (member.name.find(':') != std::string::npos)

@@ -83,6 +83,25 @@ TEST_F(BackupTest, ALockHeldPastTheLimitIsReportedAndNoArchiveMade) {
   }
 }
 
+// A save that ends while the backup runs removes its journal between the
+// backup seeing it and reading it.
+class JournalGoesAway : public platform::MemoryFileSystem {
+ public:
+  std::string ReadText(std::string_view name) override {
+    if (platform::ParseDosName(name, 'C').Key() == "C:QJOURNAL.2") Remove(name);
+    return MemoryFileSystem::ReadText(name);
+  }
+};
+
+TEST(BackUpInstallation, AFileThatGoesAwayWhileItIsReadIsLeftOut) {
+  JournalGoesAway files;
+  files.Bytes("Qd1.Mas") = FormatFileTable(DefaultFileTable('C'));
+  files.Bytes("QJOURNAL.2") = "QORJ...";
+  platform::LockTable table;
+  platform::MemoryRecordLocks locks(table);
+  EXPECT_EQ(BackUpInstallation(files, locks, {}, 0).members, std::vector<std::string>{"Qd1.Mas"});
+}
+
 TEST_F(BackupTest, WithoutAFileTableThereIsNothingToBackUp) {
   files.Remove("Qd1.Mas");
   EXPECT_THROW(BackUp(), platform::Error);
@@ -146,7 +165,8 @@ TEST(RestorableMembers, RefusesAnyMemberThatIsNotAFileOfTheDirectory) {
       {{table, Member("/etc/passwd")}, "names a path"},
       {{table, Member("sub/Qd2.Mas")}, "names a path"},
       {{table, Member("..")}, "\"..\" of the archive"},
-      {{table, Member("Qd2.Mas", kTarSymbolicLink, "/etc/passwd")}, "is not a regular file (a link to \"/etc/passwd\")"},
+      {{table, Member("Qd2.Mas", kTarSymbolicLink, "/etc/passwd")},
+       "is not a regular file (a link to \"/etc/passwd\")"},
       {{table, Member("Qd2.Mas", '1', "Qd1.Mas")}, "is not a regular file"},
       {{table, Member("PRINT", '5')}, "is not a regular file"},
       {{table, Member("F:Qd2.Mas")}, "names a drive"},

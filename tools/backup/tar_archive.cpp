@@ -22,7 +22,8 @@ void Put(std::string& header, Field field, std::string_view text) {
 // Octal digits filling the field but its last byte, which stays NUL.
 void PutOctal(std::string& header, Field field, std::uint64_t value) {
   std::string digits(field.size - 1, '0');
-  for (std::size_t i = digits.size(); i-- > 0 && value > 0; value >>= 3) digits[i] = static_cast<char>('0' + (value & 7));
+  for (std::size_t i = digits.size(); i-- > 0 && value > 0; value >>= 3)
+    digits[i] = static_cast<char>('0' + (value & 7));
   if (value > 0) throw platform::Error("a tar header field of " + std::to_string(field.size) + " bytes is too small");
   Put(header, field, digits);
 }

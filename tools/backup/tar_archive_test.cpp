@@ -65,7 +65,8 @@ TEST(TarArchive, HeaderIsPlainUstar) {
 }
 
 TEST(TarArchive, LinksAndDirectoriesAreReadAsTheyAreAndCarryNoBytes) {
-  const std::string archive = Archive({Member("x", "", kTarSymbolicLink, "/etc/passwd"), Member("d", "", '5'), Member("Qd1.Mas", "table")});
+  const std::string archive =
+      Archive({Member("x", "", kTarSymbolicLink, "/etc/passwd"), Member("d", "", '5'), Member("Qd1.Mas", "table")});
   const std::vector<TarMember> read = ReadTar(archive);
   ASSERT_EQ(read.size(), 3u);
   EXPECT_EQ(read[0].type, kTarSymbolicLink);
