@@ -72,7 +72,7 @@ void WritePrivateFile(const std::string& path, std::string_view content) {
   if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) throw Error(path + " is a directory");
   const std::string temporary = path + ".part." + std::to_string(getpid());
   int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) throw Error("cannot write " + temporary + ": " + Reason());
+  if (fd < 0) throw Error("cannot write " + path + " (as " + temporary + " first): " + Reason());
   bool written = WriteAll(fd, content) && fsync(fd) == 0;
   int error = errno;
   close(fd);
