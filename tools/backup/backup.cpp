@@ -1,7 +1,9 @@
 #include "tools/backup/backup.h"
 
+#include <cctype>
 #include <set>
 
+#include "base/text.h"
 #include "filetable/file_table.h"
 #include "network/record_journal.h"
 #include "records/company.h"
@@ -48,10 +50,12 @@ class Plan {
   // A file of a table row: in the archive when it is on the current drive.
   void AddRowFile(int row, const std::string& description, const BackupFile& file) {
     const platform::DosName dos = platform::ParseDosName(file.name, current_drive_);
-    if (Upper(dos.drive) == current_drive_) Add(file);
-    else
-      plan_.left_out.push_back("row " + std::to_string(row) + " (" + description + "): " + file.name + " is on drive " +
-                               std::string(1, dos.drive) + ", not in this directory");
+    if (Upper(dos.drive) == current_drive_) {
+      Add(file);
+      return;
+    }
+    plan_.left_out.push_back("row " + std::to_string(row) + " (" + description + "): " + file.name + " is on drive " +
+                             std::string(1, dos.drive) + ", not in this directory");
   }
   void LeaveOut(std::string why) { plan_.left_out.push_back(std::move(why)); }
   BackupPlan Take() { return std::move(plan_); }
@@ -61,11 +65,6 @@ class Plan {
   std::set<std::string> seen_;
   BackupPlan plan_;
 };
-
-std::string Trim(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 std::string ReadFile(platform::FileSystem& files, platform::RecordLocks& locks, const BackupFile& file,
                      const LockWait& wait) {
@@ -95,7 +94,7 @@ BackupPlan PlanBackup(const FileTable& table, char current_drive) {
   Plan plan(current_drive);
   for (const BackupFile& file : kStartupFiles) plan.Add(file);
   for (int row = 1; row <= kFileTableRows; ++row) {
-    const std::string description = Trim(table.fields[row][0]);
+    const std::string description = Trimmed(table.fields[row][0]);
     FileNames names;
     try {
       names = FileParameters(table, row);
