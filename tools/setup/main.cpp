@@ -8,6 +8,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/record_locks.h"
 #include "records/stations.h"
 #include "tools/setup/demo_shop.h"
 
@@ -68,13 +69,18 @@ int main(int argc, char** argv) {
 
   qor::platform::DiskFileSystem files('C', {});
   if (stations > 0 && !demo && files.Exists(qor::kStationFileName)) {
+    // Refusals here (a lower count, the file locked) exit 1 as the refusal
+    // of an installation that is there does: the call was right, the
+    // installation's state says no. A count above 20 is a usage error (2).
+    int before = 0;
     try {
-      qor::SetStationCount(files, stations);
+      qor::platform::DiskRecordLocks locks(files);
+      before = qor::RaiseStationCount(files, locks, stations);
     } catch (const qor::platform::Error& failure) {
       return Fail("the station count of " + directory + " is unchanged: " + failure.what());
     }
-    Say("The installation in " + directory + " now has " + std::to_string(stations) + " station" +
-        (stations == 1 ? "" : "s"));
+    Say("The installation in " + directory + (before == stations ? " has " : " now has ") +
+        std::to_string(stations) + " station" + (stations == 1 ? "" : "s"));
     return 0;
   }
 
