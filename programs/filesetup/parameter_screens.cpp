@@ -73,15 +73,13 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
-// A letter A to Z replaces the drive; anything else keeps it, shown again.
+// A letter A to Z replaces the drive; anything else keeps it. The drive
+// is shown again as it now stands, a typed letter upper-cased.
 void AskDrive(Context& ctx, int line, int column, std::string& drive) {
   ShowNotice(ctx, "Drive Letter A-Z");
   InputField(ctx, column, line, "A", 1, 0);
-  if (const std::optional<char> letter = DriveLetterOf(ctx.input.value)) {
-    drive = std::string(1, *letter);
-  } else {
-    PrintAtColour(ctx, line, column, Printable(drive.substr(0, 1)), 1);
-  }
+  if (const std::optional<char> letter = DriveLetterOf(ctx.input.value)) drive = std::string(1, *letter);
+  PrintAtColour(ctx, line, column, Printable(drive.empty() ? " " : drive.substr(0, 1)), 1);
 }
 
 std::string AskRecordLimit(Context& ctx, int line) {

@@ -160,6 +160,7 @@ TEST_F(DisplayScreens, PageTwoShowsRowsElevenToTwentyThenTheMenu) {
   EXPECT_EQ(Shown(25, 25), Golden({"Enter Option  _                                                Stn:   9:30 AM"}));
   EXPECT_EQ(station.faults.Calls(platform::FileCall::kReplaceText), 0) << "showing writes nothing";
   EXPECT_EQ(station.faults.Calls(platform::FileCall::kWrite), 0);
+  EXPECT_TRUE(ctx.services.locks.Logged().empty());
 }
 
 // A stored record length loses to the built-in one, and a data drive
@@ -228,7 +229,7 @@ TEST_F(FileSetupScreens, RowTwelveIsEditedOnLineSevenOfPageTwo) {
                          }));
   EXPECT_EQ(Shown(23, 23), Golden({"Drive Letter A-Z"}));
   station.keyboard = platform::ScriptedKeyboard();
-  RunUntilWaiting("2{TAB}12F9{ENTER}", [&] { FileSetup(ctx); });
+  RunUntilWaiting("2{TAB}12f9{ENTER}", [&] { FileSetup(ctx); });
   EXPECT_EQ(Shown(7, 7), Golden({"║ 12 Retail Control       |F|  | |  |_____|     6K          0      0K          ║"}))
       << "9 is asked again";
   EXPECT_EQ(Shown(23, 23), Golden({"Record Limit (10 Thru 36000) Records"}));
@@ -300,6 +301,17 @@ TEST_F(FileSetupScreens, AssigningDriveFWritesACompleteNewTable) {
   EXPECT_EQ(Shown(12, 12), Golden({"║  7 Batch File           |F|  | |  | 1000|   125K          3      0K          ║"}))
       << "the files measured on the new drive";
   EXPECT_TRUE(ctx.services.locks.Logged().empty());
+}
+
+// The old table is never deleted first: a program killed while the new
+// one is written leaves the old one whole.
+TEST_F(FileSetupScreens, AnAssignmentKilledWhileWritingLeavesTheOldTable) {
+  const std::string stored = station.files.Bytes(kFileTableName);
+  station.faults.KillAtCall(platform::FileCall::kReplaceText, 1);
+  station.keyboard.Type("4F");
+  EXPECT_THROW(FileSetup(ctx), platform::SimulatedKill);
+  EXPECT_EQ(station.files.Bytes(kFileTableName), stored);
+  EXPECT_EQ(station.faults.Calls(platform::FileCall::kRemove), 0);
 }
 
 TEST_F(FileSetupScreens, AFailedAssignmentLeavesTheOldTableAndShowsTheError) {
