@@ -1,6 +1,7 @@
 // The program's start after the key tables and the date: a new table when
 // there is none, then the menu.
 
+#include <cstdlib>
 #include <string>
 
 #include "forms/boxes.h"

@@ -2,6 +2,7 @@
 // printed.
 
 #include <cctype>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
