@@ -23,6 +23,7 @@ struct FileSetupState {
   std::string menu_message = " <Esc> ";
 };
 
+inline constexpr const char* kSetupTitle = "QOR System Setup";
 inline constexpr int kRowsPerPage = 10;
 inline constexpr int kPages = kFileTableRows / kRowsPerPage;
 
@@ -47,7 +48,7 @@ void AssignDataDrive(Context& ctx, FileSetupState& state);
 // The answer to a drive question upper-cased, when it is one letter A to Z.
 std::optional<char> DriveLetterOf(std::string_view answer);
 
-// The 68-character line of a row and the totals line, as shown and printed.
+// The line of a row and the totals line, as shown and printed.
 std::string FileRowLine(const FileTable& table, int row, const Decimal& records_used);
 std::string FileTotalsLine(const FileTotals& totals);
 

@@ -14,14 +14,13 @@ namespace qor {
 
 namespace {
 
-constexpr const char* kTitle = "QOR System Setup";
 constexpr const char* kMakerLine = "QOR Back Office";
 
 enum MenuOption { kDisplay = 1, kChange, kPrint, kAssign };
 
 void ShowSetupTitle(Context& ctx) {
   ClearFrom(ctx, 2, 1);
-  ShowTitle(ctx, kTitle, kMakerLine, ctx.system.start_date);
+  ShowTitle(ctx, kSetupTitle, kMakerLine, ctx.system.start_date);
 }
 
 void ShowMenu(Context& ctx, const FileSetupState& state) {

@@ -21,7 +21,6 @@ namespace {
 
 using namespace file_column;
 
-constexpr const char* kTitle = "QOR System Setup";
 constexpr const char* kSetTitle = " QOR System Files ";
 constexpr const char* kHeadings[] = {
     "File                Data Index Record  KByte      Records  KByte",
@@ -53,7 +52,7 @@ int LineOf(int row) { return kFirstLine - 1 + (row - 1) % kRowsPerPage + 1; }
 
 void ShowPage(Context& ctx, const FileSetupState& state, int page) {
   ClearFrom(ctx, 2, 1);
-  ShowTitle(ctx, kTitle, kSetTitle, ctx.system.start_date);
+  ShowTitle(ctx, kSetupTitle, kSetTitle, ctx.system.start_date);
   DrawFrame(ctx, 2, 1, 5, 80, false);
   DrawFrame(ctx, 5, 1, 16, 80, true);
   DrawFrame(ctx, 16, 1, 21, 80, true);

@@ -330,6 +330,9 @@ TEST_F(FileSetupScreens, AFailedAssignmentLeavesTheOldTableAndShowsTheError) {
 // ---- print
 
 TEST_F(DisplayScreens, PrintingSendsTheTableAsOneJob) {
+  FileTable stored = DefaultFileTable('C');
+  stored.fields[8][kIndexDrive] = "\x1b";  // damaged: never sent to the printer as it is
+  station.files.ReplaceText(kFileTableName, FormatFileTable(stored));
   RunToEnd("3{ESC}3{ENTER}{ESC}", [&] { FileSetup(ctx); });
   ASSERT_EQ(station.printer.jobs.size(), 1u);
   const std::string rule(80, '=');
@@ -346,7 +349,7 @@ TEST_F(DisplayScreens, PrintingSendsTheTableAsOneJob) {
       " 5  Summ. Transactions   |C|  | |  | 2000|   250K          0      0K  ",
       " 6  Pick Up Journal      |C|  | |  |15000|   938K          0      0K  ",
       " 7  Batch File           |C|  | |  | 1000|   125K          0      0K  ",
-      " 8  A/R Open Items       |C|  |C|  | 8000|  1000K          0      0K  ",
+      " 8  A/R Open Items       |C|  |?|  | 8000|  1000K          0      0K  ",
       " 9  A/R Postings         |C|  |C|  | 8000|  1000K          0      0K  ",
       "10  Cash Control         |C|  |C|  | 2000|   250K          0      0K  ",
       "11  Operators            |C|  | |  |   50|     6K          8      1K  ",
@@ -364,7 +367,7 @@ TEST_F(DisplayScreens, PrintingSendsTheTableAsOneJob) {
       "<FF>",
   };
   EXPECT_EQ(test::JobLines(station.printer.jobs[0]), expected);
-  EXPECT_EQ(station.printer.jobs[0].find('\x1b'), std::string::npos) << "no printer set-up: plain text";
+  EXPECT_EQ(station.printer.jobs[0].find('\x1b'), std::string::npos) << "plain text: no printer set-up, no control byte from the table";
 }
 
 TEST_F(FileSetupScreens, ARefusedJobIsShownAndTheMenuFollows) {
