@@ -1,6 +1,4 @@
 #include "frame/startup.h"
+#include "programs/filesetup/file_setup.h"
 
-int main() {
-  // The program's menu joins here; until then it starts up and hands back.
-  return qor::RunProgram(qor::kFileSetupProgram, [](qor::Context&) {});
-}
+int main() { return qor::RunProgram(qor::kFileSetupProgram, qor::FileSetup); }
