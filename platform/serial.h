@@ -52,6 +52,11 @@ inline constexpr LineSettings kWandLine{1200, 7, 2, Parity::kEven};
 // How long the request-to-send pulse that opens a cash drawer lasts.
 inline constexpr std::chrono::milliseconds kCashDrawerPulse{50};
 
+// How long a write waits for a device that takes no data (a serial line
+// held by flow control, a full pseudo-terminal nobody reads) before it
+// gives up.
+inline constexpr std::chrono::milliseconds kSerialWritePatience{5000};
+
 // One open port. Every failure throws Error naming the port and its device.
 class SerialPort {
  public:
