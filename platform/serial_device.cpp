@@ -157,8 +157,10 @@ std::unique_ptr<SerialPort> DeviceSerialPorts::Open(SerialPortNumber port, const
     throw refuse(std::string("it is ") + kind + ", not a serial device");
   }
   if (!::isatty(fd)) throw refuse("it is not a serial device");
-  // What arrived before this opening belongs to nobody.
-  ::tcflush(fd, TCIOFLUSH);
+  // What arrived before this opening belongs to nobody. Only the input:
+  // on a pseudo-terminal an output flush would discard what the last
+  // opening sent and the other end has not read yet.
+  ::tcflush(fd, TCIFLUSH);
   termios settings = TermiosFor(line);
   if (::tcsetattr(fd, TCSANOW, &settings) != 0) throw refuse(SystemError(errno));
   int lines = TIOCM_RTS | TIOCM_DTR;

@@ -130,6 +130,12 @@ TEST_F(PseudoTerminal, TakesTheBaudAndStopBitsThatThePseudoTerminalKeeps) {
   EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ISIG), 0u);
 }
 
+TEST_F(PseudoTerminal, KeepsWhatTheLastOpeningSentUntilTheDeviceTakesIt) {
+  OpenCom2(LineSettingsFor(9600, "N", 8, 1))->Write("first ");
+  OpenCom2(LineSettingsFor(4800, "E", 7, 1))->Write("second");
+  EXPECT_EQ(ReadMaster(12), "first second");
+}
+
 TEST_F(PseudoTerminal, DropsWhatArrivedBeforeTheOpening) {
   ASSERT_EQ(::write(master_, "old", 3), 3);
   ::usleep(20000);
