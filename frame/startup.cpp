@@ -95,9 +95,7 @@ void TakeStationNumber(Context& ctx) {
 void ReadStationDevices(Context& ctx) {
   const StationDevicesRecord record =
       PeripheralFile(ctx.services.files, platform::Access::kRead).ReadDevices(StationNumber(ctx));
-  std::string devices;
-  for (const std::string& item : record.item) devices += TwoDigitDeviceCode(item);
-  ctx.system.text[8] = devices;
+  ctx.system.text[8] = StationDeviceCodes(record);
   ClearSharedFile(ctx, kStationFileName);
 }
 
@@ -134,6 +132,12 @@ void RequireFile(Context& ctx, const char* name) {
   // Without a file table the directory is no installation at all.
   const bool installation = ctx.services.files.Exists(kFileTableName);
   throw platform::FatalStop(message, installation ? "" : kNotAnInstallation);
+}
+
+std::string StationDeviceCodes(const StationDevicesRecord& record) {
+  std::string codes;
+  for (const std::string& item : record.item) codes += TwoDigitDeviceCode(item);
+  return codes;
 }
 
 int StationNumber(const Context& ctx) { return std::atoi(Trimmed(ctx.system.text[7]).c_str()); }

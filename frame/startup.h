@@ -2,9 +2,11 @@
 // What every program does before its own work, and how it ends.
 
 #include <functional>
+#include <string>
 
 #include "context/context.h"
 #include "records/hand_over.h"
+#include "records/stations.h"
 
 namespace qor {
 
@@ -34,6 +36,10 @@ void RequireFile(Context& ctx, const char* name);
 
 // The station's number as a whole number, from ctx.system.text[7].
 int StationNumber(const Context& ctx);
+
+// The station's device codes as system text 8 keeps them: each of the six
+// items of its record in two digits ("9" is "09", "" is "00"), in order.
+std::string StationDeviceCodes(const StationDevicesRecord& record);
 
 // Menu and option that the menu program left for this station. A missing
 // hand-over file names no job.

@@ -71,7 +71,7 @@ TEST_F(UtilitiesMenus, EachOptionEndsWhereItsJobEnds) {
     int option;
     const char* keys;
   } cases[] = {
-      {1, "{ESC}"}, {1, "1{ESC}{ESC}"}, {1, "2{ESC}"}, {1, "1{ESC}2{ESC}"},
+      {1, "{ESC}"}, {1, "1{ESC}{ESC}"}, {1, "2{ESC}{ESC}"}, {1, "1{ESC}2{ESC}{ESC}"},
       {2, "{ESC}"},
       {3, "{ESC}"}, {3, "1{ESC}{ESC}"}, {3, "2{ESC}{ESC}"}, {3, "1{ESC}2{ESC}{ESC}"},
   };

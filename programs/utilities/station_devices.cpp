@@ -191,11 +191,16 @@ PeripheralFileLock::~PeripheralFileLock() {
   }
 }
 
-void PeripheralFileLock::Leave() {
+void PeripheralFileLock::Release() {
   if (!held_) return;
   held_ = false;
   ClearRecordLocks(ctx_);
   ClearSharedFile(ctx_, kStationFileName);
+}
+
+void PeripheralFileLock::Leave() {
+  if (!held_) return;
+  Release();
   SetSharedFileAttributes(ctx_, "SNNN", kStationFileName);
 }
 

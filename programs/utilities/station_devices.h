@@ -17,8 +17,7 @@ inline constexpr std::string_view kPeripheralFileLocked = " * Peripheral File Lo
 
 // Record 1 of "Qd2.Mas" locked without waiting, for the whole of a device
 // job. When another station holds it, nothing stays logged and held() is
-// false. Leave() releases the lock and makes the file shareable again; the
-// destructor releases the lock of a job that ended otherwise.
+// false. The destructor releases the lock of a job that ended otherwise.
 class PeripheralFileLock {
  public:
   explicit PeripheralFileLock(Context& ctx);
@@ -27,6 +26,9 @@ class PeripheralFileLock {
   PeripheralFileLock& operator=(const PeripheralFileLock&) = delete;
 
   bool held() const { return held_; }
+  // Releases the lock and the file, for a job that wrote nothing.
+  void Release();
+  // Releases them and makes the file shareable again, after a job that wrote.
   void Leave();
 
  private:
