@@ -85,12 +85,15 @@ class SerialPorts {
 // (QOR_COMn), set up with termios.
 class DeviceSerialPorts : public SerialPorts {
  public:
-  explicit DeviceSerialPorts(std::array<std::string, 4> devices) : devices_(std::move(devices)) {}
+  explicit DeviceSerialPorts(std::array<std::string, 4> devices,
+                             std::chrono::milliseconds write_patience = kSerialWritePatience)
+      : devices_(std::move(devices)), write_patience_(write_patience) {}
   std::unique_ptr<SerialPort> Open(SerialPortNumber port, const LineSettings& line) override;
   std::string Describe(SerialPortNumber port) const override;
 
  private:
   std::array<std::string, 4> devices_;
+  std::chrono::milliseconds write_patience_;
 };
 
 // For tests: ports in memory. Each port keeps what was sent to it, the line

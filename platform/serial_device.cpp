@@ -41,7 +41,8 @@ bool NoModemLines(int error) { return error == ENOTTY || error == EINVAL; }
 
 class DevicePort : public SerialPort {
  public:
-  DevicePort(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  DevicePort(int fd, std::string name, std::chrono::milliseconds write_patience)
+      : fd_(fd), name_(std::move(name)), write_patience_(write_patience) {}
   ~DevicePort() override { ::close(fd_); }
   DevicePort(const DevicePort&) = delete;
   DevicePort& operator=(const DevicePort&) = delete;
@@ -55,7 +56,7 @@ class DevicePort : public SerialPort {
       }
       if (written < 0 && errno == EINTR) continue;
       if (written < 0 && errno != EAGAIN) throw Error(name_ + " cannot be written: " + SystemError(errno));
-      WaitUntilReady(POLLOUT, kSerialWritePatience, "takes no data");
+      WaitUntilReady(POLLOUT, write_patience_, "takes no data");
     }
   }
 
@@ -98,13 +99,14 @@ class DevicePort : public SerialPort {
       if (ready < 0 && errno != EINTR) throw Error(name_ + " cannot be waited for: " + SystemError(errno));
       if (ready == 0) {
         if (complaint.empty()) return false;
-        throw Error(name_ + " " + complaint + " (waited " + std::to_string(wait.count() / 1000) + " seconds)");
+        throw Error(name_ + " " + complaint + " (waited " + std::to_string(wait.count()) + " ms)");
       }
     }
   }
 
   int fd_;
   std::string name_;
+  std::chrono::milliseconds write_patience_;
 };
 
 }  // namespace
@@ -149,7 +151,7 @@ std::unique_ptr<SerialPort> DeviceSerialPorts::Open(SerialPortNumber port, const
   // device's place can hang the open.
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw refuse(SystemError(errno));
-  auto port_device = std::make_unique<DevicePort>(fd, name);  // closes fd on every way out
+  auto port_device = std::make_unique<DevicePort>(fd, name, write_patience_);  // closes fd on every way out
   struct stat status {};
   if (::fstat(fd, &status) != 0) throw refuse(SystemError(errno));
   if (!S_ISCHR(status.st_mode)) {

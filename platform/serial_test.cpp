@@ -158,6 +158,18 @@ TEST_F(PseudoTerminal, ReportsAHangUpAfterTheLastByte) {
   }
 }
 
+TEST_F(PseudoTerminal, GivesUpOnADeviceThatTakesNothing) {
+  DeviceSerialPorts impatient({path_, "", "", ""}, 100ms);
+  auto port = impatient.Open(SerialPortNumber(1), LineSettingsFor(9600, "N", 8, 1));
+  try {
+    // Nobody reads the master: the line fills up.
+    port->Write(std::string(1 << 20, 'x'));
+    FAIL() << "all written";
+  } catch (const Error& error) {
+    EXPECT_EQ(std::string(error.what()), "COM1 (" + path_ + ") takes no data (waited 100 ms)");
+  }
+}
+
 TEST_F(PseudoTerminal, CannotPulseACashDrawerWithoutModemLines) {
   auto port = OpenCom2(LineSettingsFor(1200, "N", 8, 1));
   try {
