@@ -173,6 +173,7 @@ class StationTest {
     if (!Ready(ctx_, kTagPrinterReady)) return;
     ShowMessage(ctx_, " Printing Mark-In Tags ... ");
     ctx_.services.terminal.Present(ctx_.screen);
+    platform::DiscardKeysStruckMeanwhile discard(ctx_.services.keyboard);
     const std::unique_ptr<platform::SerialPort> open =
         ctx_.services.serial.Open(port, platform::LineSettingsFor(9600, "N", 8, 1));
     for (const std::string& line : SampleTagLines()) WriteSerialLine(*open, kTagField, line);
