@@ -62,6 +62,17 @@ TEST(WandReception, StopsAtTheBufferSizeAndThatIsIncomplete) {
   EXPECT_TRUE(ReadTransmission(*received).records.empty());
 }
 
+TEST(WandReception, ATransmissionFillingTheBufferExactlyIsWhole) {
+  const std::string full = "\x02IH\r" + std::string(kReceiveLimit - 6, '1') + "\r\x03";
+  ASSERT_EQ(full.size(), kReceiveLimit);
+  ScriptedPort port(full + "after");
+  platform::ScriptedKeyboard keyboard;
+  const std::optional<std::string> received = ReceiveTransmission(port, keyboard);
+  EXPECT_EQ(received, full);
+  EXPECT_TRUE(ReadTransmission(*received).complete);
+  EXPECT_EQ(ReadTransmission(*received).records.size(), 1u);
+}
+
 TEST(WandReception, EscOnAQuietPortGivesUpAndOtherKeysDoNot) {
   ScriptedPort port(kWhole.substr(0, 8));
   platform::ScriptedKeyboard keyboard("AB{ENTER}{UP}{ESC}");
