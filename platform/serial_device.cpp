@@ -35,6 +35,12 @@ speed_t SpeedFor(int baud) {
 
 std::string SystemError(int error) { return std::strerror(error); }
 
+// "5 seconds", "100 ms".
+std::string Duration(std::chrono::milliseconds wait) {
+  if (wait.count() % 1000 == 0) return std::to_string(wait.count() / 1000) + " seconds";
+  return std::to_string(wait.count()) + " ms";
+}
+
 // A device without modem-control lines (a pseudo-terminal) refuses the
 // modem ioctls with one of these.
 bool NoModemLines(int error) { return error == ENOTTY || error == EINVAL; }
@@ -99,7 +105,7 @@ class DevicePort : public SerialPort {
       if (ready < 0 && errno != EINTR) throw Error(name_ + " cannot be waited for: " + SystemError(errno));
       if (ready == 0) {
         if (complaint.empty()) return false;
-        throw Error(name_ + " " + complaint + " (waited " + std::to_string(wait.count()) + " ms)");
+        throw Error(name_ + " " + complaint + " for " + Duration(wait));
       }
     }
   }

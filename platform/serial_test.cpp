@@ -166,7 +166,7 @@ TEST_F(PseudoTerminal, GivesUpOnADeviceThatTakesNothing) {
     port->Write(std::string(1 << 20, 'x'));
     FAIL() << "all written";
   } catch (const Error& error) {
-    EXPECT_EQ(std::string(error.what()), "COM1 (" + path_ + ") takes no data (waited 100 ms)");
+    EXPECT_EQ(std::string(error.what()), "COM1 (" + path_ + ") takes no data for 100 ms");
   }
 }
 
