@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libncurses-dev libdfp-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libcairo2-dev fonts-dejavu-core zbar-tools
+  libcairo2-dev fonts-dejavu-core zbar-tools poppler-utils
   tmux procps
 )
 
