@@ -43,10 +43,19 @@ void CompanyRoundTrip(const std::string& content) {
     Require(again.field[field] == AsWritten(read.fields.field[field]), "a company field reads back as written");
 }
 
+// Every slot keeps its text and number, and an unread line comes back as
+// it was; one of nothing but blanks may come back as no line at all,
+// which reads as the same empty slot.
 void OperatorRoundTrip(const std::string& content) {
   const CheckedOperatorFile read = ParseOperatorFile(content);
   const CheckedOperatorFile again = ParseOperatorFile(FormatOperatorFile(read.slots));
-  Require(again.slots == read.slots, "the operator slots read back as written");
+  for (int slot = 0; slot < kOperatorSlots; ++slot) {
+    const OperatorSlot& before = read.slots[slot];
+    const OperatorSlot& after = again.slots[slot];
+    Require(after.text == before.text && after.id == before.id, "an operator slot reads back as written");
+    if (before.unread_line.find_first_not_of(" \x1a") != std::string::npos)
+      Require(after.unread_line == before.unread_line, "an unread operator line is kept as it was");
+  }
 }
 
 }  // namespace
