@@ -26,8 +26,12 @@ void DecodeItems(unsigned kinds, const std::string& record) {
   RecordReader reader(record, kFile, 1);
   for (std::size_t item = 0; item <= record.size(); ++item) {
     switch ((kinds >> (2 * (item % 4))) & 3) {
-      case 0: reader.Text(); break;
-      case 1: reader.Integer(); break;
+      case 0:
+        reader.Text();
+        break;
+      case 1:
+        reader.Integer();
+        break;
       default: {
         const Decimal number = reader.Number();
         const std::string written = RecordWriter(kFile, 1, 9).Number(number).Bytes();
@@ -72,8 +76,9 @@ void Decode(unsigned choice, const std::string& bytes) {
           [](const PriceChangeRecord& c) { return EncodePriceChangeRecord(c, kFile, 1); });
       break;
     case 5:
-      RoundTrip(AsRecord(bytes, kStationRecordLength), [](std::string r) { return DecodeStationCount(std::move(r)); },
-                [](const StationCountRecord& c) { return EncodeStationCount(c); });
+      RoundTrip(
+          AsRecord(bytes, kStationRecordLength), [](std::string r) { return DecodeStationCount(std::move(r)); },
+          [](const StationCountRecord& c) { return EncodeStationCount(c); });
       break;
     case 6:
       RoundTrip(

@@ -25,10 +25,17 @@ void ReadItems(unsigned choice, const std::string& content) {
   for (std::size_t item = 0; !reader.AtEnd() && item <= content.size(); ++item) {
     try {
       switch ((choice >> (2 * (item % 4))) & 3) {
-        case 0: reader.Next(); break;
-        case 1: reader.ReadInteger(); break;
-        case 2: reader.ReadNumber(); break;
-        default: reader.ReadText();
+        case 0:
+          reader.Next();
+          break;
+        case 1:
+          reader.ReadInteger();
+          break;
+        case 2:
+          reader.ReadNumber();
+          break;
+        default:
+          reader.ReadText();
       }
     } catch (const platform::Error&) {
       // not a number: named, and the reader goes on after it
@@ -64,9 +71,14 @@ void OperatorRoundTrip(const std::string& content) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const qor::fuzz::Split input = qor::fuzz::Choose(data, size);
   switch (input.choice % 3) {
-    case 0: qor::fuzz::ReadItems(input.choice >> 2, input.rest); break;
-    case 1: qor::fuzz::CompanyRoundTrip(input.rest); break;
-    default: qor::fuzz::OperatorRoundTrip(input.rest);
+    case 0:
+      qor::fuzz::ReadItems(input.choice >> 2, input.rest);
+      break;
+    case 1:
+      qor::fuzz::CompanyRoundTrip(input.rest);
+      break;
+    default:
+      qor::fuzz::OperatorRoundTrip(input.rest);
   }
   return 0;
 }

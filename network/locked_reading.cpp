@@ -29,8 +29,8 @@ std::optional<std::string> ReadTextUnderLocks(platform::FileSystem& files, platf
   return files.ReadText(name);
 }
 
-bool ReadRecordsUnderLocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name,
-                           int length, long count, LockScope scope, int patience_ms,
+bool ReadRecordsUnderLocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name, int length,
+                           long count, LockScope scope, int patience_ms,
                            const std::function<void(long record, const std::string& bytes)>& each) {
   Releasing release(locks);
   if (scope == LockScope::kWholeFile && !Hold(locks, name, 1, patience_ms)) return false;

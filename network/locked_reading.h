@@ -31,8 +31,8 @@ std::optional<std::string> ReadTextUnderLocks(platform::FileSystem& files, platf
 // is read: for kWholeFile all of them under the read lock of record 1, for
 // kEachRecord each under its own. False when a station held a lock for all
 // of `patience_ms`: the records from there on are not read.
-bool ReadRecordsUnderLocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name,
-                           int length, long count, LockScope scope, int patience_ms,
+bool ReadRecordsUnderLocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name, int length,
+                           long count, LockScope scope, int patience_ms,
                            const std::function<void(long record, const std::string& bytes)>& each);
 
 }  // namespace qor

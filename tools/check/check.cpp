@@ -77,9 +77,9 @@ class Checker {
   }
   void Damage(std::string what) { Damage(std::nullopt, "", std::move(what)); }
   void LockedOut() {
-    report_.findings.push_back({Finding::Kind::kLocked, report_.files.back().file, std::nullopt, "",
-                                "another station held its lock for " + std::to_string(options_.patience_ms / 1000) +
-                                    " s; not checked"});
+    report_.findings.push_back(
+        {Finding::Kind::kLocked, report_.files.back().file, std::nullopt, "",
+         "another station held its lock for " + std::to_string(options_.patience_ms / 1000) + " s; not checked"});
     Mark(CheckedFile::State::kLocked);
   }
   void RecordDamage(long record, const DamagedRecord& damaged) {
@@ -103,8 +103,10 @@ class Checker {
       return std::nullopt;
     }
     if (!exists) {
-      if (absent_is_damage) Damage("missing");
-      else Mark(CheckedFile::State::kAbsent);
+      if (absent_is_damage)
+        Damage("missing");
+      else
+        Mark(CheckedFile::State::kAbsent);
       return std::nullopt;
     }
     std::optional<std::uint64_t> size = files_.Size(name);
@@ -139,8 +141,8 @@ class Checker {
   // Checks the size against the record length and limit, then hands
   // records 1 to `decoded` (as far as the file has them) to `decode`.
   // A limit of 0 is none.
-  void Records(const std::string& name, int length, long limit, const std::string& limit_source,
-               long decoded, LockScope scope, const std::function<void(long, const std::string&)>& decode,
+  void Records(const std::string& name, int length, long limit, const std::string& limit_source, long decoded,
+               LockScope scope, const std::function<void(long, const std::string&)>& decode,
                bool absent_is_damage = true) {
     const std::optional<std::uint64_t> size = Present(name, absent_is_damage);
     if (!size) return;
@@ -150,12 +152,12 @@ class Checker {
     if (rest > 0)
       Damage(records, "", "cut: it holds " + std::to_string(rest) + " of " + std::to_string(length) + " bytes");
     if (limit > 0 && records > limit)
-      Damage("holds " + std::to_string(records) + " records, more than its record limit of " +
-             std::to_string(limit) + limit_source);
+      Damage("holds " + std::to_string(records) + " records, more than its record limit of " + std::to_string(limit) +
+             limit_source);
     if (decoded <= 0 || records == 0) return;
     try {
-      if (!ReadRecordsUnderLocks(files_, locks_, name, length, std::min(decoded, records), scope,
-                                 options_.patience_ms, decode))
+      if (!ReadRecordsUnderLocks(files_, locks_, name, length, std::min(decoded, records), scope, options_.patience_ms,
+                                 decode))
         LockedOut();
     } catch (const platform::Error& unreadable) {
       Damage(Reason(unreadable));
@@ -201,15 +203,17 @@ class Checker {
       }
       const std::string& limit = table.fields[row][kRecordLimitColumn];
       if (!limit.empty() && !IsDigits(limit))
-        Damage(std::nullopt, Item("row", row), "the record limit \"" + QuoteForDisplay(limit) + "\" is not a whole number");
+        Damage(std::nullopt, Item("row", row),
+               "the record limit \"" + QuoteForDisplay(limit) + "\" is not a whole number");
     }
     return table;
   }
 
   void CheckStations() {
     Begin(kStationFileName);
-    Records(kStationFileName, kStationRecordLength, kStationRecordLimit, " (one for the stations' count and one for each of at most 20 stations)",
-            kStationRecordLimit, LockScope::kWholeFile, Decoding([this](long record, const std::string& bytes) {
+    Records(kStationFileName, kStationRecordLength, kStationRecordLimit,
+            " (one for the stations' count and one for each of at most 20 stations)", kStationRecordLimit,
+            LockScope::kWholeFile, Decoding([this](long record, const std::string& bytes) {
               if (record == 1) return CheckStationCount(DecodeStationCount(bytes));
               const int station = static_cast<int>(record - 1);
               const StationDevicesRecord devices = DecodeStationDevices(bytes, station);
@@ -284,9 +288,9 @@ class Checker {
     // The fields a file that ends early lacks, in one finding.
     if (items < kCompanyFieldCount)
       Damage(std::nullopt,
-             items + 1 == kCompanyFieldCount ? Item("field", kCompanyFieldCount)
-                                             : "fields " + std::to_string(items + 1) + " to " +
-                                                   std::to_string(kCompanyFieldCount),
+             items + 1 == kCompanyFieldCount
+                 ? Item("field", kCompanyFieldCount)
+                 : "fields " + std::to_string(items + 1) + " to " + std::to_string(kCompanyFieldCount),
              "missing: the file ends after field " + std::to_string(items));
     if (read.damage.extra_items > 0)
       Damage("holds " + std::to_string(read.damage.extra_items) + " items after its " +
@@ -311,8 +315,8 @@ class Checker {
       CheckDataFile(row, names, limit, source);
       if (row == file_row::kPriceList) {
         Begin(PriceChangeFileName(table));
-        Records(PriceChangeFileName(table), kPriceChangeRecordLength, 0, "", kCategoryRecords,
-                LockScope::kEachRecord, Decoding([this](long record, const std::string& bytes) {
+        Records(PriceChangeFileName(table), kPriceChangeRecordLength, 0, "", kCategoryRecords, LockScope::kEachRecord,
+                Decoding([this](long record, const std::string& bytes) {
                   DecodePriceChangeRecord(bytes, report_.files.back().file, record);
                 }));
       }
@@ -323,10 +327,12 @@ class Checker {
     const std::string& name = names.data;
     const int length = names.record_length;
     switch (row) {
-      case file_row::kOperators: return CheckOperators(name);
+      case file_row::kOperators:
+        return CheckOperators(name);
       case file_row::kPriceList:
-        return Records(name, length, limit, source, kCategoryRecords, LockScope::kEachRecord,
-                       Decoding([name](long record, const std::string& bytes) { DecodePriceRecord(bytes, name, record); }));
+        return Records(
+            name, length, limit, source, kCategoryRecords, LockScope::kEachRecord,
+            Decoding([name](long record, const std::string& bytes) { DecodePriceRecord(bytes, name, record); }));
       case file_row::kDepartments:
         return Records(name, length, limit, source, kMasterSequenceRecord, LockScope::kEachRecord,
                        Decoding([name](long record, const std::string& bytes) {
@@ -336,8 +342,9 @@ class Checker {
                        }));
       case file_row::kCashSales:
       case file_row::kAccrualSales:
-        return Records(name, length, limit, source, kCategoryRecords, LockScope::kEachRecord,
-                       Decoding([name](long record, const std::string& bytes) { DecodeCategorySales(bytes, name, record); }));
+        return Records(
+            name, length, limit, source, kCategoryRecords, LockScope::kEachRecord,
+            Decoding([name](long record, const std::string& bytes) { DecodeCategorySales(bytes, name, record); }));
       default:
         // A file of the point-of-sale programs: its records' items are
         // theirs, so only its size is checked; it need not be there.
@@ -362,11 +369,13 @@ class Checker {
 }  // namespace
 
 bool Report::Damaged() const {
-  return std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return f.kind == Finding::Kind::kDamage; });
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const Finding& f) { return f.kind == Finding::Kind::kDamage; });
 }
 
 bool Report::Locked() const {
-  return std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return f.kind == Finding::Kind::kLocked; });
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const Finding& f) { return f.kind == Finding::Kind::kLocked; });
 }
 
 Report CheckInstallation(platform::FileSystem& files, platform::ReaderLocks& locks, const Options& options) {

@@ -18,10 +18,10 @@ namespace qor::check {
 struct Finding {
   enum class Kind { kDamage, kLocked };
   Kind kind = Kind::kDamage;
-  std::string file;             // as the programs name it: "Qd2.Mas", "C:QdP1.Mas"
-  std::optional<long> record;   // the record (from 1), when the finding is about one
-  std::string item;             // "item 3", "field 2", "line 7", "row 13", "menu 2 entry 3"; empty: none
-  std::string what;             // what is wrong, data quoted with control bytes escaped
+  std::string file;            // as the programs name it: "Qd2.Mas", "C:QdP1.Mas"
+  std::optional<long> record;  // the record (from 1), when the finding is about one
+  std::string item;            // "item 3", "field 2", "line 7", "row 13", "menu 2 entry 3"; empty: none
+  std::string what;            // what is wrong, data quoted with control bytes escaped
   bool operator==(const Finding&) const = default;
 };
 

@@ -204,12 +204,14 @@ TEST_F(DemoShop, TheJsonReportListsEveryFileAndFinding) {
   sales[2] = '\xAB';
   Put(At("QdP3.Trn"), sales);
   const std::string json = JsonReport(Check());
-  EXPECT_EQ(json.substr(0, json.find("  \"files\"")), "{\n  \"format\": 1,\n  \"status\": \"damaged\",\n  \"exit_status\": 1,\n");
+  EXPECT_EQ(json.substr(0, json.find("  \"files\"")),
+            "{\n  \"format\": 1,\n  \"status\": \"damaged\",\n  \"exit_status\": 1,\n");
   EXPECT_NE(json.find("    {\"file\": \"Qd1.Mas\", \"state\": \"whole\"},\n"), std::string::npos) << json;
   EXPECT_NE(json.find("    {\"file\": \"C:QdC2.Mas\", \"state\": \"absent\"},\n"), std::string::npos) << json;
   EXPECT_EQ(json.substr(json.find("  \"findings\"")),
             "  \"findings\": [\n"
-            "    {\"kind\": \"damage\", \"file\": \"C:QdP11.Trn\", \"record\": null, \"item\": null, \"what\": \"missing\"},\n"
+            "    {\"kind\": \"damage\", \"file\": \"C:QdP11.Trn\", \"record\": null, \"item\": null, \"what\": "
+            "\"missing\"},\n"
             "    {\"kind\": \"damage\", \"file\": \"C:QdP3.Trn\", \"record\": 1, \"item\": \"item 1\", "
             "\"what\": \"a number has a digit above 9 at byte 1\"}\n"
             "  ]\n"

@@ -10,10 +10,14 @@ namespace {
 
 const char* StateName(CheckedFile::State state) {
   switch (state) {
-    case CheckedFile::State::kWhole: return "whole";
-    case CheckedFile::State::kDamaged: return "damaged";
-    case CheckedFile::State::kLocked: return "locked";
-    case CheckedFile::State::kAbsent: return "absent";
+    case CheckedFile::State::kWhole:
+      return "whole";
+    case CheckedFile::State::kDamaged:
+      return "damaged";
+    case CheckedFile::State::kLocked:
+      return "locked";
+    case CheckedFile::State::kAbsent:
+      return "absent";
   }
   return "whole";
 }
@@ -87,16 +91,16 @@ std::string JsonReport(const Report& report) {
   out += "  \"files\": [";
   for (std::size_t i = 0; i < report.files.size(); ++i) {
     const CheckedFile& file = report.files[i];
-    out += std::string(i ? "," : "") + "\n    {\"file\": " + Json(file.file) + ", \"state\": " +
-           Json(StateName(file.state)) + "}";
+    out += std::string(i ? "," : "") + "\n    {\"file\": " + Json(file.file) +
+           ", \"state\": " + Json(StateName(file.state)) + "}";
   }
   out += report.files.empty() ? "],\n" : "\n  ],\n";
   out += "  \"findings\": [";
   for (std::size_t i = 0; i < report.findings.size(); ++i) {
     const Finding& f = report.findings[i];
-    out += std::string(i ? "," : "") + "\n    {\"kind\": " +
-           Json(f.kind == Finding::Kind::kDamage ? "damage" : "locked") + ", \"file\": " + Json(f.file) +
-           ", \"record\": " + (f.record ? std::to_string(*f.record) : "null") +
+    out += std::string(i ? "," : "") +
+           "\n    {\"kind\": " + Json(f.kind == Finding::Kind::kDamage ? "damage" : "locked") +
+           ", \"file\": " + Json(f.file) + ", \"record\": " + (f.record ? std::to_string(*f.record) : "null") +
            ", \"item\": " + (f.item.empty() ? "null" : Json(f.item)) + ", \"what\": " + Json(f.what) + "}";
   }
   out += report.findings.empty() ? "]\n" : "\n  ]\n";
