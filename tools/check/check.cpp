@@ -80,7 +80,8 @@ class Checker {
     report_.findings.push_back(
         {Finding::Kind::kLocked, report_.files.back().file, std::nullopt, "",
          "another station held its lock for " + std::to_string(options_.patience_ms / 1000) + " s; not checked"});
-    Mark(CheckedFile::State::kLocked);
+    // Damage found before the lock stopped the reading still counts.
+    if (report_.files.back().state == CheckedFile::State::kWhole) Mark(CheckedFile::State::kLocked);
   }
   void RecordDamage(long record, const DamagedRecord& damaged) {
     const DamagedRecord::Place& place = damaged.Where();
