@@ -14,9 +14,22 @@
 namespace qor {
 
 // A record that cannot be decoded; the message names file and record.
+// Where the record reader found the damage, it also says which item (from
+// 1), what is wrong with it and at which byte (from 1), for a report that
+// lists them apart (the data checker).
 class DamagedRecord : public platform::Error {
  public:
-  using platform::Error::Error;
+  struct Place {
+    int item = 0;  // 0: not known
+    std::string why;
+    std::size_t byte = 0;
+  };
+  explicit DamagedRecord(const std::string& message) : platform::Error(message) {}
+  DamagedRecord(const std::string& message, Place place) : platform::Error(message), place_(std::move(place)) {}
+  const Place& Where() const { return place_; }
+
+ private:
+  Place place_;
 };
 
 // One record ready to be written: the file's DOS name, its record length,
@@ -62,6 +75,7 @@ class RecordReader {
   std::string file_name_;
   long record_;
   std::size_t position_ = 0;
+  int items_ = 0;  // items begun, the one being read included
 };
 
 }  // namespace qor

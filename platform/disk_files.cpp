@@ -388,6 +388,12 @@ void DiskFileSystem::MakeShareable(std::string_view name) {
   close(fd);
 }
 
+void EnterDirectory(const std::string& path) {
+  std::error_code error;
+  std::filesystem::current_path(path, error);
+  if (error) throw Error("cannot enter the directory " + path + ": " + error.message());
+}
+
 void EnterSharedDirectory(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code error;

@@ -132,6 +132,10 @@ class DiskFileSystem : public FileSystem {
 // the working directory. Throws Error saying which step failed.
 void EnterSharedDirectory(const std::string& path);
 
+// Makes a directory that is there the working directory, changing nothing
+// in it (the data checker). Throws Error saying why it cannot.
+void EnterDirectory(const std::string& path);
+
 // Makes a directory inside an installation directory: 0770 less the
 // umask, and group writable when its parent is (the kernel passes the
 // parent's setgid bit on). False with errno when it cannot be made.

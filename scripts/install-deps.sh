@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need.
-# Does nothing when all of them are there; works as root without a terminal.
+# Installs the Debian packages the build, the tests and the demo need, and
+# those named as arguments (`make fuzz` adds clang). Does nothing when all
+# of them are there; works as root without a terminal.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev fonts-dejavu-core zbar-tools poppler-utils
   tmux procps
+  "$@"
 )
 
 missing=()
