@@ -8,7 +8,7 @@ packages=(
   libncurses-dev libdfp-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev fonts-dejavu-core zbar-tools
-  tmux procps
+  tmux procps faketime
 )
 
 missing=()

@@ -1,0 +1,58 @@
+// Every picture of the user guide still shows its program's screen: each
+// scene runs against the real programs and every screen it meets must be
+// the one stored beside the picture. After a wanted change of a screen,
+// `make guide` takes the pictures anew.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tools/guide_shots/scenes.h"
+#include "tools/screenshot/screen_text.h"
+
+namespace qor::guide {
+
+// A failing scene is named, not dumped as bytes.
+void PrintTo(const Scene& scene, std::ostream* out) { *out << scene.name; }
+
+namespace {
+
+std::string Stored(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class GuidePictures : public ::testing::TestWithParam<Scene> {
+ protected:
+  static void SetUpTestSuite() { ForgetShopSettings(); }
+};
+
+TEST_P(GuidePictures, ShowTheProgramsScreens) {
+  for (const Picture& shot : RunScene(GetParam())) {
+    SCOPED_TRACE(shot.name);
+    const std::string base = std::string(QOR_GUIDE_PICTURES) + "/" + shot.name;
+    EXPECT_TRUE(std::filesystem::exists(base + ".png")) << base << ".png is missing: run make guide";
+    const std::vector<std::string> differing =
+        screenshot::DifferingLines(Stored(base + ".screen"), screenshot::ScreenText(shot.screen));
+    std::string report;
+    for (const std::string& line : differing) report += "  " + line + "\n";
+    EXPECT_TRUE(differing.empty()) << base << ".screen no longer shows the program's screen (if the change is "
+                                   << "wanted, run make guide):\n" << report;
+  }
+}
+
+std::string NameOf(const ::testing::TestParamInfo<Scene>& info) {
+  std::string name = info.param.name;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Guide, GuidePictures, ::testing::ValuesIn(GuideScenes()), NameOf);
+
+}  // namespace
+}  // namespace qor::guide

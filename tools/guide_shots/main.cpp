@@ -1,0 +1,70 @@
+// qor-guide-shots DIRECTORY [SCENE...]: runs the user guide's scenes (all,
+// or those named) and writes each picture into DIRECTORY as NAME.png and
+// the screen it shows as NAME.screen, which the guide's test compares with
+// the programs' screens. `make guide` runs it on docs/guide/pictures.
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "tools/guide_shots/scenes.h"
+#include "tools/screenshot/screen_image.h"
+#include "tools/screenshot/screen_text.h"
+
+namespace {
+
+using qor::guide::Scene;
+
+bool Wanted(const Scene& scene, const std::vector<std::string>& names) {
+  return names.empty() || std::find(names.begin(), names.end(), scene.name) != names.end();
+}
+
+void WriteShots(const Scene& scene, const std::string& directory) {
+  for (const qor::guide::Picture& shot : qor::guide::RunScene(scene)) {
+    const std::string base = directory + "/" + shot.name;
+    qor::screenshot::WriteScreenPng(shot.screen, base + ".png");
+    std::ofstream(base + ".screen", std::ios::binary) << qor::screenshot::ScreenText(shot.screen);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: qor-guide-shots DIRECTORY [SCENE...]\n";
+    return 2;
+  }
+  const std::string directory = argv[1];
+  const std::vector<std::string> names(argv + 2, argv + argc);
+  qor::guide::ForgetShopSettings();
+
+  std::vector<const Scene*> scenes;
+  for (const Scene& scene : qor::guide::GuideScenes())
+    if (Wanted(scene, names)) scenes.push_back(&scene);
+
+  // A few scenes at a time: each is mostly waiting for its programs.
+  std::atomic<std::size_t> next = 0;
+  std::atomic<bool> failed = false;
+  std::mutex output;
+  auto work = [&] {
+    for (std::size_t i; (i = next++) < scenes.size();) {
+      try {
+        WriteShots(*scenes[i], directory);
+        std::lock_guard lock(output);
+        std::cout << "scene " << scenes[i]->name << ": done\n";
+      } catch (const std::exception& error) {
+        failed = true;
+        std::lock_guard lock(output);
+        std::cerr << error.what() << "\n";
+      }
+    }
+  };
+  std::vector<std::thread> workers;
+  for (unsigned i = 0; i < std::clamp(std::thread::hardware_concurrency(), 1u, 8u); ++i) workers.emplace_back(work);
+  for (std::thread& worker : workers) worker.join();
+  return failed ? 1 : 0;
+}

@@ -1,0 +1,111 @@
+#include "tools/guide_shots/scene.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include "tests/e2e/tmux_session.h"
+#include "tools/screenshot/screen_capture.h"
+
+namespace qor::guide {
+
+namespace {
+
+using e2e::TmuxSession;
+
+Step Make(Step::Kind kind, std::string text, int station) { return {kind, std::move(text), station}; }
+
+// The fixed clock: libfaketime, preloaded into the programs, stops their
+// clock at the scene's date and time. The monotonic clock keeps running so
+// that the key waits' time limits still pass.
+std::map<std::string, std::string> SceneSettings(int station) {
+  return {{"QOR_STATION", std::to_string(station)},
+          {"LC_ALL", "C.UTF-8"},
+          {"TZ", "UTC"},
+          {"LD_PRELOAD", QOR_FAKETIME_LIBRARY},
+          {"FAKETIME", kSceneClock},
+          {"DONT_FAKE_MONOTONIC", "1"}};
+}
+
+struct Capture {
+  std::vector<std::string> rows;
+  TmuxSession::CursorPlace cursor;
+  bool operator==(const Capture& other) const {
+    return rows == other.rows && cursor.row == other.cursor.row && cursor.column == other.cursor.column &&
+           cursor.visible == other.cursor.visible;
+  }
+};
+
+Capture CaptureOf(const TmuxSession& session) { return {session.ScreenWithColours(), session.Cursor()}; }
+
+// The screen once two captures a little apart agree: the program has
+// drawn all it draws before it waits for the next key.
+std::optional<Capture> Settled(const TmuxSession& session) {
+  constexpr auto kPause = std::chrono::milliseconds(150);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  Capture last = CaptureOf(session);
+  while (std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(kPause);
+    Capture now = CaptureOf(session);
+    if (now == last) return now;
+    last = std::move(now);
+  }
+  return std::nullopt;
+}
+
+std::string Describe(const Scene& scene, std::size_t step) {
+  return "scene " + scene.name + ", step " + std::to_string(step + 1) + " (\"" + scene.steps[step].text +
+         "\" at station " + std::to_string(scene.steps[step].station) + ")";
+}
+
+}  // namespace
+
+Step Type(std::string text, int station) { return Make(Step::Kind::kType, std::move(text), station); }
+Step Key(std::string name, int station) { return Make(Step::Kind::kKey, std::move(name), station); }
+Step WaitFor(std::string text, int station) { return Make(Step::Kind::kWaitFor, std::move(text), station); }
+Step Shot(std::string picture, int station) { return Make(Step::Kind::kShot, std::move(picture), station); }
+
+std::vector<Picture> RunScene(const Scene& scene) {
+  e2e::ScratchInstallation shop(/*demo=*/true);
+  std::map<int, std::unique_ptr<TmuxSession>> stations;
+  std::vector<Picture> pictures;
+  for (std::size_t i = 0; i < scene.steps.size(); ++i) {
+    const Step& step = scene.steps[i];
+    std::unique_ptr<TmuxSession>& session = stations[step.station];
+    // A session cannot be moved: it is made in place.
+    if (!session) session.reset(new TmuxSession(shop.Start(scene.program, SceneSettings(step.station))));
+    switch (step.kind) {
+      case Step::Kind::kType: session->Type(step.text); break;
+      case Step::Kind::kKey: session->Key(step.text); break;
+      case Step::Kind::kWaitFor:
+        if (!session->WaitFor(step.text))
+          throw std::runtime_error(Describe(scene, i) + ": the screen never showed it:\n" + session->ScreenText());
+        break;
+      case Step::Kind::kShot: {
+        std::optional<Capture> capture = Settled(*session);
+        if (!capture) throw std::runtime_error(Describe(scene, i) + ": the screen never settled");
+        pictures.push_back({step.text, screenshot::ParseCapture(capture->rows, {capture->cursor.row, capture->cursor.column,
+                                                                              capture->cursor.visible})});
+        break;
+      }
+    }
+  }
+  return pictures;
+}
+
+void ForgetShopSettings() {
+  std::vector<std::string> names;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string setting = *entry;
+    if (setting.rfind("QOR_", 0) == 0) names.push_back(setting.substr(0, setting.find('=')));
+  }
+  for (const std::string& name : names) unsetenv(name.c_str());
+}
+
+}  // namespace qor::guide
