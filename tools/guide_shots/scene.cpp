@@ -1,6 +1,10 @@
 #include "tools/guide_shots/scene.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 
 #include <chrono>
 #include <cstdlib>
@@ -19,7 +23,32 @@ namespace {
 
 using e2e::TmuxSession;
 
-Step Make(Step::Kind kind, std::string text, int station) { return {kind, std::move(text), station}; }
+Step Make(Step::Kind kind, std::string text, int station) { return {kind, std::move(text), station, 0}; }
+
+// A record lock as every program of the shop takes it: a write lock on
+// byte r of the lock file beside the data file (docs/formats.md).
+class HeldRecord {
+ public:
+  HeldRecord(const std::string& directory, const std::string& file, long record) {
+    std::string upper = file;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    const std::string lock_file = directory + "/." + upper + ".lck";
+    fd_ = open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0660);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = record;
+    lock.l_len = 1;
+    if (fd_ < 0 || fcntl(fd_, F_OFD_SETLK, &lock) != 0)
+      throw std::runtime_error("cannot hold record " + std::to_string(record) + " of " + file + " in " + lock_file);
+  }
+  ~HeldRecord() { close(fd_); }  // closing the description lets the lock go
+  HeldRecord(const HeldRecord&) = delete;
+  HeldRecord& operator=(const HeldRecord&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 // The fixed clock: libfaketime, preloaded into the programs, stops their
 // clock at the scene's date and time. The monotonic clock keeps running so
@@ -70,13 +99,24 @@ Step Type(std::string text, int station) { return Make(Step::Kind::kType, std::m
 Step Key(std::string name, int station) { return Make(Step::Kind::kKey, std::move(name), station); }
 Step WaitFor(std::string text, int station) { return Make(Step::Kind::kWaitFor, std::move(text), station); }
 Step Shot(std::string picture, int station) { return Make(Step::Kind::kShot, std::move(picture), station); }
+Step Hold(std::string file, long record) { return {Step::Kind::kHold, std::move(file), 0, record}; }
+Step LetGo() { return {Step::Kind::kLetGo, "", 0, 0}; }
 
 std::vector<Picture> RunScene(const Scene& scene) {
   e2e::ScratchInstallation shop(/*demo=*/true);
   std::map<int, std::unique_ptr<TmuxSession>> stations;
+  std::vector<std::unique_ptr<HeldRecord>> held;
   std::vector<Picture> pictures;
   for (std::size_t i = 0; i < scene.steps.size(); ++i) {
     const Step& step = scene.steps[i];
+    if (step.kind == Step::Kind::kHold) {
+      held.push_back(std::make_unique<HeldRecord>(shop.path(), step.text, step.record));
+      continue;
+    }
+    if (step.kind == Step::Kind::kLetGo) {
+      held.clear();
+      continue;
+    }
     std::unique_ptr<TmuxSession>& session = stations[step.station];
     // A session cannot be moved: it is made in place.
     if (!session) session.reset(new TmuxSession(shop.Start(scene.program, SceneSettings(step.station))));
@@ -94,6 +134,8 @@ std::vector<Picture> RunScene(const Scene& scene) {
                                                                               capture->cursor.visible})});
         break;
       }
+      case Step::Kind::kHold:
+      case Step::Kind::kLetGo: break;
     }
   }
   return pictures;

@@ -12,10 +12,13 @@
 namespace qor::guide {
 
 struct Step {
-  enum class Kind { kType, kKey, kWaitFor, kShot };
+  enum class Kind { kType, kKey, kWaitFor, kShot, kHold, kLetGo };
   Kind kind = Kind::kType;
-  std::string text;  // what to type, the key's tmux name, the text awaited, or the picture's name
-  int station = 1;   // which station acts; each starts the scene's program when it first acts
+  // What to type, the key's tmux name, the text awaited, the picture's
+  // name, or the data file whose record is held.
+  std::string text;
+  int station = 1;  // which station acts; each starts the scene's program when it first acts
+  long record = 0;  // the record held
 };
 
 // Literal keys ("1", "SMITH"), a named key ("Enter", "Escape", "Tab", "Up",
@@ -25,6 +28,10 @@ Step Type(std::string text, int station = 1);
 Step Key(std::string name, int station = 1);
 Step WaitFor(std::string text, int station = 1);
 Step Shot(std::string picture, int station = 1);
+// The record lock of a record of a data file of the shop, taken and let go
+// as a program at another station takes it.
+Step Hold(std::string file, long record);
+Step LetGo();
 
 struct Scene {
   std::string name;
