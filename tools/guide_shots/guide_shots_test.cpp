@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/guide_shots/picture_files.h"
 #include "tools/guide_shots/scenes.h"
 #include "tools/screenshot/screen_text.h"
 
@@ -32,15 +33,15 @@ class GuidePictures : public ::testing::TestWithParam<Scene> {
 };
 
 TEST_P(GuidePictures, ShowTheProgramsScreens) {
-  for (const Picture& shot : RunScene(GetParam())) {
-    SCOPED_TRACE(shot.name);
-    const std::string base = std::string(QOR_GUIDE_PICTURES) + "/" + shot.name;
-    EXPECT_TRUE(std::filesystem::exists(base + ".png")) << base << ".png is missing: run make guide";
-    const std::vector<std::string> differing =
-        screenshot::DifferingLines(Stored(base + ".screen"), screenshot::ScreenText(shot.screen));
+  for (const Picture& picture : RunScene(GetParam())) {
+    SCOPED_TRACE(picture.name);
+    const std::string directory = QOR_GUIDE_PICTURES;
+    const std::string png = directory + "/" + picture.name + ".png", text = directory + "/" + TextFileName(picture);
+    EXPECT_TRUE(std::filesystem::exists(png)) << png << " is missing: run make guide";
+    const std::vector<std::string> differing = screenshot::DifferingLines(Stored(text), PictureText(picture));
     std::string report;
     for (const std::string& line : differing) report += "  " + line + "\n";
-    EXPECT_TRUE(differing.empty()) << base << ".screen no longer shows the program's screen (if the change is "
+    EXPECT_TRUE(differing.empty()) << text << " no longer shows what the program shows (if the change is "
                                    << "wanted, run make guide):\n" << report;
   }
 }

@@ -1,19 +1,17 @@
 // qor-guide-shots DIRECTORY [SCENE...]: runs the user guide's scenes (all,
 // or those named) and writes each picture into DIRECTORY as NAME.png and
-// the screen it shows as NAME.screen, which the guide's test compares with
+// the screen it shows as NAME.screen (a print job: NAME.print), which the guide's test compares with
 // the programs' screens. `make guide` runs it on docs/guide/pictures.
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "tools/guide_shots/picture_files.h"
 #include "tools/guide_shots/scenes.h"
-#include "tools/screenshot/screen_image.h"
-#include "tools/screenshot/screen_text.h"
 
 namespace {
 
@@ -24,11 +22,7 @@ bool Wanted(const Scene& scene, const std::vector<std::string>& names) {
 }
 
 void WriteShots(const Scene& scene, const std::string& directory) {
-  for (const qor::guide::Picture& shot : qor::guide::RunScene(scene)) {
-    const std::string base = directory + "/" + shot.name;
-    qor::screenshot::WriteScreenPng(shot.screen, base + ".png");
-    std::ofstream(base + ".screen", std::ios::binary) << qor::screenshot::ScreenText(shot.screen);
-  }
+  for (const qor::guide::Picture& picture : qor::guide::RunScene(scene)) qor::guide::WritePictureFiles(picture, directory);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -88,6 +89,18 @@ std::optional<Capture> Settled(const TmuxSession& session) {
   return std::nullopt;
 }
 
+// The bytes of the job with the highest number in PRINT/ (JOB0001.PRN,
+// JOB0002.PRN, ...); empty when there is none.
+std::string NewestPrintJob(const std::string& shop) {
+  std::string newest;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(shop + "/PRINT", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("JOB", 0) == 0 && name > std::filesystem::path(newest).filename().string()) newest = entry.path().string();
+  }
+  return newest.empty() ? "" : e2e::ReadFile(newest);
+}
+
 std::string Describe(const Scene& scene, std::size_t step) {
   return "scene " + scene.name + ", step " + std::to_string(step + 1) + " (\"" + scene.steps[step].text +
          "\" at station " + std::to_string(scene.steps[step].station) + ")";
@@ -99,6 +112,9 @@ Step Type(std::string text, int station) { return Make(Step::Kind::kType, std::m
 Step Key(std::string name, int station) { return Make(Step::Kind::kKey, std::move(name), station); }
 Step WaitFor(std::string text, int station) { return Make(Step::Kind::kWaitFor, std::move(text), station); }
 Step Shot(std::string picture, int station) { return Make(Step::Kind::kShot, std::move(picture), station); }
+Step Printout(std::string picture, int printer_type) {
+  return {Step::Kind::kPrintout, std::move(picture), 1, printer_type};
+}
 Step Hold(std::string file, long record) { return {Step::Kind::kHold, std::move(file), 0, record}; }
 Step LetGo() { return {Step::Kind::kLetGo, "", 0, 0}; }
 
@@ -110,11 +126,17 @@ std::vector<Picture> RunScene(const Scene& scene) {
   for (std::size_t i = 0; i < scene.steps.size(); ++i) {
     const Step& step = scene.steps[i];
     if (step.kind == Step::Kind::kHold) {
-      held.push_back(std::make_unique<HeldRecord>(shop.path(), step.text, step.record));
+      held.push_back(std::make_unique<HeldRecord>(shop.path(), step.text, step.number));
       continue;
     }
     if (step.kind == Step::Kind::kLetGo) {
       held.clear();
+      continue;
+    }
+    if (step.kind == Step::Kind::kPrintout) {
+      const std::string job = NewestPrintJob(shop.path());
+      if (job.empty()) throw std::runtime_error(Describe(scene, i) + ": the shop has no print job");
+      pictures.push_back({step.text, {}, job, static_cast<int>(step.number)});
       continue;
     }
     std::unique_ptr<TmuxSession>& session = stations[step.station];
@@ -131,9 +153,11 @@ std::vector<Picture> RunScene(const Scene& scene) {
         std::optional<Capture> capture = Settled(*session);
         if (!capture) throw std::runtime_error(Describe(scene, i) + ": the screen never settled");
         pictures.push_back({step.text, screenshot::ParseCapture(capture->rows, {capture->cursor.row, capture->cursor.column,
-                                                                              capture->cursor.visible})});
+                                                                              capture->cursor.visible}),
+                            "", 0});
         break;
       }
+      case Step::Kind::kPrintout:
       case Step::Kind::kHold:
       case Step::Kind::kLetGo: break;
     }

@@ -12,13 +12,13 @@
 namespace qor::guide {
 
 struct Step {
-  enum class Kind { kType, kKey, kWaitFor, kShot, kHold, kLetGo };
+  enum class Kind { kType, kKey, kWaitFor, kShot, kPrintout, kHold, kLetGo };
   Kind kind = Kind::kType;
   // What to type, the key's tmux name, the text awaited, the picture's
   // name, or the data file whose record is held.
   std::string text;
   int station = 1;  // which station acts; each starts the scene's program when it first acts
-  long record = 0;  // the record held
+  long number = 0;  // the record held, or the printer type of a printout
 };
 
 // Literal keys ("1", "SMITH"), a named key ("Enter", "Escape", "Tab", "Up",
@@ -28,6 +28,10 @@ Step Type(std::string text, int station = 1);
 Step Key(std::string name, int station = 1);
 Step WaitFor(std::string text, int station = 1);
 Step Shot(std::string picture, int station = 1);
+// A picture of the first page of the newest print job of the shop, as the
+// print preview draws it for the printer type (a device code: 11 HP
+// LaserJet +, 13 Standard Printer, ...) of the station that printed it.
+Step Printout(std::string picture, int printer_type);
 // The record lock of a record of a data file of the shop, taken and let go
 // as a program at another station takes it.
 Step Hold(std::string file, long record);
@@ -39,9 +43,12 @@ struct Scene {
   std::vector<Step> steps;
 };
 
+// A picture of a screen, or of a print job (print_job not empty).
 struct Picture {
   std::string name;
   platform::CellBuffer screen;
+  std::string print_job;
+  int printer_type = 0;
 };
 
 // The date and time every scene runs at.

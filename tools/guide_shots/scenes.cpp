@@ -4,6 +4,10 @@ namespace qor::guide {
 
 namespace {
 
+// Printer types (device codes) of the print preview.
+constexpr int kHpLaserJet = 11;
+constexpr int kStandardPrinter = 13;
+
 // A field typed and ended with Enter.
 std::vector<Step> Enter(const std::vector<std::string>& answers) {
   std::vector<Step> steps;
@@ -50,12 +54,14 @@ const std::vector<Scene>& GuideScenes() {
 
       {"operators",
        "QMENU",
+       // Column by column: Enter ends a field and goes down.
        Then(Then(Then({WaitFor("Select Menu"), Type("6"), WaitFor("Utilities Menu"), Type("2"),
-                       WaitFor("Edit Operators, then press <Esc>"), Shot("utilities-operators-empty"), Type("MS"),
-                       Key("Enter"), Key("Up"), Key("Right")},
-                      Enter({"Mary Smith"})),
-                 {Key("Up"), Key("Right")}),
-            Then(Enter({"101", "JD"}), {WaitFor("101"), Shot("utilities-operators")}))},
+                       WaitFor("Edit Operators, then press <Esc>"), Shot("utilities-operators-empty")},
+                      Enter({"MS", "JD"})),
+                 Then({Key("Up"), Key("Up"), Key("Right")}, Enter({"Mary Smith", "John Doe"}))),
+            // An Id of three digits fills its field, which then ends by itself.
+            {Key("Up"), Key("Up"), Key("Right"), Type("101"), Type("102"), WaitFor("102"),
+             Shot("utilities-operators")})},
 
       {"station-devices",
        "QMENU",
@@ -95,13 +101,21 @@ const std::vector<Scene>& GuideScenes() {
        "QPRICE",
        {WaitFor("Select Option"), Type("3"), WaitFor("Select FIRST Department to Print"), Shot("qprice-print-first"),
         Type("1"), WaitFor("Select LAST Department to Print"), Type("0"), WaitFor("Ready Printer With Paper"),
-        Shot("qprice-print-ready"), Type("-"), WaitFor("Printed to"), Shot("qprice-printed")}},
+        Shot("qprice-print-ready"), Type("-"), WaitFor("Printed to"), Shot("qprice-printed"),
+        Printout("qprice-price-list-page", kStandardPrinter)}},
 
+      // The wide report on a printer with condensed print: station 1 is
+      // given an HP LaserJet first.
       {"month-end-reports",
-       "QMONTH",
-       {WaitFor("Select Option"), Shot("qmonth-menu"), Type("1"), WaitFor("Drop-In Sales Analysis"),
+       "QMENU",
+       {WaitFor("Select Menu"), Type("6"), WaitFor("Utilities Menu"), Type("1"), WaitFor("Test this Station"),
+        Type("1"), WaitFor("Select Station To Assign"), Type("A"), WaitFor("Select Station Port"), Type("1"),
+        WaitFor("Select From Parallel Printers"), Type("K"), WaitFor("HP LaserJet +  "), Key("Escape"),
+        WaitFor("Select Station To Assign"), Key("Escape"), WaitFor("Test this Station"), Key("Escape"),
+        WaitFor("Select Menu"), Type("5"), WaitFor("Period Menu"), Type("3"), WaitFor("End of Month Jobs"),
+        WaitFor("Select Option"), Shot("qmonth-menu"), Type("1"), WaitFor("Drop-In Sales Analysis"),
         Shot("qmonth-print-menu"), Type("1"), WaitFor("Ready Printer With Paper"), Type("-"),
-        WaitFor("Printed to"), Shot("qmonth-printed")}},
+        WaitFor("Printed to"), Shot("qmonth-printed"), Printout("qmonth-cash-sales-page", kHpLaserJet)}},
 
       {"month-end-update",
        "QMONTH",
