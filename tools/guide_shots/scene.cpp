@@ -51,6 +51,11 @@ class HeldRecord {
   int fd_ = -1;
 };
 
+std::string AsanOptions() {
+  const char* given = std::getenv("ASAN_OPTIONS");
+  return (given && *given ? std::string(given) + ":" : std::string()) + "verify_asan_link_order=0";
+}
+
 // The fixed clock: libfaketime, preloaded into the programs, stops their
 // clock at the scene's date and time. The monotonic clock keeps running so
 // that the key waits' time limits still pass.
@@ -60,7 +65,10 @@ std::map<std::string, std::string> SceneSettings(int station) {
           {"TZ", "UTC"},
           {"LD_PRELOAD", QOR_FAKETIME_LIBRARY},
           {"FAKETIME", kSceneClock},
-          {"DONT_FAKE_MONOTONIC", "1"}};
+          {"DONT_FAKE_MONOTONIC", "1"},
+          // Programs built with AddressSanitizer (make check-sanitize) accept
+          // a library preloaded before theirs.
+          {"ASAN_OPTIONS", AsanOptions()}};
 }
 
 struct Capture {
