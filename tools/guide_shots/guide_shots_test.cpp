@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -54,6 +56,32 @@ std::string NameOf(const ::testing::TestParamInfo<Scene>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Guide, GuidePictures, ::testing::ValuesIn(GuideScenes()), NameOf);
+
+std::set<std::string> NamesTakenByScenes() {
+  std::set<std::string> names;
+  for (const Scene& scene : GuideScenes())
+    for (const Step& step : scene.steps)
+      if (step.kind == Step::Kind::kShot || step.kind == Step::Kind::kPrintout) names.insert(step.text);
+  return names;
+}
+
+// A picture whose scene is gone would no longer be checked; a page that
+// shows a picture no scene takes shows a broken image.
+TEST(GuidePages, ShowEveryPictureOfTheScenesAndNoOther) {
+  const std::filesystem::path guide = std::filesystem::path(QOR_GUIDE_PICTURES).parent_path();
+  std::set<std::string> stored, shown;
+  for (const auto& entry : std::filesystem::directory_iterator(QOR_GUIDE_PICTURES))
+    if (entry.path().extension() == ".png") stored.insert(entry.path().stem().string());
+  const std::regex picture(R"(\(pictures/([A-Za-z0-9_-]+)\.png\))");
+  for (const auto& entry : std::filesystem::directory_iterator(guide)) {
+    if (entry.path().extension() != ".md") continue;
+    const std::string page = Stored(entry.path().string());
+    for (std::sregex_iterator it(page.begin(), page.end(), picture), end; it != end; ++it) shown.insert((*it)[1]);
+  }
+  const std::set<std::string> taken = NamesTakenByScenes();
+  EXPECT_EQ(stored, taken) << "a stored picture without its scene, or a scene's picture not taken: run make guide";
+  EXPECT_EQ(shown, taken) << "a page shows a picture that no scene takes, or a picture is shown on no page";
+}
 
 }  // namespace
 }  // namespace qor::guide

@@ -1,12 +1,15 @@
 // qor-guide-shots DIRECTORY [SCENE...]: runs the user guide's scenes (all,
 // or those named) and writes each picture into DIRECTORY as NAME.png and
 // the screen it shows as NAME.screen (a print job: NAME.print), which the guide's test compares with
-// the programs' screens. `make guide` runs it on docs/guide/pictures.
+// the programs' screens. Run on all scenes, it removes the pictures of
+// scenes that are gone. `make guide` runs it on docs/guide/pictures.
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -23,6 +26,24 @@ bool Wanted(const Scene& scene, const std::vector<std::string>& names) {
 
 void WriteShots(const Scene& scene, const std::string& directory) {
   for (const qor::guide::Picture& picture : qor::guide::RunScene(scene)) qor::guide::WritePictureFiles(picture, directory);
+}
+
+// The pictures of scenes that are gone, so that the directory holds
+// exactly the scenes' pictures.
+void RemoveStalePictures(const std::string& directory) {
+  std::set<std::string> taken;
+  for (const Scene& scene : qor::guide::GuideScenes())
+    for (const qor::guide::Step& step : scene.steps)
+      if (step.kind == qor::guide::Step::Kind::kShot || step.kind == qor::guide::Step::Kind::kPrintout)
+        taken.insert(step.text);
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::string extension = entry.path().extension().string();
+    const bool picture_file = extension == ".png" || extension == ".screen" || extension == ".print";
+    if (picture_file && !taken.count(entry.path().stem().string())) {
+      std::cout << "removed " << entry.path().string() << ": no scene takes it\n";
+      std::filesystem::remove(entry.path());
+    }
+  }
 }
 
 }  // namespace
@@ -60,5 +81,7 @@ int main(int argc, char** argv) {
   std::vector<std::thread> workers;
   for (unsigned i = 0; i < std::clamp(std::thread::hardware_concurrency(), 1u, 8u); ++i) workers.emplace_back(work);
   for (std::thread& worker : workers) worker.join();
-  return failed ? 1 : 0;
+  if (failed) return 1;
+  if (names.empty()) RemoveStalePictures(directory);
+  return 0;
 }
