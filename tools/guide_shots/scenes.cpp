@@ -50,7 +50,9 @@ const std::vector<Scene>& GuideScenes() {
                   WaitFor("Select Option"), Key("Escape"), WaitFor("Select Menu"), Type("6"),
                   WaitFor("Utilities Menu"), Type("4"), WaitFor("Manager Password:"), Type("secret"),
                   WaitFor("******"), Shot("menu-manager-password"), Key("Enter"),
-                  WaitFor("Edit Company Information")}))},
+                  WaitFor("Edit Company Information"), Key("Escape"), WaitFor("Select Menu"), Type("6"),
+                  WaitFor("Utilities Menu"), Type("4"), WaitFor("Manager Password:"), Type("guess"), Key("Enter"),
+                  WaitFor("Wrong Manager Password"), Shot("menu-wrong-password")}))},
 
       {"operators",
        "QMENU",
