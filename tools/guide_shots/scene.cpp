@@ -5,10 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
-
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -126,52 +125,67 @@ Step Printout(std::string picture, int printer_type) {
 Step Hold(std::string file, long record) { return {Step::Kind::kHold, std::move(file), 0, record}; }
 Step LetGo() { return {Step::Kind::kLetGo, "", 0, 0}; }
 
-std::vector<Picture> RunScene(const Scene& scene) {
-  e2e::ScratchInstallation shop(/*demo=*/true);
-  std::map<int, std::unique_ptr<TmuxSession>> stations;
-  std::vector<std::unique_ptr<HeldRecord>> held;
-  std::vector<Picture> pictures;
-  for (std::size_t i = 0; i < scene.steps.size(); ++i) {
-    const Step& step = scene.steps[i];
-    if (step.kind == Step::Kind::kHold) {
-      held.push_back(std::make_unique<HeldRecord>(shop.path(), step.text, step.number));
-      continue;
-    }
-    if (step.kind == Step::Kind::kLetGo) {
-      held.clear();
-      continue;
-    }
-    if (step.kind == Step::Kind::kPrintout) {
-      const std::string job = NewestPrintJob(shop.path());
-      if (job.empty()) throw std::runtime_error(Describe(scene, i) + ": the shop has no print job");
-      pictures.push_back({step.text, {}, job, static_cast<int>(step.number)});
-      continue;
-    }
-    std::unique_ptr<TmuxSession>& session = stations[step.station];
-    // A session cannot be moved: it is made in place.
-    if (!session) session.reset(new TmuxSession(shop.Start(scene.program, SceneSettings(step.station))));
+namespace {
+
+// One run of a scene: its shop, its stations' sessions, the records it
+// holds and the pictures taken so far.
+class SceneRun {
+ public:
+  explicit SceneRun(const Scene& scene) : scene_(scene), shop_(/*demo=*/true) {}
+
+  std::vector<Picture> Run() {
+    for (std::size_t i = 0; i < scene_.steps.size(); ++i) Do(i);
+    return std::move(pictures_);
+  }
+
+ private:
+  void Do(std::size_t i) {
+    const Step& step = scene_.steps[i];
     switch (step.kind) {
-      case Step::Kind::kType: session->Type(step.text); break;
-      case Step::Kind::kKey: session->Key(step.text); break;
+      case Step::Kind::kType: At(step.station).Type(step.text); break;
+      case Step::Kind::kKey: At(step.station).Key(step.text); break;
       case Step::Kind::kWaitFor:
-        if (!session->WaitFor(step.text))
-          throw std::runtime_error(Describe(scene, i) + ": the screen never showed it:\n" + session->ScreenText());
+        if (!At(step.station).WaitFor(step.text))
+          throw std::runtime_error(Describe(scene_, i) + ": the screen never showed it:\n" +
+                                   At(step.station).ScreenText());
         break;
       case Step::Kind::kShot: {
-        std::optional<Capture> capture = Settled(*session);
-        if (!capture) throw std::runtime_error(Describe(scene, i) + ": the screen never settled");
-        pictures.push_back({step.text, screenshot::ParseCapture(capture->rows, {capture->cursor.row, capture->cursor.column,
-                                                                              capture->cursor.visible}),
-                            "", 0});
+        std::optional<Capture> capture = Settled(At(step.station));
+        if (!capture) throw std::runtime_error(Describe(scene_, i) + ": the screen never settled");
+        const screenshot::Cursor cursor{capture->cursor.row, capture->cursor.column, capture->cursor.visible};
+        pictures_.push_back({step.text, screenshot::ParseCapture(capture->rows, cursor), "", 0});
         break;
       }
-      case Step::Kind::kPrintout:
-      case Step::Kind::kHold:
-      case Step::Kind::kLetGo: break;
+      case Step::Kind::kPrintout: {
+        std::string job = NewestPrintJob(shop_.path());
+        if (job.empty()) throw std::runtime_error(Describe(scene_, i) + ": the shop has no print job");
+        pictures_.push_back({step.text, {}, std::move(job), static_cast<int>(step.number)});
+        break;
+      }
+      case Step::Kind::kHold: held_.push_back(std::make_unique<HeldRecord>(shop_.path(), step.text, step.number)); break;
+      case Step::Kind::kLetGo: held_.clear(); break;
     }
   }
-  return pictures;
-}
+
+  // The station's session, the scene's program started there when the
+  // station first acts.
+  TmuxSession& At(int station) {
+    std::unique_ptr<TmuxSession>& session = stations_[station];
+    // A session cannot be moved: it is made in place.
+    if (!session) session.reset(new TmuxSession(shop_.Start(scene_.program, SceneSettings(station))));
+    return *session;
+  }
+
+  const Scene& scene_;
+  e2e::ScratchInstallation shop_;
+  std::map<int, std::unique_ptr<TmuxSession>> stations_;
+  std::vector<std::unique_ptr<HeldRecord>> held_;
+  std::vector<Picture> pictures_;
+};
+
+}  // namespace
+
+std::vector<Picture> RunScene(const Scene& scene) { return SceneRun(scene).Run(); }
 
 void ForgetShopSettings() {
   std::vector<std::string> names;
