@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo clean check-sanitize fuzz
+.PHONY: all deps build test demo clean check-sanitize fuzz guide
 
 all: build
 
@@ -37,6 +37,10 @@ fuzz:
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DQOR_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The user guide's pictures taken anew from the programs (docs/guide/pictures).
+guide: build
+	$(BUILD)/tools/guide_shots/qor-guide-shots docs/guide/pictures
 
 demo: build
 	@scripts/demo.sh $(BUILD)

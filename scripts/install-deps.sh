@@ -9,7 +9,7 @@ packages=(
   libncurses-dev libdfp-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev fonts-dejavu-core zbar-tools poppler-utils
-  tmux procps
+  tmux procps faketime
   "$@"
 )
 
