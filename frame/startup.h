@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "context/context.h"
+#include "frame/command_uses.h"  // what each program's main answers to --help
 #include "records/hand_over.h"
 
 namespace qor {
