@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo clean check-sanitize
+.PHONY: all deps build test demo package clean check-sanitize
 
 all: build
 
@@ -26,6 +26,10 @@ check-sanitize: deps
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 900
+
+# The Debian package: $(BUILD)/qor_<version>_<arch>.deb.
+package: build
+	cmake --build $(BUILD) --target package
 
 demo: build
 	@scripts/demo.sh $(BUILD)

@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev fonts-dejavu-core zbar-tools
   tmux procps
-  groff-base
+  dpkg-dev groff-base man-db
 )
 
 missing=()
