@@ -40,12 +40,13 @@ for program in "${programs[@]}"; do expected+=("usr/bin/$program"); done
 for page in qor-programs QUTIL QMONTH QPRICE QFILES QCOMPANY QMENU QPICKUP qor-setup qor-print-preview; do
   expected+=("usr/share/man/man1/$page.1.gz")
 done
-expected+=(usr/share/doc/qor/README.md)
+expected+=(usr/share/doc/qor/README.md usr/share/doc/qor/docs/printing.md)
 for file in "${expected[@]}"; do
   grep -qx "$file" "$dir/files" || fail "the package lacks $file"
 done
 grep -vE '^(|usr|usr/bin(/[^/]+)?|usr/share|usr/share/man(/man[1-8](/[^/]+)?)?|usr/share/doc(/qor(/.*)?)?)$' \
   "$dir/files" >"$dir/strays" && fail "files outside bin/, man/ and doc/qor/: $(cat "$dir/strays")"
+grep -q '^usr/share/doc/qor/docs/man' "$dir/files" && fail "the manual pages' sources are in doc/qor/"
 
 root="$dir/root"
 dpkg-deb -x "$deb" "$root" || give_up "dpkg-deb -x failed"
