@@ -20,7 +20,9 @@ bool Given(std::span<const std::string_view> arguments, std::string_view option)
 }
 
 std::string Help(const CommandUse& use) {
-  return UsageLine(use) + "\n" + std::string(use.description) + std::string(kStandardOptions);
+  std::string help = UsageLine(use) + "\n" + std::string(use.description) + std::string(kStandardOptions);
+  if (!use.manual.empty()) help += "More in its manual page: man " + std::string(use.manual) + "\n";
+  return help;
 }
 
 std::string Version(const CommandUse& use) {

@@ -7,9 +7,10 @@
 // happens (a full-screen program before it opens the terminal):
 //
 //   constexpr qor::CommandUse kUse{
-//       "qor-check", "[--repair] DIR",
-//       "Checks every data file of the installation in DIR.\n"
-//       "  --repair  ...\n"};
+//       "qor-example", "[--all] DIR",
+//       "Does one thing to the installation in DIR.\n"
+//       "  --all  does it to every file\n",
+//       "qor-example"};  // its manual page, when it has one
 //
 //   int main(int argc, char** argv) {
 //     if (const auto status = qor::AnswerStandardOptions(argc, argv, kUse)) return *status;
@@ -32,6 +33,7 @@ struct CommandUse {
   std::string_view name;         // as it is typed: "QPRICE", "qor-setup"
   std::string_view arguments;    // what follows the name: "[--demo] DIR"; empty: the command takes none
   std::string_view description;  // what it does and what its arguments mean: whole lines, each ending "\n"
+  std::string_view manual = {};  // the manual page that says more: "qor-setup"; empty: none
 };
 
 // What the standard options ask of the command: the texts for standard

@@ -10,7 +10,7 @@ namespace qor {
 namespace {
 
 constexpr CommandUse kFullScreen{"QPRICE", "", "Keeps the price list.\n"};
-constexpr CommandUse kTool{"qor-setup", "[--demo] DIR", "Makes an installation in DIR.\n"};
+constexpr CommandUse kTool{"qor-setup", "[--demo] DIR", "Makes an installation in DIR.\n", "qor-setup"};
 
 std::optional<StandardAnswer> Answer(std::vector<std::string_view> arguments, const CommandUse& use) {
   return AnswerTo(arguments, use);
@@ -23,7 +23,8 @@ TEST(StandardOptions, HelpAndVersionGoToStandardOutputWithStatusZero) {
                                  "usage: qor-setup [--demo] DIR\n"
                                  "Makes an installation in DIR.\n"
                                  "  --help     show this help and exit\n"
-                                 "  --version  show the version and exit\n",
+                                 "  --version  show the version and exit\n"
+                                 "More in its manual page: man qor-setup\n",
                                  ""};
   const StandardAnswer program_help{0,
                                     "usage: QPRICE\n"

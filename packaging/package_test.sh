@@ -60,6 +60,12 @@ done
 MANWIDTH=80 man --manpath="$root/usr/share/man" -P cat QPRICE 2>/dev/null | grep -q 'QUTIL, QMONTH, QPRICE' ||
   fail "man QPRICE does not show the programs' page"
 
+# Every manual page that a command's --help names is installed.
+for program in "${programs[@]}"; do
+  page=$("$root/usr/bin/$program" --help | sed -n 's/^More in its manual page: man //p')
+  [ -z "$page" ] || [ -e "$root/usr/share/man/man1/$page.1.gz" ] || fail "$program --help names a missing page $page"
+done
+
 # The installed tools work from their own paths.
 in_root() { env -i PATH="$installed_path" HOME="$dir" LANG=C.UTF-8 "$@"; }
 in_root qor-setup --demo "$dir/shop" >"$dir/setup.log" 2>&1 || fail "qor-setup --demo: $(cat "$dir/setup.log")"

@@ -12,7 +12,8 @@ constexpr qor::CommandUse kUse{
     "passwords its level in Qd4.Mas asks for. Entries of the point-of-sale side\n"
     "say that they are not part of this installation. Esc on the main menu ends it.\n"
     "Full-screen in a terminal of at least 80 x 25, in the installation directory,\n"
-    "with the programs on PATH. Settings and files: man QMENU.\n"};
+    "with the programs on PATH.\n",
+    "QMENU"};
 
 }  // namespace
 

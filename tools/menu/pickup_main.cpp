@@ -10,7 +10,8 @@ constexpr qor::CommandUse kUse{
     "QPICKUP", "",
     "Stands in for the pick-up journal, which is not part of this installation:\n"
     "says so, waits for Esc and starts QMENU. QMONTH starts it from its menu.\n"
-    "Full-screen in a terminal of at least 80 x 25. More: man QPICKUP.\n"};
+    "Full-screen in a terminal of at least 80 x 25.\n",
+    "QPICKUP"};
 
 }  // namespace
 

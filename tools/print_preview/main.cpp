@@ -30,8 +30,8 @@ constexpr qor::CommandUse kUse{
     "  CODE  printer device code (1-11, 13); without it the printer of this\n"
     "        station in the installation of the current directory\n"
     "  JOB   the print job's bytes, or - for standard input\n"
-    "  OUT   the PDF to write, or - for standard output\n"
-    "More: man qor-print-preview.\n"};
+    "  OUT   the PDF to write, or - for standard output\n",
+    "qor-print-preview"};
 
 struct Arguments {
   std::optional<int> printer;

@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
       "empty data files. Of an installation that is there it changes nothing but,\n"
       "with --stations alone, the station count.\n"
       "  --demo        a demo shop: company, departments, prices, a month of sales\n"
-      "  --stations N  N stations (1 to 20)\n"
-      "More: man qor-setup.\n"};
+      "  --stations N  N stations (1 to 20)\n",
+      "qor-setup"};
   if (const auto status = qor::AnswerStandardOptions(argc, argv, kUse)) return *status;
   bool demo = false;
   int stations = 0;  // as the installation has them
