@@ -67,7 +67,12 @@ for program in "${programs[@]}"; do
 done
 
 # The installed tools work from their own paths.
-in_root() { env -i PATH="$installed_path" HOME="$dir" LANG=C.UTF-8 "$@"; }
+# A clean environment but for the settings of a sanitized build.
+clean_environment=(PATH="$installed_path" HOME="$dir" LANG=C.UTF-8)
+for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+  [ -n "${!name:-}" ] && clean_environment+=("$name=${!name}")
+done
+in_root() { env -i "${clean_environment[@]}" "$@"; }
 in_root qor-setup --demo "$dir/shop" >"$dir/setup.log" 2>&1 || fail "qor-setup --demo: $(cat "$dir/setup.log")"
 [ -f "$dir/shop/Qd1.Mas" ] && [ -f "$dir/shop/QdB1.MAS" ] || give_up "qor-setup --demo made no installation"
 printf 'HELLO\r\n' | in_root qor-print-preview --printer 13 - "$dir/job.pdf" || fail "qor-print-preview: exit $?"
@@ -75,9 +80,13 @@ printf 'HELLO\r\n' | in_root qor-print-preview --printer 13 - "$dir/job.pdf" || 
 
 # QMENU starts QCOMPANY by name, which hands back to QMENU by name: both
 # found on PATH in the scratch root.
-tmux -S "$socket" -f /dev/null new-session -d -x 80 -y 25 -s package \
-  "env -i PATH='$installed_path' HOME='$dir' LANG=C.UTF-8 TERM=xterm-256color QOR_STATION=1 \
-   bash -c 'cd \"$dir/shop\" && QMENU; echo \$? > \"$dir/status\"; sleep 60'" || give_up "tmux did not start"
+{
+  printf 'cd %q && env -i' "$dir/shop"
+  printf ' %q' "${clean_environment[@]}" TERM=xterm-256color QOR_STATION=1 QMENU
+  printf '\necho $? > %q\nsleep 60\n' "$dir/status"
+} >"$dir/station.sh"
+tmux -S "$socket" -f /dev/null new-session -d -x 80 -y 25 -s package "bash $(printf %q "$dir/station.sh")" ||
+  give_up "tmux did not start"
 screen() { tmux -S "$socket" capture-pane -p -t package; }
 wait_for() {
   for _ in $(seq 200); do
