@@ -1,7 +1,9 @@
 #include "command_line/standard_options.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "command_line/version.h"
@@ -58,7 +60,11 @@ std::optional<int> AnswerStandardOptions(int argc, const char* const* argv, cons
   std::fputs(answer->output.c_str(), stdout);
   std::fputs(answer->error.c_str(), stderr);
   // Help written to a full disk or a closed pipe is no success.
-  if (std::fflush(stdout) != 0 && answer->status == 0) return 1;
+  if (std::fflush(stdout) != 0 && answer->status == 0) {
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", std::string(use.name).c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
   return answer->status;
 }
 

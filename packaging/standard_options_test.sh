@@ -31,6 +31,12 @@ for program in "$@"; do
   grep -q -- '--version' out || fail "$program --help: does not name --version"
   grep -q $'\x1b' out && fail "$program --help: terminal control bytes on standard output"
   [ -s err ] && fail "$program --help: wrote on standard error: $(cat err)"
+
+  # Help that cannot be written is no success.
+  TERM=dumb timeout 10 "$bin/$program" --help </dev/null >/dev/full 2>err
+  status=$?
+  [ $status -eq 1 ] || fail "$program --help >/dev/full: exit $status, want 1"
+  grep -q "^$program: cannot write" err || fail "$program --help >/dev/full: '$(cat err)'"
 done
 
 for program in $full_screen; do
