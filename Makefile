@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo clean check-sanitize fuzz guide
+.PHONY: all deps build test demo package clean check-sanitize fuzz guide
 
 all: build
 
@@ -41,6 +41,10 @@ fuzz:
 # The user guide's pictures taken anew from the programs (docs/guide/pictures).
 guide: build
 	$(BUILD)/tools/guide_shots/qor-guide-shots docs/guide/pictures
+
+# The Debian package: $(BUILD)/qor_<version>_<arch>.deb.
+package: build
+	cmake --build $(BUILD) --target package
 
 demo: build
 	@scripts/demo.sh $(BUILD)

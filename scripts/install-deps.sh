@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev fonts-dejavu-core zbar-tools poppler-utils
   tmux procps faketime
+  dpkg-dev groff-base man-db
   "$@"
 )
 

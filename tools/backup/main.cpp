@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line/standard_options.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/host_files.h"
@@ -20,29 +21,12 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: qor-backup [--wait SECONDS] DIR ARCHIVE   back up the installation in DIR into ARCHIVE\n"
-    "       qor-backup --restore ARCHIVE DIR          restore ARCHIVE into DIR, which no station may be using";
-
-// --help and --version are answered here alone, so that the shared helper
-// can take their place in one step.
-constexpr const char* kVersion = "qor-backup 1.0";
-std::optional<int> AnswerHelpOrVersion(const std::vector<std::string>& arguments) {
-  if (arguments.size() != 1) return std::nullopt;
-  if (arguments[0] == "--version") {
-    std::printf("%s\n", kVersion);
-    return 0;
-  }
-  if (arguments[0] == "--help") {
-    std::printf(
-        "%s\n\nThe archive is a plain tar file. A backup may run while stations work: each file is read\n"
-        "under the locks the programs take, waiting up to SECONDS (default 600) for a lock another\n"
-        "station holds. A restore refuses a directory in which a station holds a lock.\n",
-        kUsage);
-    return 0;
-  }
-  return std::nullopt;
-}
+constexpr qor::CommandUse kUse{
+    "qor-backup", "[--wait SECONDS] DIR ARCHIVE | --restore ARCHIVE DIR",
+    "Backs up the installation in DIR into ARCHIVE, a plain tar file, or restores ARCHIVE\n"
+    "into DIR, which no station may be using. A backup may run while stations work: each\n"
+    "file is read under the locks the programs take, waiting up to SECONDS (default 600)\n"
+    "for a lock another station holds.\n"};
 
 // Every line may quote a path, which may hold any byte: it reaches the
 // terminal escaped.
@@ -52,7 +36,7 @@ int Fail(const std::string& message) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "%s\n", kUsage);
+  std::fprintf(stderr, "%s\n", qor::UsageLine(kUse).c_str());
   return 2;
 }
 
@@ -118,8 +102,8 @@ int Restore(const std::string& archive, const std::string& directory) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = qor::AnswerStandardOptions(argc, argv, kUse)) return *status;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (auto answered = AnswerHelpOrVersion(arguments)) return *answered;
 
   if (!arguments.empty() && arguments[0] == "--restore") {
     if (arguments.size() != 3 || arguments[1].empty() || arguments[2].empty() || arguments[2][0] == '-')

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "command_line/standard_options.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/record_locks.h"
@@ -20,16 +21,14 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kLongestWait = 3600;
 
-// --help and --version, in one place.
-constexpr const char* kVersion = "qor-check 1.0";
-constexpr const char* kUsage =
-    "usage: qor-check [--json] [--drive L=PATH]... [--wait SECONDS] DIR\n"
+constexpr qor::CommandUse kUse{
+    "qor-check", "[--json] [--drive L=PATH]... [--wait SECONDS] DIR",
     "Checks every start-up file and every data file of the file table of the installation in DIR\n"
     "record by record, reading only, under the programs' locks.\n"
     "  --json            the report as JSON (see docs/formats.md)\n"
     "  --drive L=PATH    drive L is the directory PATH (as QOR_DRIVE_L; a relative PATH is taken from DIR)\n"
     "  --wait SECONDS    how long to wait for a file another station keeps locked (default 10, at most 3600)\n"
-    "Exit status: 0 all whole, 1 damage found, 2 usage error, 3 a file kept locked could not be checked.\n";
+    "Exit status: 0 all whole, 1 damage found, 2 usage error, 3 a file kept locked could not be checked.\n"};
 
 struct Arguments {
   bool json = false;
@@ -40,7 +39,7 @@ struct Arguments {
 
 int Usage(const std::string& problem) {
   if (!problem.empty()) std::fprintf(stderr, "qor-check: %s\n", qor::platform::LineForTerminal(problem).c_str());
-  std::fputs(kUsage, stderr);
+  std::fprintf(stderr, "%s\n", qor::UsageLine(kUse).c_str());
   return kUsageError;
 }
 
@@ -84,11 +83,7 @@ std::string Parse(int argc, char** argv, Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--help") return std::fputs(kUsage, stdout), 0;
-    if (argument == "--version") return std::printf("%s\n", kVersion), 0;
-  }
+  if (const auto status = qor::AnswerStandardOptions(argc, argv, kUse)) return *status;
   Arguments arguments;
   if (std::string problem = Parse(argc, argv, arguments); !problem.empty()) return Usage(problem);
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "command_line/standard_options.h"
 #include "platform/errors.h"
 #include "tools/device_sim/pseudo_terminal.h"
 #include "tools/device_sim/sim_options.h"
@@ -70,18 +71,13 @@ int Run(const SimOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  static const std::string description = Description();
+  const qor::CommandUse use{"qor-device-sim", kArguments, description};
+  if (const auto status = qor::AnswerStandardOptions(argc, argv, use)) return *status;
   ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.options) {
-    std::cerr << "qor-device-sim: " << parsed.problem << "\n" << kUsageLine << "\n";
+    std::cerr << "qor-device-sim: " << parsed.problem << "\n" << qor::UsageLine(use) << "\n";
     return 2;
-  }
-  if (parsed.options->kind == SimKind::kHelp) {
-    std::cout << HelpText();
-    return 0;
-  }
-  if (parsed.options->kind == SimKind::kVersion) {
-    std::cout << "qor-device-sim " << kVersion << "\n";
-    return 0;
   }
   CatchStopSignals();
   try {

@@ -23,10 +23,6 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return Problem("no device kind given");
   SimOptions options;
   const std::string& kind = arguments[0];
-  if (arguments.size() == 1 && (kind == "--help" || kind == "--version")) {
-    options.kind = kind == "--help" ? SimKind::kHelp : SimKind::kVersion;
-    return {options, ""};
-  }
   if (kind == "wand")
     options.kind = SimKind::kWand;
   else if (kind == "capture")
@@ -78,10 +74,8 @@ std::vector<std::string> ScansOfFile(const std::string& content) {
   return scans;
 }
 
-std::string HelpText() {
-  return std::string(kUsageLine) +
-         "\n"
-         "\n"
+std::string Description() {
+  return "\n"
          "Plays one serial device of a station on a pseudo-terminal, so that QUTIL's\n"
          "station test can be tried without the hardware. The first line printed is\n"
          "the pseudo-terminal's device path: give it to the program as QOR_COMn\n"
@@ -107,11 +101,9 @@ std::string HelpText() {
          "            bits and no parity. It has no modem lines, so a cash drawer\n"
          "            pulse is refused by the program with a message.\n"
          "\n"
-         "  --help     this text\n"
-         "  --version  the version\n"
-         "\n"
          "Exit status: 0 when stopped or done, 1 on a failure (message on standard\n"
-         "error), 2 for wrong arguments.\n";
+         "error), 2 for wrong arguments.\n"
+         "\n";
 }
 
 }  // namespace qor::device_sim

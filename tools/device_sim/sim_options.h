@@ -9,17 +9,15 @@
 
 namespace qor::device_sim {
 
-// The version qor-device-sim reports.
-inline constexpr const char* kVersion = "0.1";
+// What follows the name on the command line (--help and --version are
+// answered before these are parsed).
+inline constexpr const char* kArguments =
+    "wand [--format 1|2] [--delay SECONDS] [--file FILE] [SCAN...] | capture [--output FILE] [--settings FILE]";
 
-inline constexpr const char* kUsageLine =
-    "usage: qor-device-sim wand [--format 1|2] [--delay SECONDS] [--file FILE] [SCAN...]"
-    " | capture [--output FILE] [--settings FILE] | --help | --version";
-
-enum class SimKind { kWand, kCapture, kHelp, kVersion };
+enum class SimKind { kWand, kCapture };
 
 struct SimOptions {
-  SimKind kind = SimKind::kHelp;
+  SimKind kind = SimKind::kWand;
   // wand
   WandFormat format = WandFormat::kOne;
   std::optional<double> delay_seconds;
@@ -43,6 +41,6 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments);
 std::vector<std::string> ScansOfFile(const std::string& content);
 
 // What --help prints.
-std::string HelpText();
+std::string Description();
 
 }  // namespace qor::device_sim

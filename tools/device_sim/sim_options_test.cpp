@@ -23,9 +23,6 @@ TEST(ParseOptions, TakesEachDeviceKindWithItsOptions) {
   EXPECT_EQ(capture.options->kind, SimKind::kCapture);
   EXPECT_EQ(capture.options->output, "out.bin");
   EXPECT_EQ(capture.options->settings, "line.txt");
-
-  EXPECT_EQ(ParseOptions({"--help"}).options->kind, SimKind::kHelp);
-  EXPECT_EQ(ParseOptions({"--version"}).options->kind, SimKind::kVersion);
 }
 
 TEST(ParseOptions, NamesWhatIsWrong) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "command_line/standard_options.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/record_locks.h"
@@ -40,6 +41,15 @@ void Say(const std::string& message) { std::printf("%s\n", qor::platform::LineFo
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr qor::CommandUse kUse{
+      "qor-setup", "[--demo] [--stations N] DIR",
+      "Makes a fresh installation in DIR (made when missing): the start-up files and\n"
+      "empty data files. Of an installation that is there it changes nothing but,\n"
+      "with --stations alone, the station count.\n"
+      "  --demo        a demo shop: company, departments, prices, a month of sales\n"
+      "  --stations N  N stations (1 to 20)\n",
+      "qor-setup"};
+  if (const auto status = qor::AnswerStandardOptions(argc, argv, kUse)) return *status;
   bool demo = false;
   int stations = 0;  // as the installation has them
   std::string directory;
