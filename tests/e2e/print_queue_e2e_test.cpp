@@ -134,12 +134,19 @@ TEST(PrintQueueEndToEnd, APriceListThroughARawCupsQueueReachesThePrinterByteForB
   if (!why_not.empty()) GTEST_SKIP() << why_not;
   ScratchInstallation shop(true);
   shop.FakeProgram("QMENU");
+  // Station 1 gets an HP LaserJet (printer type 11), so that the job holds
+  // escape sequences that only a raw queue passes as they are.
+  std::string stations = ReadFile(shop.File("Qd2.Mas"));
+  ASSERT_EQ(stations.substr(64, 3), std::string("\x02" "13")) << "record 2 begins with station 1's printer";
+  stations.replace(64, 3, std::string("\x02" "11"));
+  WriteFile(shop.File("Qd2.Mas"), stations);
   {
     TmuxSession session = shop.Start("QPRICE");
     PrintTwoDepartments(session);
   }
   const std::string job = ReadFile(shop.File("PRINT/JOB0001.PRN"));
   ASSERT_NE(job.find("PRICE LIST"), std::string::npos) << "no price list to compare with";
+  ASSERT_NE(job.find("\x1b(s"), std::string::npos) << "no printer control codes in the job";
 
   PrintServer cups;
   if (!cups.WaitUntilServing()) GTEST_SKIP() << "cupsd did not start serving on 127.0.0.1 here; its log:\n"
