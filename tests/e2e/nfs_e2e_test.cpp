@@ -223,11 +223,12 @@ TEST_F(HostsEndToEnd, TheCompanySaveWaitsForTheRemoteHolderWhichThenReadsTheNewF
   EXPECT_EQ(remote_->Read("QdB1.MAS"), saved);
 }
 
-// A remote station dies holding a record that a local update waits for:
-// the server lets the lock go when the dead host's lease runs out, and
-// the update finishes.
-TEST_F(HostsEndToEnd, AStationWhoseHostDiesLosesItsLockWithinTheLease) {
+// A remote station dies holding a record that a local update waits for,
+// and the peripheral file: the server lets its locks go when the dead
+// host's lease runs out, the update finishes, and the station devices open.
+TEST_F(HostsEndToEnd, AStationWhoseHostDiesLosesItsLocksWithinTheLease) {
   ASSERT_EQ(remote_->Ask("hold .QDP3.TRN.lck 1"), "held");
+  ASSERT_EQ(remote_->Ask("hold .QD2.MAS.lck 1"), "held");
   TmuxSession local = shop_.Start("QMONTH", {{"QOR_STATION", "2"}});
   ASSERT_TRUE(local.WaitFor("Select Option")) << local.ScreenText();
   local.Type("2");
@@ -247,6 +248,12 @@ TEST_F(HostsEndToEnd, AStationWhoseHostDiesLosesItsLockWithinTheLease) {
   EXPECT_LE(seconds, 1.5 * kLeaseSeconds) << figure;
   local.Key("Escape");
   EXPECT_EQ(local.WaitForExit(), 0) << local.ScreenText();
+
+  WriteFile(shop_.File("TCALL.2"), HandOver(6, 1));
+  TmuxSession devices = shop_.Start("QUTIL", {{"QOR_STATION", "2"}});
+  ASSERT_TRUE(devices.WaitFor("Select Option")) << devices.ScreenText();
+  devices.Type("1");
+  EXPECT_TRUE(devices.WaitFor("Select Station To Assign")) << devices.ScreenText();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 // runs out, as for a host that went away.
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <nfsc/libnfs.h>
 
 #include <chrono>
@@ -38,12 +39,16 @@ struct Server {
 // sequence numbers of a session's open and lock state wrongly after a
 // refused or released lock, and the server then refuses everything that
 // session asks: so every lock held and every read gets a session of its
-// own, ended when it is done.
+// own, ended when it is done. Each session is a client of its own to the
+// server: a second session under the same client name would look like
+// that client restarting, and the server would drop the first one's locks.
 class Session {
  public:
   Session(const Server& server, const std::string& file, int flags) : file_(file) {
     nfs_ = nfs_init_context();
     if (!nfs_) throw std::runtime_error("no NFS context");
+    static int sessions = 0;
+    nfs4_set_client_name(nfs_, ("nfs-station-" + std::to_string(getpid()) + "-" + std::to_string(++sessions)).c_str());
     nfs_set_dircache(nfs_, 0);  // another host may rename files at any time
     nfs_url* url =
         nfs_parse_url_dir(nfs_, ("nfs://" + server.host + server.export_path + "?version=4&nfsport=" + server.port).c_str());
