@@ -15,6 +15,7 @@
 
 #include "platform/files.h"
 #include "platform/file_kind.h"
+#include "platform/file_writes.h"
 #include "platform/record_locks.h"
 
 namespace qor::platform {
@@ -136,19 +137,6 @@ int OpenTemporary(const std::string& directory, const std::string& prefix, std::
   }
   errno = EEXIST;
   return -1;
-}
-
-bool WriteAll(int fd, std::string_view content) {
-  for (std::size_t done = 0; done < content.size();) {
-    ssize_t put = write(fd, content.data() + done, content.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      if (put == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
 }
 
 class DiskRandomFile : public RandomFile {
@@ -341,22 +329,8 @@ void DiskFileSystem::ReplaceText(std::string_view name, std::string_view content
   } else {
     ShareNewFile(fd, directory);
   }
-  bool written = WriteAll(fd, content) && fsync(fd) == 0;
-  int error = errno;
-  close(fd);
-  if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-    if (written) error = errno;
-    unlink(temporary.c_str());
-    errno = error;
-    Fail(dos, "cannot be written: " + Reason());
-  }
-  // The new name must reach the disk as well, or a crash after a save
-  // could bring the old content back.
-  int dir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  if (!ReplaceWithTemporary(fd, temporary, path, content)) Fail(dos, "cannot be written: " + Reason());
+  SyncDirectory(directory);
 }
 
 std::unique_ptr<RandomFile> DiskFileSystem::OpenRandom(std::string_view name, int record_length, Access access) {

@@ -9,25 +9,13 @@
 #include <filesystem>
 
 #include "platform/file_kind.h"
+#include "platform/file_writes.h"
 
 namespace qor::platform {
 
 namespace {
 
 std::string Reason() { return std::strerror(errno); }
-
-bool WriteAll(int fd, std::string_view content) {
-  for (std::size_t done = 0; done < content.size();) {
-    ssize_t put = write(fd, content.data() + done, content.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      if (put == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -73,21 +61,8 @@ void WritePrivateFile(const std::string& path, std::string_view content) {
   const std::string temporary = path + ".part." + std::to_string(getpid());
   int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) throw Error("cannot write " + path + " (as " + temporary + " first): " + Reason());
-  bool written = WriteAll(fd, content) && fsync(fd) == 0;
-  int error = errno;
-  close(fd);
-  if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-    if (written) error = errno;
-    unlink(temporary.c_str());
-    errno = error;
-    throw Error("cannot write " + path + ": " + Reason());
-  }
-  const std::string directory = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/') + 1);
-  int dir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  if (!ReplaceWithTemporary(fd, temporary, path, content)) throw Error("cannot write " + path + ": " + Reason());
+  SyncDirectory(path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/') + 1));
 }
 
 }  // namespace qor::platform

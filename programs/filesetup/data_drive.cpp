@@ -3,12 +3,10 @@
 // under the lock of its record 1, so that a reader meets the old table or
 // the new one and a failed write leaves the old one whole.
 
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "network/shared_files.h"
-#include "platform/save_guard.h"
 #include "programs/filesetup/file_setup.h"
 #include "screen/field_input.h"
 #include "screen/screen.h"
@@ -18,23 +16,6 @@ namespace qor {
 namespace {
 
 using namespace file_column;
-
-// Every station's save of the table takes the same lock, so a save reads
-// the file and writes it anew while no other station does.
-void UnderTableLock(Context& ctx, const std::function<void()>& rewrite) {
-  try {
-    LogRecordLock(ctx, kFileTableName, 1);
-    LockLoggedRecords(ctx, 1);
-    platform::SaveGuard hold_hang_up;
-    rewrite();
-  } catch (...) {
-    ClearRecordLocks(ctx);
-    throw;
-  }
-  ClearRecordLocks(ctx);
-  ClearSharedFile(ctx, kFileTableName);
-  SetSharedFileAttributes(ctx, "SNNN", kFileTableName);
-}
 
 // The drive typed, or nothing on Esc. The mask the caller set holds for
 // every asking: a wrong answer asks again with the same keys.
@@ -63,7 +44,7 @@ FileTable MergedTable(FileTable now, const FileTable& as_read, const FileTable& 
 void SaveChangedTable(Context& ctx, const FileSetupState& state) {
   platform::FileSystem& files = ctx.services.files;
   try {
-    UnderTableLock(ctx, [&] {
+    RewriteUnderFileLock(ctx, kFileTableName, [&] {
       // A table that is gone or empty meanwhile is written as this
       // station has it.
       const std::string now = files.Exists(kFileTableName) ? files.ReadText(kFileTableName) : "";
@@ -84,7 +65,7 @@ void AssignDataDrive(Context& ctx, FileSetupState& state) {
   FileTable table;
   const RecordsUsed used = LoadAndSizeTable(table, SizingMode::kInitialise, *drive, ctx.services.files);
   try {
-    UnderTableLock(ctx, [&] { ctx.services.files.ReplaceText(kFileTableName, FormatFileTable(table)); });
+    RewriteUnderFileLock(ctx, kFileTableName, [&] { ctx.services.files.ReplaceText(kFileTableName, FormatFileTable(table)); });
   } catch (const platform::Error& unsaved) {
     ShowFileError(ctx, unsaved);
     return;

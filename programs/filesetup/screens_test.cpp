@@ -15,26 +15,13 @@ namespace {
 using namespace file_column;
 using test::Golden;
 
-class FileSetupScreens : public ::testing::Test {
+class FileSetupScreens : public test::ScreenTest {
  protected:
   FileSetupScreens() {
     test::LoadDefaultKeyTables(station);
     ctx.system.start_date = "01/15/26";
     station.files.ReplaceText(kFileTableName, FormatFileTable(DefaultFileTable('C')));
   }
-  void RunUntilWaiting(const std::string& script, const std::function<void()>& screens) {
-    station.keyboard.Type(script);
-    EXPECT_THROW(screens(), platform::KeyboardScriptExhausted);
-  }
-  void RunToEnd(const std::string& script, const std::function<void()>& screens) {
-    station.keyboard.Type(script);
-    EXPECT_NO_THROW(screens());
-    EXPECT_TRUE(station.keyboard.Empty()) << station.keyboard.Remaining() << " keys left";
-  }
-  std::string Shown(int first, int last) const { return test::ScreenRows(station.terminal.shown, first, last); }
-
-  FakeStation station;
-  Context& ctx = station.context;
 };
 
 // ---- the start and the menu
