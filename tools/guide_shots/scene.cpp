@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/e2e/device_simulator.h"
 #include "tests/e2e/tmux_session.h"
 #include "tools/screenshot/screen_capture.h"
 
@@ -124,6 +125,7 @@ Step Printout(std::string picture, int printer_type) {
 }
 Step Hold(std::string file, long record) { return {Step::Kind::kHold, std::move(file), 0, record}; }
 Step LetGo() { return {Step::Kind::kLetGo, "", 0, 0}; }
+Step Remove(std::string file) { return {Step::Kind::kRemove, std::move(file), 0, 0}; }
 
 namespace {
 
@@ -131,7 +133,15 @@ namespace {
 // holds and the pictures taken so far.
 class SceneRun {
  public:
-  explicit SceneRun(const Scene& scene) : scene_(scene), shop_(/*demo=*/true) {}
+  explicit SceneRun(const Scene& scene) : scene_(scene), shop_(/*demo=*/true) {
+    for (const Device& device : scene.devices) {
+      devices_.push_back(std::make_unique<e2e::DeviceSimulator>(device.simulator));
+      if (devices_.back()->path().empty())
+        throw std::runtime_error("scene " + scene.name + ": qor-device-sim gave no device for COM" +
+                                 std::to_string(device.port));
+      ports_["QOR_COM" + std::to_string(device.port)] = devices_.back()->path();
+    }
+  }
 
   std::vector<Picture> Run() {
     for (std::size_t i = 0; i < scene_.steps.size(); ++i) Do(i);
@@ -164,6 +174,7 @@ class SceneRun {
       }
       case Step::Kind::kHold: held_.push_back(std::make_unique<HeldRecord>(shop_.path(), step.text, step.number)); break;
       case Step::Kind::kLetGo: held_.clear(); break;
+      case Step::Kind::kRemove: std::filesystem::remove(shop_.File(step.text)); break;
     }
   }
 
@@ -172,12 +183,19 @@ class SceneRun {
   TmuxSession& At(int station) {
     std::unique_ptr<TmuxSession>& session = stations_[station];
     // A session cannot be moved: it is made in place.
-    if (!session) session.reset(new TmuxSession(shop_.Start(scene_.program, SceneSettings(station))));
+    if (!session) {
+      std::map<std::string, std::string> settings = SceneSettings(station);
+      settings.insert(ports_.begin(), ports_.end());
+      session.reset(new TmuxSession(shop_.Start(scene_.program, settings)));
+    }
     return *session;
   }
 
   const Scene& scene_;
   e2e::ScratchInstallation shop_;
+  // The devices outlive the stations that use them.
+  std::vector<std::unique_ptr<e2e::DeviceSimulator>> devices_;
+  std::map<std::string, std::string> ports_;
   std::map<int, std::unique_ptr<TmuxSession>> stations_;
   std::vector<std::unique_ptr<HeldRecord>> held_;
   std::vector<Picture> pictures_;

@@ -12,10 +12,10 @@
 namespace qor::guide {
 
 struct Step {
-  enum class Kind { kType, kKey, kWaitFor, kShot, kPrintout, kHold, kLetGo };
+  enum class Kind { kType, kKey, kWaitFor, kShot, kPrintout, kHold, kLetGo, kRemove };
   Kind kind = Kind::kType;
   // What to type, the key's tmux name, the text awaited, the picture's
-  // name, or the data file whose record is held.
+  // name, the data file whose record is held, or the file removed.
   std::string text;
   int station = 1;  // which station acts; each starts the scene's program when it first acts
   long number = 0;  // the record held, or the printer type of a printout
@@ -36,11 +36,21 @@ Step Printout(std::string picture, int printer_type);
 // as a program at another station takes it.
 Step Hold(std::string file, long record);
 Step LetGo();
+// A file of the shop taken away, as if it had been lost.
+Step Remove(std::string file);
+
+// A serial device on port COMn of the scene's stations, played by qor-device-sim
+// (its arguments: "wand", "0012", "1234567K" ...) for the whole scene.
+struct Device {
+  int port = 1;
+  std::vector<std::string> simulator;
+};
 
 struct Scene {
   std::string name;
   std::string program;  // started at each station as it first acts: QMENU, QPRICE, ...
   std::vector<Step> steps;
+  std::vector<Device> devices = {};
 };
 
 // A picture of a screen, or of a print job (print_job not empty).

@@ -23,6 +23,30 @@ std::vector<Step> Then(std::vector<Step> steps, const std::vector<Step>& more) {
   return steps;
 }
 
+// A device of the station devices' lists: the port's digit, the device's
+// letter, and the port as the port list shows it then.
+struct Attached {
+  std::string port, letter, name;
+};
+
+// From QMENU's main menu: the devices given to station 1's ports, then on
+// to the device menu of "Test this Station".
+std::vector<Step> ToStationTest(const std::vector<Attached>& devices) {
+  std::vector<Step> steps = {WaitFor("Select Menu"), Type("6"), WaitFor("Utilities Menu"), Type("1"),
+                             WaitFor("Test this Station"), Type("1"), WaitFor("Select Station To Assign"),
+                             Type("A"), WaitFor("Select Station Port")};
+  for (const Attached& device : devices)
+    steps = Then(steps, {Type(device.port), WaitFor("Select From"), Type(device.letter),
+                         WaitFor(device.name), WaitFor("Select Station Port")});
+  return Then(steps, {Key("Escape"), WaitFor("Select Station To Assign"), Key("Escape"), WaitFor("Select Option"),
+                      Type("2"), WaitFor("Select Device To Test")});
+}
+
+// The scans a wand uploads in the scan test: bins and tickets in turn.
+const std::vector<std::string> kWandScans = {"wand", "0012", "1234567K", "0013", "7654321M", "0014", "2345678A"};
+// A conveyor controller takes the commands and answers nothing.
+const std::vector<std::string> kConveyorController = {"capture", "--output", "/dev/null", "--settings", "/dev/null"};
+
 }  // namespace
 
 // A picture is one Shot step, a new scene one more entry. Every scene
@@ -133,6 +157,58 @@ const std::vector<Scene>& GuideScenes() {
         WaitFor("Test this Station", 2), Type("1", 2), WaitFor("Peripheral File Locked", 2),
         Shot("stations-peripheral-locked", 2),
         WaitFor("ERROR STATION", 4), Shot("stations-too-many", 4)}},
+
+      // The ready prompts come before a port is opened: Esc there leaves
+      // the device untouched, so these need no device at the ports. The
+      // test page's bar code needs a printer with graphics.
+      {"station-test",
+       "QMENU",
+       Then(ToStationTest({{"1", "K", "PRINTER: HP LaserJet +"}, {"2", "D", "COM1: Tag Printer"},
+                           {"3", "B", "COM2: Cash Drawer"}}),
+            {Shot("utilities-station-test-menu"), Type("1"), WaitFor("Ready Printer with Paper"),
+             Shot("utilities-test-printer-ready"), Type("-"), WaitFor("Printed to"), Shot("utilities-test-printed"),
+             Printout("utilities-test-page", kHpLaserJet), Type("2"), WaitFor("Ready Tag Printer"),
+             Shot("utilities-test-tags"), Key("Escape"), WaitFor("Select Device To Test"), Type("3"),
+             WaitFor("Ready Cash Drawer"), Shot("utilities-test-drawer"), Key("Escape"),
+             WaitFor("Select Device To Test"), Type("5"), WaitFor("No Device Assigned"),
+             Shot("utilities-test-no-device")})},
+
+      {"scan-test",
+       "QMENU",
+       Then(ToStationTest({{"2", "C", "COM1: MSI Datawand"}, {"3", "F", "COM2: Saratoga"}}),
+            {Type("2"), WaitFor("Select Scanning Sequence"), Shot("utilities-scan-sequence"), Type("1"),
+             WaitFor("Press <+> Wait For Wand"), Shot("utilities-scan-instructions"), Type("+"),
+             WaitFor("No More Tickets"), Shot("utilities-scan-results"), Key("Enter"),
+             WaitFor("Scan Results Menu"), Shot("utilities-scan-results-menu"), Type("2"),
+             WaitFor("Ready Printer With Paper"), Type("-"), WaitFor("Printed to"),
+             Printout("utilities-scan-printout", kStandardPrinter), Key("Escape"),
+             WaitFor("Press <+> Wait For Wand"), Key("Escape"), WaitFor("Select Device To Test"), Type("3"),
+             WaitFor("Enter Slot #"), Shot("utilities-conveyor-slot"), Type("7"), Key("Enter"),
+             WaitFor("Selected Slot = 0007"), WaitFor("Enter Slot #"), Shot("utilities-conveyor-sent")}),
+       {{1, kWandScans}, {2, kConveyorController}}},
+
+      {"file-setup",
+       "QFILES",
+       Then(Then({WaitFor("Enter Option"), Shot("qfiles-menu"), Type("1"), WaitFor("Press <Enter>"),
+                  Shot("qfiles-display-1"), Key("Enter"), WaitFor("Cash Sales"), Shot("qfiles-display-2"),
+                  Key("Enter"), WaitFor("Enter Option"), Type("2"), WaitFor("Select File Option")},
+                 Enter({"3"})),
+            {WaitFor("Drive Letter A-Z"), Shot("qfiles-change-drive"), Type("C"),
+             WaitFor("Record Limit (10 Thru 36000)"), Type("200"), Key("Enter"),
+             WaitFor("Select File Option"), Shot("qfiles-changed"), Key("Escape"),
+             WaitFor("Save All Changes (Y,N)"), Shot("qfiles-save-question"), Type("Y"),
+             WaitFor("Enter Option")})},
+
+      {"file-setup-print",
+       "QFILES",
+       {WaitFor("Enter Option"), Type("3"), WaitFor("Ready Printer - Press <Enter>"), Shot("qfiles-print-ready"),
+        Key("Enter"), WaitFor("Printed to"), Shot("qfiles-printed"), Printout("qfiles-printout", kStandardPrinter),
+        Type("4"), WaitFor("Drive Where Data Files Will Reside"), Shot("qfiles-drive")}},
+
+      {"file-setup-missing",
+       "QFILES",
+       {Remove("Qd1.Mas"), WaitFor("Setup File Not Found"), Shot("qfiles-not-found"), Type("C"),
+        WaitFor("Enter Option")}},
   };
   return kScenes;
 }
