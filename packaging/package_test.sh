@@ -37,7 +37,8 @@ done
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./||; s|/$||' | sort >"$dir/files"
 expected=()
 for program in "${programs[@]}"; do expected+=("usr/bin/$program"); done
-for page in qor-programs QUTIL QMONTH QPRICE QFILES QCOMPANY QMENU QPICKUP qor-setup qor-print-preview; do
+for page in qor-programs QUTIL QMONTH QPRICE QFILES QCOMPANY QMENU QPICKUP qor-setup qor-print-preview \
+    qor-check qor-backup qor-device-sim; do
   expected+=("usr/share/man/man1/$page.1.gz")
 done
 expected+=(usr/share/doc/qor/README.md usr/share/doc/qor/docs/printing.md)

@@ -26,7 +26,8 @@ constexpr qor::CommandUse kUse{
     "Backs up the installation in DIR into ARCHIVE, a plain tar file, or restores ARCHIVE\n"
     "into DIR, which no station may be using. A backup may run while stations work: each\n"
     "file is read under the locks the programs take, waiting up to SECONDS (default 600)\n"
-    "for a lock another station holds.\n"};
+    "for a lock another station holds.\n",
+    "qor-backup"};
 
 // Every line may quote a path, which may hold any byte: it reaches the
 // terminal escaped.

@@ -28,7 +28,8 @@ constexpr qor::CommandUse kUse{
     "  --json            the report as JSON (see docs/formats.md)\n"
     "  --drive L=PATH    drive L is the directory PATH (as QOR_DRIVE_L; a relative PATH is taken from DIR)\n"
     "  --wait SECONDS    how long to wait for a file another station keeps locked (default 10, at most 3600)\n"
-    "Exit status: 0 all whole, 1 damage found, 2 usage error, 3 a file kept locked could not be checked.\n"};
+    "Exit status: 0 all whole, 1 damage found, 2 usage error, 3 a file kept locked could not be checked.\n",
+    "qor-check"};
 
 struct Arguments {
   bool json = false;

@@ -72,7 +72,7 @@ int Run(const SimOptions& options) {
 
 int main(int argc, char** argv) {
   static const std::string description = Description();
-  const qor::CommandUse use{"qor-device-sim", kArguments, description};
+  const qor::CommandUse use{"qor-device-sim", kArguments, description, "qor-device-sim"};
   if (const auto status = qor::AnswerStandardOptions(argc, argv, use)) return *status;
   ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.options) {

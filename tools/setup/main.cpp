@@ -1,7 +1,7 @@
 // qor-setup [--demo] [--stations N] DIR: a fresh installation in DIR, with
 // a demo shop's data when asked, for N stations when given. Of an
 // installation that is there it changes nothing but, with --stations alone,
-// the station count.
+// the station count, which it raises and never lowers.
 
 #include <cstdio>
 #include <string>
@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: qor-setup [--demo] [--stations N] DIR   (N from 1 to 20; --stations alone on an installation\n"
-    "       that is there changes its station count)";
+    "       that is there raises its station count, never lowers it)";
 
 // The programs take their station number from the network only up to 20.
 constexpr int kMostStations = 20;
@@ -45,9 +45,9 @@ int main(int argc, char** argv) {
       "qor-setup", "[--demo] [--stations N] DIR",
       "Makes a fresh installation in DIR (made when missing): the start-up files and\n"
       "empty data files. Of an installation that is there it changes nothing but,\n"
-      "with --stations alone, the station count.\n"
+      "with --stations alone, the station count: it raises it to N and never lowers it.\n"
       "  --demo        a demo shop: company, departments, prices, a month of sales\n"
-      "  --stations N  N stations (1 to 20)\n",
+      "  --stations N  N stations (1 to 20); a count below the installation's is refused\n",
       "qor-setup"};
   if (const auto status = qor::AnswerStandardOptions(argc, argv, kUse)) return *status;
   bool demo = false;
