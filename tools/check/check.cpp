@@ -83,6 +83,14 @@ class Checker {
     // Damage found before the lock stopped the reading still counts.
     if (report_.files.back().state == CheckedFile::State::kWhole) Mark(CheckedFile::State::kLocked);
   }
+  // A record a station kept writing while it was read again and again:
+  // not checked, as a locked file is not.
+  void KeptChanging(const RecordKeptChanging& changing) {
+    report_.findings.push_back({Finding::Kind::kLocked, report_.files.back().file, changing.record(), "",
+                                "kept changing while it was read again and again; not checked"});
+    if (report_.files.back().state == CheckedFile::State::kWhole) Mark(CheckedFile::State::kLocked);
+  }
+  LockWait Wait() const { return {std::chrono::milliseconds(options_.patience_ms), options_.waiting}; }
   void RecordDamage(long record, const DamagedRecord& damaged) {
     const DamagedRecord::Place& place = damaged.Where();
     if (place.item == 0) return Damage(record, "", damaged.what());
@@ -130,9 +138,10 @@ class Checker {
       return std::nullopt;
     }
     try {
-      std::optional<std::string> content = ReadTextUnderLocks(files_, locks_, name, scope, options_.patience_ms);
-      if (!content) LockedOut();
-      return content;
+      return ReadTextUnderLocks(files_, locks_, name, scope, Wait());
+    } catch (const LockStillHeld&) {
+      LockedOut();
+      return std::nullopt;
     } catch (const platform::Error& unreadable) {
       Damage(Reason(unreadable));
       return std::nullopt;
@@ -157,9 +166,11 @@ class Checker {
              limit_source);
     if (decoded <= 0 || records == 0) return;
     try {
-      if (!ReadRecordsUnderLocks(files_, locks_, name, length, std::min(decoded, records), scope, options_.patience_ms,
-                                 decode))
-        LockedOut();
+      ReadRecordsUnderLocks(files_, locks_, name, length, std::min(decoded, records), scope, Wait(), decode);
+    } catch (const LockStillHeld&) {
+      LockedOut();
+    } catch (const RecordKeptChanging& changing) {
+      KeptChanging(changing);
     } catch (const platform::Error& unreadable) {
       Damage(Reason(unreadable));
     }
@@ -316,7 +327,7 @@ class Checker {
       CheckDataFile(row, names, limit, source);
       if (row == file_row::kPriceList) {
         Begin(PriceChangeFileName(table));
-        Records(PriceChangeFileName(table), kPriceChangeRecordLength, 0, "", kCategoryRecords, LockScope::kEachRecord,
+        Records(PriceChangeFileName(table), kPriceChangeRecordLength, 0, "", kCategoryRecords, LockScope::kUnlocked,
                 Decoding([this](long record, const std::string& bytes) {
                   DecodePriceChangeRecord(bytes, report_.files.back().file, record);
                 }));
@@ -332,10 +343,10 @@ class Checker {
         return CheckOperators(name);
       case file_row::kPriceList:
         return Records(
-            name, length, limit, source, kCategoryRecords, LockScope::kEachRecord,
+            name, length, limit, source, kCategoryRecords, LockScope::kUnlocked,
             Decoding([name](long record, const std::string& bytes) { DecodePriceRecord(bytes, name, record); }));
       case file_row::kDepartments:
-        return Records(name, length, limit, source, kMasterSequenceRecord, LockScope::kEachRecord,
+        return Records(name, length, limit, source, kMasterSequenceRecord, LockScope::kUnlocked,
                        Decoding([name](long record, const std::string& bytes) {
                          // Records 11 to 19 are not used.
                          if (record <= kDepartments || record == kMasterSequenceRecord)
