@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "filetable/file_table.h"
 #include "network/locked_reading.h"
+#include "network/record_journal.h"
 #include "records/category_key.h"
 #include "records/category_sales.h"
 #include "records/company.h"
@@ -62,6 +63,7 @@ class Checker {
     CheckPasswordLevels();
     CheckCompany();
     if (table) CheckDataFiles(*table);
+    CheckStationJournals();
     return std::move(report_);
   }
 
@@ -370,6 +372,32 @@ class Checker {
     for (int line : ParseOperatorFile(*content).unread_lines)
       Damage(std::nullopt, Item("line", line),
              "not one quoted text and a number from 0 to 999; the slot reads as empty");
+  }
+
+  // ---- the station journals of saves cut short
+
+  // A whole journal is a save its station completes at its next start; a
+  // damaged one is never applied and blocks that station's saves of
+  // several records until it is removed. Each is rewritten whole by
+  // rename, so it is read as it is.
+  void CheckStationJournals() {
+    for (int station = 1; station <= kHighestNetworkStation; ++station) {
+      const std::string name = StationJournalName(station);
+      if (!files_.Exists(name)) continue;
+      Begin(name);
+      const std::optional<std::string> content = Text(name, LockScope::kNone);
+      if (!content) continue;
+      try {
+        DecodeJournal(*content, name);
+      } catch (const platform::Error& damaged) {
+        std::string why = damaged.what();
+        const std::string head = "Journal " + name + " is damaged: ";
+        if (why.rfind(head, 0) == 0) why.erase(0, head.size());
+        Damage(why + "; it blocks the saves of several records on station " + std::to_string(station) +
+               " and is never applied: remove it by hand (the records it names are as the interrupted save left "
+               "them)");
+      }
+    }
   }
 
   platform::FileSystem& files_;

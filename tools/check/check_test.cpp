@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 
+#include "network/record_journal.h"
 #include "platform/record_locks.h"
 #include "tools/check/report.h"
 #include "tools/setup/demo_shop.h"
@@ -242,6 +243,27 @@ TEST_F(DemoShop, AFileAStationKeepsLockedIsNotCheckedAndSaysSo) {
   EXPECT_EQ(ExitStatus(report), 3);
   station.ClearAll();
   EXPECT_EQ(ExitStatus(Check()), 0);
+}
+
+// A station's journal of a save cut short is completed by the next
+// program on that station; a damaged one blocks that station's saves.
+TEST_F(DemoShop, ADamagedStationJournalIsDamageAndSaysWhatToDo) {
+  RecordJournal unfinished;
+  unfinished.locks = {"CQDP1    MAS0B00"};
+  unfinished.records = {{"C:QdP1.Mas", 2, 3, "\x01\x02", "\x03\x04"}};
+  Put(At("QJOURNAL.2"), EncodeJournal(unfinished));
+  EXPECT_EQ(ExitStatus(Check()), 0) << "a whole journal is a save the station completes";
+  EXPECT_EQ(TextReport(Check()).back(),
+            "12 files checked: all whole; 15 files of the point-of-sale programs are not there");
+
+  std::string damaged = EncodeJournal(unfinished);
+  damaged.back() ^= 1;
+  Put(At("QJOURNAL.2"), damaged);
+  EXPECT_EQ(Lines(), std::vector<std::string>{
+                         "QJOURNAL.2: its checksum does not match; it blocks the saves of several records on "
+                         "station 2 and is never applied: remove it by hand (the records it names are as the "
+                         "interrupted save left them)"});
+  EXPECT_EQ(ExitStatus(Check()), 1);
 }
 
 TEST_F(DemoShop, ChangesNothingAndMakesNoLockFile) {
