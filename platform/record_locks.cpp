@@ -167,8 +167,7 @@ std::vector<std::string> DiskRecordLocks::Logged() const {
 }
 
 DiskReaderLocks::~DiskReaderLocks() {
-  for (auto& [key, fd] : lock_files_)
-    if (fd >= 0) close(fd);
+  for (auto& [key, fd] : lock_files_) close(fd);
 }
 
 ReaderLocks::Hold DiskReaderLocks::TryHold(std::string_view data_file, long record, int patience_ms) {
@@ -187,10 +186,12 @@ ReaderLocks::Hold DiskReaderLocks::TryHold(std::string_view data_file, long reco
       close(fd);
       NotRegular(lock_path, dos.Key(), info.st_mode);
     }
+    // No lock file yet: asked again next time, for a station that locks
+    // the file from then on makes one.
+    if (fd < 0) return Hold::kNoLockFile;
     known = lock_files_.emplace(dos.Key(), fd).first;
   }
   const int fd = known->second;
-  if (fd < 0) return Hold::kNoLockFile;
   // A station holds a record only for moments, or for a whole job: a
   // short wait in steps covers the first without hanging on the second.
   constexpr int kStepMs = 20;

@@ -132,7 +132,7 @@ class DiskReaderLocks : public ReaderLocks {
 
  private:
   FileSystem& files_;
-  std::map<std::string, int> lock_files_;    // by data file "F:QD2.MAS": fd, or -1 when there is none
+  std::map<std::string, int> lock_files_;    // by data file "F:QD2.MAS": fd of its lock file, once there is one
   std::vector<std::pair<int, long>> held_;   // fd, byte
 };
 

@@ -319,6 +319,12 @@ TEST(DiskReaderLocks, MakesNoLockFileAndRefusesOneThatIsNotARegularFile) {
   DiskReaderLocks reader(drives.files);
   EXPECT_EQ(reader.TryHold("F:Qd2.Mas", 1, 0), ReaderLocks::Hold::kNoLockFile);
   EXPECT_FALSE(fs::exists(drives.root() / "f" / ".QD2.MAS.lck"));
+  // A station that locks the file from now on makes the lock file: the
+  // reader, which looked before, meets its lock.
+  DiskRecordLocks station(drives.files);
+  station.Log(kRecord1);
+  ASSERT_TRUE(station.LockAll(false));
+  EXPECT_EQ(reader.TryHold("F:Qd2.Mas", 1, 0), ReaderLocks::Hold::kLockedOut);
 
   fs::create_symlink("/dev/null", drives.root() / "f" / ".QD4.MAS.lck");
   try {

@@ -11,7 +11,7 @@ seconds=$2
 shift 2
 bin=$build/bin
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(record_decoder sequential_reader key_tables file_table hand_over record_journal print_job)
+[ ${#targets[@]} -gt 0 ] || targets=(record_decoder sequential_reader key_tables file_table hand_over record_journal print_job wand_transmission)
 
 seeds=$build/fuzz-seeds
 rm -rf "$seeds"
@@ -46,7 +46,8 @@ seed sequential_reader company 1 "$(find_file QdB1.MAS)"
 seed sequential_reader operators 2 "$(find_file QdO1.Trn)"
 seed sequential_reader table 0 "$(find_file Qd1.Mas)"
 seed sequential_reader keys 4 "$(find_file Qd3.Mas)"
-mkdir -p "$seeds/key_tables" "$seeds/file_table" "$seeds/hand_over" "$seeds/record_journal" "$seeds/print_job"
+mkdir -p "$seeds/key_tables" "$seeds/file_table" "$seeds/hand_over" "$seeds/record_journal" "$seeds/print_job" \
+  "$seeds/wand_transmission"
 cp "$(find_file Qd3.Mas)" "$seeds/key_tables/"
 cp "$(find_file Qd1.Mas)" "$seeds/file_table/"
 # The menu's hand-over for the operators (menu 6, option 2), and the
@@ -55,6 +56,10 @@ printf '\x06\x00\x02\x00' >"$seeds/hand_over/operators"
 printf 'QORJ\x01\x24\x00\x00\x00\x5c\xb6\x85\x76\x01\x00CQDP1    MAS0B00\x01\x00\x05C:A.B\x02\x00\x03\x00\x00\x00\x01\x02\x03\x04' \
   >"$seeds/record_journal/example"
 "$bin/fuzz/print_job_seeds" "$seeds/print_job"
+"$bin/fuzz/wand_transmission_seeds" "$seeds/wand_transmission"
+# Line noise before the STX, and parity bits set, as a real line gives them.
+printf 'xx\x02I0002\r12\r4711A\r\x03' >"$seeds/wand_transmission/noise"
+printf '\x82\xc9\xb0\xb0\xb0\xb1\x8d\xb1\xb2\xc1\x8d\x83' >"$seeds/wand_transmission/parity"
 
 failed=()
 for target in "${targets[@]}"; do

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -32,6 +33,14 @@ std::map<std::string, std::string> DataFiles(const std::string& directory) {
   return files;
 }
 
+std::vector<std::string> LockFiles(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory))
+    if (entry.path().extension() == ".lck") names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::vector<std::string> Names(const std::map<std::string, std::string>& files) {
   std::vector<std::string> names;
   for (const auto& [name, bytes] : files) names.push_back(name);
@@ -43,9 +52,13 @@ TEST(BackupEndToEnd, ADemoShopComesBackWholeInANewDirectory) {
   const std::string archive = shop.path() + "/../nightly.tar";
   // A station at work in another file: the backup does not need that lock.
   StationLock other_station(shop.path(), "QdP11.Trn", 4);
+  // Files no station has locked yet: read as they are.
+  for (const char* lock_file : {"/.QD2.MAS.lck", "/.QDP3.TRN.lck"}) fs::remove(shop.path() + lock_file);
+  const std::vector<std::string> lock_files = LockFiles(shop.path());
 
   CommandResult backup = RunBackup(ShellQuoted(shop.path()) + " " + ShellQuoted(archive));
   ASSERT_EQ(backup.status, 0) << backup.output;
+  EXPECT_EQ(LockFiles(shop.path()), lock_files) << "a backup (run by cron, perhaps as root) makes no lock file";
   const auto before = DataFiles(shop.path());
   EXPECT_TRUE(Contains(backup.output, "Backed up " + std::to_string(before.size()) + " files")) << backup.output;
   EXPECT_EQ(fs::status(archive).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)

@@ -22,20 +22,20 @@ constexpr int kIndexBlock = 512;
 
 // The file table is read first: it names the rest.
 const BackupFile kStartupFiles[] = {
-    {kFileTableName, Reading::kWhole},
-    {kStationFileName, Reading::kUnderFileLock},
-    {kKeyTablesFileName, Reading::kWhole},
-    {kPasswordLevelFileName, Reading::kUnderFileLock},
-    {kCompanyFileName, Reading::kUnderFileLock},
-    {kStandAloneMarker, Reading::kWhole},
+    {kFileTableName, LockScope::kNone},
+    {kStationFileName, LockScope::kWholeFile},
+    {kKeyTablesFileName, LockScope::kNone},
+    {kPasswordLevelFileName, LockScope::kWholeFile},
+    {kCompanyFileName, LockScope::kWholeFile},
+    {kStandAloneMarker, LockScope::kNone},
 };
 
-Reading DataFileReading(int row) {
+LockScope DataFileReading(int row) {
   switch (row) {
-    case file_row::kOperators: return Reading::kUnderFileLock;
+    case file_row::kOperators: return LockScope::kWholeFile;
     case file_row::kCashSales:
-    case file_row::kAccrualSales: return Reading::kRecordByRecord;
-    default: return Reading::kSettled;
+    case file_row::kAccrualSales: return LockScope::kEachRecord;
+    default: return LockScope::kUnlocked;
   }
 }
 
@@ -66,17 +66,6 @@ class Plan {
   BackupPlan plan_;
 };
 
-std::string ReadFile(platform::FileSystem& files, platform::RecordLocks& locks, const BackupFile& file,
-                     const LockWait& wait) {
-  switch (file.reading) {
-    case Reading::kUnderFileLock: return ReadUnderFileLock(files, locks, file.name, wait);
-    case Reading::kRecordByRecord: return ReadRecordByRecord(files, locks, file.name, file.record_length, wait);
-    case Reading::kSettled: return ReadSettled(files, file.name, file.record_length);
-    case Reading::kWhole: break;
-  }
-  return files.ReadText(file.name);
-}
-
 // The name as the directory spells it ("QDP1.MAS" for a file the programs
 // ask for as "C:QdP1.Mas"); as the programs spell it where the file system
 // keeps no spelling of its own.
@@ -105,16 +94,16 @@ BackupPlan PlanBackup(const FileTable& table, char current_drive) {
     if (names.record_length <= 0) continue;
     plan.AddRowFile(row, description, {names.data, DataFileReading(row), names.record_length});
     for (const std::string& index : {names.index, names.map})
-      if (!index.empty()) plan.AddRowFile(row, description, {index, Reading::kSettled, kIndexBlock});
+      if (!index.empty()) plan.AddRowFile(row, description, {index, LockScope::kUnlocked, kIndexBlock});
     if (row == file_row::kPriceList)
-      plan.AddRowFile(row, description, {PriceChangeFileName(table), Reading::kSettled, kPriceChangeRecordLength});
+      plan.AddRowFile(row, description, {PriceChangeFileName(table), LockScope::kUnlocked, kPriceChangeRecordLength});
   }
   for (int station = 1; station <= kHighestNetworkStation; ++station)
-    plan.Add({StationJournalName(station), Reading::kWhole});
+    plan.Add({StationJournalName(station), LockScope::kNone});
   return plan.Take();
 }
 
-Backup BackUpInstallation(platform::FileSystem& files, platform::RecordLocks& locks, const LockWait& wait,
+Backup BackUpInstallation(platform::FileSystem& files, platform::ReaderLocks& locks, const LockWait& wait,
                           std::int64_t modified) {
   if (!files.Exists(kFileTableName))
     throw platform::Error(std::string("there is no installation here: ") + kFileTableName + " is not there");
@@ -129,7 +118,9 @@ Backup BackUpInstallation(platform::FileSystem& files, platform::RecordLocks& lo
     try {
       // The table as read first, so that the archive holds the table its
       // plan came from.
-      member.content = file.name == kFileTableName ? table_bytes : ReadFile(files, locks, file, wait);
+      member.content = file.name == kFileTableName
+                           ? table_bytes
+                           : ReadFileUnderLocks(files, locks, file.name, file.record_length, file.reading, wait);
     } catch (const platform::Error&) {
       // A journal whose save ended meanwhile is gone: nothing to keep.
       if (!files.Exists(file.name)) continue;

@@ -6,8 +6,8 @@
 // files of every row of the file table on the current drive, the price
 // change file, and the stations' journals of unfinished saves, each under
 // its name as spelled there. Each file is read the way the programs guard
-// it (network/locked_reads.h), so the archive holds no half-written
-// record; the journals are read last, so a save that was under way while
+// it (network/locked_reading.h), so the archive holds no half-written
+// record; no lock file is made; the journals are read last, so a save that was under way while
 // the files were read is completed by the first program started on its
 // station after a restore. Files of rows on other drives are not in the
 // archive; the backup names them.
@@ -17,25 +17,17 @@
 #include <vector>
 
 #include "context/values.h"
-#include "network/locked_reads.h"
+#include "network/locked_reading.h"
 #include "platform/files.h"
 #include "platform/record_locks.h"
 #include "tools/backup/tar_archive.h"
 
 namespace qor {
 
-// How a file is read: as the programs guard it.
-enum class Reading {
-  kWhole,           // only ever rewritten whole by rename, or never written
-  kUnderFileLock,   // record 1 locked for the whole file
-  kRecordByRecord,  // each record locked by whoever changes it
-  kSettled,         // whole records written without a lock
-};
-
 struct BackupFile {
   std::string name;  // DOS name, drive included for the table's files
-  Reading reading = Reading::kWhole;
-  int record_length = 0;  // for kRecordByRecord and kSettled
+  LockScope reading = LockScope::kNone;  // read as the programs guard it
+  int record_length = 0;                 // for kEachRecord and kUnlocked
 };
 
 // What a backup reads, in order, and the rows it leaves out.
@@ -53,9 +45,10 @@ struct Backup {
 
 // Reads every file of the installation in the current drive's directory
 // that is there and makes the archive; `modified` is the time its members
-// are stamped with. platform::Error (LockStillHeld for a lock that stayed
-// held) naming the file when one cannot be read: then there is no archive.
-Backup BackUpInstallation(platform::FileSystem& files, platform::RecordLocks& locks, const LockWait& wait,
+// are stamped with, under read locks that make no lock file. platform::Error
+// (LockStillHeld for a lock that stayed held, RecordKeptChanging) naming the
+// file when one cannot be read: then there is no archive.
+Backup BackUpInstallation(platform::FileSystem& files, platform::ReaderLocks& locks, const LockWait& wait,
                           std::int64_t modified);
 
 // The members of a backup archive, every one checked before anything is

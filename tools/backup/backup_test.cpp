@@ -7,6 +7,7 @@
 #include <map>
 
 #include "filetable/file_table.h"
+#include "network/memory_reader_locks.h"
 
 namespace qor {
 namespace {
@@ -35,7 +36,7 @@ class BackupTest : public ::testing::Test {
   std::map<std::string, std::string> installation;
   platform::MemoryFileSystem files;
   platform::LockTable table;
-  platform::MemoryRecordLocks locks{table};
+  MemoryReaderLocks locks{table, 'C'};
   platform::MemoryRecordLocks other_station{table};
 };
 
@@ -45,7 +46,7 @@ TEST_F(BackupTest, EveryFileComesBackByteForByteInAnotherDirectory) {
                                                       "QdO1.Trn", "QdP3.Trn", "QJOURNAL.2"}))
       << "the start-up files, the table's files in row order, the journals last";
   EXPECT_TRUE(backup.left_out.empty());
-  EXPECT_TRUE(locks.Logged().empty());
+  EXPECT_TRUE(locks.Held().empty());
 
   platform::MemoryFileSystem elsewhere;
   EXPECT_EQ(RestoreInstallation(elsewhere, RestorableMembers(backup.archive)), 8);
@@ -79,7 +80,7 @@ TEST_F(BackupTest, ALockHeldPastTheLimitIsReportedAndNoArchiveMade) {
     other_station.Log(lock);
     ASSERT_TRUE(other_station.LockAll(false));
     EXPECT_THROW(BackUp({10ms, {}}), LockStillHeld) << lock;
-    EXPECT_TRUE(locks.Logged().empty()) << lock;
+    EXPECT_TRUE(locks.Held().empty()) << lock;
   }
 }
 
@@ -98,7 +99,7 @@ TEST(BackUpInstallation, AFileThatGoesAwayWhileItIsReadIsLeftOut) {
   files.Bytes("Qd1.Mas") = FormatFileTable(DefaultFileTable('C'));
   files.Bytes("QJOURNAL.2") = "QORJ...";
   platform::LockTable table;
-  platform::MemoryRecordLocks locks(table);
+  MemoryReaderLocks locks(table, 'C');
   EXPECT_EQ(BackUpInstallation(files, locks, {}, 0).members, std::vector<std::string>{"Qd1.Mas"});
 }
 
@@ -115,17 +116,17 @@ TEST(PlanBackup, ReadsEachFileAsTheProgramsGuardItAndNamesWhatIsElsewhere) {
   for (const BackupFile& file : plan.files) by_name[file.name] = file;
   struct Case {
     const char* name;
-    Reading reading;
+    LockScope reading;
     int record_length;
   } cases[] = {
-      {"Qd1.Mas", Reading::kWhole, 0},           {"Qd2.Mas", Reading::kUnderFileLock, 0},
-      {"Qd3.Mas", Reading::kWhole, 0},           {"Qd4.Mas", Reading::kUnderFileLock, 0},
-      {"QdB1.MAS", Reading::kUnderFileLock, 0},  {"Qd5.Mas", Reading::kWhole, 0},
-      {"C:QdO1.Trn", Reading::kUnderFileLock, 128}, {"C:QdP3.Trn", Reading::kRecordByRecord, 128},
-      {"C:QdP4.Trn", Reading::kRecordByRecord, 128}, {"C:QdP1.Mas", Reading::kSettled, 338},
-      {"C:QdP0.Trn", Reading::kSettled, 48},     {"C:QdP11.Trn", Reading::kSettled, 128},
-      {"C:QdC2.Mas", Reading::kSettled, 256},    {"C:QdC2.IDX", Reading::kSettled, 512},
-      {"C:QdA1.IDX", Reading::kSettled, 512},    {"QJOURNAL.20", Reading::kWhole, 0},
+      {"Qd1.Mas", LockScope::kNone, 0},           {"Qd2.Mas", LockScope::kWholeFile, 0},
+      {"Qd3.Mas", LockScope::kNone, 0},           {"Qd4.Mas", LockScope::kWholeFile, 0},
+      {"QdB1.MAS", LockScope::kWholeFile, 0},  {"Qd5.Mas", LockScope::kNone, 0},
+      {"C:QdO1.Trn", LockScope::kWholeFile, 128}, {"C:QdP3.Trn", LockScope::kEachRecord, 128},
+      {"C:QdP4.Trn", LockScope::kEachRecord, 128}, {"C:QdP1.Mas", LockScope::kUnlocked, 338},
+      {"C:QdP0.Trn", LockScope::kUnlocked, 48},     {"C:QdP11.Trn", LockScope::kUnlocked, 128},
+      {"C:QdC2.Mas", LockScope::kUnlocked, 256},    {"C:QdC2.IDX", LockScope::kUnlocked, 512},
+      {"C:QdA1.IDX", LockScope::kUnlocked, 512},    {"QJOURNAL.20", LockScope::kNone, 0},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(by_name.count(c.name), 1u) << c.name;

@@ -65,7 +65,7 @@ int BackUp(const std::string& directory, const std::string& archive, int wait_se
     const std::string archive_path = qor::platform::AbsolutePath(archive);
     qor::platform::EnterExistingDirectory(directory);
     qor::platform::DiskFileSystem files(settings.current_drive, {});
-    qor::platform::DiskRecordLocks locks(files);
+    qor::platform::DiskReaderLocks locks(files);
     qor::LockWait wait{std::chrono::seconds(wait_seconds), [](const std::string& what) {
                          std::fprintf(stderr, "qor-backup: waiting for %s, which another station holds\n",
                                       qor::platform::LineForTerminal(what).c_str());

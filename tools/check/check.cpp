@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "filetable/file_table.h"
 #include "network/locked_reading.h"
+#include "network/record_journal.h"
 #include "records/category_key.h"
 #include "records/category_sales.h"
 #include "records/company.h"
@@ -62,6 +63,7 @@ class Checker {
     CheckPasswordLevels();
     CheckCompany();
     if (table) CheckDataFiles(*table);
+    CheckStationJournals();
     return std::move(report_);
   }
 
@@ -83,6 +85,14 @@ class Checker {
     // Damage found before the lock stopped the reading still counts.
     if (report_.files.back().state == CheckedFile::State::kWhole) Mark(CheckedFile::State::kLocked);
   }
+  // A record a station kept writing while it was read again and again:
+  // not checked, as a locked file is not.
+  void KeptChanging(const RecordKeptChanging& changing) {
+    report_.findings.push_back({Finding::Kind::kLocked, report_.files.back().file, changing.record(), "",
+                                "kept changing while it was read again and again; not checked"});
+    if (report_.files.back().state == CheckedFile::State::kWhole) Mark(CheckedFile::State::kLocked);
+  }
+  LockWait Wait() const { return {std::chrono::milliseconds(options_.patience_ms), options_.waiting}; }
   void RecordDamage(long record, const DamagedRecord& damaged) {
     const DamagedRecord::Place& place = damaged.Where();
     if (place.item == 0) return Damage(record, "", damaged.what());
@@ -130,9 +140,10 @@ class Checker {
       return std::nullopt;
     }
     try {
-      std::optional<std::string> content = ReadTextUnderLocks(files_, locks_, name, scope, options_.patience_ms);
-      if (!content) LockedOut();
-      return content;
+      return ReadTextUnderLocks(files_, locks_, name, scope, Wait());
+    } catch (const LockStillHeld&) {
+      LockedOut();
+      return std::nullopt;
     } catch (const platform::Error& unreadable) {
       Damage(Reason(unreadable));
       return std::nullopt;
@@ -157,9 +168,11 @@ class Checker {
              limit_source);
     if (decoded <= 0 || records == 0) return;
     try {
-      if (!ReadRecordsUnderLocks(files_, locks_, name, length, std::min(decoded, records), scope, options_.patience_ms,
-                                 decode))
-        LockedOut();
+      ReadRecordsUnderLocks(files_, locks_, name, length, std::min(decoded, records), scope, Wait(), decode);
+    } catch (const LockStillHeld&) {
+      LockedOut();
+    } catch (const RecordKeptChanging& changing) {
+      KeptChanging(changing);
     } catch (const platform::Error& unreadable) {
       Damage(Reason(unreadable));
     }
@@ -316,7 +329,7 @@ class Checker {
       CheckDataFile(row, names, limit, source);
       if (row == file_row::kPriceList) {
         Begin(PriceChangeFileName(table));
-        Records(PriceChangeFileName(table), kPriceChangeRecordLength, 0, "", kCategoryRecords, LockScope::kEachRecord,
+        Records(PriceChangeFileName(table), kPriceChangeRecordLength, 0, "", kCategoryRecords, LockScope::kUnlocked,
                 Decoding([this](long record, const std::string& bytes) {
                   DecodePriceChangeRecord(bytes, report_.files.back().file, record);
                 }));
@@ -332,10 +345,10 @@ class Checker {
         return CheckOperators(name);
       case file_row::kPriceList:
         return Records(
-            name, length, limit, source, kCategoryRecords, LockScope::kEachRecord,
+            name, length, limit, source, kCategoryRecords, LockScope::kUnlocked,
             Decoding([name](long record, const std::string& bytes) { DecodePriceRecord(bytes, name, record); }));
       case file_row::kDepartments:
-        return Records(name, length, limit, source, kMasterSequenceRecord, LockScope::kEachRecord,
+        return Records(name, length, limit, source, kMasterSequenceRecord, LockScope::kUnlocked,
                        Decoding([name](long record, const std::string& bytes) {
                          // Records 11 to 19 are not used.
                          if (record <= kDepartments || record == kMasterSequenceRecord)
@@ -359,6 +372,32 @@ class Checker {
     for (int line : ParseOperatorFile(*content).unread_lines)
       Damage(std::nullopt, Item("line", line),
              "not one quoted text and a number from 0 to 999; the slot reads as empty");
+  }
+
+  // ---- the station journals of saves cut short
+
+  // A whole journal is a save its station completes at its next start; a
+  // damaged one is never applied and blocks that station's saves of
+  // several records until it is removed. Each is rewritten whole by
+  // rename, so it is read as it is.
+  void CheckStationJournals() {
+    for (int station = 1; station <= kHighestNetworkStation; ++station) {
+      const std::string name = StationJournalName(station);
+      if (!files_.Exists(name)) continue;
+      Begin(name);
+      const std::optional<std::string> content = Text(name, LockScope::kNone);
+      if (!content) continue;
+      try {
+        DecodeJournal(*content, name);
+      } catch (const platform::Error& damaged) {
+        std::string why = damaged.what();
+        const std::string head = "Journal " + name + " is damaged: ";
+        if (why.rfind(head, 0) == 0) why.erase(0, head.size());
+        Damage(why + "; it blocks the saves of several records on station " + std::to_string(station) +
+               " and is never applied: remove it by hand (the records it names are as the interrupted save left "
+               "them)");
+      }
+    }
   }
 
   platform::FileSystem& files_;

@@ -1,9 +1,11 @@
 #pragma once
 // The data checker: every start-up file and every data file of the file
-// table of one installation, decoded record by record with the decoders
-// the programs use, read under the locks the programs take (as read
-// locks), never written. What is wrong is named by file, record and item.
+// table of one installation, and the station journals there, decoded with
+// the decoders the programs use, read under the locks the programs take
+// (as read locks), the records written without a lock read until two reads
+// agree, never written. What is wrong is named by file, record and item.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +48,8 @@ struct Report {
 
 struct Options {
   int patience_ms = 10'000;  // how long to wait for a lock a station holds
+  // Told, before the wait, of each lock found held: "record 1 of Qd2.Mas".
+  std::function<void(const std::string&)> waiting;
 };
 
 // Checks the installation whose current drive `files` has.

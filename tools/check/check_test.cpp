@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 
+#include "network/record_journal.h"
 #include "platform/record_locks.h"
 #include "tools/check/report.h"
 #include "tools/setup/demo_shop.h"
@@ -42,7 +43,7 @@ class DemoShop : public ::testing::Test {
     fs::remove_all(root_);
   }
 
-  Report Check() { return CheckInstallation(files_, locks_, {0}); }
+  Report Check() { return CheckInstallation(files_, locks_, {.patience_ms = 0, .waiting = {}}); }
   // The finding lines, without the summary.
   std::vector<std::string> Lines() {
     std::vector<std::string> lines = TextReport(Check());
@@ -177,6 +178,62 @@ TEST_F(DemoShop, NamesEachKindOfDamageByFileRecordAndItem) {
   }
 }
 
+// A disk on which record 2 of one file reads torn, as a read that meets a
+// station's write half-way would, a number of times before it reads whole.
+class TearingDisk : public platform::DiskFileSystem {
+ public:
+  TearingDisk(std::string file, int torn) : DiskFileSystem('C', {}), file_(std::move(file)), torn_(torn) {}
+  std::unique_ptr<platform::RandomFile> OpenRandom(std::string_view name, int length,
+                                                   platform::Access access) override {
+    auto opened = DiskFileSystem::OpenRandom(name, length, access);
+    if (name != file_) return opened;
+    return std::make_unique<File>(std::move(opened), torn_);
+  }
+
+ private:
+  class File : public platform::RandomFile {
+   public:
+    File(std::unique_ptr<platform::RandomFile> file, int& torn)
+        : RandomFile(file->Name(), file->RecordLength()), file_(std::move(file)), torn_(torn) {}
+    std::string Read(long record) override {
+      std::string bytes = file_->Read(record);
+      // Garbage, and different garbage each time.
+      if (record == 2 && torn_ > 0) bytes.assign(bytes.size(), static_cast<char>(0x80 | --torn_));
+      return bytes;
+    }
+    void Write(long record, std::string_view bytes) override { file_->Write(record, bytes); }
+    void Flush() override {}
+    long RecordCount() override { return file_->RecordCount(); }
+
+   private:
+    std::unique_ptr<platform::RandomFile> file_;
+    int& torn_;
+  };
+  std::string file_;
+  int torn_;
+};
+
+// The departments and prices are written whole records at a time without
+// a lock: a record caught half-written is read again, not taken for damage.
+TEST_F(DemoShop, ARecordCaughtHalfWrittenIsReadAgainNotReportedAsDamage) {
+  for (const char* file : {"C:QdP11.Trn", "C:QdP1.Mas"}) {
+    SCOPED_TRACE(file);
+    TearingDisk caught_once(file, 1);
+    platform::DiskReaderLocks locks(caught_once);
+    const Report report = CheckInstallation(caught_once, locks, {.patience_ms = 0, .waiting = {}});
+    EXPECT_TRUE(report.findings.empty()) << FindingLine(report.findings.front());
+    EXPECT_EQ(ExitStatus(report), 0);
+
+    TearingDisk always_writing(file, 1000);
+    platform::DiskReaderLocks more_locks(always_writing);
+    const Report busy = CheckInstallation(always_writing, more_locks, {.patience_ms = 0, .waiting = {}});
+    ASSERT_EQ(busy.findings.size(), 1u);
+    EXPECT_EQ(FindingLine(busy.findings.front()),
+              std::string(file) + ": record 2: kept changing while it was read again and again; not checked");
+    EXPECT_EQ(ExitStatus(busy), 3);
+  }
+}
+
 TEST_F(DemoShop, AFileAStationKeepsLockedIsNotCheckedAndSaysSo) {
   platform::DiskRecordLocks station(files_);
   station.Log("CQD2     MAS0100");  // the station devices job holds it while it runs
@@ -186,6 +243,27 @@ TEST_F(DemoShop, AFileAStationKeepsLockedIsNotCheckedAndSaysSo) {
   EXPECT_EQ(ExitStatus(report), 3);
   station.ClearAll();
   EXPECT_EQ(ExitStatus(Check()), 0);
+}
+
+// A station's journal of a save cut short is completed by the next
+// program on that station; a damaged one blocks that station's saves.
+TEST_F(DemoShop, ADamagedStationJournalIsDamageAndSaysWhatToDo) {
+  RecordJournal unfinished;
+  unfinished.locks = {"CQDP1    MAS0B00"};
+  unfinished.records = {{"C:QdP1.Mas", 2, 3, "\x01\x02", "\x03\x04"}};
+  Put(At("QJOURNAL.2"), EncodeJournal(unfinished));
+  EXPECT_EQ(ExitStatus(Check()), 0) << "a whole journal is a save the station completes";
+  EXPECT_EQ(TextReport(Check()).back(),
+            "12 files checked: all whole; 15 files of the point-of-sale programs are not there");
+
+  std::string damaged = EncodeJournal(unfinished);
+  damaged.back() ^= 1;
+  Put(At("QJOURNAL.2"), damaged);
+  EXPECT_EQ(Lines(), std::vector<std::string>{
+                         "QJOURNAL.2: its checksum does not match; it blocks the saves of several records on "
+                         "station 2 and is never applied: remove it by hand (the records it names are as the "
+                         "interrupted save left them)"});
+  EXPECT_EQ(ExitStatus(Check()), 1);
 }
 
 TEST_F(DemoShop, ChangesNothingAndMakesNoLockFile) {

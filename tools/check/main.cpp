@@ -99,7 +99,12 @@ int main(int argc, char** argv) {
 
   qor::platform::DiskFileSystem files(settings.current_drive, settings.drives);
   qor::platform::DiskReaderLocks locks(files);
-  const qor::check::Report report = qor::check::CheckInstallation(files, locks, {arguments.wait_seconds * 1000});
+  const auto say_waiting = [](const std::string& what) {
+    std::fprintf(stderr, "qor-check: waiting for %s, which another station holds\n",
+                 qor::platform::LineForTerminal(what).c_str());
+  };
+  const qor::check::Report report =
+      qor::check::CheckInstallation(files, locks, {arguments.wait_seconds * 1000, say_waiting});
   if (arguments.json) {
     std::fputs(qor::check::JsonReport(report).c_str(), stdout);
   } else {
