@@ -14,6 +14,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/files.h"
+#include "records/hand_over.h"
+
 namespace qor::e2e {
 
 namespace {
@@ -181,6 +184,11 @@ std::vector<std::string> ScratchInstallation::Started() const {
   std::istringstream lines(ReadFile(start_log_));
   for (std::string line; std::getline(lines, line);) started.push_back(line);
   return started;
+}
+
+void ScratchInstallation::WriteHandOver(int station, int menu, int option) const {
+  platform::DiskFileSystem files('C', {{'F', installation_}});
+  WriteHandOverFile(files, "F:" + HandOverFileName(station), {menu, option});
 }
 
 TmuxSession ScratchInstallation::Start(const std::string& program,
