@@ -29,6 +29,15 @@ int Unique() {
   return getpid() * 100 + ++counter;
 }
 
+// The 25 rows of a capture-pane listing, one a line.
+std::vector<std::string> ScreenRows(const std::string& captured) {
+  std::vector<std::string> rows;
+  std::istringstream lines(captured);
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  rows.resize(25);
+  return rows;
+}
+
 }  // namespace
 
 TmuxSession::TmuxSession(const std::string& command, const std::string& directory,
@@ -67,20 +76,10 @@ void TmuxSession::Type(const std::string& text) { Send("-l -- " + ShellQuoted(te
 
 void TmuxSession::Key(const std::string& name) { Send(name); }
 
-std::vector<std::string> TmuxSession::Screen() const {
-  std::vector<std::string> rows;
-  std::istringstream lines(Tmux("capture-pane -p -t " + name_));
-  for (std::string line; std::getline(lines, line);) rows.push_back(line);
-  rows.resize(25);
-  return rows;
-}
+std::vector<std::string> TmuxSession::Screen() const { return ScreenRows(Tmux("capture-pane -p -t " + name_)); }
 
 std::vector<std::string> TmuxSession::ScreenWithColours() const {
-  std::vector<std::string> rows;
-  std::istringstream lines(Tmux("capture-pane -e -N -p -t " + name_));
-  for (std::string line; std::getline(lines, line);) rows.push_back(line);
-  rows.resize(25);
-  return rows;
+  return ScreenRows(Tmux("capture-pane -e -N -p -t " + name_));
 }
 
 TmuxSession::CursorPlace TmuxSession::Cursor() const {
