@@ -7,7 +7,6 @@
 #include "forms/boxes.h"
 #include "forms/grid.h"
 #include "network/shared_files.h"
-#include "platform/save_guard.h"
 #include "programs/utilities/utilities.h"
 #include "screen/field_input.h"
 #include "screen/screen.h"
@@ -141,20 +140,12 @@ int AskLevel(Context& ctx, int menu, int entry) {
 }
 
 // The typed levels over the file as it is now, under the lock of record 1;
-// a missing file is created here.
+// a missing file is created here, and left to the other stations too.
 void SaveLevels(Context& ctx, const LevelChanges& changes) {
-  LogRecordLock(ctx, kPasswordLevelFileName, 1);
-  LockLoggedRecords(ctx, 1);
-  try {
-    platform::SaveGuard hold_hang_up;
+  RewriteUnderFileLock(ctx, kPasswordLevelFileName, [&] {
     PasswordLevelFile file(ctx.services.files, platform::Access::kReadWrite);
     file.Write(WithChangedLevels(file.Read(), changes));
-  } catch (...) {
-    ClearRecordLocks(ctx);
-    throw;
-  }
-  ClearRecordLocks(ctx);
-  ClearSharedFile(ctx, kPasswordLevelFileName);
+  });
 }
 
 }  // namespace

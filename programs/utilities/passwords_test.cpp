@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 
 #include "context/fake_station.h"
 #include "forms/test_support.h"
@@ -296,6 +302,43 @@ TEST_F(PasswordScreens, LevelSaveKeepsTheEntriesAnotherStationSavedMeanwhile) {
   std::string expected = WithMenuFive({1, 2, 3, 0});
   expected[0] = 3;
   EXPECT_EQ(Hex(Levels()), Hex(expected));
+}
+
+// The level file this station makes or saves is one every station's user
+// of the shop's group may write, as after every other save, even in a
+// directory that does not pass group write on and under umask 022.
+TEST_F(PasswordScreens, LevelSaveLeavesTheFileToTheShopsGroup) {
+  namespace fs = std::filesystem;
+  const fs::path home = fs::current_path();
+  const fs::path shop = fs::temp_directory_path() / ("qor-levels-" + std::to_string(getpid()));
+  const fs::path levels = shop / "Qd4.Mas";
+  const mode_t old_mask = umask(0022);
+  const struct {
+    const char* what;
+    std::optional<fs::perms> before;  // nothing: no file yet
+  } cases[] = {
+      {"made by the save", std::nullopt},
+      {"kept from the owner alone", fs::perms::owner_read | fs::perms::owner_write},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(shop);
+    fs::permissions(shop, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    if (c.before) {
+      std::ofstream(levels) << std::string(128, '\0');
+      fs::permissions(levels, *c.before);
+    }
+    fs::current_path(shop);
+    DiskStation disk(shop.string());
+    disk.context.input.key_tables = ctx.input.key_tables;
+    disk.keyboard.Type("{ESC}");
+    EXPECT_NO_THROW(SetPasswordLevels(disk.context));
+    fs::current_path(home);
+    const fs::perms group = fs::perms::group_read | fs::perms::group_write;
+    EXPECT_EQ(fs::status(levels).permissions() & group, group);
+    fs::remove_all(shop);
+  }
+  umask(old_mask);
 }
 
 }  // namespace

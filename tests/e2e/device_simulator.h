@@ -4,24 +4,23 @@
 // setting (QOR_COMn). The simulator is ended when the object goes.
 
 #include <string>
-#include <sys/types.h>
 #include <vector>
+
+#include "tests/e2e/child_process.h"
 
 namespace qor::e2e {
 
 class DeviceSimulator {
  public:
   // The simulator's arguments: "wand", "0012", "1234567K" or "capture",
-  // "--output", FILE. Throws std::runtime_error when it cannot be started.
+  // "--output", FILE. Throws std::runtime_error when it cannot be started;
+  // the path is empty when it ends without naming one.
   explicit DeviceSimulator(std::vector<std::string> arguments);
-  ~DeviceSimulator();
-  DeviceSimulator(const DeviceSimulator&) = delete;
-  DeviceSimulator& operator=(const DeviceSimulator&) = delete;
   // The device path it printed as its first line.
   const std::string& path() const { return path_; }
 
  private:
-  pid_t pid_ = -1;
+  ChildProcess process_;
   std::string path_;
 };
 

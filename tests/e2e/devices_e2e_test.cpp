@@ -57,9 +57,7 @@ class DevicesEndToEnd : public ::testing::Test {
 
   // QUTIL on the "Station Devices" menu.
   TmuxSession StartUtilities(const std::map<std::string, std::string>& settings) {
-    std::string hand_over = {6, 0, 1, 0};  // menu 6, option 1
-    hand_over.resize(128, '\0');
-    WriteFile(shop_.File("TCALL.1"), hand_over);
+    shop_.WriteHandOver(1, 6, 1);
     return shop_.Start("QUTIL", settings);
   }
 

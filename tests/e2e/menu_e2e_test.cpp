@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "base/record.h"
+#include "records/hand_over.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace qor::e2e {
@@ -26,12 +27,6 @@ class MenuEndToEnd : public ::testing::Test {
     std::string levels(128, '\0');
     levels[20 * 5 + 2 * 3] = 1;
     WriteFile(shop_.File("Qd4.Mas"), levels);
-  }
-
-  static std::string HandOver(int menu, int option) {
-    std::string record = {static_cast<char>(menu), 0, static_cast<char>(option), 0};
-    record.resize(128, '\0');
-    return record;
   }
 
   ScratchInstallation shop_;
@@ -60,7 +55,7 @@ TEST_F(MenuEndToEnd, ManagerLevelRefusesAWrongPasswordAndStartsTheProgramForTheR
   menu.Key("Enter");
   EXPECT_EQ(menu.WaitForExit(), 0) << menu.ScreenText();
   EXPECT_EQ(shop_.Started(), std::vector<std::string>{"QCOMPANY in " + shop_.path()});
-  EXPECT_EQ(ReadFile(shop_.File("TCALL.1")), HandOver(6, 4));
+  EXPECT_EQ(ReadFile(shop_.File("TCALL.1")), EncodeHandOver({6, 4}, "TCALL.1"));
 }
 
 TEST_F(MenuEndToEnd, EachStationLeavesItsOwnHandOver) {
@@ -73,7 +68,7 @@ TEST_F(MenuEndToEnd, EachStationLeavesItsOwnHandOver) {
   menu.Type("2");
   EXPECT_EQ(menu.WaitForExit(), 0) << menu.ScreenText();
   EXPECT_EQ(demo.Started(), std::vector<std::string>{"QUTIL in " + demo.path()});
-  EXPECT_EQ(ReadFile(demo.File("TCALL.3")), HandOver(6, 2));
+  EXPECT_EQ(ReadFile(demo.File("TCALL.3")), EncodeHandOver({6, 2}, "TCALL.3"));
   EXPECT_FALSE(std::filesystem::exists(demo.File("TCALL.1")));
 }
 

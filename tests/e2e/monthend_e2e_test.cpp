@@ -2,14 +2,14 @@
 // another program holds, says so, and finishes once it is let go; the
 // pick-up journal row hands over to QPICKUP.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/record.h"
+#include "tests/e2e/station_lock.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace qor::e2e {
@@ -18,34 +18,6 @@ namespace {
 constexpr int kLength = 128;
 constexpr long kCategories = 100;
 constexpr long kRecords = 110;  // ten records past the categories, which the update must not touch
-
-// A record lock as every program of the installation takes it: a write
-// lock on byte r of the lock file beside the data file, held by this test
-// process as another program of the shop would hold it.
-class HeldRecord {
- public:
-  HeldRecord(const std::string& lock_file, long record) {
-    fd_ = open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0660);
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = record;
-    lock.l_len = 1;
-    held_ = fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &lock) == 0;
-  }
-  ~HeldRecord() { LetGo(); }
-  HeldRecord(const HeldRecord&) = delete;
-  HeldRecord& operator=(const HeldRecord&) = delete;
-  bool held() const { return held_; }
-  void LetGo() {
-    if (fd_ >= 0) close(fd_);  // closing the description drops its lock
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-  bool held_ = false;
-};
 
 // The file as the update leaves it: records 1 to 100 with the twelve
 // numbers of a category sales record, items 2, 6 and 10 zero; the rest as
@@ -90,8 +62,8 @@ class MonthEndEndToEnd : public ::testing::Test {
 TEST_F(MonthEndEndToEnd, TheUpdateWaitsForAHeldRecordSaysSoAndFinishesWhenItIsLetGo) {
   const std::string cash = Cash(), accrual = Accrual();
   ASSERT_NE(MonthCleared(cash), cash) << "the demo has a month of sales";
-  HeldRecord held(shop_.File(".QDP3.TRN.lck"), 37);
-  ASSERT_TRUE(held.held());
+  std::optional<StationLock> held;
+  ASSERT_NO_THROW(held.emplace(shop_.path(), "QdP3.Trn", 37));
 
   TmuxSession session = shop_.Start("QMONTH", {{"QOR_STATION", "2"}});
   ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
@@ -103,7 +75,7 @@ TEST_F(MonthEndEndToEnd, TheUpdateWaitsForAHeldRecordSaysSoAndFinishesWhenItIsLe
   EXPECT_EQ(Records(Cash(), 1, kRecords), Records(MonthCleared(cash), 1, 36) + Records(cash, 37, kRecords));
   EXPECT_EQ(Records(Accrual(), 1, kRecords), Records(MonthCleared(accrual), 1, 36) + Records(accrual, 37, kRecords));
 
-  held.LetGo();
+  held.reset();
   ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
   EXPECT_EQ(session.ScreenText().find("Waiting"), std::string::npos) << session.ScreenText();
   EXPECT_EQ(Cash(), MonthCleared(cash));

@@ -123,12 +123,6 @@ class RemoteStation {
   std::string ready_;
 };
 
-std::string HandOver(int menu, int option) {
-  std::string record = {static_cast<char>(menu), 0, static_cast<char>(option), 0};
-  record.resize(128, '\0');
-  return record;
-}
-
 void Report(const std::string& figure) {
   std::cout << "[ figures  ] " << figure << std::endl;
   ::testing::Test::RecordProperty("figure", figure);
@@ -156,7 +150,7 @@ class HostsEndToEnd : public ::testing::Test {
 
 TEST_F(HostsEndToEnd, ALockHeldThroughTheServerAndALocalOneKeepEachOtherOut) {
   ASSERT_EQ(remote_->Ask("hold .QD2.MAS.lck 1"), "held");
-  WriteFile(shop_.File("TCALL.2"), HandOver(6, 1));
+  shop_.WriteHandOver(2, 6, 1);
   TmuxSession local = shop_.Start("QUTIL", {{"QOR_STATION", "2"}});
   ASSERT_TRUE(local.WaitFor("Select Option")) << local.ScreenText();
   local.Type("1");
@@ -249,7 +243,7 @@ TEST_F(HostsEndToEnd, AStationWhoseHostDiesLosesItsLocksWithinTheLease) {
   local.Key("Escape");
   EXPECT_EQ(local.WaitForExit(), 0) << local.ScreenText();
 
-  WriteFile(shop_.File("TCALL.2"), HandOver(6, 1));
+  shop_.WriteHandOver(2, 6, 1);
   TmuxSession devices = shop_.Start("QUTIL", {{"QOR_STATION", "2"}});
   ASSERT_TRUE(devices.WaitFor("Select Option")) << devices.ScreenText();
   devices.Type("1");

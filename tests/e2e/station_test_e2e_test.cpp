@@ -10,16 +10,10 @@
 namespace qor::e2e {
 namespace {
 
-std::string HandOver(int menu, int option) {
-  std::string record = {static_cast<char>(menu), 0, static_cast<char>(option), 0};
-  record.resize(128, '\0');
-  return record;
-}
-
 TEST(StationTestEndToEnd, APrinterAssignedInTheSameRunGetsItsOwnTestPage) {
   ScratchInstallation shop;
   shop.FakeProgram("QMENU");
-  WriteFile(shop.File("TCALL.1"), HandOver(6, 1));
+  shop.WriteHandOver(1, 6, 1);
   TmuxSession session = shop.Start("QUTIL");
   ASSERT_TRUE(session.WaitFor("Test this Station")) << session.ScreenText();
   session.Type("1");

@@ -14,6 +14,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/files.h"
+#include "records/hand_over.h"
+
 namespace qor::e2e {
 
 namespace {
@@ -24,6 +27,15 @@ std::string Run(const std::string& command) { return RunCommand(command).output;
 int Unique() {
   static std::atomic<int> counter = 0;
   return getpid() * 100 + ++counter;
+}
+
+// The 25 rows of a capture-pane listing, one a line.
+std::vector<std::string> ScreenRows(const std::string& captured) {
+  std::vector<std::string> rows;
+  std::istringstream lines(captured);
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  rows.resize(25);
+  return rows;
 }
 
 }  // namespace
@@ -64,20 +76,10 @@ void TmuxSession::Type(const std::string& text) { Send("-l -- " + ShellQuoted(te
 
 void TmuxSession::Key(const std::string& name) { Send(name); }
 
-std::vector<std::string> TmuxSession::Screen() const {
-  std::vector<std::string> rows;
-  std::istringstream lines(Tmux("capture-pane -p -t " + name_));
-  for (std::string line; std::getline(lines, line);) rows.push_back(line);
-  rows.resize(25);
-  return rows;
-}
+std::vector<std::string> TmuxSession::Screen() const { return ScreenRows(Tmux("capture-pane -p -t " + name_)); }
 
 std::vector<std::string> TmuxSession::ScreenWithColours() const {
-  std::vector<std::string> rows;
-  std::istringstream lines(Tmux("capture-pane -e -N -p -t " + name_));
-  for (std::string line; std::getline(lines, line);) rows.push_back(line);
-  rows.resize(25);
-  return rows;
+  return ScreenRows(Tmux("capture-pane -e -N -p -t " + name_));
 }
 
 TmuxSession::CursorPlace TmuxSession::Cursor() const {
@@ -181,6 +183,11 @@ std::vector<std::string> ScratchInstallation::Started() const {
   std::istringstream lines(ReadFile(start_log_));
   for (std::string line; std::getline(lines, line);) started.push_back(line);
   return started;
+}
+
+void ScratchInstallation::WriteHandOver(int station, int menu, int option) const {
+  platform::DiskFileSystem files('C', {{'F', installation_}});
+  WriteHandOverFile(files, "F:" + HandOverFileName(station), {menu, option});
 }
 
 TmuxSession ScratchInstallation::Start(const std::string& program,

@@ -100,6 +100,9 @@ class ScratchInstallation {
   void FakeProgram(const std::string& name);
   // The stand-ins started so far, in order, each as "NAME in DIRECTORY".
   std::vector<std::string> Started() const;
+  // Leaves the hand-over "TCALL.<station>" for the program started next,
+  // as the menu program does: the menu and option of the chosen entry.
+  void WriteHandOver(int station, int menu, int option) const;
 
   // A program of build/bin (or a stand-in) in tmux, in the installation
   // directory; the extra settings are added to the environment.

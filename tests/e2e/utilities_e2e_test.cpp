@@ -12,17 +12,11 @@
 namespace qor::e2e {
 namespace {
 
-std::string HandOver(int menu, int option) {
-  std::string record = {static_cast<char>(menu), 0, static_cast<char>(option), 0};
-  record.resize(128, '\0');
-  return record;
-}
-
 class UtilitiesEndToEnd : public ::testing::Test {
  protected:
   UtilitiesEndToEnd() { shop_.FakeProgram("QMENU"); }
   TmuxSession StartWith(int menu, int option) {
-    WriteFile(shop_.File("TCALL.1"), HandOver(menu, option));
+    shop_.WriteHandOver(1, menu, option);
     return shop_.Start("QUTIL");
   }
   ScratchInstallation shop_;
@@ -105,8 +99,8 @@ TEST_F(UtilitiesEndToEnd, TheOperatorOptionSavesAShortFileAsFortyLines) {
 TEST(UtilitiesStations, TheSecondStationMeetsThePeripheralFileLockedAndTheWandLandsOnCom2) {
   ScratchInstallation shop(true);
   shop.FakeProgram("QMENU");
-  WriteFile(shop.File("TCALL.2"), HandOver(6, 1));
-  WriteFile(shop.File("TCALL.3"), HandOver(6, 1));
+  shop.WriteHandOver(2, 6, 1);
+  shop.WriteHandOver(3, 6, 1);
   TmuxSession first = shop.Start("QUTIL", {{"QOR_STATION", "2"}});
   ASSERT_TRUE(first.WaitFor("Select Option")) << first.ScreenText();
   first.Type("1");

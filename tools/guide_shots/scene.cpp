@@ -1,10 +1,5 @@
 #include "tools/guide_shots/scene.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +10,7 @@
 #include <thread>
 
 #include "tests/e2e/device_simulator.h"
+#include "tests/e2e/station_lock.h"
 #include "tests/e2e/tmux_session.h"
 #include "tools/screenshot/screen_capture.h"
 
@@ -25,31 +21,6 @@ namespace {
 using e2e::TmuxSession;
 
 Step Make(Step::Kind kind, std::string text, int station) { return {kind, std::move(text), station, 0}; }
-
-// A record lock as every program of the shop takes it: a write lock on
-// byte r of the lock file beside the data file (docs/formats.md).
-class HeldRecord {
- public:
-  HeldRecord(const std::string& directory, const std::string& file, long record) {
-    std::string upper = file;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-    const std::string lock_file = directory + "/." + upper + ".lck";
-    fd_ = open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0660);
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = record;
-    lock.l_len = 1;
-    if (fd_ < 0 || fcntl(fd_, F_OFD_SETLK, &lock) != 0)
-      throw std::runtime_error("cannot hold record " + std::to_string(record) + " of " + file + " in " + lock_file);
-  }
-  ~HeldRecord() { close(fd_); }  // closing the description lets the lock go
-  HeldRecord(const HeldRecord&) = delete;
-  HeldRecord& operator=(const HeldRecord&) = delete;
-
- private:
-  int fd_ = -1;
-};
 
 std::string AsanOptions() {
   const char* given = std::getenv("ASAN_OPTIONS");
@@ -172,7 +143,7 @@ class SceneRun {
         pictures_.push_back({step.text, {}, std::move(job), static_cast<int>(step.number)});
         break;
       }
-      case Step::Kind::kHold: held_.push_back(std::make_unique<HeldRecord>(shop_.path(), step.text, step.number)); break;
+      case Step::Kind::kHold: held_.push_back(std::make_unique<e2e::StationLock>(shop_.path(), step.text, step.number)); break;
       case Step::Kind::kLetGo: held_.clear(); break;
       case Step::Kind::kRemove: std::filesystem::remove(shop_.File(step.text)); break;
     }
@@ -197,7 +168,7 @@ class SceneRun {
   std::vector<std::unique_ptr<e2e::DeviceSimulator>> devices_;
   std::map<std::string, std::string> ports_;
   std::map<int, std::unique_ptr<TmuxSession>> stations_;
-  std::vector<std::unique_ptr<HeldRecord>> held_;
+  std::vector<std::unique_ptr<e2e::StationLock>> held_;
   std::vector<Picture> pictures_;
 };
 
