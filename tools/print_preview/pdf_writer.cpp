@@ -81,8 +81,8 @@ const Body& BodyOf(cairo_t* cr, const Glyph& glyph) {
 // is measured, and the body sits in the line so that the bodies of lines
 // printed a font size apart just meet: what a character has above or
 // below (accents, _ g j p q y, the underline) never reaches into the line
-// above or below. Drawn at its size the face would, for its own line is
-// taller than its size.
+// above or below. The face's own line is taller than its size: drawn at
+// the size alone, its underscores touched the capitals of the next line.
 Placement Place(cairo_t* cr, const Glyph& glyph) {
   const Body& body = BodyOf(cr, glyph);
   const double height = body.above + body.below;
