@@ -159,6 +159,7 @@ class Interpreter {
       glyph.x = kLeftEdge + x_;
       glyph.y = y_;
       glyph.width = cell;
+      glyph.height = line_spacing_;
       glyph.size = font_size_;
       glyph.byte = static_cast<unsigned char>(byte);
       glyph.bold = bold_;

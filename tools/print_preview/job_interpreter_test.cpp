@@ -67,6 +67,40 @@ TEST(InterpretPrintJob, HonoursThePitchesAndStylesOfEveryPrinterType) {
   }
 }
 
+// The test page's lines of elongated print, each pitch with elongation
+// switched on after it: double width wherever the printer has it, at the
+// pitch the control texts select. The laser printers have no double width,
+// and the LaserJet's elite is its condensed font.
+TEST(InterpretPrintJob, ElongatesEachPitchAsThePrinterDoes) {
+  struct Case {
+    int type;
+    double pica, elite, condensed;  // widths of the elongated characters
+  } cases[] = {
+      {1, 2 * kPica, 2 * kElite, 2 * kEpsonCondensed},  {2, 2 * kPica, 2 * kEpsonCondensed, 2 * kEpsonCondensed},
+      {3, 2 * kPica, 2 * kPica, 2 * kPica},              {4, 2 * kPica, 2 * kElite, 2 * 72 / 16.67},
+      {5, 2 * kPica, 2 * kElite, 2 * kElite},            {6, 2 * kPica, 2 * kPica, 2 * kPica},
+      {7, kPica, kElite, kPclCondensed},                 {8, 2 * kPica, 2 * kElite, 2 * kEpsonCondensed},
+      {9, 2 * kPica, 2 * kElite, 2 * kEpsonCondensed},   {10, 2 * kPica, 2 * kElite, 2 * kElite},
+      {11, kPica, kPclCondensed, kPclCondensed},         {13, kPica, kPica, kPica},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("printer type " + std::to_string(c.type));
+    PrinterValues p = TextsOf(c.type);
+    std::string job = p.pica + p.elongated_on + "PP\r\n" + p.elite + p.elongated_on + "EE" + p.elite_end + "\r\n" +
+                      p.condensed + p.elongated_on + "CC" + p.pica + "\r\n" + p.elongated_off + "NN\r\n";
+    std::vector<Page> pages = InterpretPrintJob(job, c.type);
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(PrintedText(pages), "PPEECCNN");
+    const std::vector<Glyph>& g = pages[0].glyphs;
+    const double widths[] = {c.pica, c.elite, c.condensed, kPica};
+    for (std::size_t line = 0; line < 4; ++line) {
+      SCOPED_TRACE("line " + std::to_string(line + 1));
+      EXPECT_NEAR(g[2 * line].width, widths[line], 0.01);
+      EXPECT_NEAR(g[2 * line + 1].x, kLeft + widths[line], 0.01);
+    }
+  }
+}
+
 TEST(InterpretPrintJob, MovesDownByTheLineSpacingAndStartsPagesAtFormFeedsAndFormEnds) {
   const std::string lines22 = [] {
     std::string lines;

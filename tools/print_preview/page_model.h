@@ -17,6 +17,7 @@ inline constexpr double kLetterLength = 11 * kPointsPerInch;
 struct Glyph {
   double x = 0, y = 0;        // top left of the character's cell
   double width = 0;           // the cell: 72 / characters per inch, doubled when elongated
+  double height = 0;          // the cell: the line spacing it was printed at
   double size = 0;            // font size in points
   unsigned char byte = ' ';   // CP437
   bool bold = false;

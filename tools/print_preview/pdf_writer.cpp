@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "platform/errors.h"
 #include "platform/cp437.h"
@@ -20,35 +21,96 @@ namespace {
 // Installed with the project's packages; any monospace face would do, but
 // this one has every character of the PC set, box drawing included.
 constexpr const char* kFontFace = "DejaVu Sans Mono";
-constexpr double kBaseline = 9;  // below the top of a text line
-constexpr double kUnderlineDrop = 1.6;
+constexpr double kUnderlineDrop = 0.45;  // of the room below the baseline
 constexpr double kUnderlineThickness = 0.6;
+constexpr double kMeasuringSize = 1000;  // the face's metrics are whole units of the size
 
 void CheckImage(cairo_status_t status, const std::string& path) {
   if (status != CAIRO_STATUS_SUCCESS)
     throw platform::Error("Preview " + path + " cannot be written: " + cairo_status_to_string(status));
 }
 
-void DrawGlyph(cairo_t* cr, const Glyph& glyph) {
+std::string TextOf(const Glyph& glyph) {
   // Printers print the ASCII half as ASCII; only the upper half needs the PC's glyphs.
-  std::string text = glyph.byte < 0x80 ? std::string(1, static_cast<char>(glyph.byte)) : platform::Cp437ToUtf8(glyph.byte);
+  return glyph.byte < 0x80 ? std::string(1, static_cast<char>(glyph.byte)) : platform::Cp437ToUtf8(glyph.byte);
+}
+
+bool Inked(const Glyph& glyph) { return glyph.byte != ' ' && glyph.byte != 255; }
+
+void SelectFace(cairo_t* cr, const Glyph& glyph, double size) {
   cairo_select_font_face(cr, kFontFace, CAIRO_FONT_SLANT_NORMAL,
                          glyph.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, glyph.size);
-  if (glyph.byte != ' ' && glyph.byte != 255) {
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, "0", &extents);
-    // The face's own advance stretched or squeezed to the printer's pitch.
-    double stretch = extents.x_advance > 0 ? glyph.width / extents.x_advance : 1;
+  cairo_set_font_size(cr, size);
+}
+
+// How a glyph of the page model is drawn with the face.
+struct Placement {
+  double font_size = 0;
+  double baseline = 0;  // from the top of the page
+  double stretch = 1;   // the face's advance to the printer's cell width
+  double underline_top = 0;
+};
+
+// The body of the face: from the top of its highest character to the
+// bottom of its lowest, of all the PC's characters, and the advance of
+// its digits; at the measuring size, once for each weight.
+struct Body {
+  double above = 0, below = 0, advance = 0;
+};
+
+const Body& BodyOf(cairo_t* cr, const Glyph& glyph) {
+  static std::optional<Body> bodies[2];
+  std::optional<Body>& body = bodies[glyph.bold ? 1 : 0];
+  if (body) return *body;
+  body.emplace();
+  SelectFace(cr, glyph, kMeasuringSize);
+  cairo_text_extents_t e;
+  for (int byte = 33; byte < 255; ++byte) {
+    Glyph each = glyph;
+    each.byte = static_cast<unsigned char>(byte);
+    cairo_text_extents(cr, TextOf(each).c_str(), &e);
+    body->above = std::max(body->above, -e.y_bearing);
+    body->below = std::max(body->below, e.y_bearing + e.height);
+  }
+  cairo_text_extents(cr, "0", &e);
+  body->advance = e.x_advance;
+  return *body;
+}
+
+// A font of N points is drawn with its body N points tall, the way type
+// is measured, and the body sits in the line so that the bodies of lines
+// printed a font size apart just meet: what a character has above or
+// below (accents, _ g j p q y, the underline) never reaches into the line
+// above or below. The face's own line is taller than its size: drawn at
+// the size alone, its underscores touched the capitals of the next line.
+Placement Place(cairo_t* cr, const Glyph& glyph) {
+  const Body& body = BodyOf(cr, glyph);
+  const double height = body.above + body.below;
+  const double above = body.above / height;  // share of the body above the baseline
+  const double line = glyph.height > 0 ? glyph.height : glyph.size;
+  Placement place;
+  place.font_size = glyph.size * kMeasuringSize / height;
+  place.baseline = glyph.y + line * above;
+  // The face's own advance stretched or squeezed to the printer's pitch.
+  const double advance = body.advance * place.font_size / kMeasuringSize;
+  place.stretch = advance > 0 ? glyph.width / advance : 1;
+  place.underline_top = place.baseline + kUnderlineDrop * glyph.size * (1 - above);
+  SelectFace(cr, glyph, place.font_size);
+  return place;
+}
+
+void DrawGlyph(cairo_t* cr, const Glyph& glyph) {
+  const Placement place = Place(cr, glyph);
+  if (Inked(glyph)) {
     cairo_save(cr);
-    cairo_translate(cr, glyph.x, glyph.y + kBaseline);
-    cairo_scale(cr, stretch, 1);
+    cairo_translate(cr, glyph.x, place.baseline);
+    cairo_scale(cr, place.stretch, 1);
     cairo_move_to(cr, 0, 0);
-    cairo_show_text(cr, text.c_str());
+    cairo_show_text(cr, TextOf(glyph).c_str());
     cairo_restore(cr);
   }
   if (glyph.underline) {
-    cairo_rectangle(cr, glyph.x, glyph.y + kBaseline + kUnderlineDrop, glyph.width, kUnderlineThickness);
+    cairo_rectangle(cr, glyph.x, place.underline_top, glyph.width, kUnderlineThickness);
     cairo_fill(cr);
   }
 }
@@ -109,6 +171,31 @@ void DrawPage(cairo_t* cr, const Page& page) {
 }
 
 }  // namespace
+
+InkBox InkOf(const Glyph& glyph) {
+  cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
+  cairo_t* cr = cairo_create(surface);
+  const Placement place = Place(cr, glyph);
+  InkBox ink{glyph.x, place.baseline, glyph.x, place.baseline};
+  if (Inked(glyph)) {
+    // Measured large, where the metrics' rounding to whole points is lost.
+    SelectFace(cr, glyph, kMeasuringSize);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, TextOf(glyph).c_str(), &e);
+    const double scale = place.font_size / kMeasuringSize;
+    ink = {glyph.x + e.x_bearing * scale * place.stretch, place.baseline + e.y_bearing * scale,
+           glyph.x + (e.x_bearing + e.width) * scale * place.stretch, place.baseline + (e.y_bearing + e.height) * scale};
+  }
+  if (glyph.underline) {
+    ink.left = std::min(ink.left, glyph.x);
+    ink.right = std::max(ink.right, glyph.x + glyph.width);
+    ink.top = std::min(ink.top, place.underline_top);
+    ink.bottom = std::max(ink.bottom, place.underline_top + kUnderlineThickness);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return ink;
+}
 
 PdfWriter::PdfWriter(std::ostream& out, std::string name) : out_(out), name_(std::move(name)) {}
 

@@ -35,6 +35,14 @@ class PdfWriter {
   cairo_t* cr_ = nullptr;
 };
 
+// Where the ink of a character lands on the page as it is drawn: from
+// the top of its highest dot to the bottom of its lowest, underline
+// included, in points from the top left corner.
+struct InkBox {
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+InkBox InkOf(const Glyph& glyph);
+
 // The pages into a PDF file; throws platform::Error naming the file when
 // it cannot be written.
 void WritePdf(const std::vector<Page>& pages, const std::string& path);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +98,46 @@ TEST_F(PreviewFiles, BarCodesOnTheTestPageScanOnEveryPrinterWithGraphics) {
     auto scanned = Scanned(png);
     if (!scanned) GTEST_SKIP() << "zbarimg is not installed";
     EXPECT_EQ(*scanned, (std::vector<std::string>{"012345 6789", "9999991A"}));
+  }
+}
+
+// Every character of the PC set, each line once plain and once underlined,
+// at six lines per inch in the printer's normal pitch: what a line has
+// below the baseline (_ g j p q y, the underline) stays inside its own
+// line, and a needle (1/72 inch) clear of the letters of the next line.
+TEST(DrawnGlyphs, StayInsideTheirLineAndClearOfTheNext) {
+  constexpr double kNeedle = 1, kRounding = 0.01;
+  std::string characters;
+  for (int byte = 32; byte < 255; ++byte)
+    if (byte != 127) characters += static_cast<char>(byte);
+  for (int type : {1, 3, 4, 7, 9, 11, 13}) {
+    SCOPED_TRACE("printer type " + std::to_string(type));
+    FakeStation station;
+    SetUpPrinter(station.context, type);
+    const PrinterValues& p = station.context.printer;
+    std::string job = p.pica;
+    for (char c : characters) job += std::string("_") + c + "_\r\n";
+    job += p.underline_on;
+    for (char c : characters) job += std::string("_") + c + "_\r\n";
+    job += p.underline_off + "\f";
+    std::vector<Page> pages = InterpretPrintJob(job, type);
+    for (const Page& page : pages) {
+      for (const Glyph& glyph : page.glyphs) {
+        SCOPED_TRACE("character " + std::to_string(glyph.byte) + (glyph.underline ? " underlined" : ""));
+        const InkBox ink = InkOf(glyph);
+        EXPECT_GE(ink.top, glyph.y - kRounding) << "above its line";
+        EXPECT_LE(ink.bottom, glyph.y + glyph.height + kRounding) << "below its line";
+      }
+      // The underscores of each line against the letters and digits of the next.
+      for (const Glyph& low : page.glyphs) {
+        if (low.byte != '_') continue;
+        for (const Glyph& next : page.glyphs) {
+          if (!std::isalnum(next.byte) || next.y <= low.y || next.y > low.y + low.height + kRounding) continue;
+          EXPECT_GE(InkOf(next).top - InkOf(low).bottom, kNeedle)
+              << "the underscore at " << low.y << " touches character " << next.byte << " below it";
+        }
+      }
+    }
   }
 }
 
