@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo clean check-sanitize
+.PHONY: all deps build test demo clean check-sanitize check-crash
 
 all: build
 
@@ -26,6 +26,11 @@ check-sanitize: deps
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 900
+
+# The long kill run: 1000 kills of the real programs spread over every
+# kind of save, a table of kills and failures at the end.
+check-crash: build
+	$(BUILD)/tests/crash/qor-kill-run --kills 1000 --jobs $(JOBS)
 
 demo: build
 	@scripts/demo.sh $(BUILD)
