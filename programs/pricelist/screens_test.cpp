@@ -577,6 +577,53 @@ TEST_F(CategoryScreens, SavingWritesThePriceRecordAndTheChangeRecord) {
   }
 }
 
+// Another station saves the category while this one has it on the form:
+// the cells this station changed go over what the file holds at the save,
+// every other cell keeps what the other station saved; for the same cell
+// the later save wins.
+TEST_F(CategoryScreens, ASaveKeepsWhatAnotherStationSavedMeanwhile) {
+  const std::string first_amount = "{DOWN}{RIGHT}{RIGHT}7.25{ENTER}{TAB}";
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::function<void(PriceRecord&)> meanwhile;
+    std::function<void(PriceRecord&)> expected;  // over the other station's save
+  } cases[] = {
+      {"another item", first_amount,
+       [](PriceRecord& r) {
+         r.name[2] = "VEST";
+         r.amount[2] = 4;
+       },
+       [](PriceRecord& r) { r.amount[1] = Decimal::FromText("7.25"); }},
+      {"the category name", first_amount, [](PriceRecord& r) { r.name[0] = "JACKETS"; },
+       [](PriceRecord& r) { r.amount[1] = Decimal::FromText("7.25"); }},
+      {"the same cell", first_amount, [](PriceRecord& r) { r.amount[1] = 1; },
+       [](PriceRecord& r) { r.amount[1] = Decimal::FromText("7.25"); }},
+      {"nothing changed here", "{TAB}", [](PriceRecord& r) { r.pieces[1] = 5; }, [](PriceRecord&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutPrice({.department = 2, .category = 4}, Coats());
+    PriceRecord other = Coats();
+    c.meanwhile(other);
+    platform::MeanwhileKeyboard keyboard(c.keys, 0, [&] { PutPrice({.department = 2, .category = 4}, other); });
+    Context second(Services{station.terminal, keyboard, station.clock, station.faults, station.locks, station.starter,
+                            station.printer, station.serial, {}});
+    second.file_table = ctx.file_table;
+    second.system.text[7] = " 2";
+    LoadKeyTables(second, "Qd3.Mas");
+    PriceFile file(station.faults, second.file_table, platform::Access::kReadWrite);
+    EditCategory(second, file, {.department = 2, .category = 4});
+
+    PriceRecord expected = other;
+    c.expected(expected);
+    expected.pieces[2] = expected.name[2].empty() ? 0 : expected.pieces[2];  // an item without a name keeps no numbers
+    expected.amount[2] = expected.name[2].empty() ? Decimal() : expected.amount[2];
+    EXPECT_EQ(Hex(PriceRecordAt(14)), Hex(EncodePriceRecord(expected, "", 14, kPriceLength)));
+    EXPECT_TRUE(station.locks.Logged().empty()) << "the save clears the record's lock";
+  }
+}
+
 TEST_F(CategoryScreens, ASaveTheDiskFailsChangesNeitherThePricesNorTheChangeMarkAndIsShown) {
   struct Case {
     platform::FileCall call;
