@@ -28,9 +28,11 @@ check-sanitize: deps
 	  ctest --output-on-failure -j $(JOBS) --timeout 900
 
 # The long kill run: 1000 kills of the real programs spread over every
-# kind of save, a table of kills and failures at the end.
+# kind of save, a table of kills and failures at the end; then 20 stations
+# saving at once, 100 updates each.
 check-crash: build
 	$(BUILD)/tests/crash/qor-kill-run --kills 1000 --jobs $(JOBS)
+	$(BUILD)/tests/crash/qor-contention --stations 20 --updates 100
 
 demo: build
 	@scripts/demo.sh $(BUILD)

@@ -17,7 +17,6 @@ namespace {
 // The mark of a cell the grid editor does not let the user change.
 constexpr char kProtected = '\x01';
 
-enum CategoryColumn { kNameColumn = 1, kPiecesColumn, kAmountColumn };
 
 // A number as a number prints: a blank where a minus sign would go.
 std::string NumberText(int number) { return " " + std::to_string(number); }
@@ -59,6 +58,8 @@ void SetUpCategoryPickList(GridValues& grid) {
              .exit_on_find = true});
 }
 
+}  // namespace
+
 void FillCategoryForm(GridValues& grid, int category, const PriceRecord& record) {
   grid.ClearCells();
   grid.Cell(0, 0) = "     ";
@@ -85,6 +86,8 @@ void FillCategoryForm(GridValues& grid, int category, const PriceRecord& record)
     }
   }
 }
+
+namespace {
 
 void SetUpCategoryForm(GridValues& grid) {
   grid.Show({.rows = kPriceItems + 1,
