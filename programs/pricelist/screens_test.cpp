@@ -245,6 +245,44 @@ TEST_F(DepartmentScreens, SavingFollowsTheKeysAndTheRules) {
   }
 }
 
+// Another station saves the department while this one has it on the
+// form: only the rows this station changed go over what the file holds at
+// the save; for the same row the later save wins.
+TEST_F(DepartmentScreens, ASaveKeepsWhatAnotherStationSavedMeanwhile) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::function<void(DepartmentRecord&)> meanwhile;
+    std::function<void(DepartmentRecord&)> expected;  // over the other station's save
+  } cases[] = {
+      {"another row", "pants{ENTER}{TAB}", [](DepartmentRecord& r) { r.max_pieces = 77; },
+       [](DepartmentRecord& r) { r.name = "PANTS         "; }},
+      {"the same row", "pants{ENTER}{TAB}", [](DepartmentRecord& r) { r.name = "COATS         "; },
+       [](DepartmentRecord& r) { r.name = "PANTS         "; }},
+      {"nothing changed here", "{TAB}", [](DepartmentRecord& r) { r.name = "JACKETS       "; }, [](DepartmentRecord&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutShirts();
+    DepartmentRecord other = Shirts();
+    other.unused.fill(Decimal());
+    c.meanwhile(other);
+    platform::MeanwhileKeyboard keyboard(c.keys, 0, [&] { PutDepartment(3, other); });
+    Context second(Services{station.terminal, keyboard, station.clock, station.faults, station.locks, station.starter,
+                            station.printer, station.serial, {}});
+    second.file_table = ctx.file_table;
+    second.system.text[7] = " 2";
+    LoadKeyTables(second, "Qd3.Mas");
+    DepartmentFile file(station.faults, second.file_table, platform::Access::kReadWrite);
+    EditDepartment(second, names, file, 3);
+
+    DepartmentRecord expected = other;
+    c.expected(expected);
+    EXPECT_EQ(Hex(Record(3)), Hex(Bytes(expected, 3)));
+    EXPECT_TRUE(station.locks.Logged().empty()) << "the save clears its lock";
+  }
+}
+
 TEST_F(DepartmentScreens, ATaxCodeAboveTenKeepsTheUserInTheFormAsLeft) {
   RunUntilWaiting("3pants{ENTER}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}11{TAB}", [&] { EditDepartments(ctx, names); });
   EXPECT_EQ(Shown(7, 14), Golden({
