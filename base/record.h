@@ -14,10 +14,7 @@
 namespace qor {
 
 // A record that cannot be decoded; the message names file and record.
-class DamagedRecord : public platform::Error {
- public:
-  using platform::Error::Error;
-};
+using DamagedRecord = platform::DamagedRecord;
 
 // One record ready to be written: the file's DOS name, its record length,
 // the record's number and its whole bytes. A save of several records

@@ -162,7 +162,11 @@ class DiskRandomFile : public RandomFile {
     std::string bytes(RecordLength(), '\0');
     if (fd_ < 0) return bytes;
     ssize_t got = pread(fd_, bytes.data(), bytes.size(), Offset(record));
+    // A station that grows the file may be half-way through writing this
+    // very record: a part only once more is the file's end inside it.
+    if (got > 0 && got < static_cast<ssize_t>(bytes.size())) got = pread(fd_, bytes.data(), bytes.size(), Offset(record));
     if (got < 0) throw Error("File " + Name() + ": cannot read record " + std::to_string(record) + ": " + Reason());
+    if (got > 0 && got < static_cast<ssize_t>(bytes.size())) throw RecordCutShort(Name(), record, got);
     return bytes;
   }
 

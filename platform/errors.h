@@ -17,6 +17,18 @@ class Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A record that cannot be read as it stands: its items cannot be decoded,
+// or the file ends inside it. The message names the file and the record.
+class DamagedRecord : public Error {
+ public:
+  using Error::Error;
+};
+
+inline DamagedRecord RecordCutShort(const std::string& file, long record, long bytes_there) {
+  return DamagedRecord("File " + file + ": record " + std::to_string(record) + " is cut short: the file ends " +
+                       std::to_string(bytes_there) + " bytes into it");
+}
+
 // A condition the program cannot continue from. The message has been shown
 // on the screen where the program wants it; the top of the program restores
 // the terminal, writes the message on standard error and exits with status 1.

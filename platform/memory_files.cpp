@@ -14,6 +14,7 @@ class MemoryRandomFile : public RandomFile {
     std::size_t offset = Offset(record);
     if (bytes_ && offset < bytes_->size()) {
       std::size_t n = std::min<std::size_t>(RecordLength(), bytes_->size() - offset);
+      if (n < out.size()) throw RecordCutShort(Name(), record, static_cast<long>(n));
       out.replace(0, n, bytes_->substr(offset, n));
     }
     return out;
