@@ -61,6 +61,8 @@ void WriteAll(int fd, const std::string& bytes) {
     unsetenv(setting);
   setenv("PATH", (StandInDirectory() + ":" + BinDirectory() + ":/usr/bin:/bin").c_str(), 1);
   for (const auto& [name, value] : run.settings) setenv(name.c_str(), value.c_str(), 1);
+  if (run.user >= 0 && (setgid(static_cast<gid_t>(run.user)) != 0 || setuid(static_cast<uid_t>(run.user)) != 0))
+    _exit(125);
   const std::string path = BinDirectory() + "/" + run.program;
   execl(path.c_str(), run.program.c_str(), static_cast<char*>(nullptr));
   _exit(127);
@@ -74,6 +76,7 @@ std::string StandInDirectory() {
   static const std::string directory = [] {
     char pattern[] = "/tmp/qor-crash-standins-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a directory in /tmp");
+    chmod(pattern, 0755);  // for a run as another user
     for (const char* name : {"QMENU", "QPICKUP"}) {
       const std::string path = std::string(pattern) + "/" + name;
       std::ofstream(path) << "#!/bin/sh\nexit 0\n";
@@ -116,6 +119,23 @@ PtyOutcome RunOnPty(const PtyRun& run) {
   auto type_ready_steps = [&] {
     while (step < run.steps.size()) {
       const Step& next = run.steps[step];
+      if (next.pause.count() > 0) {
+        // Meanwhile the program's output is read, and a program that has
+        // ended gets no more keys.
+        const Clock::time_point until = Clock::now() + next.pause;
+        while (Clock::now() < until) {
+          pollfd ready{master, POLLIN, 0};
+          if (poll(&ready, 1, 10) > 0) {
+            char buffer[4096];
+            ssize_t got = read(master, buffer, sizeof buffer);
+            if (got > 0) raw.append(buffer, static_cast<std::size_t>(got));
+          }
+          if (waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+            return;
+          }
+        }
+      }
       if (!next.wait_for.empty()) {
         std::size_t found = Plain(raw).find(next.wait_for, seen);
         if (found == std::string::npos) return;
@@ -163,12 +183,20 @@ PtyOutcome RunOnPty(const PtyRun& run) {
     outcome.after_save = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - save_keys);
     if (step < run.steps.size()) outcome.waiting_for = run.steps[step].wait_for;
   }
+  // What it wrote just before it ended is still in the terminal.
+  for (pollfd ready{master, POLLIN, 0}; poll(&ready, 1, 50) > 0;) {
+    char buffer[4096];
+    ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) break;
+    raw.append(buffer, static_cast<std::size_t>(got));
+  }
   close(master);
   outcome.exited = WIFEXITED(status);
   outcome.status = outcome.exited ? WEXITSTATUS(status) : -1;
   outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   std::string plain = Plain(raw);
   outcome.screen_tail = plain.size() > 600 ? plain.substr(plain.size() - 600) : plain;
+  outcome.all_output = std::move(plain);
   return outcome;
 }
 

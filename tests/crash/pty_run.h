@@ -27,6 +27,7 @@ struct Step {
   // the cells that change: the text is the part of a row that is new.
   std::string wait_for;
   std::string keys;      // an Esc alone in a step, or last in it, so that it is not taken for a sequence start
+  std::chrono::milliseconds pause{0};  // before the keys, for a step that waits for no text
 };
 
 struct PtyRun {
@@ -39,6 +40,9 @@ struct PtyRun {
   // SIGKILL this long after the save step's keys, when set.
   std::optional<std::chrono::microseconds> kill_after_save;
   std::chrono::milliseconds deadline = std::chrono::seconds(10);
+  // A user id to run the program as (a user whom file permissions bind,
+  // when the tests run as root); -1: as this process.
+  int user = -1;
 };
 
 struct PtyOutcome {
@@ -49,6 +53,7 @@ struct PtyOutcome {
   std::string waiting_for;  // the text that never came
   std::chrono::microseconds after_save{0};  // from the save step's keys to its end
   std::string screen_tail;  // the end of what it wrote, escapes dropped, for messages
+  std::string all_output;   // all it wrote, escapes dropped
   std::string Describe() const;
 };
 
