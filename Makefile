@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo clean check-sanitize check-crash
+.PHONY: all deps build test demo package clean check-sanitize check-crash fuzz guide
 
 all: build
 
@@ -34,8 +34,27 @@ check-crash: build
 	$(BUILD)/tests/crash/qor-kill-run --kills 1000 --jobs $(JOBS)
 	$(BUILD)/tests/crash/qor-contention --stations 20 --updates 100
 
+# The fuzz targets of fuzz/, built with clang and libFuzzer in build-fuzz/,
+# each run for FUZZ_SECONDS from seeds of a fresh demo installation; a
+# crash fails the run and leaves its input in build-fuzz/fuzz-crashes/.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/install-deps.sh clang
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DQOR_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The user guide's pictures taken anew from the programs (docs/guide/pictures).
+guide: build
+	$(BUILD)/tools/guide_shots/qor-guide-shots docs/guide/pictures
+
+# The Debian package: $(BUILD)/qor_<version>_<arch>.deb.
+package: build
+	cmake --build $(BUILD) --target package
+
 demo: build
 	@scripts/demo.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

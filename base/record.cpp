@@ -84,11 +84,12 @@ RecordReader::RecordReader(std::string bytes, std::string file_name,
     : bytes_(std::move(bytes)), file_name_(std::move(file_name)), record_(record) {}
 
 void RecordReader::Damaged(const std::string& why) const {
-  throw DamagedRecord("Damaged " + Where(file_name_, record_) + ": " + why +
-                      " at byte " + std::to_string(position_ + 1));
+  throw DamagedRecord("Damaged " + Where(file_name_, record_) + ": " + why + " at byte " + std::to_string(position_ + 1),
+                      {items_, why, position_ + 1});
 }
 
 std::string RecordReader::Text() {
+  ++items_;
   if (position_ >= bytes_.size()) Damaged("a text runs past the record");
   const std::size_t length = static_cast<unsigned char>(bytes_[position_]);
   if (length > bytes_.size() - position_ - 1) {
@@ -100,6 +101,7 @@ std::string RecordReader::Text() {
 }
 
 std::int16_t RecordReader::Integer() {
+  ++items_;
   if (bytes_.size() - position_ < 2) {
     Damaged("an integer runs past the record");
   }
@@ -110,6 +112,7 @@ std::int16_t RecordReader::Integer() {
 }
 
 Decimal RecordReader::Number() {
+  ++items_;
   if (position_ >= bytes_.size()) Damaged("a number runs past the record");
   const std::size_t length = static_cast<unsigned char>(bytes_[position_]);
   if (length == 0) {

@@ -59,6 +59,7 @@ class RecordReader {
   std::string file_name_;
   long record_;
   std::size_t position_ = 0;
+  int items_ = 0;  // items begun, the one being read included
 };
 
 }  // namespace qor

@@ -152,6 +152,21 @@ TEST(RecordReader, ReportsDamageNamingFileAndRecord) {
   }
 }
 
+TEST(RecordReader, SaysWhichItemIsDamagedAndAtWhichByte) {
+  // A text "AB", an integer, then a number with a nibble above 9.
+  RecordReader reader(Bytes({2, 'A', 'B', 1, 0, 2, 0x40, 0x1A}), "F:QdA1.Mas", 3);
+  reader.Text();
+  reader.Integer();
+  try {
+    reader.Number();
+    ADD_FAILURE() << "read";
+  } catch (const DamagedRecord& e) {
+    EXPECT_EQ(e.Where().item, 3);
+    EXPECT_EQ(e.Where().why, "a number has a digit above 9");
+    EXPECT_EQ(e.Where().byte, 6u);
+  }
+}
+
 TEST(RecordReader, AcceptsUnusualButUnambiguousNumbers) {
   struct Case {
     std::string bytes;

@@ -8,17 +8,9 @@ namespace qor {
 
 namespace {
 
-enum Column { kDescription, kDataDrive, kIndexDrive, kRecordLimit, kRecordLength, kFileName, kKeyLength };
+using namespace file_column;
 
-struct DefaultRow {
-  const char* description;
-  int record_length;
-  const char* file;
-  int key_length;
-  int record_limit;
-};
-
-constexpr DefaultRow kDefaultRows[kFileTableRows] = {
+constexpr BuiltInFile kBuiltInFiles[kFileTableRows] = {
     {"Customer Master", 256, "QdC2.Mas", 10, 15000},   {"Ticket Master", 256, "QdR1.Mas", 17, 15000},
     {"Price List Master", 338, "QdP1.Mas", 0, 110},    {"Daily Transactions", 256, "QdR2.Trn", 8, 2000},
     {"Summ. Transactions", 128, "QdR3.Trn", 0, 2000},  {"Pick Up Journal", 64, "QdR4.Mas", 0, 15000},
@@ -57,22 +49,25 @@ int CheckedRecordLength(const std::string& text, const std::string& data_file, i
   return WholeNumber(text);
 }
 
-// Name up to and including its first ".", then the given extension.
-std::string WithExtension(const std::string& name, const char* extension) {
-  std::size_t dot = name.find('.');
-  return (dot == std::string::npos ? name + "." : name.substr(0, dot + 1)) + extension;
-}
-
 }  // namespace
+
+const BuiltInFile& BuiltInFileOf(int row) { return kBuiltInFiles[row - 1]; }
+
+std::string KeyFileName(std::string_view drive, std::string_view file_name, std::string_view extension) {
+  const std::size_t dot = file_name.find('.');
+  std::string name(drive);
+  name += ":";
+  name += dot == std::string_view::npos ? std::string(file_name) + "." : std::string(file_name.substr(0, dot + 1));
+  return name + std::string(extension);
+}
 
 FileNames FileParameters(const FileTable& table, int row) {
   const auto& fields = table.fields[row];
   FileNames names;
   names.data = CheckedName(fields[kDataDrive] + ":" + fields[kFileName], row);
   if (WholeNumber(fields[kKeyLength]) >= 1) {
-    std::string drive = fields[kIndexDrive] + ":";
-    names.index = CheckedName(drive + WithExtension(fields[kFileName], "IDX"), row);
-    names.map = CheckedName(drive + WithExtension(fields[kFileName], "MAP"), row);
+    names.index = CheckedName(KeyFileName(fields[kIndexDrive], fields[kFileName], "IDX"), row);
+    names.map = CheckedName(KeyFileName(fields[kIndexDrive], fields[kFileName], "MAP"), row);
     names.key_length = fields[kKeyLength];
   }
   names.record_length = CheckedRecordLength(fields[kRecordLength], names.data, row);
@@ -102,7 +97,7 @@ FileTable DefaultFileTable(char drive) {
   FileTable table;
   const std::string letter(1, drive);
   for (int row = 1; row <= kFileTableRows; ++row) {
-    const DefaultRow& d = kDefaultRows[row - 1];
+    const BuiltInFile& d = BuiltInFileOf(row);
     table.fields[row] = {d.description,
                          letter,
                          d.key_length > 0 ? letter : " ",

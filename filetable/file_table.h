@@ -18,6 +18,23 @@ namespace file_row {
 inline constexpr int kPriceList = 3, kOperators = 11, kDepartments = 13, kCashSales = 18, kAccrualSales = 20;
 }
 
+// The seven fields of a row, in file order.
+namespace file_column {
+inline constexpr int kDescription = 0, kDataDrive = 1, kIndexDrive = 2, kRecordLimit = 3, kRecordLength = 4,
+                     kFileName = 5, kKeyLength = 6;
+}
+
+// One of the system's 20 data files as the system knows it, whatever a
+// table says: entry n is always row n.
+struct BuiltInFile {
+  const char* description;
+  int record_length;
+  const char* file;
+  int key_length;
+  int record_limit;  // the limit a new table gives it
+};
+const BuiltInFile& BuiltInFileOf(int row);
+
 struct FileNames {
   std::string data;   // drive + ":" + name
   std::string index;  // empty when the file has no key
@@ -38,5 +55,8 @@ FileTable ParseFileTable(std::string content, bool keep_descriptions);
 std::string FormatFileTable(const FileTable& table);
 // The table a new installation starts with, every file on this drive.
 FileTable DefaultFileTable(char drive);
+// The index or map file of a keyed row: drive, ":", the data file's name
+// up to and including its first ".", then the extension ("C:QdC2.IDX").
+std::string KeyFileName(std::string_view drive, std::string_view file_name, std::string_view extension);
 
 }  // namespace qor

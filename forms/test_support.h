@@ -2,8 +2,12 @@
 // For the tests of forms and programs: the installation's default key
 // tables; whole screen rows shown with the box-drawing characters
 // themselves ("╔═══╗"), so that a golden screen reads as the user sees it
-// and a failing comparison prints the screen; the lines of a print job.
+// and a failing comparison prints the screen; the lines of a print job;
+// a fixture that runs screens on a key script.
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 #include <string_view>
@@ -87,5 +91,24 @@ inline char Pc(std::string_view piece) {
     if (kBoxPieces[k] == piece) return static_cast<char>(179 + k);
   return '?';
 }
+
+// One station of fakes and the ways to run screens on it: until they wait
+// for a key the script does not have, or to their end with every key used.
+class ScreenTest : public ::testing::Test {
+ protected:
+  void RunUntilWaiting(const std::string& script, const std::function<void()>& screens) {
+    station.keyboard.Type(script);
+    EXPECT_THROW(screens(), platform::KeyboardScriptExhausted);
+  }
+  void RunToEnd(const std::string& script, const std::function<void()>& screens) {
+    station.keyboard.Type(script);
+    EXPECT_NO_THROW(screens());
+    EXPECT_TRUE(station.keyboard.Empty()) << station.keyboard.Remaining() << " keys left";
+  }
+  std::string Shown(int first, int last) const { return ScreenRows(station.terminal.shown, first, last); }
+
+  FakeStation station;
+  Context& ctx = station.context;
+};
 
 }  // namespace qor::test

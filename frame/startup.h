@@ -5,6 +5,7 @@
 #include <string>
 
 #include "context/context.h"
+#include "frame/command_uses.h"  // what each program's main answers to --help
 #include "records/hand_over.h"
 #include "records/stations.h"
 

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "network/lock_names.h"
+#include "platform/save_guard.h"
 #include "screen/screen.h"
 
 namespace qor {
@@ -74,6 +75,21 @@ void ClearRecordLocks(Context& ctx) { ctx.services.locks.ClearAll(); }
 void SetSharedFileAttributes(Context& ctx, std::string_view flags, std::string_view name) {
   std::string file = DosNameOf(NormaliseFileName(ctx, name), ctx.services.files.CurrentDrive());
   if (AttributeByte(flags) & 0x80) ctx.services.files.MakeShareable(file);
+}
+
+void RewriteUnderFileLock(Context& ctx, std::string_view name, const std::function<void()>& rewrite) {
+  try {
+    LogRecordLock(ctx, name, 1);
+    LockLoggedRecords(ctx, 1);
+    platform::SaveGuard hold_hang_up;
+    rewrite();
+  } catch (...) {
+    ClearRecordLocks(ctx);
+    throw;
+  }
+  ClearRecordLocks(ctx);
+  ClearSharedFile(ctx, name);
+  SetSharedFileAttributes(ctx, "SNNN", name);
 }
 
 void UpdateSharedFileSize(platform::RandomFile& file) { file.Flush(); }

@@ -14,6 +14,7 @@
 // Failures other than another station's lock throw platform::Error naming
 // the file, so that nobody works on unguarded or unsaved data.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,13 @@ void ClearRecordLocks(Context& ctx);
 // Gives the file the attributes of the flag text; of them only
 // "shareable" means something here: every station's user may use it.
 void SetSharedFileAttributes(Context& ctx, std::string_view flags, std::string_view name);
+
+// Rewrites a shared file while this station holds the lock of its record
+// 1, which every station's save of the file takes, so that `rewrite` reads
+// the file as it is now and writes it anew while no other station does; a
+// hang-up waits until it is written. The lock is cleared however it ends;
+// the file is left shareable.
+void RewriteUnderFileLock(Context& ctx, std::string_view name, const std::function<void()>& rewrite);
 
 // Makes what was written to the open file reach the disk.
 void UpdateSharedFileSize(platform::RandomFile& file);

@@ -121,6 +121,34 @@ TEST(LogRecordLock, LogsOneNamePerRecordWhateverTheSpelling) {
   EXPECT_EQ(station.locks.Logged(), Names{});
 }
 
+// Another station cannot lock record 1 while the rewrite runs, and nothing
+// stays locked after it, whether it ends or fails.
+TEST(RewriteUnderFileLock, HoldsRecordOneWhileItRunsAndClearsItHoweverItEnds) {
+  platform::LockTable table;
+  FakeStation station(OnDrive('F'), &table);
+  FakeStation other(OnDrive('F'), &table);
+  auto other_can_lock = [&] {
+    LogRecordLock(other.context, "Qd2.Mas", 1);
+    const bool locked = LockLoggedRecords(other.context, 0) == 0;
+    ClearRecordLocks(other.context);
+    return locked;
+  };
+  for (bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "fails" : "ends");
+    bool ran = false;
+    auto rewrite = [&] {
+      ran = true;
+      EXPECT_FALSE(other_can_lock());
+      if (fails) throw platform::Error("disk full");
+    };
+    if (fails) EXPECT_THROW(RewriteUnderFileLock(station.context, "Qd2.Mas", rewrite), platform::Error);
+    else EXPECT_NO_THROW(RewriteUnderFileLock(station.context, "Qd2.Mas", rewrite));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(station.locks.Logged(), Names{});
+    EXPECT_TRUE(other_can_lock());
+  }
+}
+
 TEST(LogRecordLock, RefusesRecordsFourDigitsCannotNameAndBadFileNames) {
   struct Case {
     const char* file;

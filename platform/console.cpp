@@ -165,7 +165,7 @@ constexpr NamedKey kNamedKeys[] = {
 // Key sequences that terminals send although their description names
 // others: inside tmux with TERM=xterm-256color, Home and End come as
 // ESC [ 1 ~ and ESC [ 4 ~; cursor keys may come in either cursor mode.
-constexpr KeySequence kExtraKeys[] = {
+const KeySequence kExtraKeys[] = {
     {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME}, {"\033[H", KEY_HOME},   {"\033OH", KEY_HOME},
     {"\033[4~", KEY_END},  {"\033[8~", KEY_END},  {"\033[F", KEY_END},    {"\033OF", KEY_END},
     {"\033[2~", KEY_IC},   {"\033[3~", KEY_DC},   {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},

@@ -15,6 +15,7 @@
 
 #include "platform/files.h"
 #include "platform/file_kind.h"
+#include "platform/file_writes.h"
 #include "platform/record_locks.h"
 
 namespace qor::platform {
@@ -138,22 +139,10 @@ int OpenTemporary(const std::string& directory, const std::string& prefix, std::
   return -1;
 }
 
-bool WriteAll(int fd, std::string_view content) {
-  for (std::size_t done = 0; done < content.size();) {
-    ssize_t put = write(fd, content.data() + done, content.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      if (put == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
 class DiskRandomFile : public RandomFile {
  public:
-  DiskRandomFile(std::string name, int length, int fd) : RandomFile(std::move(name), length), fd_(fd) {}
+  DiskRandomFile(std::string name, int length, int fd, bool cut_records_too)
+      : RandomFile(std::move(name), length), fd_(fd), cut_records_too_(cut_records_too) {}
   ~DiskRandomFile() override {
     if (fd_ >= 0) close(fd_);
   }
@@ -166,7 +155,8 @@ class DiskRandomFile : public RandomFile {
     // very record: a part only once more is the file's end inside it.
     if (got > 0 && got < static_cast<ssize_t>(bytes.size())) got = pread(fd_, bytes.data(), bytes.size(), Offset(record));
     if (got < 0) throw Error("File " + Name() + ": cannot read record " + std::to_string(record) + ": " + Reason());
-    if (got > 0 && got < static_cast<ssize_t>(bytes.size())) throw RecordCutShort(Name(), record, got);
+    if (!cut_records_too_ && got > 0 && got < static_cast<ssize_t>(bytes.size()))
+      throw RecordCutShort(Name(), record, got);
     return bytes;
   }
 
@@ -195,6 +185,7 @@ class DiskRandomFile : public RandomFile {
     return static_cast<off_t>(record - 1) * RecordLength();
   }
   int fd_;
+  bool cut_records_too_;  // Access::kReadAsStored
 };
 
 }  // namespace
@@ -345,22 +336,8 @@ void DiskFileSystem::ReplaceText(std::string_view name, std::string_view content
   } else {
     ShareNewFile(fd, directory);
   }
-  bool written = WriteAll(fd, content) && fsync(fd) == 0;
-  int error = errno;
-  close(fd);
-  if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-    if (written) error = errno;
-    unlink(temporary.c_str());
-    errno = error;
-    Fail(dos, "cannot be written: " + Reason());
-  }
-  // The new name must reach the disk as well, or a crash after a save
-  // could bring the old content back.
-  int dir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  if (!ReplaceWithTemporary(fd, temporary, path, content)) Fail(dos, "cannot be written: " + Reason());
+  SyncDirectory(directory);
 }
 
 std::unique_ptr<RandomFile> DiskFileSystem::OpenRandom(std::string_view name, int record_length, Access access) {
@@ -371,8 +348,8 @@ std::unique_ptr<RandomFile> DiskFileSystem::OpenRandom(std::string_view name, in
   const bool create = access == Access::kReadWrite;
   int fd = OpenRegular(dos, directory, directory + "/" + entry.name, create ? O_RDWR : O_RDONLY, create);
   if (create && !entry.exists) ForgetListing(directory);
-  if (fd < 0 && !(access == Access::kRead && errno == ENOENT)) Fail(dos, "cannot be opened: " + Reason());
-  return std::make_unique<DiskRandomFile>(dos.FileName(), record_length, fd);
+  if (fd < 0 && !(!create && errno == ENOENT)) Fail(dos, "cannot be opened: " + Reason());
+  return std::make_unique<DiskRandomFile>(dos.FileName(), record_length, fd, access == Access::kReadAsStored);
 }
 
 void DiskFileSystem::Remove(std::string_view name) {
@@ -390,6 +367,12 @@ void DiskFileSystem::MakeShareable(std::string_view name) {
   struct stat info {};
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) fchmod(fd, (info.st_mode & 07777) | kSharedMode);
   close(fd);
+}
+
+void EnterDirectory(const std::string& path) {
+  std::error_code error;
+  std::filesystem::current_path(path, error);
+  if (error) throw Error("cannot enter the directory " + path + ": " + error.message());
 }
 
 void EnterSharedDirectory(const std::string& path) {

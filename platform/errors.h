@@ -19,9 +19,22 @@ class Error : public std::runtime_error {
 
 // A record that cannot be read as it stands: its items cannot be decoded,
 // or the file ends inside it. The message names the file and the record.
+// Where the record reader found the damage, it also says which item (from
+// 1), what is wrong with it and at which byte (from 1), for a report that
+// lists them apart (the data checker).
 class DamagedRecord : public Error {
  public:
-  using Error::Error;
+  struct Place {
+    int item = 0;  // 0: not known
+    std::string why;
+    std::size_t byte = 0;
+  };
+  explicit DamagedRecord(const std::string& message) : Error(message) {}
+  DamagedRecord(const std::string& message, Place place) : Error(message), place_(std::move(place)) {}
+  const Place& Where() const { return place_; }
+
+ private:
+  Place place_;
 };
 
 inline DamagedRecord RecordCutShort(const std::string& file, long record, long bytes_there) {

@@ -51,7 +51,11 @@ class RandomFile {
   int length_;
 };
 
-enum class Access { kRead, kReadWrite };
+// kReadAsStored reads as kRead does, but a record the file holds only in
+// part (the file ends inside it) reads as far as it goes, zero-padded,
+// instead of being refused as damaged: for the tools that copy or check
+// files as they stand.
+enum class Access { kRead, kReadWrite, kReadAsStored };
 
 class FileSystem {
  public:
@@ -131,6 +135,10 @@ class DiskFileSystem : public FileSystem {
 // writable with the setgid bit, so new files take its group. Then makes it
 // the working directory. Throws Error saying which step failed.
 void EnterSharedDirectory(const std::string& path);
+
+// Makes a directory that is there the working directory, changing nothing
+// in it (the data checker). Throws Error saying why it cannot.
+void EnterDirectory(const std::string& path);
 
 // Makes a directory inside an installation directory: 0770 less the
 // umask, and group writable when its parent is (the kernel passes the

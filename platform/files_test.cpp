@@ -144,6 +144,8 @@ TEST_F(DiskFiles, ARecordTheFileHoldsOnlyInPartIsDamaged) {
       EXPECT_STREQ(damaged.what(), "File Qd2.Mas: record 2 is cut short: the file ends 2 bytes into it");
     }
     EXPECT_EQ(file->Read(3), std::string(4, '\0'));
+    EXPECT_EQ(files->OpenRandom("Qd2.Mas", 4, Access::kReadAsStored)->Read(2), std::string("ef\0\0", 4))
+        << "the tools that copy and check files read it as it stands";
   }
 }
 

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/file_writes.h"
 #include "platform/files.h"
 
 namespace qor::platform {
@@ -27,18 +28,6 @@ constexpr mode_t kSharedFileMode = 0660;
 constexpr long kHighestJobNumber = 99999;  // JOB99999.PRN is still an 8.3 name
 
 std::string Reason(int error) { return std::strerror(error); }
-
-// Writes all of `bytes`; the errno of the failure, or 0.
-int WriteAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return put < 0 ? errno : EIO;
-    done += static_cast<std::size_t>(put);
-  }
-  return 0;
-}
 
 // The number of a job file name "JOBnnnn.PRN" in any case, or -1.
 long JobNumber(const std::string& name) {
@@ -125,7 +114,7 @@ std::string PrintToNewJobFile(const std::string& current_directory, std::string_
                     kSharedFileMode);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) throw Error("Print file " + path + " cannot be made: " + Reason(errno));
-    int error = WriteAll(fd, job);
+    int error = WriteAll(fd, job) ? 0 : errno;
     if (close(fd) != 0 && error == 0) error = errno;
     if (error != 0) {
       unlinkat(folder_fd.get(), name.c_str(), 0);  // a half job would read as a whole one

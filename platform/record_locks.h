@@ -103,6 +103,39 @@ class DiskRecordLocks : public RecordLocks {
   std::map<std::string, Place, std::less<>> logged_;  // by lock name; ordered, so all stations lock in one order
 };
 
+// A reader's share of the stations' record locks, for a program that only
+// reads (the data checker, a backup): a read lock on the byte of record r
+// of a data file's lock file keeps out every station's write lock of that
+// record, and is kept out by one, while other readers share it. The lock
+// file is opened for reading only and never made: a data file without one
+// has never been locked or rewritten by any station, and is read as it is.
+class ReaderLocks {
+ public:
+  enum class Hold { kHeld, kNoLockFile, kLockedOut };
+  virtual ~ReaderLocks() = default;
+  // Takes the read lock of the record of the data file (a DOS name), trying
+  // again for up to `patience_ms` while a station holds it. Error when the
+  // lock file is anything but a regular file, or cannot be read.
+  virtual Hold TryHold(std::string_view data_file, long record, int patience_ms) = 0;
+  // Drops every read lock taken.
+  virtual void ReleaseAll() = 0;
+};
+
+class DiskReaderLocks : public ReaderLocks {
+ public:
+  explicit DiskReaderLocks(FileSystem& files) : files_(files) {}
+  ~DiskReaderLocks() override;
+  DiskReaderLocks(const DiskReaderLocks&) = delete;
+  DiskReaderLocks& operator=(const DiskReaderLocks&) = delete;
+  Hold TryHold(std::string_view data_file, long record, int patience_ms) override;
+  void ReleaseAll() override;
+
+ private:
+  FileSystem& files_;
+  std::map<std::string, int> lock_files_;    // by data file "F:QD2.MAS": fd of its lock file, once there is one
+  std::vector<std::pair<int, long>> held_;   // fd, byte
+};
+
 // For tests: the locks of every station that shares one table.
 class LockTable {
  public:

@@ -272,3 +272,68 @@ TEST(DiskRecordLocks, RefusesALockFileThatIsNotARegularFileAndLeavesItsTargetAlo
 
 }  // namespace
 }  // namespace qor::platform
+
+namespace qor::platform {
+namespace {
+
+TEST(DiskReaderLocks, AReaderAndAWritingStationKeepEachOtherOutAndReadersShare) {
+  TempDrives drives;
+  std::ofstream(drives.root() / "f" / "Qd2.Mas") << "x";
+  DiskRecordLocks station(drives.files);
+  station.Log(kRecord1);
+  ASSERT_TRUE(station.LockAll(false));  // makes the lock file, as a station does
+
+  DiskReaderLocks reader(drives.files);
+  EXPECT_EQ(reader.TryHold("F:Qd2.Mas", 1, 0), ReaderLocks::Hold::kLockedOut);
+  EXPECT_EQ(reader.TryHold("F:Qd2.Mas", 2, 0), ReaderLocks::Hold::kHeld) << "another record is free";
+  station.ClearAll();
+  EXPECT_EQ(reader.TryHold("F:Qd2.Mas", 1, 0), ReaderLocks::Hold::kHeld);
+  DiskReaderLocks second_reader(drives.files);
+  EXPECT_EQ(second_reader.TryHold("F:Qd2.Mas", 1, 0), ReaderLocks::Hold::kHeld) << "readers share";
+
+  station.Log(kRecord1);
+  EXPECT_FALSE(station.LockAll(false)) << "a reader keeps a station's write lock out";
+  reader.ReleaseAll();
+  second_reader.ReleaseAll();
+  EXPECT_TRUE(station.LockAll(false));
+}
+
+TEST(DiskReaderLocks, WaitsItsPatienceForAStationThatLetsGo) {
+  TempDrives drives;
+  std::ofstream(drives.root() / "f" / "Qd2.Mas") << "x";
+  DiskRecordLocks station(drives.files);
+  station.Log(kRecord1);
+  ASSERT_TRUE(station.LockAll(false));
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    station.ClearAll();
+  });
+  DiskReaderLocks reader(drives.files);
+  EXPECT_EQ(reader.TryHold("F:Qd2.Mas", 1, 5000), ReaderLocks::Hold::kHeld);
+  release.join();
+}
+
+TEST(DiskReaderLocks, MakesNoLockFileAndRefusesOneThatIsNotARegularFile) {
+  TempDrives drives;
+  std::ofstream(drives.root() / "f" / "Qd2.Mas") << "x";
+  DiskReaderLocks reader(drives.files);
+  EXPECT_EQ(reader.TryHold("F:Qd2.Mas", 1, 0), ReaderLocks::Hold::kNoLockFile);
+  EXPECT_FALSE(fs::exists(drives.root() / "f" / ".QD2.MAS.lck"));
+  // A station that locks the file from now on makes the lock file: the
+  // reader, which looked before, meets its lock.
+  DiskRecordLocks station(drives.files);
+  station.Log(kRecord1);
+  ASSERT_TRUE(station.LockAll(false));
+  EXPECT_EQ(reader.TryHold("F:Qd2.Mas", 1, 0), ReaderLocks::Hold::kLockedOut);
+
+  fs::create_symlink("/dev/null", drives.root() / "f" / ".QD4.MAS.lck");
+  try {
+    reader.TryHold("F:Qd4.Mas", 1, 0);
+    ADD_FAILURE() << "a symbolic link was used";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("symbolic link"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace qor::platform

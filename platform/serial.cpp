@@ -49,9 +49,4 @@ std::string DeviceSerialPorts::Describe(SerialPortNumber port) const {
   return "COM" + std::to_string(port.value()) + " (" + devices_[port.value() - 1] + ")";
 }
 
-// Opening the real devices comes with the device tests.
-std::unique_ptr<SerialPort> DeviceSerialPorts::Open(SerialPortNumber port, const LineSettings&) {
-  throw Error(Describe(port) + " cannot be opened yet");
-}
-
 }  // namespace qor::platform

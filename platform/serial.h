@@ -52,6 +52,11 @@ inline constexpr LineSettings kWandLine{1200, 7, 2, Parity::kEven};
 // How long the request-to-send pulse that opens a cash drawer lasts.
 inline constexpr std::chrono::milliseconds kCashDrawerPulse{50};
 
+// How long a write waits for a device that takes no data (a serial line
+// held by flow control, a full pseudo-terminal nobody reads) before it
+// gives up.
+inline constexpr std::chrono::milliseconds kSerialWritePatience{5000};
+
 // One open port. Every failure throws Error naming the port and its device.
 class SerialPort {
  public:
@@ -80,12 +85,15 @@ class SerialPorts {
 // (QOR_COMn), set up with termios.
 class DeviceSerialPorts : public SerialPorts {
  public:
-  explicit DeviceSerialPorts(std::array<std::string, 4> devices) : devices_(std::move(devices)) {}
+  explicit DeviceSerialPorts(std::array<std::string, 4> devices,
+                             std::chrono::milliseconds write_patience = kSerialWritePatience)
+      : devices_(std::move(devices)), write_patience_(write_patience) {}
   std::unique_ptr<SerialPort> Open(SerialPortNumber port, const LineSettings& line) override;
   std::string Describe(SerialPortNumber port) const override;
 
  private:
   std::array<std::string, 4> devices_;
+  std::chrono::milliseconds write_patience_;
 };
 
 // For tests: ports in memory. Each port keeps what was sent to it, the line

@@ -9,9 +9,13 @@ namespace qor {
 
 namespace {
 
-// One line as one slot; nullopt when it is not exactly a whole text item
-// and a number in range.
+// One line as one slot; nullopt when it is not exactly a whole quoted
+// text item and a number in range.
 std::optional<OperatorSlot> ParseLine(const std::string& line) {
+  // Only a quoted text is whole: an unquoted one may hold a '"', which a
+  // save would write back as "'".
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string::npos || line[first] != '"') return std::nullopt;
   SequentialReader reader(line, "operator line");
   const std::optional<std::string> text = reader.Next();
   if (!text || !reader.LastItemWasWhole()) return std::nullopt;

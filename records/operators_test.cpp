@@ -51,6 +51,10 @@ TEST(OperatorFile, EachLineReadsAsItsSlotOrAsAnEmptyUnreadSlot) {
       {"a third item", "\"D   Mary\",7,8\r\n", "", 0, true},
       {"a control byte", "\"D\x1b[2J\",7\r\n", "", 0, true},
       {"an empty line", "\r\n", "", 0, true},
+      {"a text without quotes", "D   Mary,7\r\n", "", 0, true},
+      // Found by fuzzing: read as the text 0", it went back as 0' with
+      // the next save of any other slot.
+      {"an unquoted text with a quote in it", std::string("0\",0\r\n"), "", 0, true},
   };
   for (const Case& c : cases) {
     const CheckedOperatorFile read = ParseOperatorFile(good + c.line2 + good);

@@ -26,7 +26,11 @@ int RequireCount(SequentialReader& reader, std::string_view file_name, const std
 }  // namespace
 
 void LoadKeyTables(Context& ctx, std::string_view file_name) {
-  SequentialReader reader(ctx.services.files.ReadText(file_name), std::string(file_name));
+  ctx.input.key_tables = ParseKeyTables(ctx.services.files.ReadText(file_name), file_name);
+}
+
+KeyTables ParseKeyTables(std::string content, std::string_view file_name) {
+  SequentialReader reader(std::move(content), std::string(file_name));
   const int table_count = RequireCount(reader, file_name, "the number of tables");
   std::vector<int> entry_counts;
   for (int t = 1; t <= table_count; ++t) {
@@ -50,7 +54,7 @@ void LoadKeyTables(Context& ctx, std::string_view file_name) {
     throw platform::Error(std::string(file_name) +
                           ": table 1 has no ESC key, and the programs cannot be left without it");
   }
-  ctx.input.key_tables = std::move(tables);
+  return tables;
 }
 
 std::string PaddedKeyCode(std::string_view code) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "context/context.h"
 
@@ -24,6 +25,10 @@ inline constexpr const char* kKeyTablesFileName = "Qd3.Mas";
 // code, or a table 1 without "ESC" (which every wait for <Esc> needs)
 // throws platform::Error naming the file.
 void LoadKeyTables(Context& ctx, std::string_view file_name);
+// The same reading of the file's content, for readers without a program
+// run (the data checker); the name is for messages.
+using KeyTables = std::vector<std::vector<KeyTableEntry>>;  // table t at index t - 1
+KeyTables ParseKeyTables(std::string content, std::string_view file_name);
 
 // The code text right-justified to three characters, as tables compare it.
 std::string PaddedKeyCode(std::string_view code);

@@ -1,6 +1,7 @@
 #include "frame/startup.h"
+#include "programs/filesetup/file_setup.h"
 
-int main() {
-  // The program's menu joins here; until then it starts up and hands back.
-  return qor::RunProgram(qor::kFileSetupProgram, [](qor::Context&) {});
+int main(int argc, char** argv) {
+  if (const auto status = qor::AnswerStandardOptions(argc, argv, qor::kFileSetupUse)) return *status;
+  return qor::RunProgram(qor::kFileSetupProgram, qor::FileSetup);
 }

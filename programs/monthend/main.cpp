@@ -12,4 +12,7 @@ constexpr qor::ProgramIdentity kProgram = [] {
 
 }  // namespace
 
-int main() { return qor::RunProgram(kProgram, qor::MonthEndJobs); }
+int main(int argc, char** argv) {
+  if (const auto status = qor::AnswerStandardOptions(argc, argv, qor::kMonthEndUse)) return *status;
+  return qor::RunProgram(kProgram, qor::MonthEndJobs);
+}

@@ -41,7 +41,7 @@ CategorySalesRecord MonthCleared(CategorySalesRecord sales) {
   return sales;
 }
 
-class MonthEnd : public ::testing::Test {
+class MonthEnd : public test::ScreenTest {
  protected:
   MonthEnd() { SetUp(station); }
 
@@ -76,19 +76,7 @@ class MonthEnd : public ::testing::Test {
   }
   static std::string Untouched(const std::string& name, long r) { return Encoded(name, r, Sales(r, FileOf(name))); }
 
-  void RunUntilWaiting(const std::string& script, const std::function<void()>& screens) {
-    station.keyboard = platform::ScriptedKeyboard(script);
-    EXPECT_THROW(screens(), platform::KeyboardScriptExhausted);
-  }
-  void RunToEnd(const std::string& script) {
-    station.keyboard = platform::ScriptedKeyboard(script);
-    EXPECT_NO_THROW(MonthEndJobs(ctx));
-    EXPECT_TRUE(station.keyboard.Empty()) << station.keyboard.Remaining() << " keys left";
-  }
-  std::string Shown(int first, int last) const { return test::ScreenRows(station.terminal.shown, first, last); }
-
-  FakeStation station;
-  Context& ctx = station.context;
+  void RunToEnd(const std::string& script) { ScreenTest::RunToEnd(script, [&] { MonthEndJobs(ctx); }); }
 };
 
 // ---- the menu

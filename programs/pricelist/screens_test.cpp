@@ -19,7 +19,7 @@ using test::Golden;
 constexpr int kLength = 128;  // row 13's record length
 constexpr int kPriceLength = 338;
 
-class PriceListScreens : public ::testing::Test {
+class PriceListScreens : public test::ScreenTest {
  protected:
   PriceListScreens() {
     test::LoadDefaultKeyTables(station);
@@ -29,19 +29,6 @@ class PriceListScreens : public ::testing::Test {
     ctx.system.start_date = "01/15/26";
     ClearFrom(ctx, 1, 1);
   }
-
-  // Runs the screens until they wait for a key the script does not have.
-  void RunUntilWaiting(const std::string& script, const std::function<void()>& screens) {
-    station.keyboard.Type(script);
-    EXPECT_THROW(screens(), platform::KeyboardScriptExhausted);
-  }
-  // Runs the screens to their end; every key of the script is used.
-  void RunToEnd(const std::string& script, const std::function<void()>& screens) {
-    station.keyboard.Type(script);
-    EXPECT_NO_THROW(screens());
-    EXPECT_TRUE(station.keyboard.Empty()) << station.keyboard.Remaining() << " keys left";
-  }
-  std::string Shown(int first, int last) const { return test::ScreenRows(station.terminal.shown, first, last); }
 
   std::string& Departments() { return station.files.Bytes("C:QdP11.Trn"); }
   std::string& Prices() { return station.files.Bytes("C:QdP1.Mas"); }
@@ -58,9 +45,6 @@ class PriceListScreens : public ::testing::Test {
   void PutChange(CategoryKey key, const std::string& name) {
     PriceChangeFile(station.files, ctx.file_table, platform::Access::kReadWrite).Write(key, {"U", name, 0, Decimal()});
   }
-
-  FakeStation station;
-  Context& ctx = station.context;
 };
 
 // ---- the menu

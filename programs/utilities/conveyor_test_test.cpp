@@ -26,7 +26,7 @@ TEST(ConveyorForSlot, EachSlotBelongsToTheConveyorWhoseRangeHoldsIt) {
   for (const auto& c : cases) EXPECT_EQ(ConveyorForSlot(highs, c.slot), c.conveyor) << c.slot;
 }
 
-class ConveyorScreens : public ::testing::Test {
+class ConveyorScreens : public test::ScreenTest {
  protected:
   ConveyorScreens() {
     test::LoadDefaultKeyTables(station);
@@ -37,14 +37,9 @@ class ConveyorScreens : public ::testing::Test {
     ClearFrom(ctx, 1, 1);
   }
   void RunUntilWaiting(const std::string& script, int code) {
-    station.keyboard.Type(script);
-    EXPECT_THROW(ConveyorTest(ctx, platform::SerialPortNumber(3), code), platform::KeyboardScriptExhausted);
+    ScreenTest::RunUntilWaiting(script, [&] { ConveyorTest(ctx, platform::SerialPortNumber(3), code); });
   }
-  std::string Shown(int first, int last) const { return test::ScreenRows(station.terminal.shown, first, last); }
   platform::FakeSerialPorts::Device& Com3() { return station.serial.device(3); }
-
-  FakeStation station;
-  Context& ctx = station.context;
 };
 
 const platform::LineSettings kSaratogaLine{4800, 7, 1, platform::Parity::kEven};

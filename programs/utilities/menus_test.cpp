@@ -11,7 +11,7 @@ namespace {
 
 using test::Golden;
 
-class UtilitiesMenus : public ::testing::Test {
+class UtilitiesMenus : public test::ScreenTest {
  protected:
   UtilitiesMenus() {
     test::LoadDefaultKeyTables(station);
@@ -21,10 +21,6 @@ class UtilitiesMenus : public ::testing::Test {
     ClearFrom(ctx, 1, 1);
     PeripheralFile(station.files, platform::Access::kReadWrite).WriteCount({"1", "", ""});
   }
-  std::string Shown(int first, int last) const { return test::ScreenRows(station.terminal.shown, first, last); }
-
-  FakeStation station;
-  Context& ctx = station.context;
 };
 
 constexpr const char* kTitleRow =

@@ -6,7 +6,6 @@
 #include "filetable/file_table.h"
 #include "forms/grid.h"
 #include "network/shared_files.h"
-#include "platform/save_guard.h"
 #include "programs/utilities/utilities.h"
 #include "records/operators.h"
 #include "screen/screen.h"
@@ -156,20 +155,11 @@ OperatorSlot Changed(OperatorSlot slot, const SlotChanges& changes) {
 // saved meanwhile in other slots is kept; the new file replaces the old in
 // one step.
 void SaveOperators(Context& ctx, const std::string& name, const std::map<int, SlotChanges>& changed) {
-  LogRecordLock(ctx, name, 1);
-  LockLoggedRecords(ctx, 1);
-  platform::SaveGuard hold_hang_up;
-  try {
+  RewriteUnderFileLock(ctx, name, [&] {
     OperatorList now = ReadOperators(ctx.services.files, name).slots;
     for (const auto& [slot, changes] : changed) now[slot - 1] = Changed(now[slot - 1], changes);
     ctx.services.files.ReplaceText(name, FormatOperatorFile(now));
-  } catch (...) {
-    ClearRecordLocks(ctx);
-    throw;
-  }
-  ClearRecordLocks(ctx);
-  ClearSharedFile(ctx, name);
-  SetSharedFileAttributes(ctx, "SNNN", name);
+  });
 }
 
 }  // namespace

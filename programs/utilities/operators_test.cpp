@@ -30,7 +30,7 @@ std::string EmptyLines(int count) {
 const std::string kShortFile =
     Line("ABC John Smith      ", 12) + Line("DEFGMary Jones      ", 7) + Line("H   Hal             ", 300);
 
-class Operators : public ::testing::Test {
+class Operators : public test::ScreenTest {
  protected:
   Operators() {
     test::LoadDefaultKeyTables(station);
@@ -39,15 +39,9 @@ class Operators : public ::testing::Test {
     station.files.Bytes(kOperatorFile) = kShortFile;
   }
   void Run(const std::string& keys) {
-    station.keyboard.Type(keys);
-    EXPECT_NO_THROW(EditOperators(ctx));
-    EXPECT_TRUE(station.keyboard.Empty()) << station.keyboard.Remaining() << " keys left";
+    RunToEnd(keys, [&] { EditOperators(ctx); });
     EXPECT_TRUE(station.locks.Logged().empty()) << "the operator lock must be cleared";
   }
-  std::string Shown(int first, int last) const { return test::ScreenRows(station.terminal.shown, first, last); }
-
-  FakeStation station;
-  Context& ctx = station.context;
 };
 
 TEST_F(Operators, FormShowsFifteenOfTheFortySlotsFourInitialsCutToThree) {

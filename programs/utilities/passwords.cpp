@@ -75,21 +75,12 @@ void BuildPasswordForm(GridValues& grid, const StationCountRecord& read) {
 // Record 1 read again under its lock, so that a device or password change
 // another station saved meanwhile is kept; only the changed cells go in.
 StationCountRecord SavePasswords(Context& ctx, const PasswordCells& cells) {
-  LogRecordLock(ctx, kStationFileName, 1);
-  LockLoggedRecords(ctx, 1);
   StationCountRecord saved;
-  try {
-    platform::SaveGuard hold_hang_up;
+  RewriteUnderFileLock(ctx, kStationFileName, [&] {
     PeripheralFile file(ctx.services.files, platform::Access::kReadWrite);
     saved = WithChangedPasswords(file.ReadCount(), cells);
     file.WriteCount(saved);
-  } catch (...) {
-    ClearRecordLocks(ctx);
-    throw;
-  }
-  ClearRecordLocks(ctx);
-  ClearSharedFile(ctx, kStationFileName);
-  SetSharedFileAttributes(ctx, "SNNN", kStationFileName);
+  });
   return saved;
 }
 

@@ -66,7 +66,7 @@ TEST(WithChangedLevels, OnlyTheTypedEntriesReplaceWhatTheFileHoldsNow) {
   EXPECT_EQ(WithChangedLevels(now, LevelChanges{}), now);
 }
 
-class PasswordScreens : public ::testing::Test {
+class PasswordScreens : public test::ScreenTest {
  protected:
   PasswordScreens() {
     test::LoadDefaultKeyTables(station);
@@ -77,15 +77,6 @@ class PasswordScreens : public ::testing::Test {
     PutCount({"3", "OLDPASS", "BOSS"});
     PutDevices(1, {{"13", "", "", "", "", ""}});
   }
-  void RunUntilWaiting(const std::string& script, const std::function<void()>& screens) {
-    station.keyboard.Type(script);
-    EXPECT_THROW(screens(), platform::KeyboardScriptExhausted);
-  }
-  void RunToEnd(const std::string& script, const std::function<void()>& screens) {
-    station.keyboard.Type(script);
-    EXPECT_NO_THROW(screens());
-    EXPECT_TRUE(station.keyboard.Empty()) << station.keyboard.Remaining() << " keys left";
-  }
   // The same station with keys that let another station save meanwhile.
   void RunWithMeanwhile(const std::string& script, int before, const std::function<void()>& meanwhile,
                         const std::function<void(Context&)>& screens) {
@@ -95,7 +86,6 @@ class PasswordScreens : public ::testing::Test {
     other.input.key_tables = ctx.input.key_tables;
     EXPECT_NO_THROW(screens(other));
   }
-  std::string Shown(int first, int last) const { return test::ScreenRows(station.terminal.shown, first, last); }
 
   void PutCount(const StationCountRecord& record) {
     PeripheralFile(station.files, platform::Access::kReadWrite).WriteCount(record);
@@ -105,9 +95,6 @@ class PasswordScreens : public ::testing::Test {
   }
   std::string StationRecord(long number) { return station.files.Bytes("C:Qd2.Mas").substr((number - 1) * 64, 64); }
   std::string& Levels() { return station.files.Bytes("C:Qd4.Mas"); }
-
-  FakeStation station;
-  Context& ctx = station.context;
 };
 
 // ---- passwords

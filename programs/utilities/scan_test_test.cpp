@@ -31,7 +31,7 @@ std::vector<std::string> Tickets(int count) {
   return tickets;
 }
 
-class ScanTestScreens : public ::testing::Test {
+class ScanTestScreens : public test::ScreenTest {
  protected:
   ScanTestScreens() {
     test::LoadDefaultKeyTables(station);
@@ -41,22 +41,9 @@ class ScanTestScreens : public ::testing::Test {
   }
 
   void Run() { ScanTest(ctx, platform::SerialPortNumber(kWandPort)); }
-  // Runs the test until it waits for a key the script does not have.
-  void RunUntilWaiting(const std::string& script) {
-    station.keyboard.Type(script);
-    EXPECT_THROW(Run(), platform::KeyboardScriptExhausted);
-  }
-  // Runs the test to its end; every key of the script is used.
-  void RunToEnd(const std::string& script) {
-    station.keyboard.Type(script);
-    EXPECT_NO_THROW(Run());
-    EXPECT_TRUE(station.keyboard.Empty()) << station.keyboard.Remaining() << " keys left";
-  }
-  std::string Shown(int first, int last) const { return test::ScreenRows(station.terminal.shown, first, last); }
+  void RunUntilWaiting(const std::string& script) { ScreenTest::RunUntilWaiting(script, [&] { Run(); }); }
+  void RunToEnd(const std::string& script) { ScreenTest::RunToEnd(script, [&] { Run(); }); }
   platform::FakeSerialPorts::Device& Wand() { return station.serial.device(kWandPort); }
-
-  FakeStation station;
-  Context& ctx = station.context;
 };
 
 const std::vector<std::string> kTwoGoodOneBad = {"0012", "1234567K", "0013", "7654321M", "12A", "1"};

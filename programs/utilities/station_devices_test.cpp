@@ -53,7 +53,7 @@ class KeyboardWithInterlude : public platform::ScriptedKeyboard {
   int keys_read_ = 0;
 };
 
-class StationDevices : public ::testing::Test {
+class StationDevices : public test::ScreenTest {
  protected:
   StationDevices() {
     test::LoadDefaultKeyTables(station);
@@ -67,19 +67,12 @@ class StationDevices : public ::testing::Test {
   std::string Record(long number) { return File().substr((number - 1) * kStationRecordLength, kStationRecordLength); }
 
   void RunUntilWaiting(const std::string& script) {
-    station.keyboard.Type(script);
-    EXPECT_THROW(AssignStationDevices(ctx), platform::KeyboardScriptExhausted);
+    ScreenTest::RunUntilWaiting(script, [&] { AssignStationDevices(ctx); });
   }
   void RunToEnd(const std::string& script) {
-    station.keyboard.Type(script);
-    EXPECT_NO_THROW(AssignStationDevices(ctx));
-    EXPECT_TRUE(station.keyboard.Empty()) << station.keyboard.Remaining() << " keys left";
+    ScreenTest::RunToEnd(script, [&] { AssignStationDevices(ctx); });
     EXPECT_TRUE(station.locks.Logged().empty());
   }
-  std::string Shown(int first, int last) const { return test::ScreenRows(station.terminal.shown, first, last); }
-
-  FakeStation station;
-  Context& ctx = station.context;
 };
 
 const StationDevicesRecord kAsWritten{{"09", "", "0", "20", "00", "X7"}};

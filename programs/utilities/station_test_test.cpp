@@ -155,21 +155,15 @@ TEST(TestPage, EveryPitchAndStyleOfThePrinterThenTheCharacterSetAndABarCode) {
   EXPECT_EQ(ControlTextsOf(0).bold_on, "") << "type 0 has none";
 }
 
-class StationTestScreens : public ::testing::Test {
+class StationTestScreens : public test::ScreenTest {
  protected:
   StationTestScreens() { Install(station, kStation2); }
 
-  void RunUntilWaiting(const std::string& script) {
-    station.keyboard.Type(script);
-    EXPECT_THROW(TestStation(ctx), platform::KeyboardScriptExhausted);
-  }
+  void RunUntilWaiting(const std::string& script) { ScreenTest::RunUntilWaiting(script, [&] { TestStation(ctx); }); }
   void RunToEnd(const std::string& script) {
-    station.keyboard.Type(script);
-    EXPECT_NO_THROW(TestStation(ctx));
-    EXPECT_TRUE(station.keyboard.Empty()) << station.keyboard.Remaining() << " keys left";
+    ScreenTest::RunToEnd(script, [&] { TestStation(ctx); });
     EXPECT_TRUE(station.locks.Logged().empty());
   }
-  std::string Shown(int first, int last) const { return test::ScreenRows(station.terminal.shown, first, last); }
   // The port whose row of the port list carries the bar; 0 when none does.
   int PortUnderBar() const {
     for (int port = 1; port <= kStationPorts; ++port)
@@ -190,9 +184,6 @@ class StationTestScreens : public ::testing::Test {
     return activity;
   }
   std::string& File() { return station.files.Bytes("C:Qd2.Mas"); }
-
-  FakeStation station;
-  Context& ctx = station.context;
 };
 
 TEST_F(StationTestScreens, TheDeviceMenuShowsThisStationsPorts) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "tests/e2e/station_lock.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace qor::e2e {
@@ -79,14 +80,35 @@ TEST(SetupEndToEnd, MakesAsManyStationsAsAsked) {
 TEST(SetupEndToEnd, StationsOfAnExistingInstallationChangeOnlyTheCount) {
   ScratchInstallation shop;
   const std::string company = ReadFile(shop.File("QdB1.MAS"));
+  const std::string one_station = ReadFile(shop.File("Qd2.Mas"));
+  ASSERT_EQ(one_station.size(), 2u * 64);
   CommandResult changed = RunSetup("--stations 3 " + ShellQuoted(shop.path()));
   ASSERT_EQ(changed.status, 0) << changed.output;
   EXPECT_TRUE(Contains(changed.output, "now has 3 stations")) << changed.output;
   const std::string stations = ReadFile(shop.File("Qd2.Mas"));
-  EXPECT_EQ(stations.substr(0, 2), "\x01" "3");
-  EXPECT_EQ(stations.size(), 4u * 64);
+  ASSERT_EQ(stations.size(), 4u * 64);
+  EXPECT_EQ(stations.substr(0, 64), std::string("\x01" "3", 2) + one_station.substr(2, 62))
+      << "record 1: the count, and the passwords as they were";
+  EXPECT_EQ(stations.substr(64, 64), one_station.substr(64)) << "station 1 byte for byte";
+  EXPECT_EQ(stations.substr(128, 64), one_station.substr(64)) << "station 2: the default devices";
+  EXPECT_EQ(stations.substr(192, 64), one_station.substr(64)) << "station 3: the default devices";
   EXPECT_EQ(ReadFile(shop.File("QdB1.MAS")), company);
+
+  CommandResult lower = RunSetup("--stations 2 " + ShellQuoted(shop.path()));
+  EXPECT_EQ(lower.status, 1) << lower.output;
+  EXPECT_TRUE(Contains(lower.output, "never lowered")) << lower.output;
+  EXPECT_EQ(ReadFile(shop.File("Qd2.Mas")), stations);
   EXPECT_EQ(RunSetup("--demo --stations 3 " + ShellQuoted(shop.path())).status, 1) << "a demo needs a fresh directory";
+}
+
+TEST(SetupEndToEnd, StationsAreRefusedWhileAStationHoldsTheStationFile) {
+  ScratchInstallation shop;
+  const std::string stations = ReadFile(shop.File("Qd2.Mas"));
+  StationLock station_devices(shop.path(), "Qd2.Mas", 1);
+  CommandResult refused = RunSetup("--stations 2 " + ShellQuoted(shop.path()));
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  EXPECT_TRUE(Contains(refused.output, "is unchanged: Qd2.Mas is locked by another station")) << refused.output;
+  EXPECT_EQ(ReadFile(shop.File("Qd2.Mas")), stations);
 }
 
 // A crafted directory name reaches the terminal escaped, on standard error

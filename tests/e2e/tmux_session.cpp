@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,8 +20,9 @@ namespace {
 
 std::string Run(const std::string& command) { return RunCommand(command).output; }
 
+// Atomic: the guide's pictures are taken by several threads at once.
 int Unique() {
-  static int counter = 0;
+  static std::atomic<int> counter = 0;
   return getpid() * 100 + ++counter;
 }
 
@@ -68,6 +70,21 @@ std::vector<std::string> TmuxSession::Screen() const {
   for (std::string line; std::getline(lines, line);) rows.push_back(line);
   rows.resize(25);
   return rows;
+}
+
+std::vector<std::string> TmuxSession::ScreenWithColours() const {
+  std::vector<std::string> rows;
+  std::istringstream lines(Tmux("capture-pane -e -N -p -t " + name_));
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  rows.resize(25);
+  return rows;
+}
+
+TmuxSession::CursorPlace TmuxSession::Cursor() const {
+  std::istringstream place(Tmux("display-message -p -t " + name_ + " '#{cursor_y} #{cursor_x} #{cursor_flag}'"));
+  int y = 0, x = 0, flag = 1;
+  place >> y >> x >> flag;
+  return {y + 1, x + 1, flag != 0};
 }
 
 std::string TmuxSession::ScreenText() const {

@@ -33,6 +33,16 @@ class TmuxSession {
   // The 25 rows as the terminal shows them.
   std::vector<std::string> Screen() const;
   std::string ScreenText() const;
+  // The 25 rows with the colours as SGR escapes, the state running on from
+  // row to row, and the trailing blanks that have colours of their own.
+  std::vector<std::string> ScreenWithColours() const;
+  // Where the cursor stands (rows and columns from 1) and whether it shows.
+  struct CursorPlace {
+    int row = 1;
+    int column = 1;
+    bool visible = true;
+  };
+  CursorPlace Cursor() const;
   // Waits until the screen holds the text; false when the deadline passes.
   bool WaitFor(const std::string& text, std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
   // Waits until the program has ended; its exit status, or -1 on time-out.

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "command_line/standard_options.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/settings.h"
@@ -23,12 +24,14 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: qor-print-preview [--printer CODE] JOB OUT.pdf\n"
+constexpr qor::CommandUse kUse{
+    "qor-print-preview", "[--printer CODE] JOB OUT.pdf",
+    "Turns a print job into a PDF of its pages, as the printer would print them.\n"
     "  CODE  printer device code (1-11, 13); without it the printer of this\n"
     "        station in the installation of the current directory\n"
     "  JOB   the print job's bytes, or - for standard input\n"
-    "  OUT   the PDF to write, or - for standard output\n";
+    "  OUT   the PDF to write, or - for standard output\n",
+    "qor-print-preview"};
 
 struct Arguments {
   std::optional<int> printer;
@@ -66,9 +69,10 @@ int PrinterOfThisStation() {
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);  // buffered standard input and output
+  if (const auto status = qor::AnswerStandardOptions(argc, argv, kUse)) return *status;
   std::optional<Arguments> arguments = Parse(argc, argv);
   if (!arguments) {
-    std::fputs(kUsage, stderr);
+    std::fprintf(stderr, "%s\n%s", qor::UsageLine(kUse).c_str(), std::string(kUse.description).c_str());
     return 2;
   }
   try {

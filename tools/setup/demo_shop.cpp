@@ -83,7 +83,7 @@ const std::vector<Department>& Shop() {
 
 const std::vector<std::string> kCompany = {
     "1",  "BRIGHTWAY CLEANERS", "1200 Harbor Boulevard", "Suite 4",       "Springfield", "IL", "627041234",
-    "217-555-0143", "Maria Alvarez", "Thomas Reed", "", "", "800", "400", "",
+    "217-555-0143", "Maria Alvarez", "Thomas Reed", "", "", "400", "800", "",
 };
 
 // A random-access file built record by record; records not put are zero.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "base/sequential.h"
 #include "filetable/file_table.h"
+#include "network/lock_names.h"
 #include "records/company.h"
 #include "records/password_levels.h"
 #include "records/price_changes.h"
@@ -76,15 +78,51 @@ std::string StationFile(int stations) {
   return bytes;
 }
 
-void SetStationCount(platform::FileSystem& files, int stations) {
+namespace {
+
+// The record-1 lock of "Qd2.Mas", cleared however the change ends.
+class PeripheralFileLock {
+ public:
+  PeripheralFileLock(platform::FileSystem& files, platform::RecordLocks& locks) : locks_(locks) {
+    const platform::DosName file = platform::ParseDosName(kStationFileName, files.CurrentDrive());
+    locks_.Log(RecordLockName(file.drive, DirectoryName(file), 1));
+    held_ = locks_.LockAll(false);
+  }
+  ~PeripheralFileLock() { locks_.ClearAll(); }
+  PeripheralFileLock(const PeripheralFileLock&) = delete;
+  PeripheralFileLock& operator=(const PeripheralFileLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  platform::RecordLocks& locks_;
+  bool held_ = false;
+};
+
+}  // namespace
+
+int RaiseStationCount(platform::FileSystem& files, platform::RecordLocks& locks, int stations) {
+  PeripheralFileLock lock(files, locks);
+  if (!lock.held())
+    throw platform::Error(std::string(kStationFileName) +
+                          " is locked by another station (its station devices or station test job, or a password"
+                          " save); try again when that station has left the job");
   PeripheralFile file(files, platform::Access::kReadWrite);
   StationCountRecord count = file.ReadCount();
-  // A station that never had a record gets the standard one; the others
-  // keep what was assigned to them.
-  for (int station = 1; station <= stations; ++station)
-    if (file.ReadDevices(station) == StationDevicesRecord{}) file.WriteDevices(station, StandardStation());
+  const int before = std::atoi(count.stations.c_str());
+  if (stations < before)
+    throw platform::Error("it has " + std::to_string(before) + " stations, and a station count is never lowered (" +
+                          std::to_string(stations) + " asked for)");
+  if (stations == before) return before;
+  // A station that never had a record gets the standard one; a record that
+  // holds devices from before keeps them. Every record is read before the
+  // first is written, so that a damaged one leaves the file as it was.
+  std::vector<int> added;
+  for (int station = std::max(before, 0) + 1; station <= stations; ++station)
+    if (file.ReadDevices(station) == StationDevicesRecord{}) added.push_back(station);
+  for (int station : added) file.WriteDevices(station, StandardStation());
   count.stations = std::to_string(stations);
   file.WriteCount(count);
+  return before;
 }
 
 std::string CompanyFile(const std::vector<std::string>& fields) {

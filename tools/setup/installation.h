@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/record_locks.h"
 
 namespace qor {
 
@@ -28,10 +29,15 @@ Installation FreshInstallation();
 // "Qd2.Mas": the station count and no passwords; every station has a
 // standard printer and nothing on its serial ports.
 std::string StationFile(int stations);
-// Gives an installation that is there `stations` stations: record 1 of
-// "Qd2.Mas" gets the new count and keeps the passwords; a station without a
-// record yet gets a standard printer; every other record stays.
-void SetStationCount(platform::FileSystem& files, int stations);
+// Raises the station count of the installation that is there to
+// `stations`, never lowering it, under the lock of record 1 of "Qd2.Mas"
+// taken without waiting, as the station devices job takes it: record 1
+// gets the new count and keeps the passwords, each added station whose
+// record holds nothing yet gets a standard printer, and every other record
+// stays byte for byte. The count there before is returned. platform::Error,
+// nothing written, when another station holds the lock or the count asked
+// for is below the one there.
+int RaiseStationCount(platform::FileSystem& files, platform::RecordLocks& locks, int stations);
 // "QdB1.MAS": the 21 fields on one line, each padded to its length on the
 // company form (the fields the form does not show as given).
 std::string CompanyFile(const std::vector<std::string>& fields);

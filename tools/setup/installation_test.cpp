@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/record.h"
 #include "base/sequential.h"
 #include "context/fake_station.h"
@@ -137,24 +139,80 @@ TEST(StationFile, HasARecordForEveryStation) {
     EXPECT_EQ(bytes.substr(station * 64, 64), bytes.substr(64, 64)) << "station " << station;
 }
 
-TEST(SetStationCount, ChangesOnlyTheCountAndGivesNewStationsAStandardPrinter) {
+class RaiseStationCountTest : public ::testing::Test {
+ protected:
+  RaiseStationCountTest() {
+    stations = RecordWriter(kStationFileName, 1, 64).Text("2").Text("MGR").Text("COMP").Bytes() +
+               RecordWriter(kStationFileName, 2, 64).Text("07").Text("11").Bytes() +
+               std::string(64, '\0') +
+               // a record above the count, left from the time the shop had more stations
+               RecordWriter(kStationFileName, 4, 64).Text("9").Text("21").Bytes();
+  }
+  int Raise(int count) { return RaiseStationCount(files, locks, count); }
+
   platform::MemoryFileSystem files;
   std::string& stations = files.Bytes(kStationFileName);
-  stations = RecordWriter(kStationFileName, 1, 64).Text("2").Text("MGR").Text("COMP").Bytes() +
-             RecordWriter(kStationFileName, 2, 64).Text("07").Text("11").Bytes();
-  const std::string station_one = stations.substr(64);
+  platform::LockTable table;
+  platform::MemoryRecordLocks locks{table};
   const std::string standard = StationFile(1).substr(64);
+};
 
-  SetStationCount(files, 4);
+TEST_F(RaiseStationCountTest, AddsStandardStationsAndKeepsEveryOtherRecordByteForByte) {
+  const std::string before = stations;
+  EXPECT_EQ(Raise(4), 2);
   ASSERT_EQ(stations.size(), 5u * 64);
-  EXPECT_EQ(stations.substr(0, 64), RecordWriter(kStationFileName, 1, 64).Text("4").Text("MGR").Text("COMP").Bytes());
-  EXPECT_EQ(stations.substr(64, 64), station_one) << "a station's devices stay";
-  for (long station = 2; station <= 4; ++station)
-    EXPECT_EQ(stations.substr(station * 64, 64), standard) << "station " << station;
+  EXPECT_EQ(stations.substr(0, 64), RecordWriter(kStationFileName, 1, 64).Text("4").Text("MGR").Text("COMP").Bytes())
+      << "the count changes, the passwords stay";
+  EXPECT_EQ(stations.substr(64, 128), before.substr(64, 128)) << "stations 1 and 2 as they were, the empty one too";
+  EXPECT_EQ(stations.substr(192, 64), before.substr(192, 64)) << "a record that holds devices keeps them";
+  EXPECT_EQ(stations.substr(256, 64), standard) << "station 4 is new";
+  EXPECT_TRUE(locks.Logged().empty());
+  EXPECT_TRUE(table.TryTake("CQD2     MAS0100", this)) << "the lock is released";
+}
 
-  SetStationCount(files, 1);
-  EXPECT_EQ(Hex(stations.substr(0, 4)), "01 31 03 4D");
-  EXPECT_EQ(stations.size(), 5u * 64) << "the records of stations above the count stay";
+TEST_F(RaiseStationCountTest, TheSameCountChangesNothing) {
+  const std::string before = stations;
+  EXPECT_EQ(Raise(2), 2);
+  EXPECT_EQ(stations, before);
+}
+
+TEST_F(RaiseStationCountTest, RefusesAndChangesNothing) {
+  const std::string before = stations;
+  platform::MemoryRecordLocks other_station(table);
+  struct Case {
+    const char* what;
+    int count;
+    std::function<void()> arrange;
+    const char* says;
+  } cases[] = {
+      {"lowering", 1, [] {}, "never lowered (1 asked for)"},
+      {"another station holds record 1", 3,
+       [&] {
+         other_station.Log("CQD2     MAS0100");
+         ASSERT_TRUE(other_station.LockAll(false));
+       },
+       "Qd2.Mas is locked by another station"},
+      {"the record of an added station is damaged", 5,
+       [&] {
+         other_station.ClearAll();
+         stations += std::string(1, '\x70');  // station 4's record: a text running past the record
+         stations.resize(6 * 64, '\0');
+       },
+       "record 5"},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    const std::string arranged = stations;
+    try {
+      Raise(c.count);
+      ADD_FAILURE() << c.what << ": not refused";
+    } catch (const platform::Error& refused) {
+      EXPECT_NE(std::string(refused.what()).find(c.says), std::string::npos) << c.what << ": " << refused.what();
+    }
+    EXPECT_EQ(stations, arranged) << c.what;
+    EXPECT_TRUE(locks.Logged().empty()) << c.what;
+  }
+  EXPECT_EQ(stations.substr(0, before.size()), before.substr(0, before.size()));
 }
 
 TEST(CompanyFile, PadsAndCutsTheFormFieldsAndKeepsTheOthers) {

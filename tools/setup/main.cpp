@@ -1,13 +1,15 @@
 // qor-setup [--demo] [--stations N] DIR: a fresh installation in DIR, with
 // a demo shop's data when asked, for N stations when given. Of an
 // installation that is there it changes nothing but, with --stations alone,
-// the station count.
+// the station count, which it raises and never lowers.
 
 #include <cstdio>
 #include <string>
 
+#include "command_line/standard_options.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/record_locks.h"
 #include "records/stations.h"
 #include "tools/setup/demo_shop.h"
 
@@ -15,7 +17,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: qor-setup [--demo] [--stations N] DIR   (N from 1 to 20; --stations alone on an installation\n"
-    "       that is there changes its station count)";
+    "       that is there raises its station count, never lowers it)";
 
 // The programs take their station number from the network only up to 20.
 constexpr int kMostStations = 20;
@@ -39,6 +41,15 @@ void Say(const std::string& message) { std::printf("%s\n", qor::platform::LineFo
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr qor::CommandUse kUse{
+      "qor-setup", "[--demo] [--stations N] DIR",
+      "Makes a fresh installation in DIR (made when missing): the start-up files and\n"
+      "empty data files. Of an installation that is there it changes nothing but,\n"
+      "with --stations alone, the station count: it raises it to N and never lowers it.\n"
+      "  --demo        a demo shop: company, departments, prices, a month of sales\n"
+      "  --stations N  N stations (1 to 20); a count below the installation's is refused\n",
+      "qor-setup"};
+  if (const auto status = qor::AnswerStandardOptions(argc, argv, kUse)) return *status;
   bool demo = false;
   int stations = 0;  // as the installation has them
   std::string directory;
@@ -68,13 +79,18 @@ int main(int argc, char** argv) {
 
   qor::platform::DiskFileSystem files('C', {});
   if (stations > 0 && !demo && files.Exists(qor::kStationFileName)) {
+    // Refusals here (a lower count, the file locked) exit 1 as the refusal
+    // of an installation that is there does: the call was right, the
+    // installation's state says no. A count above 20 is a usage error (2).
+    int before = 0;
     try {
-      qor::SetStationCount(files, stations);
+      qor::platform::DiskRecordLocks locks(files);
+      before = qor::RaiseStationCount(files, locks, stations);
     } catch (const qor::platform::Error& failure) {
       return Fail("the station count of " + directory + " is unchanged: " + failure.what());
     }
-    Say("The installation in " + directory + " now has " + std::to_string(stations) + " station" +
-        (stations == 1 ? "" : "s"));
+    Say("The installation in " + directory + (before == stations ? " has " : " now has ") +
+        std::to_string(stations) + " station" + (stations == 1 ? "" : "s"));
     return 0;
   }
 

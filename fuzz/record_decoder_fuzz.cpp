@@ -1,0 +1,108 @@
+// The record codec and every record decoder of records/: a record that
+// decodes must encode again within its length and decode to the same
+// values; anything else must be refused as a damaged record, never crash.
+// An encode refused after a decode escapes as an exception: a crash.
+
+#include <cstdint>
+
+#include "base/record.h"
+#include "fuzz/fuzz_support.h"
+#include "records/category_sales.h"
+#include "records/departments.h"
+#include "records/password_levels.h"
+#include "records/price_changes.h"
+#include "records/price_list.h"
+#include "records/stations.h"
+
+namespace qor::fuzz {
+namespace {
+
+constexpr const char* kFile = "FUZZ.DAT";
+
+// Items in the order the first byte's bit pairs give, until the record
+// runs out or an item is damaged. Every number read must survive a write
+// and a read back.
+void DecodeItems(unsigned kinds, const std::string& record) {
+  RecordReader reader(record, kFile, 1);
+  for (std::size_t item = 0; item <= record.size(); ++item) {
+    switch ((kinds >> (2 * (item % 4))) & 3) {
+      case 0:
+        reader.Text();
+        break;
+      case 1:
+        reader.Integer();
+        break;
+      default: {
+        const Decimal number = reader.Number();
+        const std::string written = RecordWriter(kFile, 1, 9).Number(number).Bytes();
+        Require(RecordReader(written, kFile, 1).Number() == number, "a number reads back as written");
+      }
+    }
+  }
+}
+
+template <class Decode, class Encode>
+void RoundTrip(const std::string& record, Decode decode, Encode encode) {
+  const auto decoded = decode(record);
+  const std::string encoded = encode(decoded);
+  Require(encoded.size() == record.size(), "a decoded record encodes to its length");
+  Require(decode(encoded) == decoded, "a decoded record reads back as written");
+}
+
+void Decode(unsigned choice, const std::string& bytes) {
+  switch (choice % 8) {
+    case 0:
+      DecodeItems(bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]), bytes.substr(bytes.empty() ? 0 : 1));
+      break;
+    case 1:
+      RoundTrip(
+          AsRecord(bytes, 128), [](std::string r) { return DecodeDepartmentRecord(std::move(r), kFile, 1); },
+          [](const DepartmentRecord& d) { return EncodeDepartmentRecord(d, kFile, 1, 128); });
+      break;
+    case 2:
+      RoundTrip(
+          AsRecord(bytes, 338), [](std::string r) { return DecodePriceRecord(std::move(r), kFile, 1); },
+          [](const PriceRecord& p) { return EncodePriceRecord(p, kFile, 1, 338); });
+      break;
+    case 3:
+      RoundTrip(
+          AsRecord(bytes, 128), [](std::string r) { return DecodeCategorySales(std::move(r), kFile, 1); },
+          [](const CategorySalesRecord& s) { return EncodeCategorySales(s, kFile, 1, 128); });
+      break;
+    case 4:
+      RoundTrip(
+          AsRecord(bytes, kPriceChangeRecordLength),
+          [](std::string r) { return DecodePriceChangeRecord(std::move(r), kFile, 1); },
+          [](const PriceChangeRecord& c) { return EncodePriceChangeRecord(c, kFile, 1); });
+      break;
+    case 5:
+      RoundTrip(
+          AsRecord(bytes, kStationRecordLength), [](std::string r) { return DecodeStationCount(std::move(r)); },
+          [](const StationCountRecord& c) { return EncodeStationCount(c); });
+      break;
+    case 6:
+      RoundTrip(
+          AsRecord(bytes, kStationRecordLength), [](std::string r) { return DecodeStationDevices(std::move(r), 2); },
+          [](const StationDevicesRecord& d) { return EncodeStationDevices(d, 2); });
+      break;
+    default: {
+      // Kept byte for byte: the levels are written over the record as read.
+      const std::string record = AsRecord(bytes, kPasswordLevelRecordLength);
+      Require(EncodePasswordLevels(DecodePasswordLevels(record), record) == record, "password levels keep every byte");
+      DecodePasswordLevels(bytes);  // a short record reads its missing levels as 0
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qor::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const qor::fuzz::Split input = qor::fuzz::Choose(data, size);
+  try {
+    qor::fuzz::Decode(input.choice, input.rest);
+  } catch (const qor::DamagedRecord&) {
+    // refused by name; any other failure escapes and is a crash
+  }
+  return 0;
+}

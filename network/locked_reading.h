@@ -1,0 +1,83 @@
+#pragma once
+// Reading a shared file as a program that never writes it (the data
+// checker, a backup) while stations work on it, so that what is read holds
+// no half-written record and no station waits for long:
+//  - under the locks the programs take on the file while they change it,
+//    held as read locks (platform::ReaderLocks): one at a time, and let go
+//    at once. A read lock never makes a lock file: a file without one has
+//    never been locked by any station and is read as it is;
+//  - settled, where the programs write whole records without a lock (the
+//    department and price files): each record read again until two reads
+//    agree, so that no read caught a write half-way.
+// Files that are only ever rewritten whole by rename need none of this: a
+// plain read meets the old content or the new.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+#include "platform/record_locks.h"
+
+namespace qor {
+
+// How the programs guard a file while they change it.
+enum class LockScope {
+  kNone,        // not at all: the file is only ever replaced whole, by rename
+  kWholeFile,   // record 1 stands for the file ("Qd2.Mas", the operator and company files)
+  kEachRecord,  // each record for itself (the sales files, and any record-by-record update)
+  kUnlocked,    // whole records written without a lock (departments, prices): read settled
+};
+
+struct LockWait {
+  // How long to wait for a lock that another station holds.
+  std::chrono::milliseconds limit{std::chrono::minutes(10)};
+  // Told, before the wait, of each lock found held: "record 3 of C:QdP3.Trn".
+  std::function<void(const std::string&)> waiting;
+};
+
+// A lock that stayed held for the whole limit. The message names the
+// record and the file: "record 3 of C:QdP3.Trn stayed locked by another
+// station for 600 seconds".
+class LockStillHeld : public platform::Error {
+ public:
+  using platform::Error::Error;
+};
+
+// A record of a kUnlocked file that read differently every time, as long
+// as it was read again: a station keeps writing it. The message names the
+// record and the file.
+class RecordKeptChanging : public platform::Error {
+ public:
+  RecordKeptChanging(const std::string& message, long record) : platform::Error(message), record_(record) {}
+  long record() const { return record_; }
+
+ private:
+  long record_;
+};
+
+// The whole content of a file, read at once: under the read lock of its
+// record 1 for kWholeFile, as it is for any other scope.
+std::string ReadTextUnderLocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name,
+                               LockScope scope, const LockWait& wait);
+
+// Records 1 to `count` of a random-access file of `length`-byte records,
+// as far as the file has them (its size is asked again after each record,
+// for it may grow meanwhile), each handed to `each` as it is read: the
+// record as RandomFile::Read gives it, so a last record the file holds only
+// part of comes padded with zero bytes. For kWholeFile all of them under
+// the read lock of record 1, for kEachRecord each under its own, for
+// kUnlocked each read until two reads agree. The records handed over
+// before a LockStillHeld or RecordKeptChanging stay handed over.
+void ReadRecordsUnderLocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name,
+                           int length, long count, LockScope scope, const LockWait& wait,
+                           const std::function<void(long record, const std::string& bytes)>& each);
+
+// The file's bytes, exactly as long as the file: read at once for kNone
+// and kWholeFile (as ReadTextUnderLocks), else record by record as
+// ReadRecordsUnderLocks reads them.
+std::string ReadFileUnderLocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name,
+                               int length, LockScope scope, const LockWait& wait);
+
+}  // namespace qor

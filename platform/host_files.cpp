@@ -1,0 +1,68 @@
+#include "platform/host_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/file_kind.h"
+#include "platform/file_writes.h"
+
+namespace qor::platform {
+
+namespace {
+
+std::string Reason() { return std::strerror(errno); }
+
+}  // namespace
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) throw Error("cannot find the path " + path + ": " + error.message());
+  return absolute.string();
+}
+
+void EnterExistingDirectory(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) throw Error("the directory " + path + " cannot be found: " + Reason());
+  if (!S_ISDIR(info.st_mode)) throw Error(path + " is not a directory");
+  if (chdir(path.c_str()) != 0) throw Error("cannot enter the directory " + path + ": " + Reason());
+}
+
+std::string ReadHostFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw Error("cannot open " + path + ": " + Reason());
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    throw Error(path + " is " + KindOf(info.st_mode) + ", not a regular file");
+  }
+  std::string content;
+  char buffer[65536];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+    if (got > 0) content.append(buffer, static_cast<std::size_t>(got));
+  const int read_error = got < 0 ? errno : 0;
+  close(fd);
+  if (read_error) {
+    errno = read_error;
+    throw Error("cannot read " + path + ": " + Reason());
+  }
+  return content;
+}
+
+void WritePrivateFile(const std::string& path, std::string_view content) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) throw Error(path + " is a directory");
+  const std::string temporary = path + ".part." + std::to_string(getpid());
+  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) throw Error("cannot write " + path + " (as " + temporary + " first): " + Reason());
+  if (!ReplaceWithTemporary(fd, temporary, path, content)) throw Error("cannot write " + path + ": " + Reason());
+  SyncDirectory(path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/') + 1));
+}
+
+}  // namespace qor::platform

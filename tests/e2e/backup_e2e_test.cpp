@@ -1,0 +1,170 @@
+// qor-backup as a shop runs it: a backup while a station works, a restore
+// into a new directory, and the restores it refuses.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "tests/e2e/station_lock.h"
+#include "tests/e2e/tmux_session.h"
+#include "tools/backup/tar_archive.h"
+
+namespace qor::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+CommandResult RunBackup(const std::string& arguments) {
+  return RunCommand(ShellQuoted(BinDirectory() + "/qor-backup") + " " + arguments);
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The files of an installation directory by name, lock files left out
+// (they hold no data).
+std::map<std::string, std::string> DataFiles(const std::string& directory) {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && name[0] != '.') files[name] = ReadFile(entry.path().string());
+  }
+  return files;
+}
+
+std::vector<std::string> LockFiles(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory))
+    if (entry.path().extension() == ".lck") names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> Names(const std::map<std::string, std::string>& files) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : files) names.push_back(name);
+  return names;
+}
+
+TEST(BackupEndToEnd, ADemoShopComesBackWholeInANewDirectory) {
+  ScratchInstallation shop(true);
+  const std::string archive = shop.path() + "/../nightly.tar";
+  // A station at work in another file: the backup does not need that lock.
+  StationLock other_station(shop.path(), "QdP11.Trn", 4);
+  // Files no station has locked yet: read as they are.
+  for (const char* lock_file : {"/.QD2.MAS.lck", "/.QDP3.TRN.lck"}) fs::remove(shop.path() + lock_file);
+  const std::vector<std::string> lock_files = LockFiles(shop.path());
+
+  CommandResult backup = RunBackup(ShellQuoted(shop.path()) + " " + ShellQuoted(archive));
+  ASSERT_EQ(backup.status, 0) << backup.output;
+  EXPECT_EQ(LockFiles(shop.path()), lock_files) << "a backup (run by cron, perhaps as root) makes no lock file";
+  const auto before = DataFiles(shop.path());
+  EXPECT_TRUE(Contains(backup.output, "Backed up " + std::to_string(before.size()) + " files")) << backup.output;
+  EXPECT_EQ(fs::status(archive).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
+      << "the archive holds the passwords";
+
+  CommandResult listed = RunCommand("tar -tf " + ShellQuoted(archive) + " | sort");
+  ASSERT_EQ(listed.status, 0) << listed.output;
+  std::string names;
+  for (const std::string& name : Names(before)) names += name + "\n";
+  EXPECT_EQ(listed.output, names) << "tar lists every file of the installation";
+
+  const std::string restored = shop.path() + "/../restored";
+  CommandResult restore = RunBackup("--restore " + ShellQuoted(archive) + " " + ShellQuoted(restored));
+  ASSERT_EQ(restore.status, 0) << restore.output;
+  EXPECT_EQ(DataFiles(restored), before);
+}
+
+TEST(BackupEndToEnd, ABackupWaitsForAFileAStationHoldsThenSaysWhich) {
+  ScratchInstallation shop;
+  const std::string archive = shop.path() + "/../nightly.tar";
+  StationLock station_devices(shop.path(), "Qd2.Mas", 1);
+  CommandResult backup = RunBackup("--wait 1 " + ShellQuoted(shop.path()) + " " + ShellQuoted(archive));
+  EXPECT_EQ(backup.status, 1) << backup.output;
+  EXPECT_TRUE(Contains(backup.output, "waiting for record 1 of Qd2.Mas, which another station holds"))
+      << backup.output;
+  EXPECT_TRUE(Contains(backup.output, "no archive written: record 1 of Qd2.Mas stayed locked")) << backup.output;
+  EXPECT_FALSE(fs::exists(archive));
+}
+
+TEST(BackupEndToEnd, ARestoreIntoAnInstallationInUseIsRefused) {
+  ScratchInstallation shop;
+  const std::string archive = shop.path() + "/../nightly.tar";
+  ASSERT_EQ(RunBackup(ShellQuoted(shop.path()) + " " + ShellQuoted(archive)).status, 0);
+  ScratchInstallation target;
+  WriteFile(target.File("QdB1.MAS"), "\"9\",\"ANOTHER SHOP\"\r\n");
+  const auto before = DataFiles(target.path());
+  {
+    StationLock at_work(target.path(), "QdB1.MAS", 1);
+    CommandResult refused = RunBackup("--restore " + ShellQuoted(archive) + " " + ShellQuoted(target.path()));
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_TRUE(Contains(refused.output, "is in use: another process holds a lock in " + target.path() +
+                                             "/.QDB1.MAS.lck"))
+        << refused.output;
+    EXPECT_EQ(DataFiles(target.path()), before);
+  }
+  CommandResult restored = RunBackup("--restore " + ShellQuoted(archive) + " " + ShellQuoted(target.path()));
+  EXPECT_EQ(restored.status, 0) << restored.output;
+  EXPECT_EQ(DataFiles(target.path()), DataFiles(shop.path())) << "once no station works there";
+}
+
+TarMember Member(std::string name, char type = kTarRegularFile, std::string link = "") {
+  TarMember member;
+  member.name = std::move(name);
+  member.content = "planted\r\n";
+  member.type = type;
+  member.link = std::move(link);
+  return member;
+}
+
+TEST(BackupEndToEnd, ACraftedArchiveIsRefusedWithNothingWritten) {
+  ScratchDirectory scratch;
+  const TarMember table = Member("Qd1.Mas");
+  struct Case {
+    std::vector<TarMember> members;
+    std::string says;
+  } cases[] = {
+      {{table, Member("../x")}, "member \"../x\" of the archive names a path"},
+      {{table, Member("Qd2.Mas", kTarSymbolicLink, "/etc/passwd")},
+       "member \"Qd2.Mas\" of the archive is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    std::string archive;
+    for (const TarMember& member : c.members) archive += TarMemberBytes(member);
+    WriteFile(scratch.path() + "/crafted.tar", archive + TarEnd());
+    const std::string shop = scratch.path() + "/shop";
+    CommandResult refused =
+        RunBackup("--restore " + ShellQuoted(scratch.path() + "/crafted.tar") + " " + ShellQuoted(shop));
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_TRUE(Contains(refused.output, c.says)) << refused.output;
+    EXPECT_FALSE(fs::exists(shop)) << c.says;
+    EXPECT_FALSE(fs::exists(scratch.path() + "/x")) << c.says;
+  }
+}
+
+TEST(BackupEndToEnd, ALinkPlantedInTheDirectoryStopsTheRestoreBeforeItWrites) {
+  ScratchInstallation shop;
+  const std::string archive = shop.path() + "/../nightly.tar";
+  ASSERT_EQ(RunBackup(ShellQuoted(shop.path()) + " " + ShellQuoted(archive)).status, 0);
+  ScratchDirectory scratch;
+  WriteFile(scratch.path() + "/outside", "kept");
+  fs::create_symlink(scratch.path() + "/outside", scratch.path() + "/QdB1.MAS");
+  CommandResult refused = RunBackup("--restore " + ShellQuoted(archive) + " " + ShellQuoted(scratch.path()));
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  EXPECT_TRUE(Contains(refused.output, "QdB1.MAS in the directory is not a regular file")) << refused.output;
+  EXPECT_EQ(ReadFile(scratch.path() + "/outside"), "kept");
+  EXPECT_FALSE(fs::exists(scratch.path() + "/Qd1.Mas"));
+}
+
+TEST(BackupEndToEnd, WrongCallsShowHowToCallIt) {
+  for (const char* arguments : {"", "shop", "a b c", "--restore a.tar", "--wait x shop a.tar", "--wait 1 shop",
+                                "--frobnicate shop a.tar", "--restore a.tar b c"}) {
+    CommandResult result = RunBackup(arguments);
+    EXPECT_EQ(result.status, 2) << arguments;
+    EXPECT_TRUE(Contains(result.output, "usage: qor-backup")) << arguments << ": " << result.output;
+  }
+}
+
+}  // namespace
+}  // namespace qor::e2e

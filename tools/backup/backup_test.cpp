@@ -1,0 +1,202 @@
+#include "tools/backup/backup.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <future>
+#include <map>
+
+#include "filetable/file_table.h"
+#include "network/memory_reader_locks.h"
+
+namespace qor {
+namespace {
+
+using namespace std::chrono_literals;
+
+// An installation in memory: the default table on drive C, a few files
+// with bytes of their own, a journal of station 2.
+class BackupTest : public ::testing::Test {
+ protected:
+  BackupTest() {
+    installation = {
+        {"Qd1.Mas", FormatFileTable(DefaultFileTable('C'))},
+        {"Qd2.Mas", std::string(64, 'S') + std::string(64, 's')},
+        {"Qd3.Mas", "10\r\n"},
+        {"QdB1.MAS", "\"7\",\"ACME\"\r\n"},
+        {"QdP3.Trn", std::string(128, '1') + std::string(128, '2') + std::string(128, '3')},
+        {"QdP1.Mas", std::string(338 * 2 + 5, 'p')},
+        {"QdO1.Trn", "\"ABC John Smith      \",12\r\n"},
+        {"QJOURNAL.2", "QORJ..."},
+    };
+    for (const auto& [name, bytes] : installation) files.Bytes(name) = bytes;
+  }
+  Backup BackUp(LockWait wait = {}) { return BackUpInstallation(files, locks, wait, 1766400000); }
+
+  std::map<std::string, std::string> installation;
+  platform::MemoryFileSystem files;
+  platform::LockTable table;
+  MemoryReaderLocks locks{table, 'C'};
+  platform::MemoryRecordLocks other_station{table};
+};
+
+TEST_F(BackupTest, EveryFileComesBackByteForByteInAnotherDirectory) {
+  const Backup backup = BackUp();
+  EXPECT_EQ(backup.members, (std::vector<std::string>{"Qd1.Mas", "Qd2.Mas", "Qd3.Mas", "QdB1.MAS", "QdP1.Mas",
+                                                      "QdO1.Trn", "QdP3.Trn", "QJOURNAL.2"}))
+      << "the start-up files, the table's files in row order, the journals last";
+  EXPECT_TRUE(backup.left_out.empty());
+  EXPECT_TRUE(locks.Held().empty());
+
+  platform::MemoryFileSystem elsewhere;
+  EXPECT_EQ(RestoreInstallation(elsewhere, RestorableMembers(backup.archive)), 8);
+  for (const auto& [name, bytes] : installation) EXPECT_EQ(elsewhere.ReadText(name), bytes) << name;
+}
+
+// A sales record another station holds: the backup waits for it and has
+// it as that station wrote it; past the limit it reports the record and
+// makes no archive.
+TEST_F(BackupTest, WaitsForARecordAnotherStationHoldsAndReadsItAsWritten) {
+  other_station.Log("CQDP3    TRN0200");
+  ASSERT_TRUE(other_station.LockAll(false));
+  std::promise<std::string> told;
+  auto backup = std::async(std::launch::async, [&] {
+    return BackUp({10s, [&](const std::string& what) { told.set_value(what); }});
+  });
+  auto waiting = told.get_future();
+  ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(waiting.get(), "record 2 of C:QdP3.Trn");
+  files.Bytes("QdP3.Trn").replace(128, 128, std::string(128, 'N'));
+  other_station.ClearAll();
+
+  platform::MemoryFileSystem elsewhere;
+  RestoreInstallation(elsewhere, RestorableMembers(backup.get().archive));
+  EXPECT_EQ(elsewhere.ReadText("QdP3.Trn"), std::string(128, '1') + std::string(128, 'N') + std::string(128, '3'));
+}
+
+TEST_F(BackupTest, ALockHeldPastTheLimitIsReportedAndNoArchiveMade) {
+  for (const char* lock : {"CQDP3    TRN0300", "CQD2     MAS0100"}) {
+    other_station.ClearAll();
+    other_station.Log(lock);
+    ASSERT_TRUE(other_station.LockAll(false));
+    EXPECT_THROW(BackUp({10ms, {}}), LockStillHeld) << lock;
+    EXPECT_TRUE(locks.Held().empty()) << lock;
+  }
+}
+
+// A save that ends while the backup runs removes its journal between the
+// backup seeing it and reading it.
+class JournalGoesAway : public platform::MemoryFileSystem {
+ public:
+  std::string ReadText(std::string_view name) override {
+    if (platform::ParseDosName(name, 'C').Key() == "C:QJOURNAL.2") Remove(name);
+    return MemoryFileSystem::ReadText(name);
+  }
+};
+
+TEST(BackUpInstallation, AFileThatGoesAwayWhileItIsReadIsLeftOut) {
+  JournalGoesAway files;
+  files.Bytes("Qd1.Mas") = FormatFileTable(DefaultFileTable('C'));
+  files.Bytes("QJOURNAL.2") = "QORJ...";
+  platform::LockTable table;
+  MemoryReaderLocks locks(table, 'C');
+  EXPECT_EQ(BackUpInstallation(files, locks, {}, 0).members, std::vector<std::string>{"Qd1.Mas"});
+}
+
+TEST_F(BackupTest, WithoutAFileTableThereIsNothingToBackUp) {
+  files.Remove("Qd1.Mas");
+  EXPECT_THROW(BackUp(), platform::Error);
+}
+
+TEST(PlanBackup, ReadsEachFileAsTheProgramsGuardItAndNamesWhatIsElsewhere) {
+  FileTable table = DefaultFileTable('C');
+  table.fields[8][1] = "F";  // A/R open items on drive F, its index still on C
+  const BackupPlan plan = PlanBackup(table, 'C');
+  std::map<std::string, BackupFile> by_name;
+  for (const BackupFile& file : plan.files) by_name[file.name] = file;
+  struct Case {
+    const char* name;
+    LockScope reading;
+    int record_length;
+  } cases[] = {
+      {"Qd1.Mas", LockScope::kNone, 0},           {"Qd2.Mas", LockScope::kWholeFile, 0},
+      {"Qd3.Mas", LockScope::kNone, 0},           {"Qd4.Mas", LockScope::kWholeFile, 0},
+      {"QdB1.MAS", LockScope::kWholeFile, 0},  {"Qd5.Mas", LockScope::kNone, 0},
+      {"C:QdO1.Trn", LockScope::kWholeFile, 128}, {"C:QdP3.Trn", LockScope::kEachRecord, 128},
+      {"C:QdP4.Trn", LockScope::kEachRecord, 128}, {"C:QdP1.Mas", LockScope::kUnlocked, 338},
+      {"C:QdP0.Trn", LockScope::kUnlocked, 48},     {"C:QdP11.Trn", LockScope::kUnlocked, 128},
+      {"C:QdC2.Mas", LockScope::kUnlocked, 256},    {"C:QdC2.IDX", LockScope::kUnlocked, 512},
+      {"C:QdA1.IDX", LockScope::kUnlocked, 512},    {"QJOURNAL.20", LockScope::kNone, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(by_name.count(c.name), 1u) << c.name;
+    EXPECT_EQ(by_name[c.name].reading, c.reading) << c.name;
+    if (c.record_length > 0) {
+      EXPECT_EQ(by_name[c.name].record_length, c.record_length) << c.name;
+    }
+  }
+  EXPECT_EQ(by_name.count("F:QdA1.Trn"), 0u);
+  EXPECT_EQ(plan.left_out,
+            std::vector<std::string>{"row 8 (A/R Open Items): F:QdA1.Trn is on drive F, not in this directory"});
+  EXPECT_EQ(plan.files.back().name, "QJOURNAL.20");
+}
+
+std::string ArchiveOf(const std::vector<TarMember>& members) {
+  std::string archive;
+  for (const TarMember& member : members) archive += TarMemberBytes(member);
+  return archive + TarEnd();
+}
+
+TarMember Member(std::string name, char type = kTarRegularFile, std::string link = "") {
+  TarMember member;
+  member.name = std::move(name);
+  member.content = "bytes";
+  member.type = type;
+  member.link = std::move(link);
+  return member;
+}
+
+TEST(RestorableMembers, RefusesAnyMemberThatIsNotAFileOfTheDirectory) {
+  const TarMember table = Member("Qd1.Mas");
+  struct Case {
+    std::vector<TarMember> members;
+    const char* says;
+  } cases[] = {
+      {{table, Member("../x")}, "member \"../x\" of the archive names a path"},
+      {{table, Member("/etc/passwd")}, "names a path"},
+      {{table, Member("sub/Qd2.Mas")}, "names a path"},
+      {{table, Member("..")}, "\"..\" of the archive"},
+      {{table, Member("Qd2.Mas", kTarSymbolicLink, "/etc/passwd")},
+       "is not a regular file (a link to \"/etc/passwd\")"},
+      {{table, Member("Qd2.Mas", '1', "Qd1.Mas")}, "is not a regular file"},
+      {{table, Member("PRINT", '5')}, "is not a regular file"},
+      {{table, Member("F:Qd2.Mas")}, "names a drive"},
+      {{table, Member(".bashrc")}, "is not a file of an installation"},
+      {{table, Member("Qd\x1b" "2.Mas")}, "\"Qd\\x1b2.Mas\""},
+      {{table, Member("QD1.MAS")}, "is in it twice"},
+      {{Member("Qd2.Mas")}, "holds no Qd1.Mas"},
+  };
+  for (const Case& c : cases) {
+    const std::string archive = ArchiveOf(c.members);
+    try {
+      RestorableMembers(archive);
+      ADD_FAILURE() << c.says << ": accepted";
+    } catch (const platform::Error& refused) {
+      EXPECT_NE(std::string(refused.what()).find(c.says), std::string::npos) << refused.what();
+      EXPECT_NE(std::string(refused.what()).find("nothing was restored"), std::string::npos) << refused.what();
+    }
+  }
+}
+
+TEST(RestoreInstallation, RemovesAJournalTheArchiveDoesNotHold) {
+  platform::MemoryFileSystem files;
+  files.Bytes("QJOURNAL.3") = "a save of other data";
+  files.Bytes("QJOURNAL.4") = "old";
+  RestoreInstallation(files, {Member("Qd1.Mas"), Member("QJOURNAL.4")});
+  EXPECT_FALSE(files.Exists("QJOURNAL.3"));
+  EXPECT_EQ(files.ReadText("QJOURNAL.4"), "bytes");
+  EXPECT_EQ(files.ReadText("Qd1.Mas"), "bytes");
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,431 @@
+#include "tools/check/check.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "base/record.h"
+#include "base/sequential.h"
+#include "base/text.h"
+#include "filetable/file_table.h"
+#include "network/locked_reading.h"
+#include "network/record_journal.h"
+#include "records/category_key.h"
+#include "records/category_sales.h"
+#include "records/company.h"
+#include "records/departments.h"
+#include "records/operators.h"
+#include "records/password_levels.h"
+#include "records/price_changes.h"
+#include "records/price_list.h"
+#include "records/stations.h"
+#include "screen/keys.h"
+
+namespace qor::check {
+
+namespace {
+
+using platform::QuoteForDisplay;
+
+constexpr int kFileTableFields = kFileTableRows * 7;
+constexpr int kRecordLimitColumn = 3;
+// Records 1 to 100: one per category of the ten departments.
+constexpr long kCategoryRecords = 10L * kDepartments;
+// Record 1 and one record for each of at most 20 stations.
+constexpr long kStationRecordLimit = 1 + kHighestNetworkStation;
+constexpr int kLongestPassword = 8;
+
+bool IsDigits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The file layer's refusal without its "File NAME on drive D: " head,
+// which the report's own file column already says.
+std::string Reason(const platform::Error& error) {
+  const std::string message = error.what();
+  const std::string head = " on drive ";
+  const std::size_t at = message.find(head);
+  if (message.rfind("File ", 0) == 0 && at != std::string::npos && message.size() > at + head.size() + 3)
+    return message.substr(at + head.size() + 3);
+  return message;
+}
+
+std::string Item(const char* what, long number) { return std::string(what) + " " + std::to_string(number); }
+
+class Checker {
+ public:
+  Checker(platform::FileSystem& files, platform::ReaderLocks& locks, const Options& options)
+      : files_(files), locks_(locks), options_(options) {}
+
+  Report Run() {
+    const std::optional<FileTable> table = CheckFileTable();
+    CheckStations();
+    CheckKeyTables();
+    CheckPasswordLevels();
+    CheckCompany();
+    if (table) CheckDataFiles(*table);
+    CheckStationJournals();
+    return std::move(report_);
+  }
+
+ private:
+  // ---- the report
+
+  void Begin(const std::string& file) { report_.files.push_back({file, CheckedFile::State::kWhole}); }
+  void Mark(CheckedFile::State state) { report_.files.back().state = state; }
+  void Damage(std::optional<long> record, std::string item, std::string what) {
+    report_.findings.push_back(
+        {Finding::Kind::kDamage, report_.files.back().file, record, std::move(item), std::move(what)});
+    Mark(CheckedFile::State::kDamaged);
+  }
+  void Damage(std::string what) { Damage(std::nullopt, "", std::move(what)); }
+  void LockedOut() {
+    report_.findings.push_back(
+        {Finding::Kind::kLocked, report_.files.back().file, std::nullopt, "",
+         "another station held its lock for " + std::to_string(options_.patience_ms / 1000) + " s; not checked"});
+    // Damage found before the lock stopped the reading still counts.
+    if (report_.files.back().state == CheckedFile::State::kWhole) Mark(CheckedFile::State::kLocked);
+  }
+  // A record a station kept writing while it was read again and again:
+  // not checked, as a locked file is not.
+  void KeptChanging(const RecordKeptChanging& changing) {
+    report_.findings.push_back({Finding::Kind::kLocked, report_.files.back().file, changing.record(), "",
+                                "kept changing while it was read again and again; not checked"});
+    if (report_.files.back().state == CheckedFile::State::kWhole) Mark(CheckedFile::State::kLocked);
+  }
+  LockWait Wait() const { return {std::chrono::milliseconds(options_.patience_ms), options_.waiting}; }
+  void RecordDamage(long record, const DamagedRecord& damaged) {
+    const DamagedRecord::Place& place = damaged.Where();
+    if (place.item == 0) return Damage(record, "", damaged.what());
+    Damage(record, Item("item", place.item), place.why + " at byte " + std::to_string(place.byte));
+  }
+
+  // ---- what every file goes through first
+
+  // The file's size when it is there and a regular file; otherwise the
+  // finding is made and nullopt returned. `absent_is_damage` false: a file
+  // the installation need not have.
+  std::optional<std::uint64_t> Present(const std::string& name, bool absent_is_damage = true) {
+    bool exists = false;
+    try {
+      exists = files_.Exists(name);
+      if (!exists) files_.HostPath(name);  // an unmapped drive says so
+    } catch (const platform::Error& unusable) {
+      Damage(Reason(unusable));
+      return std::nullopt;
+    }
+    if (!exists) {
+      if (absent_is_damage)
+        Damage("missing");
+      else
+        Mark(CheckedFile::State::kAbsent);
+      return std::nullopt;
+    }
+    std::optional<std::uint64_t> size = files_.Size(name);
+    if (!size) {
+      try {
+        files_.OpenRandom(name, 1, platform::Access::kRead);  // says what is there instead
+        Damage("is not a regular file");
+      } catch (const platform::Error& refused) {
+        Damage(Reason(refused));
+      }
+    }
+    return size;
+  }
+
+  std::optional<std::string> Text(const std::string& name, LockScope scope) {
+    const std::optional<std::uint64_t> size = Present(name);
+    if (!size) return std::nullopt;
+    if (*size == 0) {
+      Damage("empty");
+      return std::nullopt;
+    }
+    try {
+      return ReadTextUnderLocks(files_, locks_, name, scope, Wait());
+    } catch (const LockStillHeld&) {
+      LockedOut();
+      return std::nullopt;
+    } catch (const platform::Error& unreadable) {
+      Damage(Reason(unreadable));
+      return std::nullopt;
+    }
+  }
+
+  // Checks the size against the record length and limit, then hands
+  // records 1 to `decoded` (as far as the file has them) to `decode`.
+  // A limit of 0 is none.
+  void Records(const std::string& name, int length, long limit, const std::string& limit_source, long decoded,
+               LockScope scope, const std::function<void(long, const std::string&)>& decode,
+               bool absent_is_damage = true) {
+    const std::optional<std::uint64_t> size = Present(name, absent_is_damage);
+    if (!size) return;
+    const auto whole = static_cast<long>(*size / static_cast<std::uint64_t>(length));
+    const auto rest = static_cast<long>(*size % static_cast<std::uint64_t>(length));
+    const long records = whole + (rest > 0 ? 1 : 0);
+    if (rest > 0)
+      Damage(records, "", "cut: it holds " + std::to_string(rest) + " of " + std::to_string(length) + " bytes");
+    if (limit > 0 && records > limit)
+      Damage("holds " + std::to_string(records) + " records, more than its record limit of " + std::to_string(limit) +
+             limit_source);
+    if (decoded <= 0 || records == 0) return;
+    try {
+      ReadRecordsUnderLocks(files_, locks_, name, length, std::min(decoded, records), scope, Wait(), decode);
+    } catch (const LockStillHeld&) {
+      LockedOut();
+    } catch (const RecordKeptChanging& changing) {
+      KeptChanging(changing);
+    } catch (const platform::Error& unreadable) {
+      Damage(Reason(unreadable));
+    }
+  }
+
+  template <class Decode>
+  std::function<void(long, const std::string&)> Decoding(Decode decode) {
+    return [this, decode](long record, const std::string& bytes) {
+      try {
+        decode(record, bytes);
+      } catch (const DamagedRecord& damaged) {
+        RecordDamage(record, damaged);
+      }
+    };
+  }
+
+  // ---- the start-up files
+
+  std::optional<FileTable> CheckFileTable() {
+    Begin(kFileTableName);
+    // Replaced whole by a rename, and read by the programs without a lock.
+    const std::optional<std::string> content = Text(kFileTableName, LockScope::kNone);
+    if (!content) return std::nullopt;
+    SequentialReader reader(*content, kFileTableName);
+    int fields = 0;
+    for (; fields < kFileTableFields && reader.Next(); ++fields) {
+      if (!reader.LastItemWasWhole())
+        Damage(std::nullopt, Item("row", fields / 7 + 1),
+               "field " + std::to_string(fields % 7) + " is not a whole quoted text");
+    }
+    if (fields < kFileTableFields)
+      Damage("ends after " + std::to_string(fields) + " of its " + std::to_string(kFileTableFields) +
+             " fields; the programs read the rest as empty");
+    if (reader.Next()) Damage("holds more than its " + std::to_string(kFileTableFields) + " fields");
+
+    FileTable table = ParseFileTable(*content, true);
+    for (int row = 1; row <= kFileTableRows; ++row) {
+      try {
+        FileParameters(table, row);
+      } catch (const platform::Error& bad) {
+        Damage(std::nullopt, Item("row", row), bad.what());
+      }
+      const std::string& limit = table.fields[row][kRecordLimitColumn];
+      if (!limit.empty() && !IsDigits(limit))
+        Damage(std::nullopt, Item("row", row),
+               "the record limit \"" + QuoteForDisplay(limit) + "\" is not a whole number");
+    }
+    return table;
+  }
+
+  void CheckStations() {
+    Begin(kStationFileName);
+    Records(kStationFileName, kStationRecordLength, kStationRecordLimit,
+            " (one for the stations' count and one for each of at most 20 stations)", kStationRecordLimit,
+            LockScope::kWholeFile, Decoding([this](long record, const std::string& bytes) {
+              if (record == 1) return CheckStationCount(DecodeStationCount(bytes));
+              const int station = static_cast<int>(record - 1);
+              const StationDevicesRecord devices = DecodeStationDevices(bytes, station);
+              for (int port = 1; port <= kStationPorts; ++port) {
+                const std::string code = Trimmed(devices.item[port - 1]);
+                if (!code.empty() && !IsDigits(code))
+                  Damage(record, Item("item", port),
+                         "the device code \"" + QuoteForDisplay(code) + "\" of station " + std::to_string(station) +
+                             " is not a number");
+              }
+            }));
+    if (report_.files.back().state == CheckedFile::State::kWhole && files_.Size(kStationFileName) == 0u)
+      Damage("empty");
+  }
+
+  void CheckStationCount(const StationCountRecord& count) {
+    const std::string stations = Trimmed(count.stations);
+    if (!IsDigits(stations) || stations.size() > 2 || std::stoi(stations) < 1 ||
+        std::stoi(stations) > kHighestNetworkStation)
+      Damage(1, "item 1", "the number of stations \"" + QuoteForDisplay(count.stations) + "\" is not 1 to 20");
+    // Passwords are never quoted.
+    if (count.manager_password.size() > kLongestPassword)
+      Damage(1, "item 2", "the manager password is longer than 8 characters");
+    if (count.comptroller_password.size() > kLongestPassword)
+      Damage(1, "item 3", "the comptroller password is longer than 8 characters");
+  }
+
+  void CheckKeyTables() {
+    Begin(kKeyTablesFileName);
+    const std::optional<std::string> content = Text(kKeyTablesFileName, LockScope::kNone);
+    if (!content) return;
+    try {
+      ParseKeyTables(*content, kKeyTablesFileName);
+    } catch (const platform::Error& bad) {
+      std::string what = bad.what();
+      const std::string head = std::string(kKeyTablesFileName) + ": ";
+      if (what.rfind(head, 0) == 0) what.erase(0, head.size());
+      Damage(what);
+    }
+  }
+
+  void CheckPasswordLevels() {
+    Begin(kPasswordLevelFileName);
+    Records(kPasswordLevelFileName, kPasswordLevelRecordLength, 0, "", 1, LockScope::kWholeFile,
+            [this](long, const std::string& bytes) {
+              const PasswordLevels levels = DecodePasswordLevels(bytes);
+              for (int menu = 1; menu <= kMenus; ++menu)
+                for (int entry = 1; entry <= kEntriesPerMenu; ++entry) {
+                  const int level = levels.Of(menu, entry);
+                  if (level < 0 || level > 3)
+                    Damage(1, "menu " + std::to_string(menu) + " entry " + std::to_string(entry),
+                           "the level " + std::to_string(level) + " is not 0 to 3");
+                }
+            });
+    if (report_.files.back().state == CheckedFile::State::kWhole && files_.Size(kPasswordLevelFileName) == 0u)
+      Damage("empty");
+  }
+
+  void CheckCompany() {
+    Begin(kCompanyFileName);
+    const std::optional<std::string> content = Text(kCompanyFileName, LockScope::kWholeFile);
+    if (!content) return;
+    SequentialReader reader(*content, kCompanyFileName);
+    int items = 0;
+    while (items <= kCompanyFieldCount && reader.Next()) ++items;
+    const CheckedCompanyFile read = ParseCheckedCompanyFile(*content);
+    for (int field : read.damage.fields)
+      if (field <= items)
+        Damage(std::nullopt, Item("field", field),
+               "not a whole quoted text: a quote that does not close, something after the closing quote, or a "
+               "control byte");
+    // The fields a file that ends early lacks, in one finding.
+    if (items < kCompanyFieldCount)
+      Damage(std::nullopt,
+             items + 1 == kCompanyFieldCount
+                 ? Item("field", kCompanyFieldCount)
+                 : "fields " + std::to_string(items + 1) + " to " + std::to_string(kCompanyFieldCount),
+             "missing: the file ends after field " + std::to_string(items));
+    if (read.damage.extra_items > 0)
+      Damage("holds " + std::to_string(read.damage.extra_items) + " items after its " +
+             std::to_string(kCompanyFieldCount) + " fields; a save drops them");
+  }
+
+  // ---- the data files of the table
+
+  void CheckDataFiles(const FileTable& table) {
+    for (int row = 1; row <= kFileTableRows; ++row) {
+      FileNames names;
+      try {
+        names = FileParameters(table, row);
+      } catch (const platform::Error&) {
+        continue;  // reported with the table
+      }
+      if (names.record_length <= 0) continue;
+      const std::string& limit_text = table.fields[row][kRecordLimitColumn];
+      const long limit = IsDigits(limit_text) && limit_text.size() < 10 ? std::stol(limit_text) : 0;
+      const std::string source = " (row " + std::to_string(row) + " of " + kFileTableName + ")";
+      Begin(names.data);
+      CheckDataFile(row, names, limit, source);
+      if (row == file_row::kPriceList) {
+        Begin(PriceChangeFileName(table));
+        Records(PriceChangeFileName(table), kPriceChangeRecordLength, 0, "", kCategoryRecords, LockScope::kUnlocked,
+                Decoding([this](long record, const std::string& bytes) {
+                  DecodePriceChangeRecord(bytes, report_.files.back().file, record);
+                }));
+      }
+    }
+  }
+
+  void CheckDataFile(int row, const FileNames& names, long limit, const std::string& source) {
+    const std::string& name = names.data;
+    const int length = names.record_length;
+    switch (row) {
+      case file_row::kOperators:
+        return CheckOperators(name);
+      case file_row::kPriceList:
+        return Records(
+            name, length, limit, source, kCategoryRecords, LockScope::kUnlocked,
+            Decoding([name](long record, const std::string& bytes) { DecodePriceRecord(bytes, name, record); }));
+      case file_row::kDepartments:
+        return Records(name, length, limit, source, kMasterSequenceRecord, LockScope::kUnlocked,
+                       Decoding([name](long record, const std::string& bytes) {
+                         // Records 11 to 19 are not used.
+                         if (record <= kDepartments || record == kMasterSequenceRecord)
+                           DecodeDepartmentRecord(bytes, name, record);
+                       }));
+      case file_row::kCashSales:
+      case file_row::kAccrualSales:
+        return Records(
+            name, length, limit, source, kCategoryRecords, LockScope::kEachRecord,
+            Decoding([name](long record, const std::string& bytes) { DecodeCategorySales(bytes, name, record); }));
+      default:
+        // A file of the point-of-sale programs: its records' items are
+        // theirs, so only its size is checked; it need not be there.
+        return Records(name, length, limit, source, 0, LockScope::kEachRecord, {}, false);
+    }
+  }
+
+  void CheckOperators(const std::string& name) {
+    const std::optional<std::string> content = Text(name, LockScope::kWholeFile);
+    if (!content) return;
+    for (int line : ParseOperatorFile(*content).unread_lines)
+      Damage(std::nullopt, Item("line", line),
+             "not one quoted text and a number from 0 to 999; the slot reads as empty");
+  }
+
+  // ---- the station journals of saves cut short
+
+  // A whole journal is a save its station completes at its next start; a
+  // damaged one is never applied and blocks that station's saves of
+  // several records until it is removed. Each is rewritten whole by
+  // rename, so it is read as it is.
+  void CheckStationJournals() {
+    for (int station = 1; station <= kHighestNetworkStation; ++station) {
+      const std::string name = StationJournalName(station);
+      if (!files_.Exists(name)) continue;
+      Begin(name);
+      const std::optional<std::string> content = Text(name, LockScope::kNone);
+      if (!content) continue;
+      try {
+        DecodeJournal(*content, name);
+      } catch (const platform::Error& damaged) {
+        std::string why = damaged.what();
+        const std::string head = "Journal " + name + " is damaged: ";
+        if (why.rfind(head, 0) == 0) why.erase(0, head.size());
+        Damage(why + "; it blocks the saves of several records on station " + std::to_string(station) +
+               " and is never applied: remove it by hand (the records it names are as the interrupted save left "
+               "them)");
+      }
+    }
+  }
+
+  platform::FileSystem& files_;
+  platform::ReaderLocks& locks_;
+  const Options& options_;
+  Report report_;
+};
+
+}  // namespace
+
+bool Report::Damaged() const {
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const Finding& f) { return f.kind == Finding::Kind::kDamage; });
+}
+
+bool Report::Locked() const {
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const Finding& f) { return f.kind == Finding::Kind::kLocked; });
+}
+
+Report CheckInstallation(platform::FileSystem& files, platform::ReaderLocks& locks, const Options& options) {
+  return Checker(files, locks, options).Run();
+}
+
+int ExitStatus(const Report& report) {
+  if (report.Damaged()) return 1;
+  if (report.Locked()) return 3;
+  return 0;
+}
+
+}  // namespace qor::check

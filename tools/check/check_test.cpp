@@ -1,0 +1,308 @@
+#include "tools/check/check.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "network/record_journal.h"
+#include "platform/record_locks.h"
+#include "tools/check/report.h"
+#include "tools/setup/demo_shop.h"
+
+namespace qor::check {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Content(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void Put(const fs::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+// A demo installation, as qor-setup --demo makes it, in a directory of its
+// own that is the current drive while the test runs.
+class DemoShop : public ::testing::Test {
+ public:
+  void SetUp() override {
+    fs::create_directories(root_);
+    fs::current_path(root_);
+    WriteInstallation(files_, DemoInstallation());
+  }
+  void TearDown() override {
+    fs::current_path(home_);
+    fs::remove_all(root_);
+  }
+
+  Report Check() { return CheckInstallation(files_, locks_, {.patience_ms = 0, .waiting = {}}); }
+  // The finding lines, without the summary.
+  std::vector<std::string> Lines() {
+    std::vector<std::string> lines = TextReport(Check());
+    lines.pop_back();
+    return lines;
+  }
+  fs::path At(const char* name) { return root_ / name; }
+
+  fs::path home_ = fs::current_path();
+  fs::path root_ = fs::temp_directory_path() / ("qor-check-" + std::to_string(getpid()));
+  platform::DiskFileSystem files_{'C', {}};
+  platform::DiskReaderLocks locks_{files_};
+};
+
+TEST_F(DemoShop, AFreshDemoInstallationIsWhole) {
+  const Report report = Check();
+  EXPECT_EQ(ExitStatus(report), 0);
+  EXPECT_TRUE(report.findings.empty()) << FindingLine(report.findings.front());
+  EXPECT_EQ(TextReport(report).back(),
+            "11 files checked: all whole; 15 files of the point-of-sale programs are not there");
+}
+
+TEST_F(DemoShop, NamesEachKindOfDamageByFileRecordAndItem) {
+  struct Case {
+    const char* what;
+    std::function<std::vector<std::string>(DemoShop&)> damage;  // gives the lines expected
+  } cases[] = {
+      {"a digit above 9 in a number item",
+       [](DemoShop& shop) {
+         std::string sales = Content(shop.At("QdP3.Trn"));
+         const std::size_t record3 = 2 * 128;
+         EXPECT_GE(sales[record3], 2) << "item 1 of record 3 has digits";
+         sales[record3 + 2] = '\xAB';
+         Put(shop.At("QdP3.Trn"), sales);
+         return std::vector<std::string>{"C:QdP3.Trn: record 3: item 1: a number has a digit above 9 at byte 1"};
+       }},
+      {"a text running past the record",
+       [](DemoShop& shop) {
+         std::string departments = Content(shop.At("QdP11.Trn"));
+         departments[128 + 0] = '\x7F';  // item 1 of record 2: more than the record holds after it
+         departments[128 + 1] = '\xFF';
+         Put(shop.At("QdP11.Trn"), departments);
+         return std::vector<std::string>{"C:QdP11.Trn: record 2: item 2: a text runs past the record at byte 129"};
+       }},
+      {"a record cut",
+       [](DemoShop& shop) {
+         const auto size = fs::file_size(shop.At("QdP1.Mas"));
+         fs::resize_file(shop.At("QdP1.Mas"), size - 100);
+         return std::vector<std::string>{"C:QdP1.Mas: record " + std::to_string(size / 338) +
+                                         ": cut: it holds 238 of 338 bytes"};
+       }},
+      {"a data file missing",
+       [](DemoShop& shop) {
+         fs::remove(shop.At("QdP11.Trn"));
+         return std::vector<std::string>{"C:QdP11.Trn: missing"};
+       }},
+      {"a start-up file missing",
+       [](DemoShop& shop) {
+         fs::remove(shop.At("Qd3.Mas"));
+         return std::vector<std::string>{"Qd3.Mas: missing"};
+       }},
+      {"a file longer than its record limit",
+       [](DemoShop& shop) {
+         fs::resize_file(shop.At("QdP11.Trn"), 51 * 128);
+         return std::vector<std::string>{
+             "C:QdP11.Trn: holds 51 records, more than its record limit of 50 (row 13 of Qd1.Mas)"};
+       }},
+      {"a start-up file empty",
+       [](DemoShop& shop) {
+         Put(shop.At("QdB1.MAS"), "");
+         return std::vector<std::string>{"QdB1.MAS: empty"};
+       }},
+      {"a directory in place of a file",
+       [](DemoShop& shop) {
+         fs::remove(shop.At("Qd4.Mas"));
+         fs::create_directory(shop.At("Qd4.Mas"));
+         return std::vector<std::string>{"Qd4.Mas: is a directory, not a regular file; it is not used"};
+       }},
+      {"a symbolic link in place of a file",
+       [](DemoShop& shop) {
+         fs::remove(shop.At("QdP4.Trn"));
+         fs::create_symlink("QdP3.Trn", shop.At("QdP4.Trn"));
+         return std::vector<std::string>{"C:QdP4.Trn: is a symbolic link, not a regular file; it is not used"};
+       }},
+      {"a key table without ESC",
+       [](DemoShop& shop) {
+         std::string keys = Content(shop.At("Qd3.Mas"));
+         keys.replace(keys.find("\"ESC\""), 5, "\"EXC\"");
+         Put(shop.At("Qd3.Mas"), keys);
+         return std::vector<std::string>{"Qd3.Mas: table 1 has no ESC key, and the programs cannot be left without it"};
+       }},
+      {"a level a menu cannot have, and a station count that is no number",
+       [](DemoShop& shop) {
+         std::string levels = Content(shop.At("Qd4.Mas"));
+         levels[20 + 2] = 7;  // menu 2, entry 2
+         Put(shop.At("Qd4.Mas"), levels);
+         std::string stations = Content(shop.At("Qd2.Mas"));
+         stations[1] = 'X';  // "3" -> "X"
+         Put(shop.At("Qd2.Mas"), stations);
+         return std::vector<std::string>{"Qd2.Mas: record 1: item 1: the number of stations \"X\" is not 1 to 20",
+                                         "Qd4.Mas: record 1: menu 2 entry 2: the level 7 is not 0 to 3"};
+       }},
+      {"a file table row with a name no file can have, and a company file cut short",
+       [](DemoShop& shop) {
+         std::string table = Content(shop.At("Qd1.Mas"));
+         table.replace(table.find("\"QdP4.Trn\""), 10, "\"Qd/P4.Trn\"");
+         Put(shop.At("Qd1.Mas"), table);
+         std::string company = Content(shop.At("QdB1.MAS"));
+         Put(shop.At("QdB1.MAS"), company.substr(0, company.find(",\"") + 1));  // field 1 and a comma
+         return std::vector<std::string>{
+             "Qd1.Mas: row 20: Bad file name \"C:Qd/P4.Trn\": a path is not allowed, only a name; the name comes "
+             "from row 20 of Qd1.Mas",
+             "QdB1.MAS: fields 2 to 21: missing: the file ends after field 1"};
+       }},
+      {"an operator line that is not a slot",
+       [](DemoShop& shop) {
+         std::string operators = Content(shop.At("QdO1.Trn"));
+         const std::size_t line2 = operators.find('\n') + 1;
+         operators.replace(line2, operators.find('\n', line2) - line2, "junk\r");
+         Put(shop.At("QdO1.Trn"), operators);
+         return std::vector<std::string>{
+             "C:QdO1.Trn: line 2: not one quoted text and a number from 0 to 999; the slot reads as empty"};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    const std::vector<std::string> expected = c.damage(*this);
+    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(ExitStatus(Check()), 1);
+  }
+}
+
+// A disk on which record 2 of one file reads torn, as a read that meets a
+// station's write half-way would, a number of times before it reads whole.
+class TearingDisk : public platform::DiskFileSystem {
+ public:
+  TearingDisk(std::string file, int torn) : DiskFileSystem('C', {}), file_(std::move(file)), torn_(torn) {}
+  std::unique_ptr<platform::RandomFile> OpenRandom(std::string_view name, int length,
+                                                   platform::Access access) override {
+    auto opened = DiskFileSystem::OpenRandom(name, length, access);
+    if (name != file_) return opened;
+    return std::make_unique<File>(std::move(opened), torn_);
+  }
+
+ private:
+  class File : public platform::RandomFile {
+   public:
+    File(std::unique_ptr<platform::RandomFile> file, int& torn)
+        : RandomFile(file->Name(), file->RecordLength()), file_(std::move(file)), torn_(torn) {}
+    std::string Read(long record) override {
+      std::string bytes = file_->Read(record);
+      // Garbage, and different garbage each time.
+      if (record == 2 && torn_ > 0) bytes.assign(bytes.size(), static_cast<char>(0x80 | --torn_));
+      return bytes;
+    }
+    void Write(long record, std::string_view bytes) override { file_->Write(record, bytes); }
+    void Flush() override {}
+    long RecordCount() override { return file_->RecordCount(); }
+
+   private:
+    std::unique_ptr<platform::RandomFile> file_;
+    int& torn_;
+  };
+  std::string file_;
+  int torn_;
+};
+
+// The departments and prices are written whole records at a time without
+// a lock: a record caught half-written is read again, not taken for damage.
+TEST_F(DemoShop, ARecordCaughtHalfWrittenIsReadAgainNotReportedAsDamage) {
+  for (const char* file : {"C:QdP11.Trn", "C:QdP1.Mas"}) {
+    SCOPED_TRACE(file);
+    TearingDisk caught_once(file, 1);
+    platform::DiskReaderLocks locks(caught_once);
+    const Report report = CheckInstallation(caught_once, locks, {.patience_ms = 0, .waiting = {}});
+    EXPECT_TRUE(report.findings.empty()) << FindingLine(report.findings.front());
+    EXPECT_EQ(ExitStatus(report), 0);
+
+    TearingDisk always_writing(file, 1000);
+    platform::DiskReaderLocks more_locks(always_writing);
+    const Report busy = CheckInstallation(always_writing, more_locks, {.patience_ms = 0, .waiting = {}});
+    ASSERT_EQ(busy.findings.size(), 1u);
+    EXPECT_EQ(FindingLine(busy.findings.front()),
+              std::string(file) + ": record 2: kept changing while it was read again and again; not checked");
+    EXPECT_EQ(ExitStatus(busy), 3);
+  }
+}
+
+TEST_F(DemoShop, AFileAStationKeepsLockedIsNotCheckedAndSaysSo) {
+  platform::DiskRecordLocks station(files_);
+  station.Log("CQD2     MAS0100");  // the station devices job holds it while it runs
+  ASSERT_TRUE(station.LockAll(false));
+  const Report report = Check();
+  EXPECT_EQ(Lines(), std::vector<std::string>{"Qd2.Mas: another station held its lock for 0 s; not checked"});
+  EXPECT_EQ(ExitStatus(report), 3);
+  station.ClearAll();
+  EXPECT_EQ(ExitStatus(Check()), 0);
+}
+
+// A station's journal of a save cut short is completed by the next
+// program on that station; a damaged one blocks that station's saves.
+TEST_F(DemoShop, ADamagedStationJournalIsDamageAndSaysWhatToDo) {
+  RecordJournal unfinished;
+  unfinished.locks = {"CQDP1    MAS0B00"};
+  unfinished.records = {{"C:QdP1.Mas", 2, 3, "\x01\x02", "\x03\x04"}};
+  Put(At("QJOURNAL.2"), EncodeJournal(unfinished));
+  EXPECT_EQ(ExitStatus(Check()), 0) << "a whole journal is a save the station completes";
+  EXPECT_EQ(TextReport(Check()).back(),
+            "12 files checked: all whole; 15 files of the point-of-sale programs are not there");
+
+  std::string damaged = EncodeJournal(unfinished);
+  damaged.back() ^= 1;
+  Put(At("QJOURNAL.2"), damaged);
+  EXPECT_EQ(Lines(), std::vector<std::string>{
+                         "QJOURNAL.2: its checksum does not match; it blocks the saves of several records on "
+                         "station 2 and is never applied: remove it by hand (the records it names are as the "
+                         "interrupted save left them)"});
+  EXPECT_EQ(ExitStatus(Check()), 1);
+}
+
+TEST_F(DemoShop, ChangesNothingAndMakesNoLockFile) {
+  fs::remove(At(".QDP3.TRN.lck"));
+  std::map<std::string, std::string> before;
+  for (const auto& entry : fs::directory_iterator(root_)) before[entry.path().filename()] = Content(entry.path());
+  Check();
+  std::map<std::string, std::string> after;
+  for (const auto& entry : fs::directory_iterator(root_)) after[entry.path().filename()] = Content(entry.path());
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(DemoShop, TheJsonReportListsEveryFileAndFinding) {
+  fs::remove(At("QdP11.Trn"));
+  std::string sales = Content(At("QdP3.Trn"));
+  sales[2] = '\xAB';
+  Put(At("QdP3.Trn"), sales);
+  const std::string json = JsonReport(Check());
+  EXPECT_EQ(json.substr(0, json.find("  \"files\"")),
+            "{\n  \"format\": 1,\n  \"status\": \"damaged\",\n  \"exit_status\": 1,\n");
+  EXPECT_NE(json.find("    {\"file\": \"Qd1.Mas\", \"state\": \"whole\"},\n"), std::string::npos) << json;
+  EXPECT_NE(json.find("    {\"file\": \"C:QdC2.Mas\", \"state\": \"absent\"},\n"), std::string::npos) << json;
+  EXPECT_EQ(json.substr(json.find("  \"findings\"")),
+            "  \"findings\": [\n"
+            "    {\"kind\": \"damage\", \"file\": \"C:QdP11.Trn\", \"record\": null, \"item\": null, \"what\": "
+            "\"missing\"},\n"
+            "    {\"kind\": \"damage\", \"file\": \"C:QdP3.Trn\", \"record\": 1, \"item\": \"item 1\", "
+            "\"what\": \"a number has a digit above 9 at byte 1\"}\n"
+            "  ]\n"
+            "}\n");
+}
+
+TEST(JsonReport, EscapesControlBytesAndShowsThePcCharactersAsUtf8) {
+  Report report;
+  report.files.push_back({"QdB1.MAS", CheckedFile::State::kDamaged});
+  report.findings.push_back({Finding::Kind::kDamage, "QdB1.MAS", std::nullopt, "field 2", "\"A\\\x01\x82"});
+  const std::string json = JsonReport(report);
+  EXPECT_NE(json.find("\"what\": \"\\\"A\\\\\\u0001\xC3\xA9\"}"), std::string::npos) << json;
+}
+
+}  // namespace
+}  // namespace qor::check

@@ -1,0 +1,65 @@
+#include "tools/guide_shots/picture_files.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "platform/cp437.h"
+#include "platform/errors.h"
+#include "tools/print_preview/job_interpreter.h"
+#include "tools/print_preview/pdf_writer.h"
+#include "tools/screenshot/screen_image.h"
+#include "tools/screenshot/screen_text.h"
+
+namespace qor::guide {
+
+namespace {
+
+// A letter page of 816 x 1056 pixels: small, and the condensed print of
+// the wide reports still readable.
+constexpr double kPrintoutDotsPerInch = 96;
+
+// The first page of the job, the one the picture shows: up to its first
+// form feed.
+std::string FirstPageText(const std::string& job) {
+  std::string text;
+  for (std::size_t i = 0; i < job.size() && job[i] != '\f'; ++i) {
+    const auto byte = static_cast<unsigned char>(job[i]);
+    if (byte == '\r' && i + 1 < job.size() && job[i + 1] == '\n') continue;
+    if (byte == '\n') {
+      text += '\n';
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      text += escaped;
+    } else {
+      text += platform::Cp437ToUtf8(byte);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string TextFileName(const Picture& picture) {
+  return picture.name + (picture.print_job.empty() ? ".screen" : ".print");
+}
+
+std::string PictureText(const Picture& picture) {
+  return picture.print_job.empty() ? screenshot::ScreenText(picture.screen) : FirstPageText(picture.print_job);
+}
+
+void WritePictureFiles(const Picture& picture, const std::string& directory) {
+  const std::string png = directory + "/" + picture.name + ".png";
+  if (picture.print_job.empty()) {
+    screenshot::WriteScreenPng(picture.screen, png);
+  } else {
+    preview::WritePng(preview::InterpretPrintJob(picture.print_job, picture.printer_type).front(), png,
+                      kPrintoutDotsPerInch);
+  }
+  const std::string text_file = directory + "/" + TextFileName(picture);
+  std::ofstream out(text_file, std::ios::binary);
+  out << PictureText(picture);
+  if (!out.flush()) throw platform::Error("Picture text " + text_file + " cannot be written");
+}
+
+}  // namespace qor::guide

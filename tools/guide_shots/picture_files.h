@@ -1,0 +1,21 @@
+#pragma once
+// The files of a guide picture: NAME.png, and beside it the text the test
+// compares: NAME.screen for a screen (tools/screenshot/screen_text.h),
+// NAME.print for a print job (the lines of its first page, control bytes
+// as \xNN).
+
+#include <string>
+
+#include "tools/guide_shots/scene.h"
+
+namespace qor::guide {
+
+std::string TextFileName(const Picture& picture);
+std::string PictureText(const Picture& picture);
+
+// Writes NAME.png and the text file into the directory. A print job is
+// drawn as the print preview draws its first page for a standard printer.
+// Throws platform::Error naming a file that cannot be written.
+void WritePictureFiles(const Picture& picture, const std::string& directory);
+
+}  // namespace qor::guide

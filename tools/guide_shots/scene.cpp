@@ -1,0 +1,217 @@
+#include "tools/guide_shots/scene.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include "tests/e2e/device_simulator.h"
+#include "tests/e2e/tmux_session.h"
+#include "tools/screenshot/screen_capture.h"
+
+namespace qor::guide {
+
+namespace {
+
+using e2e::TmuxSession;
+
+Step Make(Step::Kind kind, std::string text, int station) { return {kind, std::move(text), station, 0}; }
+
+// A record lock as every program of the shop takes it: a write lock on
+// byte r of the lock file beside the data file (docs/formats.md).
+class HeldRecord {
+ public:
+  HeldRecord(const std::string& directory, const std::string& file, long record) {
+    std::string upper = file;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    const std::string lock_file = directory + "/." + upper + ".lck";
+    fd_ = open(lock_file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0660);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = record;
+    lock.l_len = 1;
+    if (fd_ < 0 || fcntl(fd_, F_OFD_SETLK, &lock) != 0)
+      throw std::runtime_error("cannot hold record " + std::to_string(record) + " of " + file + " in " + lock_file);
+  }
+  ~HeldRecord() { close(fd_); }  // closing the description lets the lock go
+  HeldRecord(const HeldRecord&) = delete;
+  HeldRecord& operator=(const HeldRecord&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+std::string AsanOptions() {
+  const char* given = std::getenv("ASAN_OPTIONS");
+  return (given && *given ? std::string(given) + ":" : std::string()) + "verify_asan_link_order=0";
+}
+
+// The fixed clock: libfaketime, preloaded into the programs, stops their
+// clock at the scene's date and time. The monotonic clock keeps running so
+// that the key waits' time limits still pass.
+std::map<std::string, std::string> SceneSettings(int station) {
+  return {{"QOR_STATION", std::to_string(station)},
+          {"LC_ALL", "C.UTF-8"},
+          {"TZ", "UTC"},
+          {"LD_PRELOAD", QOR_FAKETIME_LIBRARY},
+          {"FAKETIME", kSceneClock},
+          {"DONT_FAKE_MONOTONIC", "1"},
+          // Programs built with AddressSanitizer (make check-sanitize) accept
+          // a library preloaded before theirs.
+          {"ASAN_OPTIONS", AsanOptions()}};
+}
+
+struct Capture {
+  std::vector<std::string> rows;
+  TmuxSession::CursorPlace cursor;
+  bool operator==(const Capture& other) const {
+    return rows == other.rows && cursor.row == other.cursor.row && cursor.column == other.cursor.column &&
+           cursor.visible == other.cursor.visible;
+  }
+};
+
+Capture CaptureOf(const TmuxSession& session) { return {session.ScreenWithColours(), session.Cursor()}; }
+
+// The screen once two captures a little apart agree: the program has
+// drawn all it draws before it waits for the next key.
+std::optional<Capture> Settled(const TmuxSession& session) {
+  constexpr auto kPause = std::chrono::milliseconds(150);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  Capture last = CaptureOf(session);
+  while (std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(kPause);
+    Capture now = CaptureOf(session);
+    if (now == last) return now;
+    last = std::move(now);
+  }
+  return std::nullopt;
+}
+
+// The bytes of the job with the highest number in PRINT/ (JOB0001.PRN,
+// JOB0002.PRN, ...); empty when there is none.
+std::string NewestPrintJob(const std::string& shop) {
+  std::string newest;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(shop + "/PRINT", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("JOB", 0) == 0 && name > std::filesystem::path(newest).filename().string()) newest = entry.path().string();
+  }
+  return newest.empty() ? "" : e2e::ReadFile(newest);
+}
+
+std::string Describe(const Scene& scene, std::size_t step) {
+  return "scene " + scene.name + ", step " + std::to_string(step + 1) + " (\"" + scene.steps[step].text +
+         "\" at station " + std::to_string(scene.steps[step].station) + ")";
+}
+
+}  // namespace
+
+Step Type(std::string text, int station) { return Make(Step::Kind::kType, std::move(text), station); }
+Step Key(std::string name, int station) { return Make(Step::Kind::kKey, std::move(name), station); }
+Step WaitFor(std::string text, int station) { return Make(Step::Kind::kWaitFor, std::move(text), station); }
+Step Shot(std::string picture, int station) { return Make(Step::Kind::kShot, std::move(picture), station); }
+Step Printout(std::string picture, int printer_type) {
+  return {Step::Kind::kPrintout, std::move(picture), 1, printer_type};
+}
+Step Hold(std::string file, long record) { return {Step::Kind::kHold, std::move(file), 0, record}; }
+Step LetGo() { return {Step::Kind::kLetGo, "", 0, 0}; }
+Step Remove(std::string file) { return {Step::Kind::kRemove, std::move(file), 0, 0}; }
+
+namespace {
+
+// One run of a scene: its shop, its stations' sessions, the records it
+// holds and the pictures taken so far.
+class SceneRun {
+ public:
+  explicit SceneRun(const Scene& scene) : scene_(scene), shop_(/*demo=*/true) {
+    for (const Device& device : scene.devices) {
+      devices_.push_back(std::make_unique<e2e::DeviceSimulator>(device.simulator));
+      if (devices_.back()->path().empty())
+        throw std::runtime_error("scene " + scene.name + ": qor-device-sim gave no device for COM" +
+                                 std::to_string(device.port));
+      ports_["QOR_COM" + std::to_string(device.port)] = devices_.back()->path();
+    }
+  }
+
+  std::vector<Picture> Run() {
+    for (std::size_t i = 0; i < scene_.steps.size(); ++i) Do(i);
+    return std::move(pictures_);
+  }
+
+ private:
+  void Do(std::size_t i) {
+    const Step& step = scene_.steps[i];
+    switch (step.kind) {
+      case Step::Kind::kType: At(step.station).Type(step.text); break;
+      case Step::Kind::kKey: At(step.station).Key(step.text); break;
+      case Step::Kind::kWaitFor:
+        if (!At(step.station).WaitFor(step.text))
+          throw std::runtime_error(Describe(scene_, i) + ": the screen never showed it:\n" +
+                                   At(step.station).ScreenText());
+        break;
+      case Step::Kind::kShot: {
+        std::optional<Capture> capture = Settled(At(step.station));
+        if (!capture) throw std::runtime_error(Describe(scene_, i) + ": the screen never settled");
+        const screenshot::Cursor cursor{capture->cursor.row, capture->cursor.column, capture->cursor.visible};
+        pictures_.push_back({step.text, screenshot::ParseCapture(capture->rows, cursor), "", 0});
+        break;
+      }
+      case Step::Kind::kPrintout: {
+        std::string job = NewestPrintJob(shop_.path());
+        if (job.empty()) throw std::runtime_error(Describe(scene_, i) + ": the shop has no print job");
+        pictures_.push_back({step.text, {}, std::move(job), static_cast<int>(step.number)});
+        break;
+      }
+      case Step::Kind::kHold: held_.push_back(std::make_unique<HeldRecord>(shop_.path(), step.text, step.number)); break;
+      case Step::Kind::kLetGo: held_.clear(); break;
+      case Step::Kind::kRemove: std::filesystem::remove(shop_.File(step.text)); break;
+    }
+  }
+
+  // The station's session, the scene's program started there when the
+  // station first acts.
+  TmuxSession& At(int station) {
+    std::unique_ptr<TmuxSession>& session = stations_[station];
+    // A session cannot be moved: it is made in place.
+    if (!session) {
+      std::map<std::string, std::string> settings = SceneSettings(station);
+      settings.insert(ports_.begin(), ports_.end());
+      session.reset(new TmuxSession(shop_.Start(scene_.program, settings)));
+    }
+    return *session;
+  }
+
+  const Scene& scene_;
+  e2e::ScratchInstallation shop_;
+  // The devices outlive the stations that use them.
+  std::vector<std::unique_ptr<e2e::DeviceSimulator>> devices_;
+  std::map<std::string, std::string> ports_;
+  std::map<int, std::unique_ptr<TmuxSession>> stations_;
+  std::vector<std::unique_ptr<HeldRecord>> held_;
+  std::vector<Picture> pictures_;
+};
+
+}  // namespace
+
+std::vector<Picture> RunScene(const Scene& scene) { return SceneRun(scene).Run(); }
+
+void ForgetShopSettings() {
+  std::vector<std::string> names;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string setting = *entry;
+    if (setting.rfind("QOR_", 0) == 0) names.push_back(setting.substr(0, setting.find('=')));
+  }
+  for (const std::string& name : names) unsetenv(name.c_str());
+}
+
+}  // namespace qor::guide
