@@ -4,8 +4,8 @@
 // pseudo-terminal and kills it with SIGKILL either at its n-th file call
 // (the QOR_TEST_KILL_AT_WRITE hook) or a random time after the key that
 // saves. Then:
-//  - every file decodes, and each file (each record) holds its old or new
-//    content;
+//  - every file decodes (by the record readers and by qor-check), and each
+//    file (each record) holds its old or new content;
 //  - the next program on the station completes or drops the save (its
 //    journal), after which a save of one step has left every file old or
 //    every file new;
@@ -17,6 +17,7 @@
 // Without --kills: a short run, a few kills of each kind.
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -126,6 +127,19 @@ Reference MakeReference(const SaveKind& kind, const std::string& template_dir, c
   return reference;
 }
 
+// The data checker's report when it finds damage; empty when all is whole.
+// Drive D is the installation's own directory, for the data-drive save.
+std::string CheckerFaults(const std::string& directory) {
+  const std::string command = BinDirectory() + "/qor-check --wait 5 --drive D=. " + directory + " 2>&1";
+  std::string report;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "qor-check could not be started";
+  char buffer[4096];
+  while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) report.append(buffer, got);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "qor-check: " + report;
+}
+
 std::string Join(const std::vector<std::string>& items) {
   std::string text;
   for (const std::string& item : items) text += (text.empty() ? "" : "; ") + item;
@@ -148,6 +162,7 @@ std::string KillAndCheck(const SaveKind& kind, const Reference& reference, const
 
   Snapshot now = TakeSnapshot(scratch);
   if (auto faults = DecodeFaults(now); !faults.empty()) return "after the kill: " + Join(faults);
+  if (std::string faults = CheckerFaults(scratch); !faults.empty()) return "after the kill: " + faults;
   if (auto faults = NeitherOldNorNew(reference.before, reference.after, now); !faults.empty())
     return "after the kill: " + Join(faults);
 
@@ -156,6 +171,7 @@ std::string KillAndCheck(const SaveKind& kind, const Reference& reference, const
   if (fs::exists(scratch + "/QJOURNAL." + StationText())) return "the journal is still there after the start";
   now = TakeSnapshot(scratch);
   if (auto faults = DecodeFaults(now); !faults.empty()) return "after the replay: " + Join(faults);
+  if (std::string faults = CheckerFaults(scratch); !faults.empty()) return "after the replay: " + faults;
   if (auto faults = NeitherOldNorNew(reference.before, reference.after, now); !faults.empty())
     return "after the replay: " + Join(faults);
   const bool left_old = Differences(reference.before, now).empty();

@@ -65,6 +65,19 @@ std::vector<SaveKind> SaveKinds() {
         {"Assign", kEsc},
         {"Option", kEsc}},
        3},
+      {"file table", "QFILES", std::nullopt,
+       {{"Enter Option", "2"},
+        {"Select File Option", std::string("12") + kTab},
+        {"Retail Control", "12"},
+        {"Drive Letter", "c"},
+        {"Record Limit", "100" + enter},
+        {"Option", kEsc},
+        {"Changes (Y,N)", "Y"},
+        {"Option", kEsc}},
+       6},
+      {"data-drive assignment", "QFILES", std::nullopt,
+       {{"Enter Option", "4"}, {"Will Reside", "d"}, {"Option", kEsc}},
+       1},
   };
 }
 
