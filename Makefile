@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test demo package clean check-sanitize fuzz guide
+.PHONY: all deps build test demo package clean check-sanitize check-crash fuzz guide
 
 all: build
 
@@ -26,6 +26,13 @@ check-sanitize: deps
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 900
+
+# The long kill run: 1000 kills of the real programs spread over every
+# kind of save, a table of kills and failures at the end; then 20 stations
+# saving at once, 100 updates each.
+check-crash: build
+	$(BUILD)/tests/crash/qor-kill-run --kills 1000 --jobs $(JOBS)
+	$(BUILD)/tests/crash/qor-contention --stations 20 --updates 100
 
 # The fuzz targets of fuzz/, built with clang and libFuzzer in build-fuzz/,
 # each run for FUZZ_SECONDS from seeds of a fresh demo installation; a

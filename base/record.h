@@ -14,23 +14,7 @@
 namespace qor {
 
 // A record that cannot be decoded; the message names file and record.
-// Where the record reader found the damage, it also says which item (from
-// 1), what is wrong with it and at which byte (from 1), for a report that
-// lists them apart (the data checker).
-class DamagedRecord : public platform::Error {
- public:
-  struct Place {
-    int item = 0;  // 0: not known
-    std::string why;
-    std::size_t byte = 0;
-  };
-  explicit DamagedRecord(const std::string& message) : platform::Error(message) {}
-  DamagedRecord(const std::string& message, Place place) : platform::Error(message), place_(std::move(place)) {}
-  const Place& Where() const { return place_; }
-
- private:
-  Place place_;
-};
+using DamagedRecord = platform::DamagedRecord;
 
 // One record ready to be written: the file's DOS name, its record length,
 // the record's number and its whole bytes. A save of several records

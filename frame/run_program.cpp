@@ -3,6 +3,7 @@
 
 #include "frame/startup.h"
 #include "platform/console.h"
+#include "platform/faulty_files.h"
 #include "platform/memory_info.h"
 
 namespace qor {
@@ -20,8 +21,12 @@ int RunProgram(const ProgramIdentity& program, const std::function<void(Context&
     return 1;
   }
   platform::SystemClock clock;
-  platform::DiskFileSystem files(settings.current_drive, settings.drives);
-  platform::DiskRecordLocks locks(files);
+  platform::DiskFileSystem disk(settings.current_drive, settings.drives);
+  // The kill tests' hook; a shop runs on the disk files directly.
+  platform::FaultyFileSystem killing(disk);
+  if (settings.kill_at_file_call > 0) killing.KillAtAnyCall(settings.kill_at_file_call, platform::KillBy::kSignal);
+  platform::FileSystem& files = settings.kill_at_file_call > 0 ? static_cast<platform::FileSystem&>(killing) : disk;
+  platform::DiskRecordLocks locks(disk);
   platform::ExecStarter starter(*console);
   platform::SystemPrinter printer(settings.printer);
   platform::DeviceSerialPorts serial(settings.com_ports);

@@ -74,6 +74,10 @@ void ReadStationCount(Context& ctx) {
 std::string MoreStationsAdvice(const std::string& stations) {
   const int count = std::atoi(stations.c_str());
   const std::string allow_more = "allow more with qor-setup --stations N DIR (DIR: this installation's directory)";
+  // An emptied or damaged file, not a shop that allows no station.
+  const std::string digits = Trimmed(stations);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
+    return std::string("record 1 of ") + kStationFileName + " holds no number of stations: " + allow_more;
   if (count < 1) return "this installation allows no station: " + allow_more;
   return "this installation has " + std::to_string(count) + (count == 1 ? " station" : " stations") +
          ": give each station a QOR_STATION from 1 to " + std::to_string(count) + ", or " + allow_more;

@@ -208,6 +208,20 @@ TEST_F(StartUpTest, MissingStartUpFileIsNamedAndStops) {
   }
 }
 
+// An emptied or damaged station file holds no count: the advice names the
+// file and record rather than blaming the number of stations.
+TEST_F(StartUpTest, AStationFileWithoutACountIsNamedInTheAdvice) {
+  for (const char* count : {"", " ", "x4"}) {
+    SCOPED_TRACE(count);
+    Install();
+    WriteStationRecord(1, {count, "", ""});
+    ctx.services.settings.station = 2;
+    EXPECT_EQ(AdviceOf(kUtilitiesProgram),
+              "record 1 of Qd2.Mas holds no number of stations: allow more with qor-setup --stations N DIR (DIR: "
+              "this installation's directory)");
+  }
+}
+
 // The screen shows the message alone; standard error says what to do.
 TEST_F(StartUpTest, AStopSaysWhatToDoOnStandardError) {
   constexpr const char* kNoInstallation =

@@ -73,7 +73,7 @@ void ReadRecordsUnderLocks(platform::FileSystem& files, platform::ReaderLocks& l
   RequireLength(name, length);
   Releasing release(locks);
   if (scope == LockScope::kWholeFile) Hold(locks, name, 1, wait);
-  auto file = files.OpenRandom(name, length, platform::Access::kRead);
+  auto file = files.OpenRandom(name, length, platform::Access::kReadAsStored);
   const auto held = [&](long record) {
     return static_cast<std::uint64_t>(record - 1) * static_cast<std::uint64_t>(length) < files.Size(name).value_or(0);
   };

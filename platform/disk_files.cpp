@@ -141,7 +141,8 @@ int OpenTemporary(const std::string& directory, const std::string& prefix, std::
 
 class DiskRandomFile : public RandomFile {
  public:
-  DiskRandomFile(std::string name, int length, int fd) : RandomFile(std::move(name), length), fd_(fd) {}
+  DiskRandomFile(std::string name, int length, int fd, bool cut_records_too)
+      : RandomFile(std::move(name), length), fd_(fd), cut_records_too_(cut_records_too) {}
   ~DiskRandomFile() override {
     if (fd_ >= 0) close(fd_);
   }
@@ -150,7 +151,12 @@ class DiskRandomFile : public RandomFile {
     std::string bytes(RecordLength(), '\0');
     if (fd_ < 0) return bytes;
     ssize_t got = pread(fd_, bytes.data(), bytes.size(), Offset(record));
+    // A station that grows the file may be half-way through writing this
+    // very record: a part only once more is the file's end inside it.
+    if (got > 0 && got < static_cast<ssize_t>(bytes.size())) got = pread(fd_, bytes.data(), bytes.size(), Offset(record));
     if (got < 0) throw Error("File " + Name() + ": cannot read record " + std::to_string(record) + ": " + Reason());
+    if (!cut_records_too_ && got > 0 && got < static_cast<ssize_t>(bytes.size()))
+      throw RecordCutShort(Name(), record, got);
     return bytes;
   }
 
@@ -179,6 +185,7 @@ class DiskRandomFile : public RandomFile {
     return static_cast<off_t>(record - 1) * RecordLength();
   }
   int fd_;
+  bool cut_records_too_;  // Access::kReadAsStored
 };
 
 }  // namespace
@@ -341,8 +348,8 @@ std::unique_ptr<RandomFile> DiskFileSystem::OpenRandom(std::string_view name, in
   const bool create = access == Access::kReadWrite;
   int fd = OpenRegular(dos, directory, directory + "/" + entry.name, create ? O_RDWR : O_RDONLY, create);
   if (create && !entry.exists) ForgetListing(directory);
-  if (fd < 0 && !(access == Access::kRead && errno == ENOENT)) Fail(dos, "cannot be opened: " + Reason());
-  return std::make_unique<DiskRandomFile>(dos.FileName(), record_length, fd);
+  if (fd < 0 && !(!create && errno == ENOENT)) Fail(dos, "cannot be opened: " + Reason());
+  return std::make_unique<DiskRandomFile>(dos.FileName(), record_length, fd, access == Access::kReadAsStored);
 }
 
 void DiskFileSystem::Remove(std::string_view name) {

@@ -17,6 +17,31 @@ class Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A record that cannot be read as it stands: its items cannot be decoded,
+// or the file ends inside it. The message names the file and the record.
+// Where the record reader found the damage, it also says which item (from
+// 1), what is wrong with it and at which byte (from 1), for a report that
+// lists them apart (the data checker).
+class DamagedRecord : public Error {
+ public:
+  struct Place {
+    int item = 0;  // 0: not known
+    std::string why;
+    std::size_t byte = 0;
+  };
+  explicit DamagedRecord(const std::string& message) : Error(message) {}
+  DamagedRecord(const std::string& message, Place place) : Error(message), place_(std::move(place)) {}
+  const Place& Where() const { return place_; }
+
+ private:
+  Place place_;
+};
+
+inline DamagedRecord RecordCutShort(const std::string& file, long record, long bytes_there) {
+  return DamagedRecord("File " + file + ": record " + std::to_string(record) + " is cut short: the file ends " +
+                       std::to_string(bytes_there) + " bytes into it");
+}
+
 // A condition the program cannot continue from. The message has been shown
 // on the screen where the program wants it; the top of the program restores
 // the terminal, writes the message on standard error and exits with status 1.

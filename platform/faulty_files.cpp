@@ -54,7 +54,17 @@ void FaultyFileSystem::RefuseWriting(std::string_view name) {
   refused_.insert(ParseDosName(name, CurrentDrive()).Key());
 }
 
+void FaultyFileSystem::KillAtAnyCall(int n, KillBy how) {
+  any_made_ = 0;
+  kill_at_any_ = n;
+  kill_by_ = how;
+}
+
 bool FaultyFileSystem::Due(FileCall call) {
+  if (++any_made_ == kill_at_any_) {
+    if (kill_by_ == KillBy::kSignal) raise(SIGKILL);
+    throw SimulatedKill{};
+  }
   CallCounter& counter = Counter(call);
   if (++counter.made != counter.fail_at) return false;
   if (counter.kill && kill_by_ == KillBy::kSignal) raise(SIGKILL);

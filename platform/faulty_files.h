@@ -37,6 +37,10 @@ class FaultyFileSystem : public FileSystem {
   // The same, but the n-th call kills the program instead: it does not
   // happen, and SimulatedKill is thrown (or the process gets SIGKILL).
   void KillAtCall(FileCall call, int n, KillBy how = KillBy::kThrow);
+  // The same for the n-th call of any kind from the start: the test hook
+  // of a real program (QOR_TEST_KILL_AT_WRITE), which kills it at every
+  // step of a save in turn.
+  void KillAtAnyCall(int n, KillBy how);
   // From now the file cannot be opened for writing or rewritten: a file
   // the station is not permitted to write. Until AllowWriting.
   void RefuseWriting(std::string_view name);
@@ -69,6 +73,8 @@ class FaultyFileSystem : public FileSystem {
 
   FileSystem& inner_;
   CallCounter counters_[kFileCallKinds];
+  int any_made_ = 0;
+  int kill_at_any_ = 0;  // 0: none
   KillBy kill_by_ = KillBy::kThrow;
   std::set<std::string> refused_;  // DosName keys
 };

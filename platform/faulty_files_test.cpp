@@ -64,6 +64,41 @@ TEST(FaultyFiles, FailsOnlyTheArmedCallNamingTheFileAndForwardsTheRest) {
   }
 }
 
+// Killed at the n-th call of any kind: that call and everything after it
+// never happen, everything before it did.
+TEST(FaultyFiles, KillAtAnyCallStopsAtThatCallWhateverItsKind) {
+  struct Case {
+    int n;
+    std::string records;
+    const char* text;
+    bool old_there;
+  } cases[] = {
+      {1, "", "one", true}, {2, "AA", "one", true}, {3, "AA", "one", true}, {4, "AA", "two", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    MemoryFileSystem memory;
+    memory.ReplaceText("OLD.TMP", "old");
+    memory.ReplaceText("Qd1.Mas", "one");
+    FaultyFileSystem files(memory);
+    files.KillAtAnyCall(c.n, KillBy::kThrow);
+    bool killed = false;
+    try {
+      auto file = files.OpenRandom("DATA.DAT", 2, Access::kReadWrite);
+      file->Write(1, "AA");
+      file->Flush();
+      files.ReplaceText("Qd1.Mas", "two");
+      files.Remove("OLD.TMP");
+    } catch (const SimulatedKill&) {
+      killed = true;
+    }
+    EXPECT_TRUE(killed);
+    EXPECT_EQ(memory.Bytes("DATA.DAT"), c.records);
+    EXPECT_EQ(memory.ReadText("Qd1.Mas"), c.text);
+    EXPECT_EQ(memory.Exists("OLD.TMP"), c.old_there);
+  }
+}
+
 // A file the station may not write, whatever the spelling of its name; it
 // is still read, and other files are written.
 TEST(FaultyFiles, RefusesAChosenFileForWritingUntilAllowed) {

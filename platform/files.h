@@ -51,7 +51,11 @@ class RandomFile {
   int length_;
 };
 
-enum class Access { kRead, kReadWrite };
+// kReadAsStored reads as kRead does, but a record the file holds only in
+// part (the file ends inside it) reads as far as it goes, zero-padded,
+// instead of being refused as damaged: for the tools that copy or check
+// files as they stand.
+enum class Access { kRead, kReadWrite, kReadAsStored };
 
 class FileSystem {
  public:

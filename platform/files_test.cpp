@@ -126,6 +126,29 @@ TEST_F(DiskFiles, RandomRecordsReadZeroPastTheEndAndGrowTheFile) {
   EXPECT_EQ(file->Read(9), std::string(4, '\0'));
 }
 
+// A file that ends inside a record holds that record only in part: it is
+// a damaged record, named, not one to be read with zeros for its end. The
+// records wholly past the end still read as zeros.
+TEST_F(DiskFiles, ARecordTheFileHoldsOnlyInPartIsDamaged) {
+  DiskFileSystem disk = Files();
+  MemoryFileSystem memory;
+  for (FileSystem* files : std::initializer_list<FileSystem*>{&disk, &memory}) {
+    files->OpenRandom("Qd2.Mas", 4, Access::kReadWrite)->Write(1, "abcd");
+    files->OpenRandom("Qd2.Mas", 2, Access::kReadWrite)->Write(3, "ef");  // 6 bytes: record 2 of 4 is half there
+    auto file = files->OpenRandom("Qd2.Mas", 4, Access::kRead);
+    EXPECT_EQ(file->Read(1), "abcd");
+    try {
+      file->Read(2);
+      ADD_FAILURE() << "a record cut short was read";
+    } catch (const DamagedRecord& damaged) {
+      EXPECT_STREQ(damaged.what(), "File Qd2.Mas: record 2 is cut short: the file ends 2 bytes into it");
+    }
+    EXPECT_EQ(file->Read(3), std::string(4, '\0'));
+    EXPECT_EQ(files->OpenRandom("Qd2.Mas", 4, Access::kReadAsStored)->Read(2), std::string("ef\0\0", 4))
+        << "the tools that copy and check files read it as it stands";
+  }
+}
+
 TEST_F(DiskFiles, NewFilesAreGroupWritable) {
   mode_t old_mask = umask(0022);
   DiskFileSystem files = Files();

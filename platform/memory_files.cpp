@@ -6,14 +6,15 @@ namespace {
 
 class MemoryRandomFile : public RandomFile {
  public:
-  MemoryRandomFile(std::string name, int length, std::string* bytes, bool writable)
-      : RandomFile(std::move(name), length), bytes_(bytes), writable_(writable) {}
+  MemoryRandomFile(std::string name, int length, std::string* bytes, bool writable, bool cut_records_too)
+      : RandomFile(std::move(name), length), bytes_(bytes), writable_(writable), cut_records_too_(cut_records_too) {}
 
   std::string Read(long record) override {
     std::string out(RecordLength(), '\0');
     std::size_t offset = Offset(record);
     if (bytes_ && offset < bytes_->size()) {
       std::size_t n = std::min<std::size_t>(RecordLength(), bytes_->size() - offset);
+      if (n < out.size() && !cut_records_too_) throw RecordCutShort(Name(), record, static_cast<long>(n));
       out.replace(0, n, bytes_->substr(offset, n));
     }
     return out;
@@ -39,6 +40,7 @@ class MemoryRandomFile : public RandomFile {
   }
   std::string* bytes_;
   bool writable_;
+  bool cut_records_too_;  // Access::kReadAsStored
 };
 
 }  // namespace
@@ -84,7 +86,8 @@ std::unique_ptr<RandomFile> MemoryFileSystem::OpenRandom(std::string_view name, 
   } else if (auto it = files_.find(dos.Key()); it != files_.end()) {
     bytes = &it->second;
   }
-  return std::make_unique<MemoryRandomFile>(dos.FileName(), record_length, bytes, access == Access::kReadWrite);
+  return std::make_unique<MemoryRandomFile>(dos.FileName(), record_length, bytes, access == Access::kReadWrite,
+                                            access == Access::kReadAsStored);
 }
 
 void MemoryFileSystem::Remove(std::string_view name) { files_.erase(Parse(name).Key()); }

@@ -41,6 +41,13 @@ Settings Settings::FromEnvironment() {
     if (const char* device = Get("QOR_COM" + std::to_string(port))) settings.com_ports[port - 1] = device;
   }
   if (const char* mono = Get("QOR_MONO")) settings.monochrome = std::string(mono) == "1";
+  if (const char* kill = Get("QOR_TEST_KILL_AT_WRITE")) {
+    char* end = nullptr;
+    long call = std::strtol(kill, &end, 10);
+    if (*end != '\0' || call < 1 || call > 1000000)
+      throw Error(std::string("QOR_TEST_KILL_AT_WRITE must be a call number from 1, not \"") + kill + "\"");
+    settings.kill_at_file_call = static_cast<int>(call);
+  }
   return settings;
 }
 

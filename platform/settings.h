@@ -15,6 +15,10 @@ struct Settings {
   std::array<std::string, 4> com_ports = {  // QOR_COM1..QOR_COM4
       "/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
   bool monochrome = false;                  // QOR_MONO=1
+  // QOR_TEST_KILL_AT_WRITE=n, a hook for the kill tests, never set in a
+  // shop: the program kills itself with SIGKILL at its n-th write, flush,
+  // rewrite or removal of a file. 0 = never.
+  int kill_at_file_call = 0;
 
   // Bad values (a station outside 1..250, a drive that is not a letter)
   // throw SettingsError naming the setting.

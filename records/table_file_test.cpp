@@ -56,7 +56,7 @@ TEST_F(TableFileTest, ARecordThatCannotBeDecodedOrDoesNotFitSaysWhereItsLengthCa
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    files.Bytes(c.file) = std::string(1, '\xFF');
+    files.Bytes(c.file) = std::string(1, '\xFF') + std::string(63, '\0');  // record 1 whole, its first byte bad
     try {
       c.run();
       ADD_FAILURE() << "no error";

@@ -94,20 +94,48 @@ DepartmentForm FormAsLeft(const GridValues& grid) {
                         grid.Cell(kTaxCodeRow, 1),         grid.Cell(kMaxPiecesRow, 1)};
 }
 
-// Record d and record 20 go together or not at all, through the station's
-// journal. Item 1 is not ours: it goes back as the file holds it at the
-// moment of the save, so a change the point-of-sale side made meanwhile
-// stays.
-void SaveDepartment(Context& ctx, DepartmentFile& file, int department, BuiltDepartment built) {
+// A department record as the file holds it now; a damaged record reads
+// as blank and is written anew.
+DepartmentRecord ReadNow(DepartmentFile& file, long number) {
   try {
-    built.record.carried = file.Read(department).carried;
+    return file.Read(number);
   } catch (const DamagedRecord&) {
-    // a damaged record is written anew, with the item as it was shown
+    return {};
   }
-  MultiRecordSave save(ctx);
-  for (EncodedRecord& record : file.EncodeDepartmentSave(department, built)) save.Record(std::move(record));
+}
+
+// Record d and record 20 go together or not at all, through the station's
+// journal, under the lock of record 20, which every department's save
+// writes: saves take turns, and each puts only the rows its user changed
+// (where the form as left differs from the form as shown) over the
+// records as the file holds them at that moment. Item 1 is not ours and
+// goes back as the file holds it, so a change the point-of-sale side made
+// meanwhile stays. The record built, for the pick list's name.
+BuiltDepartment SaveDepartment(Context& ctx, DepartmentFile& file, int department, const GridValues& shown,
+                               const GridValues& left) {
+  LogRecordLock(ctx, file.Name(), kMasterSequenceRecord);
+  LockLoggedRecords(ctx, 1);
   platform::SaveGuard hold_hang_up;
-  save.Commit();
+  try {
+    const DepartmentRecord now = ReadNow(file, department);
+    GridValues merged = shown;
+    FillDepartmentForm(merged, department, now, ReadNow(file, kMasterSequenceRecord).sequence);
+    for (int row = kNameRow; row <= kMaxPiecesRow; ++row)
+      if (left.Cell(row, 1) != shown.Cell(row, 1)) merged.Cell(row, 1) = left.Cell(row, 1);
+    // The user's own rows passed the tax code check; a code above 10 that
+    // the file holds now is the user's form's to replace.
+    std::optional<BuiltDepartment> built = BuildDepartmentRecord(now, FormAsLeft(merged));
+    if (!built) built = BuildDepartmentRecord(now, FormAsLeft(left));
+    MultiRecordSave save(ctx);
+    save.HoldsLock(file.Name(), kMasterSequenceRecord);
+    for (EncodedRecord& record : file.EncodeDepartmentSave(department, *built)) save.Record(std::move(record));
+    save.Commit();
+    ClearRecordLocks(ctx);
+    return *built;
+  } catch (...) {
+    ClearRecordLocks(ctx);
+    throw;
+  }
 }
 
 }  // namespace
@@ -157,6 +185,7 @@ void EditDepartment(Context& ctx, DepartmentNames& names, DepartmentFile& file, 
   const std::string master_sequence = ReadOrBlank(ctx, [&] { return file.Read(kMasterSequenceRecord); }).sequence;
   const DepartmentRecord record = ReadOrBlank(ctx, [&] { return file.Read(department); });
   FillDepartmentForm(ctx.grid, department, record, master_sequence);
+  const GridValues shown = ctx.grid;
   while (true) {
     SetUpDepartmentForm(ctx.grid);
     ctx.input.key_table_mask = "103400";
@@ -174,8 +203,7 @@ void EditDepartment(Context& ctx, DepartmentNames& names, DepartmentFile& file, 
       ClearRect(ctx, 17, 26, 21, 80);
       continue;
     }
-    SaveDepartment(ctx, file, department, *built);
-    names[department] = built->record.name;
+    names[department] = SaveDepartment(ctx, file, department, shown, ctx.grid).record.name;
     return;
   }
 }

@@ -17,7 +17,6 @@ namespace {
 // The mark of a cell the grid editor does not let the user change.
 constexpr char kProtected = '\x01';
 
-enum CategoryColumn { kNameColumn = 1, kPiecesColumn, kAmountColumn };
 
 // A number as a number prints: a blank where a minus sign would go.
 std::string NumberText(int number) { return " " + std::to_string(number); }
@@ -59,6 +58,8 @@ void SetUpCategoryPickList(GridValues& grid) {
              .exit_on_find = true});
 }
 
+}  // namespace
+
 void FillCategoryForm(GridValues& grid, int category, const PriceRecord& record) {
   grid.ClearCells();
   grid.Cell(0, 0) = "     ";
@@ -86,6 +87,8 @@ void FillCategoryForm(GridValues& grid, int category, const PriceRecord& record)
   }
 }
 
+namespace {
+
 void SetUpCategoryForm(GridValues& grid) {
   grid.Show({.rows = kPriceItems + 1,
              .columns = 3,
@@ -112,24 +115,49 @@ PriceRecord CategoryAsLeft(const GridValues& grid, PriceRecord record) {
   return record;
 }
 
-// The price record and its change mark go together or not at all,
-// through the station's journal. Item 1 is not ours: it goes back as the
-// file holds it at the moment of the save.
-void SaveCategory(Context& ctx, PriceFile& file, CategoryKey key, PriceRecord saved) {
-  try {
-    saved.carried = file.Read(key).carried;
-  } catch (const DamagedRecord&) {
-    // a damaged record is written anew, with the item as it was shown
-  }
-  const PriceChangeRecord mark{kPriceChangeMark, JustifyLeft(kJustifyText, 20, 0, saved.name[0]), 0, Decimal()};
-  MultiRecordSave save(ctx);
-  save.Record(file.Encode(key, saved)).Record(EncodePriceChange(ctx.file_table, key, mark));
-  platform::SaveGuard hold_hang_up;
-  save.Commit();
-  ClearSharedFile(ctx, PriceChangeFileName(ctx.file_table));
+// The form of the record as the file holds it now, with the cells the
+// user changed (those in which the form as left differs from the form as
+// shown) put over it.
+GridValues ChangedCellsOver(const PriceRecord& now, int category, const GridValues& shown, const GridValues& left) {
+  GridValues merged = shown;
+  FillCategoryForm(merged, category, now);
+  for (int row = 1; row <= kPriceItems + 1; ++row)
+    for (int column : {kNameColumn, kPiecesColumn, kAmountColumn})
+      if (left.Cell(row, column) != shown.Cell(row, column)) merged.Cell(row, column) = left.Cell(row, column);
+  return merged;
 }
 
 }  // namespace
+
+// The price record and its change mark go together or not at all,
+// through the station's journal, under the price record's lock so that
+// two stations saving the category take turns and neither undoes what the
+// other changed.
+void SaveCategoryChanges(Context& ctx, PriceFile& file, CategoryKey key, const GridValues& shown,
+                         const GridValues& left) {
+  LogRecordLock(ctx, file.Name(), key.Record());
+  LockLoggedRecords(ctx, 1);
+  platform::SaveGuard hold_hang_up;
+  try {
+    PriceRecord now;
+    try {
+      now = file.Read(key);
+    } catch (const DamagedRecord&) {
+      // a damaged record is written anew, from the cells as they were shown
+    }
+    const PriceRecord saved = CategoryAsLeft(ChangedCellsOver(now, key.category, shown, left), now);
+    const PriceChangeRecord mark{kPriceChangeMark, JustifyLeft(kJustifyText, 20, 0, saved.name[0]), 0, Decimal()};
+    MultiRecordSave save(ctx);
+    save.HoldsLock(file.Name(), key.Record());
+    save.Record(file.Encode(key, saved)).Record(EncodePriceChange(ctx.file_table, key, mark));
+    save.Commit();
+  } catch (...) {
+    ClearRecordLocks(ctx);
+    throw;
+  }
+  ClearRecordLocks(ctx);
+  ClearSharedFile(ctx, PriceChangeFileName(ctx.file_table));
+}
 
 PriceFile OpenPriceFile(Context& ctx, platform::Access access) {
   PriceFile file(ctx.services.files, ctx.file_table, access);
@@ -203,11 +231,12 @@ void EditCategory(Context& ctx, PriceFile& file, CategoryKey key) {
   ShowMessage(ctx, "<Esc>");
   ShowPrompt(ctx, "Edit Category Items, then press <Tab>");
   ShowNotice(ctx, std::string(1, kProtected) + " fields cannot be edited     ");
+  const GridValues shown = ctx.grid;
   RunGrid(ctx, grid_mode::kEdit);
   ShowMessage(ctx, "");
   if (ctx.grid.row == 0 && PromptBox(ctx, " Save Changes? (Y,N)", 18, 3, "L", 1, 0) == "N") return;
 
-  SaveCategory(ctx, file, key, CategoryAsLeft(ctx.grid, record));
+  SaveCategoryChanges(ctx, file, key, shown, ctx.grid);
 }
 
 }  // namespace qor

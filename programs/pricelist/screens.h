@@ -46,6 +46,20 @@ bool PickCategory(Context& ctx, const DepartmentNames& names, CategoryKey& key);
 // marks the category in the change file.
 void EditCategory(Context& ctx, PriceFile& file, CategoryKey key);
 
+// The category form: row 1 the category's name, rows 2 to 11 items 1 to
+// 10, each with its name, pieces and amount.
+enum CategoryColumn { kNameColumn = 1, kPiecesColumn, kAmountColumn };
+void FillCategoryForm(GridValues& grid, int category, const PriceRecord& record);
+
+// Saves the category form: the cells in which `left` (the form as the
+// user left it) differs from `shown` (as it was shown), put over the
+// price record as the file holds it now, read again under the record's
+// lock (waiting while another station saves it); then the record and the
+// category's change mark, both or neither. platform::Error naming the file
+// when the save fails; nothing is written then.
+void SaveCategoryChanges(Context& ctx, PriceFile& file, CategoryKey key, const GridValues& shown,
+                         const GridValues& left);
+
 // The jobs on the price list keep the file open from OpenPriceFile to
 // ClosePriceFile and release it from the station's hold at both ends.
 PriceFile OpenPriceFile(Context& ctx, platform::Access access = platform::Access::kReadWrite);

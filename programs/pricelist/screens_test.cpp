@@ -229,6 +229,44 @@ TEST_F(DepartmentScreens, SavingFollowsTheKeysAndTheRules) {
   }
 }
 
+// Another station saves the department while this one has it on the
+// form: only the rows this station changed go over what the file holds at
+// the save; for the same row the later save wins.
+TEST_F(DepartmentScreens, ASaveKeepsWhatAnotherStationSavedMeanwhile) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::function<void(DepartmentRecord&)> meanwhile;
+    std::function<void(DepartmentRecord&)> expected;  // over the other station's save
+  } cases[] = {
+      {"another row", "pants{ENTER}{TAB}", [](DepartmentRecord& r) { r.max_pieces = 77; },
+       [](DepartmentRecord& r) { r.name = "PANTS         "; }},
+      {"the same row", "pants{ENTER}{TAB}", [](DepartmentRecord& r) { r.name = "COATS         "; },
+       [](DepartmentRecord& r) { r.name = "PANTS         "; }},
+      {"nothing changed here", "{TAB}", [](DepartmentRecord& r) { r.name = "JACKETS       "; }, [](DepartmentRecord&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutShirts();
+    DepartmentRecord other = Shirts();
+    other.unused.fill(Decimal());
+    c.meanwhile(other);
+    platform::MeanwhileKeyboard keyboard(c.keys, 0, [&] { PutDepartment(3, other); });
+    Context second(Services{station.terminal, keyboard, station.clock, station.faults, station.locks, station.starter,
+                            station.printer, station.serial, {}});
+    second.file_table = ctx.file_table;
+    second.system.text[7] = " 2";
+    LoadKeyTables(second, "Qd3.Mas");
+    DepartmentFile file(station.faults, second.file_table, platform::Access::kReadWrite);
+    EditDepartment(second, names, file, 3);
+
+    DepartmentRecord expected = other;
+    c.expected(expected);
+    EXPECT_EQ(Hex(Record(3)), Hex(Bytes(expected, 3)));
+    EXPECT_TRUE(station.locks.Logged().empty()) << "the save clears its lock";
+  }
+}
+
 TEST_F(DepartmentScreens, ATaxCodeAboveTenKeepsTheUserInTheFormAsLeft) {
   RunUntilWaiting("3pants{ENTER}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}11{TAB}", [&] { EditDepartments(ctx, names); });
   EXPECT_EQ(Shown(7, 14), Golden({
@@ -558,6 +596,53 @@ TEST_F(CategoryScreens, SavingWritesThePriceRecordAndTheChangeRecord) {
     name.resize(20, ' ');
     EXPECT_EQ(Changes().size(), 14u * kPriceChangeRecordLength);
     EXPECT_EQ(ChangeRecordAt(14), EncodePriceChangeRecord({"U", name, 0, Decimal()}, "", 14));
+  }
+}
+
+// Another station saves the category while this one has it on the form:
+// the cells this station changed go over what the file holds at the save,
+// every other cell keeps what the other station saved; for the same cell
+// the later save wins.
+TEST_F(CategoryScreens, ASaveKeepsWhatAnotherStationSavedMeanwhile) {
+  const std::string first_amount = "{DOWN}{RIGHT}{RIGHT}7.25{ENTER}{TAB}";
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::function<void(PriceRecord&)> meanwhile;
+    std::function<void(PriceRecord&)> expected;  // over the other station's save
+  } cases[] = {
+      {"another item", first_amount,
+       [](PriceRecord& r) {
+         r.name[2] = "VEST";
+         r.amount[2] = 4;
+       },
+       [](PriceRecord& r) { r.amount[1] = Decimal::FromText("7.25"); }},
+      {"the category name", first_amount, [](PriceRecord& r) { r.name[0] = "JACKETS"; },
+       [](PriceRecord& r) { r.amount[1] = Decimal::FromText("7.25"); }},
+      {"the same cell", first_amount, [](PriceRecord& r) { r.amount[1] = 1; },
+       [](PriceRecord& r) { r.amount[1] = Decimal::FromText("7.25"); }},
+      {"nothing changed here", "{TAB}", [](PriceRecord& r) { r.pieces[1] = 5; }, [](PriceRecord&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutPrice({.department = 2, .category = 4}, Coats());
+    PriceRecord other = Coats();
+    c.meanwhile(other);
+    platform::MeanwhileKeyboard keyboard(c.keys, 0, [&] { PutPrice({.department = 2, .category = 4}, other); });
+    Context second(Services{station.terminal, keyboard, station.clock, station.faults, station.locks, station.starter,
+                            station.printer, station.serial, {}});
+    second.file_table = ctx.file_table;
+    second.system.text[7] = " 2";
+    LoadKeyTables(second, "Qd3.Mas");
+    PriceFile file(station.faults, second.file_table, platform::Access::kReadWrite);
+    EditCategory(second, file, {.department = 2, .category = 4});
+
+    PriceRecord expected = other;
+    c.expected(expected);
+    expected.pieces[2] = expected.name[2].empty() ? 0 : expected.pieces[2];  // an item without a name keeps no numbers
+    expected.amount[2] = expected.name[2].empty() ? Decimal() : expected.amount[2];
+    EXPECT_EQ(Hex(PriceRecordAt(14)), Hex(EncodePriceRecord(expected, "", 14, kPriceLength)));
+    EXPECT_TRUE(station.locks.Logged().empty()) << "the save clears the record's lock";
   }
 }
 

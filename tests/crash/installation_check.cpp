@@ -1,0 +1,226 @@
+#include "tests/crash/installation_check.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "filetable/file_table.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "records/category_sales.h"
+#include "records/company.h"
+#include "records/departments.h"
+#include "records/operators.h"
+#include "records/password_levels.h"
+#include "records/price_changes.h"
+#include "records/price_list.h"
+#include "records/stations.h"
+
+namespace qor::crash {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool IsJournal(const std::string& name) { return Upper(name).rfind("QJOURNAL.", 0) == 0; }
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The name part of "C:QdP1.Mas", upper case.
+std::string FileKey(const std::string& dos_name) {
+  std::size_t colon = dos_name.find(':');
+  return Upper(colon == std::string::npos ? dos_name : dos_name.substr(colon + 1));
+}
+
+const std::string* Find(const Snapshot& files, const std::string& dos_name) {
+  auto found = files.find(FileKey(dos_name));
+  return found == files.end() ? nullptr : &found->second;
+}
+
+std::optional<FileTable> TableOf(const Snapshot& files) {
+  const std::string* table = Find(files, kFileTableName);
+  if (!table) return std::nullopt;
+  try {
+    return ParseFileTable(*table, false);
+  } catch (const platform::Error&) {
+    return std::nullopt;
+  }
+}
+
+// Record lengths of the record files, by upper-case name.
+std::map<std::string, int> RecordLengths(const Snapshot& files) {
+  std::map<std::string, int> lengths = {{Upper(kStationFileName), kStationRecordLength},
+                                        {Upper(kPasswordLevelFileName), kPasswordLevelRecordLength},
+                                        {Upper(kPriceChangeFile), kPriceChangeRecordLength}};
+  if (std::optional<FileTable> table = TableOf(files)) {
+    for (int row : {file_row::kPriceList, file_row::kDepartments, file_row::kCashSales, file_row::kAccrualSales}) {
+      try {
+        FileNames names = FileParameters(*table, row);
+        if (names.record_length > 0) lengths[FileKey(names.data)] = names.record_length;
+      } catch (const platform::Error&) {
+      }
+    }
+  }
+  return lengths;
+}
+
+// Each record of a record file through its decoder.
+void DecodeEach(const std::string& name, const std::string& bytes, int length,
+                const std::function<void(std::string, long)>& decode, std::vector<std::string>& faults) {
+  if (length <= 0) return;
+  if (bytes.size() % static_cast<std::size_t>(length) != 0)
+    faults.push_back(name + ": " + std::to_string(bytes.size()) + " bytes, not whole records of " +
+                     std::to_string(length));
+  for (long record = 1; static_cast<std::size_t>(record - 1) * length < bytes.size(); ++record) {
+    try {
+      decode(bytes.substr((record - 1) * length, length), record);
+    } catch (const platform::Error& damaged) {
+      faults.push_back(damaged.what());
+    }
+  }
+}
+
+}  // namespace
+
+Snapshot TakeSnapshot(const std::string& directory) {
+  Snapshot files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name[0] == '.' || IsJournal(name) || !entry.is_regular_file()) continue;
+    files[Upper(name)] = ReadBytes(entry.path());
+  }
+  return files;
+}
+
+std::vector<std::string> LeftOvers(const std::string& directory) {
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".tmp.", 0) == 0 || IsJournal(name)) left.push_back(name);
+  }
+  std::sort(left.begin(), left.end());
+  return left;
+}
+
+std::vector<std::string> DecodeFaults(const Snapshot& files) {
+  std::vector<std::string> faults;
+  std::optional<FileTable> table = TableOf(files);
+  if (!table) return {"Qd1.Mas: missing or cannot be read"};
+  for (int row = 1; row <= kFileTableRows; ++row) {
+    try {
+      FileParameters(*table, row);
+    } catch (const platform::Error& damaged) {
+      faults.push_back(damaged.what());
+    }
+  }
+  std::map<std::string, int> lengths = RecordLengths(files);
+  auto each = [&](const std::string& dos_name, const std::function<void(std::string, long)>& decode) {
+    if (const std::string* bytes = Find(files, dos_name))
+      DecodeEach(dos_name, *bytes, lengths[FileKey(dos_name)], decode, faults);
+  };
+  each(kStationFileName, [](std::string bytes, long record) {
+    if (record == 1)
+      DecodeStationCount(bytes);
+    else
+      DecodeStationDevices(bytes, static_cast<int>(record - 1));
+  });
+  each(kPasswordLevelFileName, [](std::string bytes, long) { DecodePasswordLevels(bytes); });
+  auto row_file = [&](int row, const std::function<void(std::string, const std::string&, long)>& decode) {
+    try {
+      const std::string name = FileParameters(*table, row).data;
+      each(name, [&](std::string bytes, long record) { decode(std::move(bytes), name, record); });
+    } catch (const platform::Error&) {
+    }
+  };
+  row_file(file_row::kDepartments, [](std::string b, const std::string& n, long r) { DecodeDepartmentRecord(b, n, r); });
+  row_file(file_row::kPriceList, [](std::string b, const std::string& n, long r) { DecodePriceRecord(b, n, r); });
+  row_file(file_row::kCashSales, [](std::string b, const std::string& n, long r) { DecodeCategorySales(b, n, r); });
+  row_file(file_row::kAccrualSales, [](std::string b, const std::string& n, long r) { DecodeCategorySales(b, n, r); });
+  each(kPriceChangeFile, [](std::string b, long r) { DecodePriceChangeRecord(b, kPriceChangeFile, r); });
+  if (const std::string* company = Find(files, kCompanyFileName)) {
+    if (ParseCheckedCompanyFile(*company).damage.Any()) faults.push_back("QdB1.MAS: damaged fields");
+  }
+  try {
+    if (const std::string* operators = Find(files, FileParameters(*table, file_row::kOperators).data)) {
+      if (!ParseOperatorFile(*operators).unread_lines.empty()) faults.push_back("operator file: unread lines");
+    }
+  } catch (const platform::Error& damaged) {
+    faults.push_back(damaged.what());
+  }
+  return faults;
+}
+
+std::vector<std::string> NeitherOldNorNew(const Snapshot& before, const Snapshot& after, const Snapshot& now) {
+  std::vector<std::string> faults;
+  std::map<std::string, int> lengths = RecordLengths(after);
+  std::set<std::string> names;
+  for (const Snapshot* files : {&before, &after, &now})
+    for (const auto& [name, bytes] : *files) names.insert(name);
+  for (const std::string& name : names) {
+    auto content = [&](const Snapshot& files) -> std::optional<std::string> {
+      auto found = files.find(name);
+      if (found == files.end()) return std::nullopt;
+      return found->second;
+    };
+    std::optional<std::string> old_bytes = content(before), new_bytes = content(after), now_bytes = content(now);
+    if (now_bytes == old_bytes || now_bytes == new_bytes) continue;
+    auto length = lengths.find(name);
+    if (length == lengths.end() || !now_bytes) {
+      faults.push_back(name + " holds neither its old nor its new content");
+      continue;
+    }
+    // A record file: record by record, a record past the end being zeros.
+    const std::size_t n = static_cast<std::size_t>(length->second);
+    auto record = [&](const std::optional<std::string>& bytes, std::size_t r) {
+      std::string part = bytes && r * n < bytes->size() ? bytes->substr(r * n, n) : "";
+      part.resize(n, '\0');
+      return part;
+    };
+    std::size_t records = std::max({old_bytes ? old_bytes->size() : 0, new_bytes ? new_bytes->size() : 0,
+                                    now_bytes->size()}) / n;
+    for (std::size_t r = 0; r < records; ++r) {
+      std::string is = record(now_bytes, r);
+      if (is != record(old_bytes, r) && is != record(new_bytes, r))
+        faults.push_back(name + " record " + std::to_string(r + 1) + " holds neither its old nor its new bytes");
+    }
+  }
+  return faults;
+}
+
+std::vector<std::string> Differences(const Snapshot& expected, const Snapshot& now) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : expected) {
+    auto found = now.find(name);
+    if (found == now.end() || found->second != bytes) names.push_back(name);
+  }
+  for (const auto& [name, bytes] : now)
+    if (!expected.count(name)) names.push_back(name + " (new)");
+  return names;
+}
+
+void CopyDirectory(const std::string& from, const std::string& to) {
+  fs::create_directories(to);
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+void RemoveDirectory(const std::string& directory) {
+  std::error_code ignored;
+  fs::remove_all(directory, ignored);
+}
+
+}  // namespace qor::crash

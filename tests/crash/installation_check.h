@@ -1,0 +1,36 @@
+#pragma once
+// What a killed save may leave in an installation directory, checked
+// against the files before and after the save: every file decodes, and
+// every file (every record of a record file) holds its old or its new
+// content.
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qor::crash {
+
+// The data files of an installation directory by upper-case name; lock
+// files, temporary files of rewrites and the station journals are left out.
+using Snapshot = std::map<std::string, std::string>;
+Snapshot TakeSnapshot(const std::string& directory);
+
+// Temporary files of rewrites and station journals left in the directory.
+std::vector<std::string> LeftOvers(const std::string& directory);
+
+// The records and lines of every file the programs share that do not
+// decode, each naming the file and record.
+std::vector<std::string> DecodeFaults(const Snapshot& files);
+
+// Files, and records of record files, that hold neither their old nor
+// their new content.
+std::vector<std::string> NeitherOldNorNew(const Snapshot& before, const Snapshot& after, const Snapshot& now);
+
+// Names of the files in which two snapshots differ.
+std::vector<std::string> Differences(const Snapshot& expected, const Snapshot& now);
+
+// Copies the files of one directory into another (which it makes).
+void CopyDirectory(const std::string& from, const std::string& to);
+void RemoveDirectory(const std::string& directory);
+
+}  // namespace qor::crash

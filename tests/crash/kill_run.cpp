@@ -1,0 +1,360 @@
+// qor-kill-run: kills the real programs at every step of every kind of
+// save and checks what they leave behind. Each kill starts the program on
+// a copy of a demo installation, drives it to the save on a
+// pseudo-terminal and kills it with SIGKILL either at its n-th file call
+// (the QOR_TEST_KILL_AT_WRITE hook) or a random time after the key that
+// saves. Then:
+//  - every file decodes (by the record readers and by qor-check), and each
+//    file (each record) holds its old or new content;
+//  - the next program on the station completes or drops the save (its
+//    journal), after which a save of one step has left every file old or
+//    every file new;
+//  - doing the save again leaves exactly what an unbroken save leaves.
+// A table of kills per kind and failures ends the run; the exit status is
+// 1 when anything failed.
+//
+//   qor-kill-run [--kills N] [--jobs J] [--seed S] [--kind NAME]
+// Without --kills: a short run, a few kills of each kind.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/crash/installation_check.h"
+#include "tests/crash/pty_run.h"
+#include "tests/crash/save_kinds.h"
+
+namespace qor::crash {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::microseconds;
+
+struct Kill {
+  int kind = 0;
+  int at_call = 0;  // 0: by a delay instead
+  microseconds delay{0};
+};
+
+struct KindFigures {
+  int kills = 0, at_call = 0, by_delay = 0, left_old = 0, left_new = 0, left_mixed = 0, failures = 0;
+};
+
+struct Reference {
+  Snapshot before, after;
+  int calls = 0;          // file calls of an unbroken run
+  microseconds save_time{0};  // from the save key to the program's end
+};
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string StationText() { return std::to_string(kStation); }
+
+PtyOutcome Drive(const SaveKind& kind, const std::string& directory, std::map<std::string, std::string> settings = {},
+                 std::optional<microseconds> delay = std::nullopt) {
+  if (kind.hand_over)
+    WriteFile(directory + "/TCALL." + StationText(), HandOverRecord(kind.hand_over->first, kind.hand_over->second));
+  settings["QOR_STATION"] = StationText();
+  PtyRun run{kind.program, directory, settings, kind.steps, kind.save_step, delay};
+  return RunOnPty(run);
+}
+
+// The first program on the station after the kill: its start-up replays
+// the journal (and says so until Esc); then it leaves.
+PtyOutcome StartAfterKill(const std::string& directory) {
+  std::vector<Step> steps;
+  if (fs::exists(directory + "/QJOURNAL." + StationText())) steps.push_back({"Unfinished save", kEsc});
+  steps.push_back({"Edit Company Information", kEsc});
+  PtyRun run;
+  run.program = "QCOMPANY";
+  run.directory = directory;
+  run.settings = {{"QOR_STATION", StationText()}};
+  run.steps = steps;
+  return RunOnPty(run);
+}
+
+bool Succeeded(const PtyOutcome& outcome) { return outcome.exited && outcome.status == 0; }
+
+// The program's file calls in an unbroken run: a kill at any of them
+// kills it, a kill point past them lets it end by itself. Found by halving.
+int CountCalls(const SaveKind& kind, const std::string& template_dir, const std::string& scratch) {
+  auto killed_at = [&](int n) {
+    RemoveDirectory(scratch);
+    CopyDirectory(template_dir, scratch);
+    PtyOutcome outcome = Drive(kind, scratch, {{"QOR_TEST_KILL_AT_WRITE", std::to_string(n)}});
+    if (Succeeded(outcome)) return false;
+    if (outcome.signal != SIGKILL) throw std::runtime_error(kind.name + ": " + outcome.Describe());
+    return true;
+  };
+  int killed = 0, ended = 1;
+  while (killed_at(ended)) killed = ended, ended *= 2;
+  while (ended - killed > 1) {
+    int middle = (killed + ended) / 2;
+    (killed_at(middle) ? killed : ended) = middle;
+  }
+  return killed;
+}
+
+Reference MakeReference(const SaveKind& kind, const std::string& template_dir, const std::string& scratch,
+                        bool count_calls) {
+  Reference reference;
+  RemoveDirectory(scratch);
+  CopyDirectory(template_dir, scratch);
+  if (kind.hand_over)  // the hand-over is there before the save and after
+    WriteFile(scratch + "/TCALL." + StationText(), HandOverRecord(kind.hand_over->first, kind.hand_over->second));
+  reference.before = TakeSnapshot(scratch);
+  PtyOutcome outcome = Drive(kind, scratch);
+  if (!Succeeded(outcome)) throw std::runtime_error(kind.name + ", unbroken run: " + outcome.Describe());
+  reference.after = TakeSnapshot(scratch);
+  reference.save_time = outcome.after_save;
+  if (Differences(reference.before, reference.after).empty())
+    throw std::runtime_error(kind.name + ": the unbroken run changed nothing");
+  if (count_calls) reference.calls = CountCalls(kind, template_dir, scratch);
+  return reference;
+}
+
+// The data checker's report when it finds damage; empty when all is whole.
+// Drive D is the installation's own directory, for the data-drive save.
+std::string CheckerFaults(const std::string& directory) {
+  const std::string command = BinDirectory() + "/qor-check --wait 5 --drive D=. " + directory + " 2>&1";
+  std::string report;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "qor-check could not be started";
+  char buffer[4096];
+  while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) report.append(buffer, got);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "qor-check: " + report;
+}
+
+std::string Join(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : "; ") + item;
+  return text;
+}
+
+// One kill and the checks after it: empty when all is well, else why not.
+std::string KillAndCheck(const SaveKind& kind, const Reference& reference, const Kill& kill,
+                         const std::string& template_dir, const std::string& scratch, KindFigures& figures) {
+  RemoveDirectory(scratch);
+  CopyDirectory(template_dir, scratch);
+  std::map<std::string, std::string> settings;
+  std::optional<microseconds> delay;
+  if (kill.at_call > 0)
+    settings["QOR_TEST_KILL_AT_WRITE"] = std::to_string(kill.at_call);
+  else
+    delay = kill.delay;
+  PtyOutcome killed = Drive(kind, scratch, settings, delay);
+  if (!Succeeded(killed) && killed.signal != SIGKILL) return "the killed run " + killed.Describe();
+
+  Snapshot now = TakeSnapshot(scratch);
+  if (auto faults = DecodeFaults(now); !faults.empty()) return "after the kill: " + Join(faults);
+  if (std::string faults = CheckerFaults(scratch); !faults.empty()) return "after the kill: " + faults;
+  if (auto faults = NeitherOldNorNew(reference.before, reference.after, now); !faults.empty())
+    return "after the kill: " + Join(faults);
+
+  PtyOutcome replay = StartAfterKill(scratch);
+  if (!Succeeded(replay)) return "the start after the kill " + replay.Describe();
+  if (fs::exists(scratch + "/QJOURNAL." + StationText())) return "the journal is still there after the start";
+  now = TakeSnapshot(scratch);
+  if (auto faults = DecodeFaults(now); !faults.empty()) return "after the replay: " + Join(faults);
+  if (std::string faults = CheckerFaults(scratch); !faults.empty()) return "after the replay: " + faults;
+  if (auto faults = NeitherOldNorNew(reference.before, reference.after, now); !faults.empty())
+    return "after the replay: " + Join(faults);
+  const bool left_old = Differences(reference.before, now).empty();
+  const bool left_new = Differences(reference.after, now).empty();
+  if (kind.all_or_nothing && !left_old && !left_new)
+    return "after the replay part of the save is there: " + Join(Differences(reference.after, now)) + " new, " +
+           Join(Differences(reference.before, now)) + " changed";
+  (left_old ? figures.left_old : left_new ? figures.left_new : figures.left_mixed)++;
+
+  PtyOutcome again = Drive(kind, scratch);
+  if (!Succeeded(again)) return "the save done again " + again.Describe();
+  if (auto differ = Differences(reference.after, TakeSnapshot(scratch)); !differ.empty())
+    return "the save done again leaves other files than an unbroken save: " + Join(differ);
+  return "";
+}
+
+struct Options {
+  int kills = 0;  // 0: the short run
+  int jobs = 8;
+  unsigned seed = 0;
+  std::string only_kind;
+};
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  options.seed = static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count());
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw std::runtime_error(option + " needs a value");
+      return argv[++i];
+    };
+    if (option == "--kills")
+      options.kills = std::stoi(value());
+    else if (option == "--jobs")
+      options.jobs = std::max(1, std::stoi(value()));
+    else if (option == "--seed")
+      options.seed = static_cast<unsigned>(std::stoul(value()));
+    else if (option == "--kind")
+      options.only_kind = value();
+    else
+      throw std::runtime_error("usage: qor-kill-run [--kills N] [--jobs J] [--seed S] [--kind NAME]");
+  }
+  return options;
+}
+
+// The kills of one kind: in the short run the first, a middle and the last
+// file call and one random moment; in the long run every file call (or as
+// many as the share allows, picked at random) and random moments for the
+// rest of the share.
+std::vector<Kill> PlanKills(int kind, const Reference& reference, int share, std::mt19937& random) {
+  std::vector<Kill> kills;
+  auto random_delay = [&] {
+    // Up to a little past the end of the save, so that some kills land
+    // just as the program leaves.
+    std::uniform_int_distribution<long> pick(0, reference.save_time.count() * 11 / 10);
+    return Kill{kind, 0, microseconds(pick(random))};
+  };
+  const int calls = reference.calls;
+  if (share == 0) {
+    for (int n : {1, (calls + 1) / 2, calls}) kills.push_back({kind, n, {}});
+    kills.push_back(random_delay());
+    return kills;
+  }
+  const int by_call = std::min(calls, share * 3 / 4);
+  if (by_call == calls) {
+    for (int n = 1; n <= calls; ++n) kills.push_back({kind, n, {}});
+  } else {
+    std::uniform_int_distribution<int> pick(1, calls);
+    for (int k = 0; k < by_call; ++k) kills.push_back({kind, pick(random), {}});
+  }
+  while (static_cast<int>(kills.size()) < share) kills.push_back(random_delay());
+  return kills;
+}
+
+int Main(int argc, char** argv) {
+  const Options options = ParseOptions(argc, argv);
+  std::vector<SaveKind> kinds = SaveKinds();
+  if (!options.only_kind.empty())
+    std::erase_if(kinds, [&](const SaveKind& kind) { return kind.name != options.only_kind; });
+  if (kinds.empty()) throw std::runtime_error("no such kind of save: " + options.only_kind);
+
+  char pattern[] = "/tmp/qor-kill-run-XXXXXX";
+  if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a directory in /tmp");
+  const std::string work = pattern;
+  const std::string template_dir = work + "/template";
+  const std::string setup = BinDirectory() + "/qor-setup --demo " + template_dir + " >/dev/null";
+  if (std::system(setup.c_str()) != 0) throw std::runtime_error("qor-setup failed");
+
+  std::printf("seed %u\n", options.seed);
+  std::mt19937 random(options.seed);
+  std::vector<Reference> references(kinds.size());
+  std::vector<Kill> plan;
+  const int share = options.kills == 0 ? 0 : (options.kills + static_cast<int>(kinds.size()) - 1) / static_cast<int>(kinds.size());
+  {
+    std::vector<std::thread> makers;
+    std::vector<std::string> errors(kinds.size());
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+      makers.emplace_back([&, k] {
+        try {
+          references[k] = MakeReference(kinds[k], template_dir, work + "/reference" + std::to_string(k), true);
+        } catch (const std::exception& failed) {
+          errors[k] = failed.what();
+        }
+      });
+    for (std::thread& maker : makers) maker.join();
+    for (const std::string& error : errors)
+      if (!error.empty()) throw std::runtime_error(error);
+  }
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    std::vector<Kill> kills = PlanKills(static_cast<int>(k), references[k], share, random);
+    plan.insert(plan.end(), kills.begin(), kills.end());
+  }
+  if (options.kills > 0 && static_cast<int>(plan.size()) > options.kills) plan.resize(options.kills);
+
+  std::vector<KindFigures> figures(kinds.size());
+  std::mutex report;
+  std::atomic<std::size_t> next{0};
+  const auto started = std::chrono::steady_clock::now();
+  std::vector<std::thread> workers;
+  for (int job = 0; job < options.jobs; ++job)
+    workers.emplace_back([&, job] {
+      const std::string scratch = work + "/job" + std::to_string(job);
+      for (std::size_t i = next++; i < plan.size(); i = next++) {
+        const Kill& kill = plan[i];
+        KindFigures mine;
+        std::string failure;
+        try {
+          failure = KillAndCheck(kinds[kill.kind], references[kill.kind], kill, template_dir, scratch, mine);
+        } catch (const std::exception& broken) {
+          failure = broken.what();
+        }
+        std::lock_guard<std::mutex> hold(report);
+        KindFigures& kind = figures[kill.kind];
+        kind.kills++;
+        (kill.at_call > 0 ? kind.at_call : kind.by_delay)++;
+        kind.left_old += mine.left_old;
+        kind.left_new += mine.left_new;
+        kind.left_mixed += mine.left_mixed;
+        if (!failure.empty()) {
+          kind.failures++;
+          std::printf("FAIL %s, killed %s: %s\n", kinds[kill.kind].name.c_str(),
+                      kill.at_call > 0 ? ("at file call " + std::to_string(kill.at_call)).c_str()
+                                       : (std::to_string(kill.delay.count()) + " us after the save key").c_str(),
+                      failure.c_str());
+          std::fflush(stdout);
+        }
+      }
+    });
+  for (std::thread& worker : workers) worker.join();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+  std::printf("\n%-28s %6s %6s %6s %6s %6s %6s %6s %9s\n", "kind of save", "calls", "kills", "@call", "@time",
+              "old", "new", "mixed", "failures");
+  KindFigures total;
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    const KindFigures& f = figures[k];
+    std::printf("%-28s %6d %6d %6d %6d %6d %6d %6d %9d\n", kinds[k].name.c_str(), references[k].calls, f.kills,
+                f.at_call, f.by_delay, f.left_old, f.left_new, f.left_mixed, f.failures);
+    total.kills += f.kills;
+    total.at_call += f.at_call;
+    total.by_delay += f.by_delay;
+    total.left_old += f.left_old;
+    total.left_new += f.left_new;
+    total.left_mixed += f.left_mixed;
+    total.failures += f.failures;
+  }
+  std::printf("%-28s %6s %6d %6d %6d %6d %6d %6d %9d\n", "all", "", total.kills, total.at_call, total.by_delay,
+              total.left_old, total.left_new, total.left_mixed, total.failures);
+  std::printf("%.1f s with %d jobs\n", seconds, options.jobs);
+  RemoveDirectory(work);
+  return total.failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace qor::crash
+
+int main(int argc, char** argv) {
+  try {
+    return qor::crash::Main(argc, argv);
+  } catch (const std::exception& broken) {
+    std::fprintf(stderr, "qor-kill-run: %s\n", broken.what());
+    return 2;
+  }
+}

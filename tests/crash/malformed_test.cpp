@@ -1,0 +1,277 @@
+// Each program started on an installation with one of the files it reads
+// damaged in one way: missing, empty, cut in the middle of a record or a
+// line, with junk after its end, with its first bytes flipped, a
+// directory in its place, unreadable, or a symbolic link out of the
+// installation. It either stops with its message naming the file, or
+// names the file on the message bar and goes on; it never crashes and
+// never hangs, and ends after Esc keys. Where a damage leaves nothing the
+// program reads wrong it may say nothing (the table below says which).
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "filetable/file_table.h"
+#include "platform/errors.h"
+#include "tests/crash/installation_check.h"
+#include "tests/crash/pty_run.h"
+#include "tests/crash/save_kinds.h"
+
+namespace qor::crash {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+constexpr int kNobody = 65534;  // runs the programs, so that an unreadable file is unreadable also to root
+
+enum class Damage { kMissing, kEmpty, kCut, kJunk, kFlipped, kDirectory, kUnreadable, kLinkOut };
+constexpr Damage kDamages[] = {Damage::kMissing, Damage::kEmpty,     Damage::kCut,        Damage::kJunk,
+                               Damage::kFlipped, Damage::kDirectory, Damage::kUnreadable, Damage::kLinkOut};
+
+const char* NameOf(Damage damage) {
+  switch (damage) {
+    case Damage::kMissing: return "missing";
+    case Damage::kEmpty: return "empty";
+    case Damage::kCut: return "cut";
+    case Damage::kJunk: return "junk after";
+    case Damage::kFlipped: return "flipped";
+    case Damage::kDirectory: return "directory";
+    case Damage::kUnreadable: return "unreadable";
+    case Damage::kLinkOut: return "link out";
+  }
+  return "";
+}
+
+// A program at one of its jobs, reached without waiting for texts (a
+// damaged file may change what the screens say), then left with Esc.
+struct Visit {
+  const char* name;
+  const char* program;
+  std::optional<std::pair<int, int>> hand_over;
+  std::string keys;  // typed one by one, 250 ms apart
+  std::vector<const char*> files;  // the files it reads, besides the start-up files
+  std::vector<int> rows;           // the rows of the file table it uses
+};
+
+const std::vector<const char*> kStartUpFiles = {"Qd1.Mas", "Qd2.Mas", "Qd3.Mas", "QdB1.MAS"};
+
+const std::vector<Visit>& Visits() {
+  static const std::vector<Visit> visits = {
+      {"company form", "QCOMPANY", std::nullopt, "", {}, {}},
+      {"departments", "QPRICE", std::nullopt, "1\x1b" "2", {"QdP11.Trn", "QdP0.Trn"}, {3, 13}},
+      {"month-end update", "QMONTH", std::nullopt, "2+", {"QdP3.Trn", "QdP4.Trn"}, {18, 20}},
+      {"station devices", "QUTIL", std::pair{6, 1}, "1B", {"TCALL.2"}, {}},
+      {"operators", "QUTIL", std::pair{6, 2}, "", {"QdO1.Trn"}, {11}},
+      {"password levels", "QUTIL", std::pair{6, 3}, "2", {"Qd4.Mas"}, {}},
+  };
+  return visits;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The file's spelling in the directory (lookup ignores case).
+fs::path Spelled(const std::string& directory, const std::string& name) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory))
+    if (Upper(entry.path().filename().string()) == Upper(name)) return entry.path();
+  return fs::path(directory) / name;
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// Record files by upper-case name, with their record lengths.
+const std::map<std::string, int>& RecordFiles() {
+  static const std::map<std::string, int> files = {{"QD2.MAS", 64},   {"QD4.MAS", 128},  {"QDP11.TRN", 128},
+                                                   {"QDP1.MAS", 338}, {"QDP0.TRN", 48},  {"QDP3.TRN", 128},
+                                                   {"QDP4.TRN", 128}, {"TCALL.2", 128}};
+  return files;
+}
+
+// A record file is cut in the middle of its first record, a text file in
+// the middle of a line.
+std::size_t CutAt(const std::string& name, std::size_t size) {
+  auto record = RecordFiles().find(Upper(name));
+  if (record != RecordFiles().end()) return std::min<std::size_t>(size, record->second / 2 + 1);
+  return size > 3 ? size * 2 / 3 + 1 : 0;
+}
+
+void Spoil(const std::string& directory, const std::string& name, Damage damage, const std::string& outside) {
+  const fs::path path = Spelled(directory, name);
+  std::string bytes = ReadBytes(path);
+  switch (damage) {
+    case Damage::kMissing: fs::remove(path); break;
+    case Damage::kEmpty: WriteBytes(path, ""); break;
+    case Damage::kCut: WriteBytes(path, bytes.substr(0, CutAt(name, bytes.size()))); break;
+    case Damage::kJunk: WriteBytes(path, bytes + std::string(37, '\xFF') + "\x01junk\x1b[2J"); break;
+    case Damage::kFlipped:
+      if (bytes.empty()) bytes = std::string(8, '\0');
+      for (std::size_t i = 0; i < std::min<std::size_t>(bytes.size(), 8); ++i) bytes[i] = static_cast<char>(~bytes[i]);
+      WriteBytes(path, bytes);
+      break;
+    case Damage::kDirectory:
+      fs::remove(path);
+      fs::create_directory(path);
+      break;
+    case Damage::kUnreadable: chmod(path.c_str(), 0); break;
+    case Damage::kLinkOut:
+      WriteBytes(outside, bytes);
+      fs::remove(path);
+      fs::create_symlink(outside, path);
+      break;
+  }
+}
+
+struct Result {
+  std::string visit, file;
+  Damage damage;
+  PtyOutcome outcome;
+  bool named = false;
+  bool rows_intact = false;  // of a damaged file table
+  bool decodes = false;      // every file still reads as valid items
+};
+
+bool RowsIntact(const Visit& visit, const std::string& intact, const std::string& damaged);
+
+Result RunCase(const Visit& visit, const std::string& file, Damage damage, const std::string& template_dir,
+               const std::string& scratch) {
+  RemoveDirectory(scratch);
+  CopyDirectory(template_dir, scratch);
+  if (visit.hand_over)
+    WriteBytes(scratch + "/TCALL.2", HandOverRecord(visit.hand_over->first, visit.hand_over->second));
+  // Every file open to the user who runs the program, but the damaged one.
+  chmod(scratch.c_str(), 0777);
+  for (const fs::directory_entry& entry : fs::directory_iterator(scratch)) chmod(entry.path().c_str(), 0666);
+  const std::string intact_table = ReadBytes(Spelled(scratch, "Qd1.Mas"));
+  Spoil(scratch, file, damage, scratch + ".outside");
+  const bool rows_intact =
+      Upper(file) == "QD1.MAS" && fs::is_regular_file(fs::symlink_status(Spelled(scratch, file))) &&
+      RowsIntact(visit, intact_table, ReadBytes(Spelled(scratch, file)));
+
+  PtyRun run;
+  run.program = visit.program;
+  run.directory = scratch;
+  run.settings = {{"QOR_STATION", std::to_string(kStation)}};
+  run.user = kNobody;
+  // Pauses long enough that an Esc is never read together with the next
+  // key, which would make them one unknown key.
+  run.steps.push_back({"", "", milliseconds(400)});
+  for (char key : visit.keys) run.steps.push_back({"", std::string(1, key), milliseconds(250)});
+  for (int n = 0; n < 8; ++n) run.steps.push_back({"", kEsc, milliseconds(250)});
+  run.deadline = std::chrono::seconds(15);
+  const bool decodes = DecodeFaults(TakeSnapshot(scratch)).empty();
+  Result result{visit.name, file, damage, RunOnPty(run), false, rows_intact, decodes};
+  const std::string shown = Upper(result.outcome.all_output);
+  // A file table row at fault is named by its row, as the message bar may
+  // cut the message before the file's name.
+  result.named = shown.find(Upper(file)) != std::string::npos ||
+                 (Upper(file) == "QD1.MAS" && shown.find("COMES FROM ROW") != std::string::npos);
+  RemoveDirectory(scratch + ".outside");
+  return result;
+}
+
+// Whether the rows a visit uses read the same from the damaged file table
+// as from the intact one.
+bool RowsIntact(const Visit& visit, const std::string& intact, const std::string& damaged) {
+  try {
+    const FileTable before = ParseFileTable(intact, false), now = ParseFileTable(damaged, false);
+    for (int row : visit.rows) {
+      FileNames a = FileParameters(before, row), b = FileParameters(now, row);
+      if (a.data != b.data || a.record_length != b.record_length) return false;
+    }
+    return true;
+  } catch (const platform::Error&) {
+    return false;
+  }
+}
+
+// Damages that leave nothing the program reads wrong, so that it may say
+// nothing: a missing or empty data file reads as records of zeros (a new
+// installation's data files are empty), as a missing operator file reads
+// as empty slots; junk past the records, lines and tables the programs read
+// is never read; a hand-over of a pair that names no job runs none; the
+// password levels are kept as read, whatever their value; the start-up
+// reads the company file leniently for the title bar (the company form
+// names its damage); a file table whose rows in use are intact; flipped
+// bytes that still read as valid items (the records carry no checksum: the
+// program shows what they hold).
+bool MaySayNothing(const Visit& visit, const std::string& file, Damage damage, bool rows_intact, bool decodes) {
+  const std::string name = Upper(file);
+  // Something other than a regular file in its place is always named.
+  if (damage == Damage::kDirectory || damage == Damage::kUnreadable || damage == Damage::kLinkOut) return false;
+  if (name == "QDB1.MAS") return std::string(visit.program) != "QCOMPANY";
+  if (name == "QD1.MAS") return rows_intact;
+  const bool data_file = RecordFiles().count(name) > 0 && name != "QD2.MAS";
+  switch (damage) {
+    case Damage::kMissing:
+    case Damage::kEmpty: return data_file || name == "QDO1.TRN";
+    case Damage::kJunk: return RecordFiles().count(name) > 0 || name == "QD3.MAS" || name == "QDO1.TRN";
+    case Damage::kFlipped: return name == "TCALL.2" || name == "QD4.MAS" || decodes;
+    default: return false;
+  }
+}
+
+TEST(MalformedInstallation, EachProgramNamesTheDamagedFileOrStopsAndNeverCrashesOrHangs) {
+  char pattern[] = "/tmp/qor-malformed-XXXXXX";
+  ASSERT_TRUE(mkdtemp(pattern));
+  const std::string work = pattern;
+  chmod(work.c_str(), 0755);
+  const std::string template_dir = work + "/template";
+  ASSERT_EQ(std::system((BinDirectory() + "/qor-setup --demo " + template_dir + " >/dev/null").c_str()), 0);
+
+  struct Case {
+    const Visit* visit;
+    std::string file;
+    Damage damage;
+  };
+  std::vector<Case> cases;
+  for (const Visit& visit : Visits()) {
+    std::vector<const char*> files = kStartUpFiles;
+    files.insert(files.end(), visit.files.begin(), visit.files.end());
+    for (const char* file : files)
+      for (Damage damage : kDamages) cases.push_back({&visit, file, damage});
+  }
+  std::vector<Result> results(cases.size());
+  std::map<std::string, const Visit*> visit_of;
+  for (const Visit& visit : Visits()) visit_of[visit.name] = &visit;
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> workers;
+  for (int job = 0; job < 10; ++job)
+    workers.emplace_back([&, job] {
+      for (std::size_t i = next++; i < cases.size(); i = next++)
+        results[i] = RunCase(*cases[i].visit, cases[i].file, cases[i].damage, template_dir,
+                             work + "/job" + std::to_string(job));
+    });
+  for (std::thread& worker : workers) worker.join();
+
+  for (const Result& r : results) {
+    SCOPED_TRACE(r.visit + ", " + r.file + " " + NameOf(r.damage) + ": " + r.outcome.Describe());
+    EXPECT_FALSE(r.outcome.timed_out) << "a hang";
+    EXPECT_TRUE(r.outcome.exited && (r.outcome.status == 0 || r.outcome.status == 1)) << "a crash";
+    if (!MaySayNothing(*visit_of[r.visit], r.file, r.damage, r.rows_intact, r.decodes)) {
+      EXPECT_TRUE(r.named) << "says nothing of the file";
+    }
+  }
+  RemoveDirectory(work);
+}
+
+}  // namespace
+}  // namespace qor::crash

@@ -1,0 +1,33 @@
+#pragma once
+// Every kind of save of the programs, as a user reaches it at station 2 of
+// the demo installation: the program, the hand-over the menu program
+// would write for it, and the keys, one of which saves.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/crash/pty_run.h"
+
+namespace qor::crash {
+
+inline constexpr int kStation = 2;
+
+struct SaveKind {
+  std::string name;
+  std::string program;
+  std::optional<std::pair<int, int>> hand_over;  // menu and option, for QUTIL
+  std::vector<Step> steps;
+  int save_step = -1;  // the step whose keys save; -1: the last
+  // After the replay every file holds its old content or every file its
+  // new: the save is one step. Otherwise each record on its own.
+  bool all_or_nothing = true;
+};
+
+std::vector<SaveKind> SaveKinds();
+
+// The 128-byte hand-over record "TCALL.n".
+std::string HandOverRecord(int menu, int option);
+
+}  // namespace qor::crash
