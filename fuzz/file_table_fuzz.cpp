@@ -13,13 +13,6 @@
 namespace qor::fuzz {
 namespace {
 
-// How a written text item reads back: a '"' inside is written as "'".
-std::string AsWritten(std::string text) {
-  for (char& c : text)
-    if (c == '"') c = '\'';
-  return text;
-}
-
 void CheckRow(const FileTable& table, int row) {
   FileNames names;
   try {

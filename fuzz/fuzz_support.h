@@ -31,6 +31,13 @@ inline Split Choose(const std::uint8_t* data, std::size_t size) {
   return {data[0], Bytes(data + 1, size - 1)};
 }
 
+// How a written text item reads back: a '"' inside is written as "'".
+inline std::string AsWritten(std::string text) {
+  for (char& c : text)
+    if (c == '"') c = '\'';
+  return text;
+}
+
 // A record as the file layer reads it: exactly `length` bytes, zero bytes
 // after what the file holds.
 inline std::string AsRecord(std::string bytes, int length) {

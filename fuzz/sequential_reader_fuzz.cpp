@@ -13,13 +13,6 @@
 namespace qor::fuzz {
 namespace {
 
-// How a written text item reads back: a '"' inside is written as "'".
-std::string AsWritten(std::string text) {
-  for (char& c : text)
-    if (c == '"') c = '\'';
-  return text;
-}
-
 void ReadItems(unsigned choice, const std::string& content) {
   SequentialReader reader(content, "FUZZ.TXT");
   for (std::size_t item = 0; !reader.AtEnd() && item <= content.size(); ++item) {
