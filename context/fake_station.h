@@ -20,6 +20,14 @@ struct FakeStation {
         locks(shared_locks ? *shared_locks : own_locks),
         context(Services{terminal, keyboard, clock, faults, locks, starter, printer, serial, std::move(settings)}) {}
 
+  // This station's services with another keyboard (one that lets another
+  // station act between keys) and, when given, other record locks: for a
+  // second run of a program on the same files.
+  Services ServicesWith(platform::Keyboard& keys) { return ServicesWith(keys, locks); }
+  Services ServicesWith(platform::Keyboard& keys, platform::RecordLocks& other_locks) {
+    return Services{terminal, keys, clock, faults, other_locks, starter, printer, serial, context.services.settings};
+  }
+
   platform::FakeTerminal terminal;
   platform::ScriptedKeyboard keyboard;
   platform::FakeClock clock;

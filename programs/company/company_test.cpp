@@ -237,8 +237,7 @@ TEST(CompanySave, AFileGoneAtTheSaveIsNotWrittenAgainAndTheReasonShown) {
   station.files.ReplaceText(kCompanyFileName, FormatCompanyFile(test::SampleCompany()));
   platform::MeanwhileKeyboard keyboard("{DOWN}{DOWN}{DOWN}555-0000{ENTER}{ESC}", 0,
                                       [&] { station.files.Remove(kCompanyFileName); });
-  Context ctx(Services{station.terminal, keyboard, station.clock, station.faults, station.locks, station.starter,
-                       station.printer, station.serial, {}});
+  Context ctx(station.ServicesWith(keyboard));
   ctx.system.text[7] = " 1";
   LoadKeyTables(ctx, "Qd3.Mas");
   EXPECT_THROW(EditCompanyInformation(ctx), platform::KeyboardScriptExhausted);

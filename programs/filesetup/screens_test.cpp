@@ -249,8 +249,7 @@ TEST_F(FileSetupScreens, TheSaveKeepsAnotherStationsChangeMadeMeanwhile) {
     other.fields[12][kDataDrive] = "E";
     station.files.ReplaceText(kFileTableName, FormatFileTable(other));
   });
-  Context second(Services{station.terminal, keyboard, station.clock, station.faults, station.locks, station.starter,
-                          station.printer, station.serial, {}});
+  Context second(station.ServicesWith(keyboard));
   second.input.key_tables = ctx.input.key_tables;
   EXPECT_NO_THROW(FileSetup(second));
   FileTable expected = DefaultFileTable('C');

@@ -282,8 +282,7 @@ TEST_F(MonthEnd, WaitsForARecordThatAnotherStationHoldsAndSaysSo) {
     waiter.keyboard.TypeAhead("{ESC}");  // struck while waiting, meant for no screen
     ClearRecordLocks(holder.context);
   });
-  Context waiting(Services{waiter.terminal, waiter.keyboard, waiter.clock, waiter.faults, locks, waiter.starter,
-                           waiter.printer, waiter.serial, {}});
+  Context waiting(waiter.ServicesWith(waiter.keyboard, locks));
   waiting.file_table = waiter.context.file_table;
   waiting.input.key_tables = waiter.context.input.key_tables;
   waiting.system = waiter.context.system;

@@ -252,8 +252,7 @@ TEST_F(DepartmentScreens, ASaveKeepsWhatAnotherStationSavedMeanwhile) {
     other.unused.fill(Decimal());
     c.meanwhile(other);
     platform::MeanwhileKeyboard keyboard(c.keys, 0, [&] { PutDepartment(3, other); });
-    Context second(Services{station.terminal, keyboard, station.clock, station.faults, station.locks, station.starter,
-                            station.printer, station.serial, {}});
+    Context second(station.ServicesWith(keyboard));
     second.file_table = ctx.file_table;
     second.system.text[7] = " 2";
     LoadKeyTables(second, "Qd3.Mas");
@@ -629,8 +628,7 @@ TEST_F(CategoryScreens, ASaveKeepsWhatAnotherStationSavedMeanwhile) {
     PriceRecord other = Coats();
     c.meanwhile(other);
     platform::MeanwhileKeyboard keyboard(c.keys, 0, [&] { PutPrice({.department = 2, .category = 4}, other); });
-    Context second(Services{station.terminal, keyboard, station.clock, station.faults, station.locks, station.starter,
-                            station.printer, station.serial, {}});
+    Context second(station.ServicesWith(keyboard));
     second.file_table = ctx.file_table;
     second.system.text[7] = " 2";
     LoadKeyTables(second, "Qd3.Mas");

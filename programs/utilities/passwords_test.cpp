@@ -87,8 +87,7 @@ class PasswordScreens : public test::ScreenTest {
   void RunWithMeanwhile(const std::string& script, int before, const std::function<void()>& meanwhile,
                         const std::function<void(Context&)>& screens) {
     platform::MeanwhileKeyboard keys(script, before, meanwhile);
-    Context other(Services{station.terminal, keys, station.clock, station.faults, station.locks, station.starter,
-                           station.printer, station.serial, {}});
+    Context other(station.ServicesWith(keys));
     other.input.key_tables = ctx.input.key_tables;
     EXPECT_NO_THROW(screens(other));
   }

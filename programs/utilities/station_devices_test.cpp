@@ -346,8 +346,7 @@ TEST_F(StationDevices, ADamagedStationRecordIsNamedAndTheLockReleased) {
 struct StationWithInterlude {
   explicit StationWithInterlude(platform::LockTable& locks)
       : station({}, &locks),
-        ctx(Services{station.terminal, keys, station.clock, station.faults, station.locks, station.starter,
-                     station.printer, station.serial, {}}) {
+        ctx(station.ServicesWith(keys)) {
     station.files.ReplaceText("Qd3.Mas", test::kDefaultKeyTables);
     LoadKeyTables(ctx, "Qd3.Mas");
     ClearFrom(ctx, 1, 1);

@@ -368,8 +368,7 @@ TEST(TwoStations, TheTestAndTheAssignmentExcludeEachOther) {
     other.keyboard.Type("{ESC}");
     AssignStationDevices(other.context);
   });
-  Context ctx(Services{here.terminal, keyboard, here.clock, here.faults, here.locks, here.starter, here.printer,
-                       here.serial, {}});
+  Context ctx(here.ServicesWith(keyboard));
   ctx.system = here.context.system;
   ctx.input.key_tables = here.context.input.key_tables;
   TestStation(ctx);
