@@ -41,6 +41,21 @@ struct FakeStation {
   Context context;
 };
 
+// A further station on another station's files: its own screen, keys,
+// clock and record locks, the locks in the lock table the stations share.
+struct StationOnFilesOf {
+  StationOnFilesOf(FakeStation& host, platform::Keyboard& keys, platform::LockTable& shared_locks)
+      : locks(shared_locks), context(Services{terminal, keys, clock, host.faults, locks, starter, printer, serial, {}}) {}
+
+  platform::FakeTerminal terminal;
+  platform::FakeClock clock;
+  platform::MemoryRecordLocks locks;
+  platform::FakeStarter starter;
+  platform::FakePrinter printer;
+  platform::FakeSerialPorts serial;
+  Context context;
+};
+
 // Bytes as tests write them: "02 41 42".
 inline std::string Hex(std::string_view bytes) {
   static const char kDigits[] = "0123456789ABCDEF";

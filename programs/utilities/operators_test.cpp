@@ -206,22 +206,17 @@ std::string AfterTwoStations(const std::string& station_2_keys, const std::strin
   second.context.system.text[7] = " 2";
   second.files.Bytes(kOperatorFile) = kShortFile;
 
-  platform::FakeTerminal terminal;
   platform::MeanwhileKeyboard keyboard(station_3_keys, 0, [&] {
     second.keyboard.Type(station_2_keys);
     EditOperators(second.context);
   });
-  platform::FakeClock clock;
-  platform::MemoryRecordLocks third_locks(locks);
-  platform::FakeStarter starter;
-  platform::FakePrinter printer;
-  platform::FakeSerialPorts serial;
-  Context third(Services{terminal, keyboard, clock, second.faults, third_locks, starter, printer, serial, {}});
+  StationOnFilesOf station_3(second, keyboard, locks);
+  Context& third = station_3.context;
   third.file_table = second.context.file_table;
   third.system.text[7] = " 3";
   LoadKeyTables(third, "Qd3.Mas");
   EditOperators(third);
-  EXPECT_TRUE(second.locks.Logged().empty() && third_locks.Logged().empty()) << "both clear the operator lock";
+  EXPECT_TRUE(second.locks.Logged().empty() && station_3.locks.Logged().empty()) << "both clear the operator lock";
   return second.files.Bytes(kOperatorFile);
 }
 
