@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+#include "records/price_list.h"
 #include "reports/department_sales_report.h"
 
 namespace qor::test {
@@ -63,6 +65,27 @@ inline PrinterValues ControlTexts() {
   printer.underline_on = "<U>";
   printer.underline_off = "</U>";
   return printer;
+}
+
+// The names of the data in the department and price list files of the
+// table, and its figures in the sales file of the row.
+inline void PutSalesData(platform::FileSystem& files, const FileTable& table, const SalesReportData& data,
+                         int sales_row) {
+  DepartmentFile departments(files, table, platform::Access::kReadWrite);
+  PriceFile prices(files, table, platform::Access::kReadWrite);
+  CategorySalesFile sales(files, table, sales_row, platform::Access::kReadWrite);
+  for (int department = 1; department <= kDepartments; ++department) {
+    DepartmentRecord record;
+    record.name = data.departments[department];
+    departments.Write(department, record);
+    for (int category = 1; category <= kCategories; ++category) {
+      const CategoryKey key{department, category};
+      PriceRecord price;
+      price.name[0] = data.category_names[key.Record()];
+      prices.Write(key, price);
+      sales.Write(key, data.sales[key.Record()]);
+    }
+  }
 }
 
 // Whole lines compared; a difference is shown with its line number.

@@ -37,23 +37,7 @@ class PrintingDepartmentSales : public ::testing::Test {
   }
 
   // The fixture's names, and its figures in the sales file of the row.
-  void PutFixture(int sales_row) {
-    DepartmentFile departments(station.files, ctx.file_table, platform::Access::kReadWrite);
-    PriceFile prices(station.files, ctx.file_table, platform::Access::kReadWrite);
-    CategorySalesFile sales(station.files, ctx.file_table, sales_row, platform::Access::kReadWrite);
-    for (int department = 1; department <= kDepartments; ++department) {
-      DepartmentRecord record;
-      record.name = data->departments[department];
-      departments.Write(department, record);
-      for (int category = 1; category <= kCategories; ++category) {
-        const CategoryKey key{department, category};
-        PriceRecord price;
-        price.name[0] = data->category_names[key.Record()];
-        prices.Write(key, price);
-        sales.Write(key, data->sales[key.Record()]);
-      }
-    }
-  }
+  void PutFixture(int sales_row) { test::PutSalesData(station.files, ctx.file_table, *data, sales_row); }
 
   // What the job should print: the fixture as the station's clock, company
   // and printer print it.
