@@ -192,10 +192,11 @@ MonthOnFile OpenKeptMonth(platform::FileSystem& files, std::string_view month) {
   const std::vector<std::string> folders = files.Folders(kHistoryFolder);
   if (!name || std::find(folders.begin(), folders.end(), name->Text()) == folders.end())
     throw platform::Error("no month \"" + platform::QuoteForDisplay(month) + "\" is kept in " + kHistoryFolder);
-  MonthOnFile kept{files.Folder(FolderOf(*name)), {}};
+  MonthOnFile kept{files.Folder(FolderOf(*name)), {}, {}};
   if (!kept.files->Exists(kFileTableName))
     throw platform::Error(FolderOf(*name) + " holds no " + kFileTableName + ": it is no kept month");
   kept.table = ParseFileTable(kept.files->ReadText(kFileTableName), true);
+  kept.kept = ReadStamp(*kept.files);
   return kept;
 }
 
@@ -203,7 +204,7 @@ MonthOnFile ReadLiveMonth(platform::FileSystem& files, platform::ReaderLocks& lo
   auto memory =
       std::make_unique<platform::MemoryFileSystem>(files.CurrentDrive(), platform::MemoryFileSystem::Drives::kAllInOne);
   for (const MonthFile& file : ReadMonthFiles(files, locks, wait)) memory->WriteNewFile(file.name, file.bytes);
-  MonthOnFile live{std::move(memory), {}};
+  MonthOnFile live{std::move(memory), {}, {}};
   live.table = ParseFileTable(live.files->ReadText(kFileTableName), true);
   return live;
 }

@@ -91,6 +91,7 @@ std::vector<KeptMonth> ListKeptMonths(platform::FileSystem& files);
 struct MonthOnFile {
   std::unique_ptr<platform::FileSystem> files;  // every drive letter finds the month's files
   FileTable table;                               // its "Qd1.Mas", descriptions kept
+  KeptStamp kept;                                // when it was kept; empty texts for the live files
 };
 
 // A kept month by its name ("2026-01-2"); platform::Error when there is

@@ -217,6 +217,7 @@ TEST_F(KeepingMonths, AKeptMonthReadsBackAsTheFilesReadWhenItWasKept) {
 
   MonthOnFile kept = OpenKeptMonth(faults, "2026-01");
   EXPECT_EQ(kept.table.fields, table.fields);
+  EXPECT_EQ(kept.kept.date + " " + kept.kept.time, "01-15-2026 09:30:00");
   EXPECT_EQ(CategorySalesFile(*kept.files, kept.table, file_row::kAccrualSales, platform::Access::kRead).Read({1, 1}),
             before);
   DepartmentFile departments(*kept.files, kept.table, platform::Access::kRead);

@@ -35,11 +35,7 @@ SalesReportInputs ReadSalesReportInputs(platform::FileSystem& files, const FileT
       } catch (const DamagedRecord& damaged) {
         if (inputs.fault.empty()) inputs.fault = BlankNameFault(damaged.what());
       }
-      try {
-        inputs.data->sales[key.Record()] = sales.Read(key);
-      } catch (const DamagedRecord& damaged) {
-        throw platform::Error(std::string(damaged.what()) + ": nothing is printed");
-      }
+      inputs.data->sales[key.Record()] = sales.Read(key);
     }
   }
   inputs.files_read.push_back(prices.Name());

@@ -24,8 +24,7 @@ struct SalesReportInputs {
 
 // Reads without locks, as the reports always have: figures posted
 // meanwhile may or may not be in. A sales record that cannot be read
-// throws platform::Error naming it, since every total would be wrong
-// without it.
+// throws its DamagedRecord, since every total would be wrong without it.
 SalesReportInputs ReadSalesReportInputs(platform::FileSystem& files, const FileTable& table, SalesView view);
 
 // The file-table row of the view's sales file.

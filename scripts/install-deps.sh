@@ -9,7 +9,7 @@ packages=(
   libncurses-dev libdfp-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev fonts-dejavu-core zbar-tools poppler-utils
-  tmux procps faketime
+  tmux procps faketime python3
   dpkg-dev groff-base man-db
   "$@"
 )

@@ -44,6 +44,14 @@ bool PrinterReady(Context& ctx) {
   return !EndedByKey(ctx, "ESC");
 }
 
+SalesReportInputs ReadInputs(Context& ctx, SalesView view) {
+  try {
+    return ReadSalesReportInputs(ctx.services.files, ctx.file_table, view);
+  } catch (const DamagedRecord& damaged) {
+    throw platform::Error(std::string(damaged.what()) + ": nothing is printed");
+  }
+}
+
 // Reads, builds and delivers the job; the fault of a name printed blank
 // comes back for showing once the job is out.
 platform::Delivery PrintView(Context& ctx, SalesView view, std::string& fault) {
@@ -54,7 +62,7 @@ platform::Delivery PrintView(Context& ctx, SalesView view, std::string& fault) {
   // No key is awaited until the job is delivered, and a printer command
   // may take its time: the message must be on the screen meanwhile.
   ctx.services.terminal.Present(ctx.screen);
-  const SalesReportInputs inputs = ReadSalesReportInputs(ctx.services.files, ctx.file_table, view);
+  const SalesReportInputs inputs = ReadInputs(ctx, view);
   for (const std::string& name : inputs.files_read) ClearSharedFile(ctx, name);
   const ReportHeading heading{.company = ctx.system.text[1],
                               .date = ctx.system.start_date,
