@@ -190,13 +190,8 @@ class DiskRandomFile : public RandomFile {
 
 }  // namespace
 
-DiskFileSystem::DiskFileSystem(char current_drive, std::map<char, std::string> drives)
-    : current_drive_(current_drive), drives_(std::move(drives)) {}
-
-DiskFileSystem::DiskFileSystem(FolderOnly, char current_drive, std::string directory)
-    : current_drive_(current_drive), current_directory_(directory) {
-  for (char drive = 'A'; drive <= 'Z'; ++drive) drives_[drive] = directory;
-}
+DiskFileSystem::DiskFileSystem(char current_drive, std::map<char, std::string> drives, std::string current_directory)
+    : current_drive_(current_drive), drives_(std::move(drives)), current_directory_(std::move(current_directory)) {}
 
 std::optional<std::string> DiskFileSystem::DriveDirectory(char drive) const {
   if (drive == current_drive_) return current_directory_;

@@ -131,7 +131,10 @@ void DiskFileSystem::RemoveFolder(std::string_view path) {
 }
 
 std::unique_ptr<FileSystem> DiskFileSystem::Folder(std::string_view path) {
-  return std::unique_ptr<FileSystem>(new DiskFileSystem(FolderOnly{}, current_drive_, FolderDirectory(path, true)));
+  const std::string directory = FolderDirectory(path, true);
+  std::map<char, std::string> every_drive;
+  for (char drive = 'A'; drive <= 'Z'; ++drive) every_drive[drive] = directory;
+  return std::make_unique<DiskFileSystem>(current_drive_, std::move(every_drive), directory);
 }
 
 }  // namespace qor::platform

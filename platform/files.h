@@ -124,7 +124,9 @@ std::vector<std::string> ParseFolderPath(std::string_view path);
 // temporary files that rewrites killed half-way left behind.
 class DiskFileSystem : public FileSystem {
  public:
-  DiskFileSystem(char current_drive, std::map<char, std::string> drives);
+  // The current drive's directory is the working directory, or
+  // `current_directory` where one process works in several installations.
+  DiskFileSystem(char current_drive, std::map<char, std::string> drives, std::string current_directory = ".");
   char CurrentDrive() const override { return current_drive_; }
   bool Exists(std::string_view name) override;
   std::optional<std::uint64_t> Size(std::string_view name) override;
@@ -142,9 +144,6 @@ class DiskFileSystem : public FileSystem {
   std::unique_ptr<FileSystem> Folder(std::string_view path) override;
 
  private:
-  // The files of a folder: `directory` stands for every drive.
-  struct FolderOnly {};
-  DiskFileSystem(FolderOnly, char current_drive, std::string directory);
   // The folder's directory on this machine; Error when anything but a
   // directory is in its place, or in the place of a folder it is in.
   std::string FolderDirectory(std::string_view path, bool must_exist) const;
@@ -170,7 +169,7 @@ class DiskFileSystem : public FileSystem {
   void RemoveLeftTemporaries(const std::string& directory, const DosName& dos);
   char current_drive_;
   std::map<char, std::string> drives_;
-  std::string current_directory_ = ".";
+  std::string current_directory_;
   std::mutex listings_mutex_;
   std::map<std::string, Listing> listings_;  // by directory
 };

@@ -450,6 +450,10 @@ TEST_F(DiskFiles, FoldersHoldNewFilesFoundByAnyDriveAndAreRenamedWithoutReplacin
   }
   EXPECT_FALSE(fs::exists(root_ / "c" / "HISTORY" / "2026-01-2"));
   EXPECT_TRUE(fs::exists(root_ / "c" / "HISTORY" / "2026-01" / "Qd1.Mas"));
+  fs::current_path(root_);
+  DiskFileSystem from_elsewhere('C', {}, (root_ / "c").string());
+  EXPECT_EQ(from_elsewhere.Folders("HISTORY"), std::vector<std::string>{"2026-01"});
+  EXPECT_EQ(from_elsewhere.Folder("HISTORY/2026-01")->ReadText("F:Qd1.Mas"), "table");
 }
 
 // A folder planted as a link to somewhere else is refused by name, and

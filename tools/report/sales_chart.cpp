@@ -23,7 +23,7 @@ constexpr double kPageWidth = 792, kPageHeight = 612;
 constexpr const char* kFace = "DejaVu Sans";
 
 // Where the bars and the pie go.
-constexpr double kBarsLeft = 96, kBarsRight = 470, kBarsTop = 110, kBarsBottom = 470;
+constexpr double kBarsLeft = 96, kBarsRight = 500, kBarsTop = 110, kBarsBottom = 470;
 constexpr double kWidestBar = 40;
 constexpr double kPieX = 640, kPieY = 230, kPieRadius = 105;
 constexpr double kLegendTop = 372, kLegendLine = 15;
@@ -151,7 +151,7 @@ void DrawBars(Page& page, const SalesChart& chart, const std::vector<int>& depar
     page.Text(kBarsLeft - 6, y + 3, Grouped(value), 8, false, Align::kRight);
   }
   const double slot = (kBarsRight - kBarsLeft) / static_cast<double>(chart.bars.size());
-  const double label_size = 8;
+  const double label_size = 7;
   for (std::size_t i = 0; i < chart.bars.size(); ++i) {
     const ChartBar& bar = chart.bars[i];
     const double centre = kBarsLeft + slot * (static_cast<double>(i) + 0.5);
