@@ -14,15 +14,7 @@ namespace {
 
 using test::ExpectLines;
 
-// A printed line from texts at their columns, counted from 1.
-std::string At(std::initializer_list<std::pair<int, std::string>> texts) {
-  std::string line;
-  for (const auto& [column, text] : texts) {
-    line.resize(column - 1, ' ');
-    line += text;
-  }
-  return line;
-}
+using test::At;
 
 // Each heading asks the clock anew: page n is printed at 9:0n.
 ReportHeading Heading() {
