@@ -15,12 +15,6 @@ namespace {
 
 constexpr std::string_view kAmountMask = "###,###,###.##";
 
-std::string Utf8(std::string_view cp437) {
-  std::string text;
-  for (unsigned char byte : cp437) text += platform::Cp437ToUtf8(byte);
-  return text;
-}
-
 std::string Padded(std::string text, std::size_t width) {
   if (text.size() < width) text.resize(width, ' ');
   return text;
@@ -115,10 +109,10 @@ std::vector<std::string> PrintMonth(const MonthOnFile& month, std::string_view n
 
 SalesChart ChartOfMonths(platform::FileSystem& files, const MonthOnFile& live, int count) {
   SalesChart chart;
-  chart.company = Utf8(Trimmed(CompanyName(*live.files)));
+  chart.company = platform::Cp437TextToUtf8(Trimmed(CompanyName(*live.files)));
   const MonthSales now = ReadMonthSales(live);
   for (int department = 1; department <= kDepartments; ++department)
-    chart.departments[department] = Utf8(Trimmed(now.cash->departments[department]));
+    chart.departments[department] = platform::Cp437TextToUtf8(Trimmed(now.cash->departments[department]));
   std::vector<KeptMonth> kept = ListKeptMonths(files);
   if (static_cast<int>(kept.size()) > count) kept.erase(kept.begin(), kept.end() - count);
   for (const KeptMonth& month : kept)

@@ -13,15 +13,9 @@ constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kAllCategories = "(all categories)";
 constexpr const char* kPeriods[] = {"this week", "this month", "this year", "last year"};
 
-std::string Utf8(std::string_view cp437) {
-  std::string text;
-  for (unsigned char byte : cp437) text += platform::Cp437ToUtf8(byte);
-  return text;
-}
-
 // A name as a cell: never a formula, quoted when it must be.
 std::string NameField(std::string_view name) {
-  std::string text = Utf8(Trimmed(name));
+  std::string text = platform::Cp437TextToUtf8(Trimmed(name));
   if (!text.empty() && std::string_view("=+-@").find(text[0]) != std::string_view::npos) text = "'" + text;
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string quoted = "\"";
