@@ -6,7 +6,7 @@
 # fresh root as an ordinary user with sudo. Then the package of the first
 # run is installed in a third fresh root and purged again.
 #
-#   scripts/fresh-root-run.sh [DIRECTORY]    (default build-fresh/, as root)
+#   scripts/fresh-root-run.sh [DIRECTORY]    (as root; default /var/tmp/qor-fresh-root)
 #
 # JOBS=N limits the build's jobs (default: every core). Each step's time
 # is written as it ends, and a summary at the end; the logs stay in
@@ -14,7 +14,7 @@
 set -uo pipefail
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
-work="${1:-$repo/build-fresh}"
+work="${1:-/var/tmp/qor-fresh-root}"
 jobs="${JOBS:-$(nproc)}"
 suite=bookworm
 [ "$(id -u)" -eq 0 ] || { echo "fresh-root-run: debootstrap and chroot need root" >&2; exit 2; }
@@ -34,7 +34,7 @@ tmux_socket="$work/tmux"
 
 note() { echo "$*" | tee -a "$summary"; }
 unmount_all() {
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[$i]}" 2>/dev/null; done
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -R -l "${mounted[$i]}" 2>/dev/null; done
   mounted=()
 }
 cleanup() {
@@ -61,7 +61,7 @@ step() {
 
 base="$work/base"
 make_base() {
-  rm -rf "$base"
+  rm -rf --one-file-system "$base"
   debootstrap --variant=minbase --include=git,ca-certificates "$suite" "$base" "$mirror"
 }
 
@@ -70,13 +70,14 @@ make_base() {
 fresh_root() {
   local root=$1
   unmount_all
-  rm -rf "$root"
+  # Never across a mount that is still there (the host's /dev).
+  rm -rf --one-file-system "$root"
   cp -a "$base" "$root"
   cp /etc/resolv.conf "$root/etc/resolv.conf"
-  mount -t proc proc "$root/proc" && mounted+=("$root/proc")
-  mount -t sysfs sysfs "$root/sys" && mounted+=("$root/sys")
-  mount --rbind /dev "$root/dev" && mount --make-rslave "$root/dev" && mounted+=("$root/dev")
-  mount -t tmpfs tmpfs "$root/tmp" && mounted+=("$root/tmp")
+  mounted+=("$root/proc") && mount -t proc proc "$root/proc"
+  mounted+=("$root/sys") && mount -t sysfs sysfs "$root/sys"
+  mounted+=("$root/dev") && mount --rbind /dev "$root/dev" && mount --make-rslave "$root/dev"
+  mounted+=("$root/tmp") && mount -t tmpfs tmpfs "$root/tmp"
 }
 
 in_root() {

@@ -10,7 +10,7 @@ set -euo pipefail
 
 demo=(
   build-essential cmake ninja-build pkg-config
-  libncurses-dev libdfp-dev libcairo2-dev fonts-dejavu-core
+  libncurses-dev libdfp-dev libcairo2-dev libpaper-dev fonts-dejavu-core
 )
 test=(
   "${demo[@]}"
