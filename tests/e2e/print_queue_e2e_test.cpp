@@ -144,14 +144,13 @@ TEST(PrintQueueEndToEnd, APriceListThroughARawCupsQueueReachesThePrinterByteForB
   if (!why_not.empty()) GTEST_SKIP() << why_not;
   ScratchInstallation shop(true);
   shop.FakeProgram("QMENU");
-  // Station 1 gets an HP LaserJet (printer type 11), so that the job holds
-  // escape sequences that only a raw queue passes as they are.
-  std::string stations = ReadFile(shop.File("Qd2.Mas"));
-  ASSERT_EQ(stations.substr(64, 3), std::string("\x02" "13")) << "record 2 begins with station 1's printer";
-  stations.replace(64, 3, std::string("\x02" "11"));
-  WriteFile(shop.File("Qd2.Mas"), stations);
+  // Station 2 of the demo shop has an HP LaserJet (printer type 11), so
+  // that the job holds escape sequences that only a raw queue passes as
+  // they are.
+  const std::string stations = ReadFile(shop.File("Qd2.Mas"));
+  ASSERT_EQ(stations.substr(128, 3), std::string("\x02" "11")) << "record 3 begins with station 2's printer";
   {
-    TmuxSession session = shop.Start("QPRICE");
+    TmuxSession session = shop.Start("QPRICE", {{"QOR_STATION", "2"}});
     PrintTwoDepartments(session);
   }
   const std::string job = ReadFile(shop.File("PRINT/JOB0001.PRN"));
@@ -166,7 +165,8 @@ TEST(PrintQueueEndToEnd, APriceListThroughARawCupsQueueReachesThePrinterByteForB
                                          std::to_string(printer.port()) + " 2>&1");
   ASSERT_EQ(queue.status, 0) << queue.output << ReadFile(cups.Log());
 
-  TmuxSession session = shop.Start("QPRICE", {{"QOR_PRINTER", "|lp -h " + cups.address() + " -d qor -o raw"}});
+  TmuxSession session =
+      shop.Start("QPRICE", {{"QOR_STATION", "2"}, {"QOR_PRINTER", "|lp -h " + cups.address() + " -d qor -o raw"}});
   PrintTwoDepartments(session);
   const std::optional<std::string> received = printer.Job(std::chrono::seconds(30));
   ASSERT_TRUE(received) << "the printer received no job\n" << ReadFile(cups.Log());
