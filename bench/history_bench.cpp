@@ -1,9 +1,9 @@
 // Keeping the month of a demo shop (its six report files into a new
 // folder of HISTORY/, read under the programs' locks, each file made new
 // and flushed, the folder renamed) against a plain copy of the same six
-// files into a new directory, each file flushed and the directory too, as
-// any copy that must survive a crash is made; and the same copy without
-// a flush, to show what the disk's part is.
+// files into a new directory, each file flushed and then the directory
+// and its parent, as any copy that must survive a crash is made; and the
+// same copy without a flush, to show what the disk's part is.
 //
 // The keeping should cost at most twice the flushed plain copy; most of
 // both is the flushes.
@@ -85,11 +85,14 @@ void PlainCopy(benchmark::State& state, bool flush) {
     fs::create_directory("copy");
     for (const char* name : kMonthFiles)
       if (!CopyFile(name, std::string("copy/") + name, flush)) state.SkipWithError("the plain copy failed");
-    if (flush) {
-      const int directory = open("copy", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      fsync(directory);
-      close(directory);
-    }
+    // The new directory's entries, and its own entry in its parent: a
+    // copy that a crash must not take back half.
+    if (flush)
+      for (const char* directory : {"copy", "."}) {
+        const int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        fsync(fd);
+        close(fd);
+      }
     state.PauseTiming();
     fs::remove_all("copy");
     state.ResumeTiming();
