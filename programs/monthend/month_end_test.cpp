@@ -12,6 +12,7 @@
 #include "programs/monthend/month_end.h"
 #include "programs/monthend/month_end_update.h"
 #include "records/category_sales.h"
+#include "records/test_bytes.h"
 #include "screen/screen.h"
 
 namespace qor {
@@ -176,6 +177,24 @@ TEST_F(MonthEnd, UpdateClearsTheMonthOfRecords1To100OfBothFilesAndNothingElse) {
   RunUntilWaiting("2+", [&] { MonthEndJobs(ctx); });
   EXPECT_EQ(station.files.Bytes(kCash), cash);
   EXPECT_EQ(station.files.Bytes(kAccrual), accrual);
+}
+
+// A record as another program may store it: 12.50 with its trailing
+// zero, a zero with a sign, 7 with a leading zero digit, bytes after item
+// 12. The update changes the bytes of items 2, 6 and 10 and no other.
+TEST_F(MonthEnd, TheUpdateChangesOnlyTheBytesOfTheMonthlyItems) {
+  PutSales();
+  const std::string stored = FromHex(
+      "03 3E 12 50 02 41 05 02 C0 00 00 03 40 00 07 02 40 09 00 00 02 40 03 02 40 04 00 00 "
+      "99 88 77 66 55 44 33 22",
+      kLength);
+  for (const char* name : {kCash, kAccrual}) station.files.Bytes(name).replace(36 * kLength, kLength, stored);
+  ASSERT_TRUE(ClearMonthlyTotals(ctx));
+  for (const char* name : {kCash, kAccrual})
+    EXPECT_EQ(Hex(Record(name, 37)), Hex(FromHex("03 3E 12 50 00 02 C0 00 00 03 40 00 07 00 00 00 02 40 03 00 00 00 "
+                                                 "99 88 77 66 55 44 33 22",
+                                                 kLength)))
+        << name;
 }
 
 TEST_F(MonthEnd, MissingFilesAndMissingRecordsAreWrittenWholeAsZeros) {

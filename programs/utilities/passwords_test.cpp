@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "context/fake_station.h"
+#include "records/test_bytes.h"
 #include "forms/test_support.h"
 #include "programs/utilities/utilities.h"
 #include "screen/screen.h"
@@ -163,6 +164,14 @@ TEST_F(PasswordScreens, PasswordSaveKeepsWhatAnotherStationSavedMeanwhile) {
   }, [](Context& other) { SetPasswords(other); });
   EXPECT_EQ(Hex(StationRecord(1)), Hex(EncodeStationCount({"3", "NEW", "THEIRS"})));
   EXPECT_EQ(Hex(StationRecord(2)), Hex(EncodeStationDevices({{"14", "2", "", "", "", ""}}, 1)));
+}
+
+// Record 1 with bytes after its items, as another program may leave it:
+// the password save changes the password typed and keeps the rest.
+TEST_F(PasswordScreens, PasswordSaveKeepsTheBytesItDoesNotChangeAsStored) {
+  station.files.Bytes("C:Qd2.Mas").replace(0, 64, FromHex("01 33 07 4F 4C 44 50 41 53 53 04 42 4F 53 53 EE FF", 64));
+  RunToEnd("new{ENTER}{ESC}", [&] { SetPasswords(ctx); });
+  EXPECT_EQ(Hex(StationRecord(1)), Hex(FromHex("01 33 03 4E 45 57 04 42 4F 53 53 EE FF", 64)));
 }
 
 TEST_F(PasswordScreens, PasswordSaveThatCannotWriteSaysSoAndKeepsTheOldPasswords) {

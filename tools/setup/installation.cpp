@@ -116,10 +116,14 @@ int RaiseStationCount(platform::FileSystem& files, platform::RecordLocks& locks,
   // A station that never had a record gets the standard one; a record that
   // holds devices from before keeps them. Every record is read before the
   // first is written, so that a damaged one leaves the file as it was.
-  std::vector<int> added;
-  for (int station = std::max(before, 0) + 1; station <= stations; ++station)
-    if (file.ReadDevices(station) == StationDevicesRecord{}) added.push_back(station);
-  for (int station : added) file.WriteDevices(station, StandardStation());
+  std::vector<std::pair<int, StationDevicesRecord>> added;
+  for (int station = std::max(before, 0) + 1; station <= stations; ++station) {
+    StationDevicesRecord record = file.ReadDevices(station);
+    if (record != StationDevicesRecord{}) continue;
+    record.item = StandardStation().item;
+    added.emplace_back(station, std::move(record));
+  }
+  for (const auto& [station, record] : added) file.WriteDevices(station, record);
   count.stations = std::to_string(stations);
   file.WriteCount(count);
   return before;

@@ -7,6 +7,7 @@
 #include "base/record.h"
 #include "base/sequential.h"
 #include "context/fake_station.h"
+#include "records/test_bytes.h"
 #include "filetable/file_table.h"
 #include "platform/faulty_files.h"
 #include "frame/startup.h"
@@ -168,6 +169,18 @@ TEST_F(RaiseStationCountTest, AddsStandardStationsAndKeepsEveryOtherRecordByteFo
   EXPECT_EQ(stations.substr(256, 64), standard) << "station 4 is new";
   EXPECT_TRUE(locks.Logged().empty());
   EXPECT_TRUE(table.TryTake("CQD2     MAS0100", this)) << "the lock is released";
+}
+
+// Bytes after the items, as another program may leave them: raising the
+// count changes the count, and an added station's empty record gets the
+// standard devices before them.
+TEST_F(RaiseStationCountTest, KeepsTheBytesItDoesNotChangeAsStored) {
+  stations.replace(0, 64, FromHex("01 32 03 4D 47 52 04 43 4F 4D 50 EE FF", 64));
+  stations += FromHex("00 00 00 00 00 00 7A", 64);  // station 4's
+  EXPECT_EQ(Raise(4), 2);
+  EXPECT_EQ(Hex(stations.substr(0, 64)), Hex(FromHex("01 34 03 4D 47 52 04 43 4F 4D 50 EE FF", 64)));
+  ASSERT_EQ(Hex(standard.substr(0, 13)), "02 31 33 01 30 01 30 01 30 01 30 00 00");
+  EXPECT_EQ(Hex(stations.substr(256, 64)), Hex(FromHex("02 31 33 01 30 01 30 01 30 01 30 00 7A", 64)));
 }
 
 TEST_F(RaiseStationCountTest, TheSameCountChangesNothing) {
