@@ -5,8 +5,11 @@
 // printer that keeps the jobs. Stations given the same lock table exclude
 // each other.
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "context/context.h"
 #include "platform/faulty_files.h"
@@ -54,6 +57,25 @@ struct StationOnFilesOf {
   platform::FakePrinter printer;
   platform::FakeSerialPorts serial;
   Context context;
+};
+
+// A station's record locks that let a test act at the moment the station
+// is about to wait for a lock another station holds (and then release it).
+class LocksWithAWait : public platform::RecordLocks {
+ public:
+  LocksWithAWait(platform::RecordLocks& locks, std::function<void()> before_waiting)
+      : locks_(locks), before_waiting_(std::move(before_waiting)) {}
+  void Log(std::string_view name) override { locks_.Log(name); }
+  bool LockAll(bool wait) override {
+    if (wait) before_waiting_();
+    return locks_.LockAll(wait);
+  }
+  void ClearAll() override { locks_.ClearAll(); }
+  std::vector<std::string> Logged() const override { return locks_.Logged(); }
+
+ private:
+  platform::RecordLocks& locks_;
+  std::function<void()> before_waiting_;
 };
 
 // Bytes as tests write them: "02 41 42".

@@ -262,25 +262,6 @@ TEST_F(MonthEnd, AFileThatCannotBeWrittenIsNamedAndTheLockIsCleared) {
   EXPECT_TRUE(station.locks.Logged().empty());
 }
 
-// Station two's locks, which let the test act at the moment the update
-// is about to wait for a record that station one holds.
-class LocksWithAWait : public platform::RecordLocks {
- public:
-  LocksWithAWait(platform::RecordLocks& locks, std::function<void()> before_waiting)
-      : locks_(locks), before_waiting_(std::move(before_waiting)) {}
-  void Log(std::string_view name) override { locks_.Log(name); }
-  bool LockAll(bool wait) override {
-    if (wait) before_waiting_();
-    return locks_.LockAll(wait);
-  }
-  void ClearAll() override { locks_.ClearAll(); }
-  std::vector<std::string> Logged() const override { return locks_.Logged(); }
-
- private:
-  platform::RecordLocks& locks_;
-  std::function<void()> before_waiting_;
-};
-
 TEST_F(MonthEnd, WaitsForARecordThatAnotherStationHoldsAndSaysSo) {
   platform::LockTable shared;
   FakeStation holder({}, &shared);

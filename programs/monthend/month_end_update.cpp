@@ -49,24 +49,13 @@ struct LocksClearedAtEnd {
   ~LocksClearedAtEnd() { ClearRecordLocks(ctx); }
 };
 
-// Locks the record, waiting while another station holds it. The wait
-// blocks without a key being read, so the message is put on the screen
-// before it and taken off after.
-void LockWaiting(Context& ctx, const std::string& file, long record) {
-  LogRecordLock(ctx, file, record);
-  if (LockLoggedRecords(ctx, 0) == 0) return;
-  ShowMessage(ctx, " Waiting for record " + std::to_string(record) + " of " + file + ", held by another station ");
-  ctx.services.terminal.Present(ctx.screen);
-  LockLoggedRecords(ctx, 1);
-  ShowUpdating(ctx);
-}
-
 // The record as the file holds it under its lock, its monthly items set to
 // zero and written back whole. False, and nothing written, when the record
 // cannot be decoded; the lock is cleared either way.
 bool ClearMonthlyItems(Context& ctx, CategorySalesFile& file, CategoryKey key) {
   LocksClearedAtEnd clear{ctx};
-  LockWaiting(ctx, file.Name(), key.Record());
+  LogRecordLock(ctx, file.Name(), key.Record());
+  LockLoggedRecordsSaying(ctx, file.Name(), key.Record());
   platform::SaveGuard hold_hang_up;
   CategorySalesRecord sales;
   try {

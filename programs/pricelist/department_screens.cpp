@@ -114,7 +114,7 @@ DepartmentRecord ReadNow(DepartmentFile& file, long number) {
 BuiltDepartment SaveDepartment(Context& ctx, DepartmentFile& file, int department, const GridValues& shown,
                                const GridValues& left) {
   LogRecordLock(ctx, file.Name(), kMasterSequenceRecord);
-  LockLoggedRecords(ctx, 1);
+  LockLoggedRecordsSaying(ctx, file.Name(), kMasterSequenceRecord);
   platform::SaveGuard hold_hang_up;
   try {
     const DepartmentRecord now = ReadNow(file, department);

@@ -146,7 +146,7 @@ PriceChangeRecord ChangeRecordNow(Context& ctx, CategoryKey key) {
 void SaveCategoryChanges(Context& ctx, PriceFile& file, CategoryKey key, const GridValues& shown,
                          const GridValues& left) {
   LogRecordLock(ctx, file.Name(), key.Record());
-  LockLoggedRecords(ctx, 1);
+  LockLoggedRecordsSaying(ctx, file.Name(), key.Record());
   platform::SaveGuard hold_hang_up;
   try {
     PriceRecord now;

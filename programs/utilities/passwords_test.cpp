@@ -174,6 +174,27 @@ TEST_F(PasswordScreens, PasswordSaveKeepsTheBytesItDoesNotChangeAsStored) {
   EXPECT_EQ(Hex(StationRecord(1)), Hex(FromHex("01 33 03 4E 45 57 04 42 4F 53 53 EE FF", 64)));
 }
 
+// A device job at another station holds record 1 of "Qd2.Mas" for as long
+// as its user stays in it: the password save goes on beside it, at once,
+// and the job's station records stay as they are.
+TEST_F(PasswordScreens, PasswordSaveDoesNotWaitForADeviceJobAtAnotherStation) {
+  platform::MemoryRecordLocks device_job(station.own_locks);
+  device_job.Log("CQD2     MAS0100");
+  ASSERT_TRUE(device_job.LockAll(false));
+  const std::string devices = StationRecord(2);
+  LocksWithAWait locks(station.locks, [&] {
+    ADD_FAILURE() << "the save waited";
+    device_job.ClearAll();
+  });
+  platform::ScriptedKeyboard keys("new{ENTER}{ESC}");
+  Context other(station.ServicesWith(keys, locks));
+  other.input.key_tables = ctx.input.key_tables;
+  SetPasswords(other);
+  EXPECT_EQ(Hex(StationRecord(1)), Hex(EncodeStationCount({"3", "NEW", "BOSS"})));
+  EXPECT_EQ(StationRecord(2), devices);
+  EXPECT_EQ(device_job.Logged(), std::vector<std::string>{"CQD2     MAS0100"}) << "the job still holds record 1";
+}
+
 TEST_F(PasswordScreens, PasswordSaveThatCannotWriteSaysSoAndKeepsTheOldPasswords) {
   const std::string before = StationRecord(1);
   ctx.system.text[10] = "OLDPASS";

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "base/record.h"
+#include "tests/e2e/station_lock.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace qor::e2e {
@@ -66,6 +68,30 @@ TEST_F(UtilitiesEndToEnd, LevelsOfMenuFiveLandInTheirBytes) {
   levels[82] = 2;
   levels[84] = 3;
   EXPECT_EQ(ReadFile(shop_.File("Qd4.Mas")), levels);
+}
+
+// Another station holds the level file's lock: the save waits, says so on
+// the message bar, and writes the levels once the lock is let go.
+TEST_F(UtilitiesEndToEnd, ALevelSaveThatMeetsTheFileLockedSaysWhatItWaitsFor) {
+  const std::string before = ReadFile(shop_.File("Qd4.Mas"));
+  std::optional<StationLock> held;
+  ASSERT_NO_THROW(held.emplace(shop_.path(), "Qd4.Mas", 1));
+  TmuxSession session = StartWith(6, 3);
+  ASSERT_TRUE(session.WaitFor("Set Password Levels")) << session.ScreenText();
+  session.Type("2");
+  ASSERT_TRUE(session.WaitFor("Select Menu # (1-6)")) << session.ScreenText();
+  session.Type("5");
+  ASSERT_TRUE(session.WaitFor("New Password Level Number")) << session.ScreenText();
+  session.Type("1230");
+  ASSERT_TRUE(session.WaitFor("EOY:0")) << session.ScreenText();
+  session.Key("Escape");
+  ASSERT_TRUE(session.WaitFor("Waiting for record 1 of Qd4.Mas, held by another station")) << session.ScreenText();
+  EXPECT_EQ(ReadFile(shop_.File("Qd4.Mas")), before);
+  held.reset();
+  ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
+  session.Key("Escape");
+  EXPECT_EQ(session.WaitForExit(), 0) << session.ScreenText();
+  EXPECT_EQ(ReadFile(shop_.File("Qd4.Mas"))[84], 3);
 }
 
 TEST_F(UtilitiesEndToEnd, UnknownPairsHandBackToTheMenu) {
@@ -131,6 +157,56 @@ TEST(UtilitiesStations, TheSecondStationMeetsThePeripheralFileLockedAndTheWandLa
   RecordReader station_two(ReadFile(shop.File("Qd2.Mas")).substr(2 * 64, 64), "Qd2.Mas", 3);
   station_two.Text();  // the printer
   station_two.Text();  // COM1
+  EXPECT_EQ(station_two.Text(), "21") << "the wand on COM2";
+}
+
+// While station 2 assigns devices (its job holds record 1 of Qd2.Mas),
+// station 3 sets a password: the save is made at once, and each keeps
+// the other's change.
+TEST(UtilitiesStations, APasswordSaveGoesOnBesideADeviceJobAndBothChangesStay) {
+  ScratchInstallation shop(true);
+  shop.FakeProgram("QMENU");
+  shop.WriteHandOver(2, 6, 1);
+  shop.WriteHandOver(3, 6, 3);
+  TmuxSession devices = shop.Start("QUTIL", {{"QOR_STATION", "2"}});
+  ASSERT_TRUE(devices.WaitFor("Select Option")) << devices.ScreenText();
+  devices.Type("1");
+  ASSERT_TRUE(devices.WaitFor("Select Station To Assign")) << devices.ScreenText();
+
+  TmuxSession passwords = shop.Start("QUTIL", {{"QOR_STATION", "3"}});
+  ASSERT_TRUE(passwords.WaitFor("Set Password Levels")) << passwords.ScreenText();
+  passwords.Type("1");
+  ASSERT_TRUE(passwords.WaitFor("Edit Passwords, then press <Esc>")) << passwords.ScreenText();
+  passwords.Type("chief");
+  passwords.Key("Enter");
+  passwords.Key("Escape");
+  ASSERT_TRUE(passwords.WaitFor("Select Option")) << passwords.ScreenText();
+  RecordReader count(ReadFile(shop.File("Qd2.Mas")).substr(0, 64), "Qd2.Mas", 1);
+  const std::string stations = count.Text();
+  EXPECT_EQ(count.Text(), "CHIEF") << "saved while the device job runs";
+  passwords.Key("Escape");
+  EXPECT_EQ(passwords.WaitForExit(), 0) << passwords.ScreenText();
+
+  devices.Type("B");
+  ASSERT_TRUE(devices.WaitFor("Select Station Port")) << devices.ScreenText();
+  devices.Type("3");
+  ASSERT_TRUE(devices.WaitFor("Select From Serial Devices")) << devices.ScreenText();
+  devices.Type("C");
+  ASSERT_TRUE(devices.WaitFor("Select Station Port")) << devices.ScreenText();
+  devices.Key("Escape");
+  ASSERT_TRUE(devices.WaitFor("Select Station To Assign")) << devices.ScreenText();
+  devices.Key("Escape");
+  ASSERT_TRUE(devices.WaitFor("Select Option")) << devices.ScreenText();
+  devices.Key("Escape");
+  EXPECT_EQ(devices.WaitForExit(), 0) << devices.ScreenText();
+
+  const std::string file = ReadFile(shop.File("Qd2.Mas"));
+  RecordReader after(file.substr(0, 64), "Qd2.Mas", 1);
+  EXPECT_EQ(after.Text(), stations);
+  EXPECT_EQ(after.Text(), "CHIEF");
+  RecordReader station_two(file.substr(2 * 64, 64), "Qd2.Mas", 3);
+  station_two.Text();
+  station_two.Text();
   EXPECT_EQ(station_two.Text(), "21") << "the wand on COM2";
 }
 
