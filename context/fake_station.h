@@ -59,15 +59,15 @@ struct StationOnFilesOf {
   Context context;
 };
 
-// A station's record locks that let a test act at the moment the station
-// is about to wait for a lock another station holds (and then release it).
-class LocksWithAWait : public platform::RecordLocks {
+// A station's record locks that let a test act each time the station
+// is about to lock what it logged (`wait`: whether it would wait for it).
+class LocksThatLetTheTestAct : public platform::RecordLocks {
  public:
-  LocksWithAWait(platform::RecordLocks& locks, std::function<void()> before_waiting)
-      : locks_(locks), before_waiting_(std::move(before_waiting)) {}
+  LocksThatLetTheTestAct(platform::RecordLocks& locks, std::function<void(bool wait)> before_locking)
+      : locks_(locks), before_locking_(std::move(before_locking)) {}
   void Log(std::string_view name) override { locks_.Log(name); }
   bool LockAll(bool wait) override {
-    if (wait) before_waiting_();
+    before_locking_(wait);
     return locks_.LockAll(wait);
   }
   void ClearAll() override { locks_.ClearAll(); }
@@ -75,7 +75,17 @@ class LocksWithAWait : public platform::RecordLocks {
 
  private:
   platform::RecordLocks& locks_;
-  std::function<void()> before_waiting_;
+  std::function<void(bool wait)> before_locking_;
+};
+
+// The same at the moment the station is about to wait for a lock another
+// station holds (and the test may then release it).
+class LocksWithAWait : public LocksThatLetTheTestAct {
+ public:
+  LocksWithAWait(platform::RecordLocks& locks, std::function<void()> before_waiting)
+      : LocksThatLetTheTestAct(locks, [act = std::move(before_waiting)](bool wait) {
+          if (wait) act();
+        }) {}
 };
 
 // Bytes as tests write them: "02 41 42".

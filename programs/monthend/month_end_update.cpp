@@ -4,11 +4,13 @@
 #include <string>
 
 #include "base/record.h"
+#include "base/text.h"
 #include "filetable/file_table.h"
 #include "forms/boxes.h"
 #include "network/shared_files.h"
 #include "platform/save_guard.h"
 #include "records/category_sales.h"
+#include "records/month_end_mark.h"
 #include "screen/field_input.h"
 #include "screen/screen.h"
 
@@ -56,7 +58,6 @@ bool ClearMonthlyItems(Context& ctx, CategorySalesFile& file, CategoryKey key) {
   LocksClearedAtEnd clear{ctx};
   LogRecordLock(ctx, file.Name(), key.Record());
   LockLoggedRecordsSaying(ctx, file.Name(), key.Record());
-  platform::SaveGuard hold_hang_up;
   CategorySalesRecord sales;
   try {
     sales = file.Read(key);
@@ -107,6 +108,34 @@ std::optional<platform::Error> ClearBothFiles(Context& ctx) {
   return stopped;
 }
 
+// The update's start, everything it does before its first change: its
+// mark, on disk before any record changes, so that an update cut short
+// from then on, by anything (a kill, a power loss), is finished by the
+// next start of the program. Under the mark's lock, which the end takes
+// too, so that an end never removes a mark another station has just
+// written.
+MonthEndMark BeginUpdate(Context& ctx) {
+  const MonthEndMark mark{Trimmed(ctx.system.text[7]), ctx.services.clock.Date(), ctx.services.clock.Time()};
+  RewriteUnderFileLock(ctx, kMonthEndMarkName, [&] { WriteMonthEndMark(ctx.services.files, mark); });
+  return mark;
+}
+
+// The update's end, once every record is written: its mark removed,
+// unless an update begun since (at another station) wrote its own, which
+// may still be cut short.
+void EndUpdate(Context& ctx, const MonthEndMark& mark) {
+  RewriteUnderFileLock(ctx, kMonthEndMarkName, [&] {
+    if (ReadMonthEndMark(ctx.services.files) == mark) RemoveMonthEndMark(ctx.services.files);
+  });
+}
+
+// "It was begun at station 2 on 01-15-2026 at 09:30:00.", or nothing for
+// a mark that cannot be read.
+std::string WhenBegun(const MonthEndMark& mark) {
+  if (mark.station.empty() || mark.date.empty() || mark.time.empty()) return "";
+  return "It was begun at station " + mark.station + " on " + mark.date + " at " + mark.time + ".";
+}
+
 }  // namespace
 
 bool ClearMonthlyTotals(Context& ctx) {
@@ -115,8 +144,15 @@ bool ClearMonthlyTotals(Context& ctx) {
     // An Esc struck while waiting for a lock would end the program at the
     // menu: keys struck during the update are dropped.
     platform::DiscardKeysStruckMeanwhile dropped(ctx.services.keyboard);
+    // Once begun, the update finishes: a hang-up or a request to end that
+    // comes meanwhile takes its course after the last record is written.
+    // Locks are still waited for, and the waits still say so.
+    platform::SaveGuard hold_hang_up;
     try {
+      const MonthEndMark mark = BeginUpdate(ctx);
       stopped = ClearBothFiles(ctx);
+      // A pass that stopped leaves the mark: the next start tries again.
+      if (!stopped) EndUpdate(ctx, mark);
     } catch (const platform::Error& error) {
       // A file that cannot be opened or written: what was written stays.
       stopped = platform::Error(std::string(error.what()) +
@@ -125,6 +161,24 @@ bool ClearMonthlyTotals(Context& ctx) {
   }
   if (stopped) ShowFileError(ctx, *stopped);
   return !stopped;
+}
+
+void FinishUpdateCutShort(Context& ctx) {
+  std::optional<MonthEndMark> mark;
+  try {
+    mark = ReadMonthEndMark(ctx.services.files);
+  } catch (const platform::Error& unreadable) {
+    ShowFileError(ctx, unreadable);
+    return;
+  }
+  if (!mark) return;
+  ShowMessage(ctx, " An update of the department sales was cut short: finishing it... ");
+  ShowNotice(ctx, WhenBegun(*mark));
+  ctx.services.terminal.Present(ctx.screen);
+  if (!ClearMonthlyTotals(ctx)) return;
+  ShowMessage(ctx, " The update that was cut short is finished ");
+  ShowNotice(ctx, WhenBegun(*mark));
+  WaitForEsc(ctx);
 }
 
 void UpdateDepartmentSales(Context& ctx) {
