@@ -329,6 +329,21 @@ TEST_F(MonthEnd, TheStartSaysItFinishesAnUpdateCutShortWhileItDoes) {
                            "It was begun at station 2 on 01-15-2026 at 09:30:00."}));
 }
 
+// The mark is a file any station's user may write: what it says stays on
+// the notice bar, and a damaged one is finished all the same.
+TEST_F(MonthEnd, AMarkOfAnyContentIsFinishedAndStaysOnTheNoticeBar) {
+  for (const std::string& content : {FormatMonthEndMark({std::string(200, '7'), "01-15-2026", "09:30:00"}),
+                                     std::string("\x1b[2J")}) {
+    SCOPED_TRACE(Hex(content));
+    PutSales();
+    station.files.ReplaceText(kMonthEndMarkName, content);
+    station.keyboard = platform::ScriptedKeyboard();
+    RunUntilWaiting("", [&] { MonthEndJobs(ctx); });
+    EXPECT_EQ(Shown(24, 25), Golden({"", "Press  <Esc>   _"}));
+    EXPECT_TRUE(AllUpdated(station));
+  }
+}
+
 // A kill before the mark is written: nothing was changed, and the next
 // start has nothing to finish.
 TEST_F(MonthEnd, AnUpdateKilledBeforeItsMarkChangedNothing) {

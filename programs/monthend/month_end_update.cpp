@@ -130,10 +130,12 @@ void EndUpdate(Context& ctx, const MonthEndMark& mark) {
 }
 
 // "It was begun at station 2 on 01-15-2026 at 09:30:00.", or nothing for
-// a mark that cannot be read.
+// a mark that cannot be read; never more than the notice bar holds, for
+// the mark is a file any station's user may write.
 std::string WhenBegun(const MonthEndMark& mark) {
   if (mark.station.empty() || mark.date.empty() || mark.time.empty()) return "";
-  return "It was begun at station " + mark.station + " on " + mark.date + " at " + mark.time + ".";
+  return ("It was begun at station " + mark.station + " on " + mark.date + " at " + mark.time + ".")
+      .substr(0, platform::kColumns);
 }
 
 }  // namespace
