@@ -60,16 +60,21 @@ void FaultyFileSystem::KillAtAnyCall(int n, KillBy how) {
   state_->kill_by = how;
 }
 
-bool FaultyFileSystem::Due(FileCall call) {
-  State& state = *state_;
-  if (++state.any_made == state.kill_at_any) {
-    if (state.kill_by == KillBy::kSignal) raise(SIGKILL);
-    throw SimulatedKill{};
+bool FaultyFileSystem::Strike() const {
+  const KillBy how = state_->kill_by;
+  if (how == KillBy::kHangUp || how == KillBy::kTerminate) {
+    raise(how == KillBy::kHangUp ? SIGHUP : SIGTERM);
+    return false;
   }
+  if (how == KillBy::kSignal) raise(SIGKILL);
+  throw SimulatedKill{};
+}
+
+bool FaultyFileSystem::Due(FileCall call) {
+  if (++state_->any_made == state_->kill_at_any) return Strike();
   CallCounter& counter = Counter(call);
   if (++counter.made != counter.fail_at) return false;
-  if (counter.kill && state.kill_by == KillBy::kSignal) raise(SIGKILL);
-  if (counter.kill) throw SimulatedKill{};
+  if (counter.kill) return Strike();
   return true;
 }
 

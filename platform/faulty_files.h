@@ -27,8 +27,11 @@ constexpr int kFileCallKinds = 5;
 struct SimulatedKill {};
 
 // How a kill ends the program: by SimulatedKill, or, for a test that runs
-// the program in a forked child, by a real SIGKILL of the process.
-enum class KillBy { kThrow, kSignal };
+// the program in a forked child, by a real SIGKILL of the process. A
+// hang-up or a request to end (SIGHUP, SIGTERM) is sent to the process
+// instead, and the call goes through: the signal takes its course as one
+// that came at that moment would.
+enum class KillBy { kThrow, kSignal, kHangUp, kTerminate };
 
 class FaultyFileSystem : public FileSystem {
  public:
@@ -88,6 +91,9 @@ class FaultyFileSystem : public FileSystem {
   FaultyFileSystem(std::unique_ptr<FileSystem> folder, std::shared_ptr<State> state)
       : folder_(std::move(folder)), inner_(*folder_), state_(std::move(state)) {}
   bool Refused(const DosName& dos) const { return state_->refused.count(dos.Key()) > 0; }
+  // The kill a call is due for: thrown or SIGKILL, or a signal sent and
+  // the call let through (false).
+  bool Strike() const;
   CallCounter& Counter(FileCall call) { return state_->counters[static_cast<int>(call)]; }
   const CallCounter& Counter(FileCall call) const { return state_->counters[static_cast<int>(call)]; }
 
