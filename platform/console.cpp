@@ -510,7 +510,9 @@ KeyStroke Console::WaitKey() {
 }
 
 // As WaitKey, but gives up when `wait` has passed and no key is on its way;
-// a key sequence already begun is still read to its end.
+// a key sequence already begun is still read to its end. Even a wait of
+// nothing reads what the terminal holds: a job that waits on a device looks
+// at the keyboard that way between the device's bytes.
 std::optional<KeyStroke> Console::KeyWithin(std::chrono::milliseconds wait) {
   using Clock = std::chrono::steady_clock;
   Select();
@@ -519,8 +521,7 @@ std::optional<KeyStroke> Console::KeyWithin(std::chrono::milliseconds wait) {
   for (;;) {
     if (std::optional<KeyStroke> stroke = NextDecodedKey()) return stroke;
     const int sequence_wait = WaitFor(decoder_->awaiting());
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (sequence_wait < 0 && left <= 0) return std::nullopt;
+    const auto left = std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
     std::optional<std::uint8_t> byte = ReadByte(sequence_wait >= 0 ? sequence_wait : static_cast<int>(left));
     if (!byte && sequence_wait < 0) return std::nullopt;
     std::vector<TerminalKey> keys = byte ? decoder_->Feed(*byte) : decoder_->Quiet();

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/errors.h"
+#include "platform/pseudo_terminal_for_tests.h"
 #include "platform/save_guard.h"
 
 namespace qor::platform {
@@ -286,6 +287,32 @@ TEST(Console, AHungUpTerminalEndsTheKeyWait) {
   }
   std::fclose(in);
   std::fclose(out);
+}
+
+// A job that waits on a device looks at the keyboard without waiting at
+// all between the device's bytes: what was typed meanwhile must be read.
+TEST(Console, AZeroWaitReadsTheKeysTheTerminalHolds) {
+  ConsoleOnPseudoTerminal pty;
+  EXPECT_EQ(Describe(pty.console().KeyWithin(std::chrono::milliseconds(0))), "none");
+  ASSERT_TRUE(pty.Type("\033"));
+  EXPECT_EQ(Describe(pty.console().KeyWithin(std::chrono::milliseconds(0))), "27");
+  ASSERT_TRUE(pty.Type("a\033[B"));
+  EXPECT_EQ(Describe(pty.console().KeyWithin(std::chrono::milliseconds(0))), "97");
+  EXPECT_EQ(Describe(pty.console().KeyWithin(std::chrono::milliseconds(0))), "080");
+  EXPECT_EQ(Describe(pty.console().KeyWithin(std::chrono::milliseconds(0))), "none");
+}
+
+TEST(Console, ATimedWaitEndsWithTheKeyOrWhenItsTimeIsUp) {
+  ConsoleOnPseudoTerminal pty;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Describe(pty.console().KeyWithin(std::chrono::milliseconds(80))), "none");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(80));
+  std::thread typist([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(write(pty.pair().master(), "z", 1), 1);  // read at once by the wait
+  });
+  EXPECT_EQ(Describe(pty.console().KeyWithin(std::chrono::seconds(5))), "122");
+  typist.join();
 }
 
 // Keys typed ahead belong to the next program: only what makes up the
