@@ -136,6 +136,27 @@ TEST_F(PseudoTerminal, KeepsWhatTheLastOpeningSentUntilTheDeviceTakesIt) {
   EXPECT_EQ(ReadMaster(12), "first second");
 }
 
+// A pseudo-terminal keeps 8N1 whatever it is asked: a second opening
+// with 7 data bits changes nothing, and the device is used as it is.
+TEST_F(PseudoTerminal, OpensEachSevenBitLineAgainAndAgain) {
+  const LineSettings lines[] = {LineSettingsFor(4800, "E", 7, 1), LineSettingsFor(1200, "N", 7, 1), kWandLine};
+  for (const LineSettings& line : lines) {
+    SCOPED_TRACE(Describe(line));
+    for (const char* command : {"first", "second", "third"}) {
+      std::unique_ptr<SerialPort> port;
+      ASSERT_NO_THROW(port = OpenCom2(line)) << command;
+      port->Write(command);
+      EXPECT_EQ(ReadMaster(std::string(command).size()), command);
+      ASSERT_EQ(::write(master_, "\x02", 1), 1);
+      EXPECT_EQ(port->ReadByte(2s), 0x02);
+    }
+    termios held{};
+    ASSERT_EQ(tcgetattr(slave_, &held), 0);
+    EXPECT_EQ(cfgetospeed(&held), TermiosFor(line).c_ospeed);
+    EXPECT_EQ(held.c_lflag & (ICANON | ECHO | ISIG), 0u) << "the line is raw";
+  }
+}
+
 TEST_F(PseudoTerminal, DropsWhatArrivedBeforeTheOpening) {
   ASSERT_EQ(::write(master_, "old", 3), 3);
   ::usleep(20000);

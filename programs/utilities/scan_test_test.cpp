@@ -7,6 +7,7 @@
 
 #include "context/fake_station.h"
 #include "forms/test_support.h"
+#include "platform/pseudo_terminal_for_tests.h"
 #include "programs/utilities/device_tests.h"
 #include "screen/screen.h"
 
@@ -158,6 +159,43 @@ TEST_F(ScanTestScreens, EscAndWrongAnswersLeadWhereTheyShould) {
     }
     EXPECT_TRUE(station.printer.jobs.empty()) << c.keys;
   }
+}
+
+// The real ports, on a pseudo-terminal for the wand: as soon as the port
+// is opened for a reception, the wand sends its next transmission.
+class WandOnAPseudoTerminal : public platform::SerialPorts {
+ public:
+  explicit WandOnAPseudoTerminal(std::vector<std::string> transmissions)
+      : transmissions_(std::move(transmissions)), ports_({"", wand_.path(), "", ""}) {}
+  std::unique_ptr<platform::SerialPort> Open(platform::SerialPortNumber port,
+                                             const platform::LineSettings& line) override {
+    std::unique_ptr<platform::SerialPort> open = ports_.Open(port, line);
+    if (sent_ < transmissions_.size()) {
+      EXPECT_TRUE(wand_.Send(transmissions_[sent_++]));
+    }
+    return open;
+  }
+  std::string Describe(platform::SerialPortNumber port) const override { return ports_.Describe(port); }
+
+ private:
+  platform::PseudoTerminalPair wand_;
+  std::vector<std::string> transmissions_;
+  std::size_t sent_ = 0;
+  platform::DeviceSerialPorts ports_;
+};
+
+TEST_F(ScanTestScreens, TwoTransmissionsInARowOnAPseudoTerminal) {
+  WandOnAPseudoTerminal wand({Transmission({"0012", "1234567K"}), Transmission({"0014", "2222221B"})});
+  Context real(station.ServicesWith(wand));
+  real.system = ctx.system;
+  real.input = ctx.input;
+  station.keyboard.Type("1+{ENTER}{ESC}+");
+  EXPECT_THROW(ScanTest(real, platform::SerialPortNumber(kWandPort)), platform::KeyboardScriptExhausted);
+  EXPECT_EQ(test::ScreenRows(real.screen, 3, 5), Golden({
+                                                     "           Loctn    Ticket   Department     Error Scans",
+                                                     "       1:     14    222222   Dept 2",
+                                                     "",
+                                                 }));
 }
 
 TEST_F(ScanTestScreens, ResultsScreenMarksTheFaultyScans) {
