@@ -200,7 +200,7 @@ void ResultsMenu(Context& ctx, const std::vector<ScanResult>& results, std::size
     PrintAtColour(ctx, 7, 25, "1  Display Scan Results", 0);
     PrintAt(ctx, 9, 25, "2  Print Scan Results");
     PrintAtColour(ctx, 17, 19,
-                  "Total Scans=" + Spaced(results.size()) + "          " + "Error Scans=" + Spaced(errors), 1);
+                  "Total Scans= " + Spaced(results.size()) + "          " + "Error Scans= " + Spaced(errors), 1);
     ShowMessage(ctx, message);
     message = " <Esc>=Retransmit/Abort ";
     ShowPrompt(ctx, "Select Option");

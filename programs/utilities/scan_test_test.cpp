@@ -230,7 +230,7 @@ TEST_F(ScanTestScreens, ResultsMenuCountsScansAndErrors) {
                               "                     ║                                ║",
                               "                     ╚════════════════════════════════╝",
                               "", "", "", "", "",
-                              "                  Total Scans= 3          Error Scans= 1",
+                              "                  Total Scans=  3          Error Scans=  1",
                               "", "", "", "",
                               "                            <Esc>=Retransmit/Abort",
                               "",
