@@ -76,13 +76,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    int printer = arguments->printer ? *arguments->printer : PrinterOfThisStation();
+    // The job first: a job that is not there is the user's first fault.
     std::ifstream job_file;
     if (arguments->job != "-") {
       job_file.open(arguments->job, std::ios::binary);
       if (!job_file)
         throw qor::platform::Error("Print job " + arguments->job + " cannot be read: " + std::strerror(errno));
     }
+    int printer = arguments->printer ? *arguments->printer : PrinterOfThisStation();
     std::istream& job = job_file.is_open() ? static_cast<std::istream&>(job_file) : std::cin;
     std::ofstream file;
     if (arguments->out != "-") {
