@@ -381,14 +381,20 @@ SystemPrinter::SystemPrinter(std::string destination, std::string current_direct
                              std::chrono::milliseconds patience)
     : destination_(std::move(destination)), current_directory_(std::move(current_directory)), patience_(patience) {}
 
+std::string DeliveryNote(const Delivery& delivery) {
+  if (!delivery.job_file.empty()) return "Printed to " + delivery.job_file;
+  if (delivery.to_command) return "Sent to the printer command";
+  return "";
+}
+
 Delivery SystemPrinter::Deliver(std::string_view job) {
   if (destination_.empty()) return {PrintToNewJobFile(current_directory_, job)};
   if (destination_[0] == '|') {
     std::size_t start = destination_.find_first_not_of(' ', 1);
     PipeToCommand(start == std::string::npos ? "" : destination_.substr(start), current_directory_, job, patience_);
-  } else {
-    AppendToPath(destination_, job, patience_);
+    return {"", true};
   }
+  AppendToPath(destination_, job, patience_);
   return {};
 }
 

@@ -82,7 +82,10 @@ TEST_F(PrinterDestinations, FileOrDeviceIsAppendedTo) {
   fs::path device = root_ / "lp0";
   std::ofstream(device, std::ios::binary) << "old";
   SystemPrinter printer(device.string(), root_.string());
-  EXPECT_EQ(printer.Deliver(job_).job_file, "") << "the station's own printer";
+  const Delivery delivery = printer.Deliver(job_);
+  EXPECT_EQ(delivery.job_file, "") << "the station's own printer";
+  EXPECT_FALSE(delivery.to_command);
+  EXPECT_EQ(DeliveryNote(delivery), "");
   printer.Deliver("second");
   EXPECT_EQ(Read(device), "old" + job_ + "second");
   EXPECT_FALSE(fs::exists(root_ / "PRINT"));
@@ -91,7 +94,9 @@ TEST_F(PrinterDestinations, FileOrDeviceIsAppendedTo) {
 TEST_F(PrinterDestinations, CommandReceivesTheJobOnItsInputInTheCurrentDrive) {
   fs::path out = root_ / "piped";
   SystemPrinter printer("|cat >> piped", root_.string());
-  printer.Deliver(job_);
+  const Delivery delivery = printer.Deliver(job_);
+  EXPECT_TRUE(delivery.to_command);
+  EXPECT_EQ(DeliveryNote(delivery), "Sent to the printer command") << "the user is told where it went";
   printer.Deliver("second");
   EXPECT_EQ(Read(out), job_ + "second");
 }
@@ -189,7 +194,10 @@ TEST_F(PrinterDestinations, DestinationThatTakesNothingIsGivenUpAfterThePatience
 
 TEST_F(PrinterDestinations, UnsetMakesNumberedJobFilesUnderThePrintFolder) {
   SystemPrinter printer("", root_.string());
-  EXPECT_EQ(printer.Deliver(job_).job_file, "PRINT/JOB0001.PRN") << "the user is told where it went";
+  const Delivery delivery = printer.Deliver(job_);
+  EXPECT_EQ(delivery.job_file, "PRINT/JOB0001.PRN");
+  EXPECT_FALSE(delivery.to_command);
+  EXPECT_EQ(DeliveryNote(delivery), "Printed to PRINT/JOB0001.PRN") << "the user is told where it went";
   EXPECT_EQ(printer.Deliver("second").job_file, "PRINT/JOB0002.PRN");
   EXPECT_EQ(Read(root_ / "PRINT" / "JOB0001.PRN"), job_);
   EXPECT_EQ(Read(root_ / "PRINT" / "JOB0002.PRN"), "second");

@@ -181,8 +181,8 @@ std::optional<std::string> PrintResults(Context& ctx, const std::vector<ScanResu
     platform::DiscardKeysStruckMeanwhile discard(ctx.services.keyboard);
     ShowMessage(ctx, " Printing... ");
     ctx.services.terminal.Present(ctx.screen);
-    const platform::Delivery delivery = ResultsReport(ctx, results, errors).Print();
-    if (!delivery.job_file.empty()) return "Printed to " + delivery.job_file + "   <Esc>=Retransmit/Abort";
+    const std::string note = platform::DeliveryNote(ResultsReport(ctx, results, errors).Print());
+    if (!note.empty()) return note + "   <Esc>=Retransmit/Abort";
   } catch (const platform::Error& error) {
     ShowFileError(ctx, error);
   }

@@ -360,11 +360,22 @@ TEST_F(ScanTestScreens, APrinterThatRefusesTheJobIsReportedAndTheMenuComesBack) 
   EXPECT_EQ(Shown(25, 25), Golden({"Select Option  _                                               Stn: 1   9:30 AM"}));
 }
 
-TEST_F(ScanTestScreens, AJobPrintedToAFileNamesItOnTheMenu) {
-  station.printer.job_file = "PRINT/JOB0001.PRN";
-  Wand().incoming = Transmission(kTwoGoodOneBad);
-  RunUntilWaiting("1+{ENTER}2-");
-  EXPECT_EQ(Shown(22, 22), Golden({"             Printed to PRINT/JOB0001.PRN   <Esc>=Retransmit/Abort"}));
+TEST_F(ScanTestScreens, TheMenuSaysWhereAPrintedJobWent) {
+  const struct {
+    platform::Delivery delivery;
+    std::string message;
+  } cases[] = {
+      {{"PRINT/JOB0001.PRN"}, "             Printed to PRINT/JOB0001.PRN   <Esc>=Retransmit/Abort"},
+      {{"", true}, "             Sent to the printer command   <Esc>=Retransmit/Abort"},
+  };
+  for (const auto& c : cases) {
+    station.keyboard = platform::ScriptedKeyboard();
+    station.printer.delivery = c.delivery;
+    Wand() = {};
+    Wand().incoming = Transmission(kTwoGoodOneBad);
+    RunUntilWaiting("1+{ENTER}2-");
+    EXPECT_EQ(Shown(22, 22), Golden({c.message}));
+  }
 }
 
 }  // namespace
