@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -556,8 +557,38 @@ void InstallResizeWakeUp() {
 
 }  // namespace
 
+bool EnvironmentAsksForUtf8(const std::function<const char*(const char*)>& environment) {
+  std::string locale;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = environment(variable);
+    if (value && *value) {
+      locale = value;
+      break;
+    }
+  }
+  const std::size_t dot = locale.find('.');
+  if (dot == std::string::npos) return false;
+  std::string codeset;
+  for (char c : locale.substr(dot + 1, locale.find('@', dot) - dot - 1))
+    if (c != '-') codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return codeset == "utf8";
+}
+
+namespace {
+
+// A locale the machine lacks (LANG=en_US.UTF-8 not generated, common over
+// ssh) leaves the C locale, and the terminal would get ASCII boxes though
+// it shows UTF-8: the characters then follow the codeset the name asks for.
+void TakeTheEnvironmentsLocale() {
+  if (std::setlocale(LC_ALL, "")) return;
+  if (std::setlocale(LC_CTYPE, "")) return;
+  if (EnvironmentAsksForUtf8([](const char* name) { return std::getenv(name); })) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+}  // namespace
+
 std::unique_ptr<Console> OpenConsole(const Settings& settings) {
-  std::setlocale(LC_ALL, "");
+  TakeTheEnvironmentsLocale();
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     throw Error("This program needs a terminal: standard input and output must both be a terminal");
   const char* type = std::getenv("TERM");

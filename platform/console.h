@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,12 @@ std::optional<KeyStroke> KeyFromCurses(bool function_key, std::uint32_t value);
 // The text cut into lines of at most `width` characters, between words
 // where it can be.
 std::vector<std::string> WrapText(const std::string& text, int width);
+
+// Whether the locale that decides the characters (LC_ALL, else LC_CTYPE,
+// else LANG: the first that is set and not empty) names the UTF-8 codeset
+// ("en_US.UTF-8", "de_DE.utf8@euro"). `environment` gives a variable's
+// value, or null when it is unset.
+bool EnvironmentAsksForUtf8(const std::function<const char*(const char*)>& environment);
 
 // What a window too small for the screen shows instead.
 inline constexpr const char* kEnlargeRequest =
@@ -121,7 +128,8 @@ class Console : public Terminal, public Keyboard {
 };
 
 // The console on the process's own terminal (standard input and output,
-// TERM from the environment), with the locale from the environment and the
+// TERM from the environment), with the locale from the environment (or,
+// where the machine lacks that locale, its codeset when that is UTF-8) and the
 // terminal put back as the shell left it on SIGHUP and SIGTERM (exit status
 // 128 + signal; a save in progress finishes first, see SaveGuard), and the
 // window's new size followed. settings.monochrome forces monochrome. Throws

@@ -349,10 +349,10 @@ TEST(Console, SendsOnlyWhatChanged) {
 TEST(Console, DrawsAsciiStandInsWhenTheCodesetIsNotUtf8) {
   PipedConsole piped("C");
   CellBuffer cells;
-  Put(cells, 3, 3, "\xC9\xCD\xBB\xB3\xDB\x82!");
+  Put(cells, 3, 3, "\xC9\xCD\xBB\xB3\xDB\x82!\x01\x01");
   piped.console().Present(cells);
   std::string sent = piped.Sent();
-  EXPECT_NE(sent.find("+=+|?" "?!"), std::string::npos);
+  EXPECT_NE(sent.find("+=+|?" "?!**"), std::string::npos);
   for (unsigned char byte : sent) EXPECT_LT(byte, 0x80);
 }
 
@@ -471,6 +471,74 @@ std::string ReadUntil(int master, const std::string& marker) {
     received.append(buffer, static_cast<std::size_t>(got));
   }
   return received;
+}
+
+TEST(EnvironmentAsksForUtf8, TakesTheCodesetOfTheVariableThatDecidesTheCharacters) {
+  struct Case {
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "en_US.UTF-8", true},  {nullptr, nullptr, "de_DE.utf8@euro", true},
+      {nullptr, nullptr, "C.UTF-8", true},      {"", "", "fr_FR.Utf8", true},
+      {"C", nullptr, "en_US.UTF-8", false},     {nullptr, "en_US.UTF-8", "C", true},
+      {nullptr, "C", "en_US.UTF-8", false},     {nullptr, nullptr, "en_US", false},
+      {nullptr, nullptr, "en_US.ISO-8859-1", false}, {nullptr, nullptr, "POSIX", false},
+      {nullptr, nullptr, nullptr, false},       {"", "", "", false},
+      {nullptr, nullptr, "UTF-8", false},  // a name without a codeset part
+  };
+  for (const Case& c : cases) {
+    auto environment = [&](const char* name) -> const char* {
+      if (std::string(name) == "LC_ALL") return c.lc_all;
+      if (std::string(name) == "LC_CTYPE") return c.lc_ctype;
+      if (std::string(name) == "LANG") return c.lang;
+      return nullptr;
+    };
+    auto shown = [](const char* value) { return value ? std::string("\"") + value + "\"" : std::string("unset"); };
+    EXPECT_EQ(EnvironmentAsksForUtf8(environment), c.utf8)
+        << "LC_ALL " << shown(c.lc_all) << ", LC_CTYPE " << shown(c.lc_ctype) << ", LANG " << shown(c.lang);
+  }
+}
+
+// What the console on a real terminal sends for a frame corner and the
+// mark of a cell that cannot be edited, with only LANG set as given.
+std::string DrawnWithLang(const char* lang) {
+  PseudoTerminalPair terminal;
+  pid_t child = fork();
+  if (child < 0) return "fork failed";
+  if (child == 0) {
+    dup2(terminal.slave(), STDIN_FILENO);
+    dup2(terminal.slave(), STDOUT_FILENO);
+    setenv("TERM", "xterm", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    setenv("LANG", lang, 1);
+    try {
+      auto console = OpenConsole(Settings{});
+      CellBuffer cells;
+      Put(cells, 1, 1, "{\xC9\x01}");
+      console->Present(cells);
+      (void)!write(STDOUT_FILENO, "@drawn@", 7);
+      console->WaitKey();
+    } catch (...) {
+    }
+    _exit(0);
+  }
+  const std::string received = ReadUntil(terminal.master(), "@drawn@");
+  kill(child, SIGTERM);
+  waitpid(child, nullptr, 0);
+  const std::size_t start = received.find('{'), end = received.find('}');
+  return start == std::string::npos || end == std::string::npos ? "nothing drawn: " + received
+                                                                 : received.substr(start, end - start + 1);
+}
+
+TEST(OpenConsole, ALocaleTheMachineLacksStillDrawsInTheCodesetItNames) {
+  EXPECT_EQ(DrawnWithLang("xx_XX.UTF-8"), "{╔☺}");
+  EXPECT_EQ(DrawnWithLang("C.UTF-8"), "{╔☺}");
+  EXPECT_EQ(DrawnWithLang("C"), "{+*}");
+  EXPECT_EQ(DrawnWithLang("xx_XX"), "{+*}");
 }
 
 // A program on a real terminal that is told to end: the terminal leaves
