@@ -363,7 +363,7 @@ void Console::ShowEnlargeRequest() {
     ask_to_resize_ = false;
   }
   werase(stdscr);
-  std::vector<std::string> lines = WrapText(kEnlargeRequest, getmaxx(stdscr));
+  std::vector<std::string> lines = WrapText(shown_whole_ ? kEnlargeRequest : kEnlargeRequestOrLeave, getmaxx(stdscr));
   for (int row = 0; row < getmaxy(stdscr) && row < static_cast<int>(lines.size()); ++row)
     mvwaddstr(stdscr, row, 0, lines[static_cast<std::size_t>(row)].c_str());
   if (cursor_visibility_ != 0) curs_set(0);
@@ -423,6 +423,7 @@ void Console::Present(const CellBuffer& cells) {
   }
   shown_ = cells;
   shown_valid_ = true;
+  shown_whole_ = true;
   PlaceCursor(cells);
   wrefresh(stdscr);
 }
@@ -492,9 +493,13 @@ std::optional<KeyStroke> Console::NextDecodedKey() {
   while (!decoded_.empty()) {
     TerminalKey key = decoded_.front();
     decoded_.pop_front();
+    std::optional<KeyStroke> stroke = KeyFromCurses(key.function_key, key.value);
     // The user cannot see what a key would do; the notice says so.
-    if (!LargeEnough()) continue;
-    if (std::optional<KeyStroke> stroke = KeyFromCurses(key.function_key, key.value)) return stroke;
+    if (!LargeEnough()) {
+      if (!shown_whole_ && stroke == KeyStroke{27, false}) throw LeaveRequested{};
+      continue;
+    }
+    if (stroke) return stroke;
   }
   return std::nullopt;
 }

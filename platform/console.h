@@ -63,7 +63,12 @@ std::vector<std::string> WrapText(const std::string& text, int width);
 // value, or null when it is unset.
 bool EnvironmentAsksForUtf8(const std::function<const char*(const char*)>& environment);
 
-// What a window too small for the screen shows instead.
+// What a window too small for the screen shows instead: before the
+// program has been seen whole, Esc leaves it (a window that cannot grow
+// would have no way out); later the user can make the window larger again.
+inline constexpr const char* kEnlargeRequestOrLeave =
+    "Please enlarge this window to at least 80 columns and 25 rows, or press Esc to leave the program. Other keys "
+    "are ignored until then.";
 inline constexpr const char* kEnlargeRequest =
     "Please enlarge this window to at least 80 columns and 25 rows. Keys typed until then are ignored.";
 
@@ -91,7 +96,8 @@ class Console : public Terminal, public Keyboard {
   void Restore() override;
   // Blocks in the kernel until a key arrives. Resizing the terminal is
   // handled here and delivers no key; while the window is too small for
-  // the screen, keys are dropped. Reads the terminal no further than the
+  // the screen, keys are dropped, but Esc throws LeaveRequested when the
+  // screen has never been shown whole. Reads the terminal no further than the
   // key it returns, so that what is typed ahead stays for the next program.
   // Throws FatalStop when the terminal has gone away.
   KeyStroke WaitKey() override;
@@ -118,6 +124,7 @@ class Console : public Terminal, public Keyboard {
   std::unique_ptr<KeyDecoder> decoder_;
   std::deque<TerminalKey> decoded_;  // keys decoded but not yet delivered
   bool ask_to_resize_ = false;  // the window is too small from the start
+  bool shown_whole_ = false;    // a screen has been drawn whole at least once
   Palette palette_ = Palette::kMonochrome;
   bool utf8_ = false;
   CellBuffer shown_;       // what the terminal shows, valid when shown_valid_

@@ -362,8 +362,8 @@ TEST(Console, AsksForALargerWindowInsteadOfDrawingACutScreen) {
   Put(cells, 5, 1, "FORM TEXT");
   piped.console().Present(cells);
   std::string sent = piped.Sent();
-  EXPECT_NE(sent.find("Please enlarge this window to at least 80 columns and 25 rows. Keys typed until"), std::string::npos);
-  EXPECT_NE(sent.find("then are ignored."), std::string::npos);
+  EXPECT_NE(sent.find("Please enlarge this window to at least 80 columns and 25 rows, or press Esc to"),
+            std::string::npos);
   EXPECT_EQ(sent.find("FORM TEXT"), std::string::npos);
   EXPECT_NE(sent.find("\033[8;25;80t"), std::string::npos) << "the terminal is not asked to resize";
   piped.console().Present(cells);
@@ -380,8 +380,8 @@ TEST(Console, TheEnlargeRequestFitsANarrowWindow) {
   PipedConsole piped("C.UTF-8", "xterm-256color", 10, 30);
   piped.console().Present(CellBuffer{});
   std::string sent = piped.Sent();
-  for (const char* line : {"Please enlarge this window to", "at least 80 columns and 25", "rows. Keys typed until then",
-                           "are ignored."})
+  for (const char* line : {"Please enlarge this window to", "at least 80 columns and 25", "rows, or press Esc to leave",
+                           "the program. Other keys are", "ignored until then."})
     EXPECT_NE(sent.find(line), std::string::npos) << line;
 }
 
@@ -391,6 +391,33 @@ TEST(Console, KeysTypedWhileTheWindowIsTooSmallAreDropped) {
   piped.Type("34\r\033[B\033z");
   piped.HangUp();
   EXPECT_EQ(KeysUntilClosed(piped), "");
+}
+
+// A window that cannot grow (xterm without allowWindowOps, st, kitty) has
+// a way out before the program has ever been seen: Esc leaves it.
+TEST(Console, EscOnTheNoticeOfAWindowTooSmallFromTheStartLeavesTheProgram) {
+  PipedConsole piped("C.UTF-8", "xterm-256color", 24, 80);
+  piped.console().Present(CellBuffer{});
+  EXPECT_NE(piped.Sent().find("leave the program. Other keys are ignored until then."), std::string::npos);
+  piped.Type("4\033[B\033");
+  EXPECT_THROW(piped.console().WaitKey(), LeaveRequested);
+}
+
+// Once the program has been seen whole, a window made smaller can be made
+// larger again, and Esc must not drop what the user has typed.
+TEST(Console, EscOnTheNoticeOfAWindowMadeSmallerIsDroppedAsEveryKey) {
+  ConsoleOnPseudoTerminal pty;
+  pty.console().Present(CellBuffer{});
+  pty.pair().Resize(24, 80);
+  ASSERT_TRUE(pty.Type("\033"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(Describe(pty.console().KeyWithin(std::chrono::milliseconds(100))), "none");
+  const std::string notice = pty.pair().ReceivedUntilQuiet(std::chrono::milliseconds(100));
+  EXPECT_NE(notice.find("Keys typed until"), std::string::npos) << notice;
+  EXPECT_EQ(notice.find("Esc"), std::string::npos) << notice;
+  pty.pair().Resize(25, 80);
+  ASSERT_TRUE(pty.Type("z"));
+  EXPECT_EQ(Describe(pty.console().KeyWithin(std::chrono::milliseconds(100))), "122");
 }
 
 TEST(WrapText, BreaksBetweenWordsAndCutsOnlyWordsLongerThanALine) {

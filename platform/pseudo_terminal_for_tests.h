@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,9 +23,9 @@ namespace qor::platform {
 
 class PseudoTerminalPair {
  public:
-  PseudoTerminalPair() {
+  explicit PseudoTerminalPair(unsigned short rows = kRows, unsigned short columns = kColumns) {
     char name[256] = {};
-    winsize size{kRows, kColumns, 0, 0};
+    winsize size{rows, columns, 0, 0};
     if (openpty(&master_, &slave_, name, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
     path_ = name;
   }
@@ -42,6 +43,11 @@ class PseudoTerminalPair {
   void CloseMaster() {
     close(master_);
     master_ = -1;
+  }
+  // The user makes the window another size.
+  void Resize(unsigned short rows, unsigned short columns) {
+    winsize size{rows, columns, 0, 0};
+    ioctl(master_, TIOCSWINSZ, &size);
   }
 
   // Sends the bytes from the device's side; returns once the slave has
@@ -80,11 +86,13 @@ class PseudoTerminalPair {
   std::string path_;
 };
 
-// The console on the slave of a pair, as on a user's 80 x 25 terminal.
+// The console on the slave of a pair, as on a user's terminal, 80 x 25
+// unless told otherwise.
 class ConsoleOnPseudoTerminal {
  public:
-  explicit ConsoleOnPseudoTerminal(const char* terminal_type = "xterm-256color")
-      : in_(fdopen(dup(pair_.slave()), "r")), out_(fdopen(dup(pair_.slave()), "w")) {
+  explicit ConsoleOnPseudoTerminal(unsigned short rows = kRows, unsigned short columns = kColumns,
+                                   const char* terminal_type = "xterm-256color")
+      : pair_(rows, columns), in_(fdopen(dup(pair_.slave()), "r")), out_(fdopen(dup(pair_.slave()), "w")) {
     console_ = std::make_unique<Console>(out_, in_, terminal_type, false);
   }
   ~ConsoleOnPseudoTerminal() {
