@@ -19,6 +19,7 @@
 
 #include "platform/file_writes.h"
 #include "platform/files.h"
+#include "platform/own_terminal.h"
 
 namespace qor::platform {
 
@@ -175,6 +176,10 @@ void AppendToPath(const std::string& path, std::string_view job, std::chrono::mi
       throw Error(what + " cannot be written: nothing reads it");
   }
   if (fd < 0) throw Error(what + " cannot be written: " + Reason(errno));
+  if (IsThisStationsTerminal(fd)) {
+    close(fd);
+    throw Error(what + " is this station's own terminal; no job is sent there");
+  }
   int error = 0;
   std::size_t done = 0;
   {

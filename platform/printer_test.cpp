@@ -14,6 +14,8 @@
 #include <iterator>
 #include <string>
 
+#include "platform/pseudo_terminal_for_tests.h"
+
 namespace qor::platform {
 namespace {
 
@@ -89,6 +91,27 @@ TEST_F(PrinterDestinations, FileOrDeviceIsAppendedTo) {
   printer.Deliver("second");
   EXPECT_EQ(Read(device), "old" + job_ + "second");
   EXPECT_FALSE(fs::exists(root_ / "PRINT"));
+}
+
+// A printer setting that names the station's own terminal would draw the
+// job's escape sequences over the screen.
+TEST_F(PrinterDestinations, TheStationsOwnTerminalIsRefused) {
+  PseudoTerminalPair own;
+  const std::string said = OnItsOwnTerminal(own, [&] {
+    std::string said;
+    for (const std::string& path : {std::string("/dev/tty"), own.path()}) {
+      try {
+        SystemPrinter(path, root_.string()).Deliver(job_);
+        said += "printed on " + path + "\n";
+      } catch (const Error& error) {
+        said += std::string(error.what()) + "\n";
+      }
+    }
+    return said;
+  });
+  EXPECT_EQ(said, "Printer /dev/tty is this station's own terminal; no job is sent there\nPrinter " + own.path() +
+                      " is this station's own terminal; no job is sent there\n");
+  EXPECT_EQ(own.Received(64, std::chrono::milliseconds(100)), "") << "the job reached the terminal";
 }
 
 TEST_F(PrinterDestinations, CommandReceivesTheJobOnItsInputInTheCurrentDrive) {

@@ -8,10 +8,12 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -85,6 +87,32 @@ class PseudoTerminalPair {
   int slave_ = -1;
   std::string path_;
 };
+
+// Runs `program` in a child process that runs on the slave of `terminal`
+// as a program runs on the user's terminal: its controlling terminal, its
+// standard input and output. What it returns comes back.
+inline std::string OnItsOwnTerminal(PseudoTerminalPair& terminal, const std::function<std::string()>& program) {
+  int results[2];
+  if (pipe(results) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child < 0) return "no child";
+  if (child == 0) {
+    setsid();
+    ioctl(terminal.slave(), TIOCSCTTY, 0);
+    dup2(terminal.slave(), STDIN_FILENO);
+    dup2(terminal.slave(), STDOUT_FILENO);
+    const std::string said = program();
+    (void)!write(results[1], said.data(), said.size());
+    _exit(0);
+  }
+  close(results[1]);
+  std::string said;
+  char buffer[1024];
+  for (ssize_t got; (got = read(results[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(got));
+  close(results[0]);
+  waitpid(child, nullptr, 0);
+  return said;
+}
 
 // The console on the slave of a pair, as on a user's terminal, 80 x 25
 // unless told otherwise.

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/file_kind.h"
+#include "platform/own_terminal.h"
 #include "platform/serial.h"
 #include "platform/serial_termios.h"
 
@@ -178,6 +179,7 @@ std::unique_ptr<SerialPort> DeviceSerialPorts::Open(SerialPortNumber port, const
     throw refuse(std::string("it is ") + kind + ", not a serial device");
   }
   if (!::isatty(fd)) throw refuse("it is not a serial device");
+  if (IsThisStationsTerminal(fd)) throw refuse("it is this station's own terminal");
   // What arrived before this opening belongs to nobody. Only the input:
   // on a pseudo-terminal an output flush would discard what the last
   // opening sent and the other end has not read yet.
