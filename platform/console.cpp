@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "platform/cp437.h"
 #include "platform/errors.h"
@@ -316,11 +318,72 @@ std::vector<std::string> WrapText(const std::string& text, int width) {
   return lines;
 }
 
+// Curses writes through a descriptor of its own, a copy of the terminal's.
+// During a refresh that descriptor points at a file in memory, whose bytes
+// then go through the rendition filter to the terminal; outside a refresh
+// (the terminal's modes, the cursor's visibility, the bell, endwin) it is
+// the terminal.
+class RefreshCapture {
+ public:
+  explicit RefreshCapture(int terminal_fd)
+      : terminal_fd_(terminal_fd),
+        curses_fd_(fcntl(terminal_fd, F_DUPFD_CLOEXEC, 3)),
+        memory_fd_(memfd_create("qor-refresh", MFD_CLOEXEC)) {
+    if (curses_fd_ >= 0) curses_out_ = fdopen(curses_fd_, "w");
+  }
+  ~RefreshCapture() {
+    if (curses_out_) std::fclose(curses_out_);
+    else if (curses_fd_ >= 0) close(curses_fd_);
+    if (memory_fd_ >= 0) close(memory_fd_);
+  }
+  RefreshCapture(const RefreshCapture&) = delete;
+  RefreshCapture& operator=(const RefreshCapture&) = delete;
+
+  bool Usable() const { return curses_out_ && memory_fd_ >= 0; }
+  // What curses is to write on.
+  std::FILE* CursesOutput() const { return curses_out_; }
+
+  // The bytes curses sends in `refresh`; nothing when they could not be
+  // held back and went to the terminal as they came.
+  std::optional<std::string> Capture(const std::function<void()>& refresh) {
+    if (dup2(memory_fd_, curses_fd_) < 0) {
+      refresh();
+      return std::nullopt;
+    }
+    refresh();  // curses flushes all it has at the end of a refresh
+    dup2(terminal_fd_, curses_fd_);
+    const off_t size = lseek(memory_fd_, 0, SEEK_CUR);
+    std::string bytes(static_cast<std::size_t>(std::max<off_t>(size, 0)), '\0');
+    const ssize_t got = pread(memory_fd_, bytes.data(), bytes.size(), 0);
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    if (ftruncate(memory_fd_, 0) != 0 || lseek(memory_fd_, 0, SEEK_SET) != 0) return std::nullopt;
+    return bytes;
+  }
+
+ private:
+  int terminal_fd_;
+  int curses_fd_;
+  int memory_fd_;
+  std::FILE* curses_out_ = nullptr;
+};
+
+namespace {
+
+// Whether the terminal takes the ANSI rendition sequences that the filter
+// knows, and lets the cursor move with attributes on.
+bool TakesAnsiRenditions() {
+  const char* reset = tigetstr("sgr0");
+  return HasCapability(reset) && reset[0] == '\033' && (reset[1] == '[' || reset[1] == '(') &&
+         tigetflag("msgr") == 1;
+}
+
+}  // namespace
+
 Console::Console(std::FILE* out, std::FILE* in, const std::string& terminal_type, bool monochrome)
-    : out_(out), in_fd_(fileno(in)), out_fd_(fileno(out)) {
+    : out_(out), in_fd_(fileno(in)), out_fd_(fileno(out)), capture_(std::make_unique<RefreshCapture>(out_fd_)) {
   const std::string refusal =
       "Cannot use the terminal type \"" + terminal_type + "\" (TERM): it is unknown or lacks cursor movement";
-  screen_ = newterm(terminal_type.c_str(), out, in);
+  screen_ = newterm(terminal_type.c_str(), capture_->Usable() ? capture_->CursesOutput() : out, in);
   if (!screen_) throw Error(refusal);
   Select();
   if (!HasCapability(tigetstr("cup"))) {
@@ -344,11 +407,35 @@ Console::Console(std::FILE* out, std::FILE* in, const std::string& terminal_type
   palette_ = ChoosePalette(monochrome);
   InitPairs(palette_);
   utf8_ = CodesetIsUtf8();
+  filtered_ = capture_->Usable() && TakesAnsiRenditions();
 }
 
 Console::~Console() {
   Restore();
   delscreen(screen_);
+}
+
+void Console::Refresh() {
+  if (!filtered_) {
+    wrefresh(stdscr);
+    return;
+  }
+  std::optional<std::string> drawn = capture_->Capture([] { wrefresh(stdscr); });
+  if (drawn) {
+    Send(filter_.Pass(*drawn));
+  } else {
+    filter_.Forget();
+  }
+}
+
+void Console::Send(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = write(out_fd_, bytes.data() + done, bytes.size() - done);
+    if (put > 0) done += static_cast<std::size_t>(put);
+    else if (put < 0 && errno == EINTR) continue;
+    else return;  // the terminal has gone; the next key wait says so
+  }
 }
 
 void Console::Select() const { set_term(screen_); }
@@ -369,7 +456,7 @@ void Console::ShowEnlargeRequest() {
   if (cursor_visibility_ != 0) curs_set(0);
   cursor_visibility_ = 0;
   shown_valid_ = false;
-  wrefresh(stdscr);
+  Refresh();
 }
 
 void Console::DrawCell(CellPosition position, const Cell& cell) {
@@ -425,7 +512,7 @@ void Console::Present(const CellBuffer& cells) {
   shown_valid_ = true;
   shown_whole_ = true;
   PlaceCursor(cells);
-  wrefresh(stdscr);
+  Refresh();
 }
 
 void Console::RedrawAfterResize() {
@@ -445,7 +532,11 @@ void Console::Bell() {
 
 void Console::Restore() {
   Select();
-  if (!isendwin()) endwin();
+  if (isendwin()) return;
+  // endwin takes the terminal to be in the rendition curses asked for last.
+  if (filtered_) Send(filter_.Settle());
+  endwin();
+  filter_.Forget();
 }
 
 // A new window size arrives with SIGWINCH, which interrupts the key wait.

@@ -14,12 +14,15 @@
 #include "platform/cells.h"
 #include "platform/console_keys.h"
 #include "platform/keyboard.h"
+#include "platform/rendition_filter.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
 
 struct screen;  // ncurses' SCREEN
 
 namespace qor::platform {
+
+class RefreshCapture;
 
 // How a terminal can show the PC's attributes: bright colours of their own,
 // bright as bold over eight colours, or the monochrome adapter's rendering.
@@ -115,6 +118,8 @@ class Console : public Terminal, public Keyboard {
   void RedrawAfterResize();
   void FollowResize();
   std::optional<std::uint8_t> ReadByte(int timeout_ms);
+  void Refresh();
+  void Send(const std::string& bytes);
   std::optional<KeyStroke> NextDecodedKey();
 
   screen* screen_ = nullptr;
@@ -132,6 +137,11 @@ class Console : public Terminal, public Keyboard {
   CellBuffer wanted_;      // the last buffer presented, for redrawing
   bool have_wanted_ = false;
   int cursor_visibility_ = -1;  // as last set with curs_set; -1 unknown
+  // A refresh goes through the filter, which drops the changes of the
+  // rendition that change nothing (where the terminal takes ANSI ones).
+  std::unique_ptr<RefreshCapture> capture_;
+  RenditionFilter filter_;
+  bool filtered_ = false;
 };
 
 // The console on the process's own terminal (standard input and output,

@@ -346,6 +346,42 @@ TEST(Console, SendsOnlyWhatChanged) {
   EXPECT_EQ(change.find("Caf"), std::string::npos);
 }
 
+// Curses resets the rendition at the end of every refresh and sets it
+// again at the next; the terminal gets only the character typed.
+TEST(Console, ATypedCharacterSendsTheCharacterAlone) {
+  ConsoleOnPseudoTerminal pty;
+  CellBuffer cells;
+  Put(cells, 25, 1, "Enter Slot # ____", 0x0F);
+  Put(cells, 22, 1, std::string(80, ' '), 0x70);
+  cells.cursor_row = 25;
+  cells.cursor_column = 14;
+  pty.console().Present(cells);
+  (void)pty.pair().ReceivedUntilQuiet(std::chrono::milliseconds(50));
+  std::string typed;
+  for (char c : std::string("4207")) {
+    cells.At(25, cells.cursor_column++).character = static_cast<std::uint8_t>(c);
+    pty.console().Present(cells);
+    typed += pty.pair().ReceivedUntilQuiet(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(typed.substr(typed.size() - 3), "207") << "the first may set the rendition, the others only draw";
+  EXPECT_LE(typed.size(), 4u + 12u) << typed;
+}
+
+// What the program leaves behind on the terminal is in the rendition the
+// terminal's own programs expect.
+TEST(Console, LeavesTheTerminalInTheNormalRendition) {
+  PipedConsole piped("C.UTF-8");
+  CellBuffer cells;
+  Put(cells, 1, 1, "BAR", 0x70);
+  piped.console().Present(cells);
+  (void)piped.Sent();
+  piped.console().Restore();
+  const std::string left = piped.Sent();
+  const std::size_t settled = left.find("\033[0;37;40m"), leaving = left.find("\033[?1049l");
+  ASSERT_NE(leaving, std::string::npos) << left;
+  EXPECT_LT(settled, leaving) << left;
+}
+
 TEST(Console, DrawsAsciiStandInsWhenTheCodesetIsNotUtf8) {
   PipedConsole piped("C");
   CellBuffer cells;
