@@ -8,6 +8,19 @@
 
 namespace qor {
 
+namespace {
+
+platform::KillBy TestKill(platform::Settings::TestSignal signal) {
+  switch (signal) {
+    case platform::Settings::TestSignal::kHangUp: return platform::KillBy::kHangUp;
+    case platform::Settings::TestSignal::kTerminate: return platform::KillBy::kTerminate;
+    case platform::Settings::TestSignal::kKill: break;
+  }
+  return platform::KillBy::kSignal;
+}
+
+}  // namespace
+
 int RunProgram(const ProgramIdentity& program, const std::function<void(Context&)>& body) {
   // Until the console is open there is no screen to show a stop on: the
   // reason goes to standard error alone.
@@ -24,7 +37,7 @@ int RunProgram(const ProgramIdentity& program, const std::function<void(Context&
   platform::DiskFileSystem disk(settings.current_drive, settings.drives);
   // The kill tests' hook; a shop runs on the disk files directly.
   platform::FaultyFileSystem killing(disk);
-  if (settings.kill_at_file_call > 0) killing.KillAtAnyCall(settings.kill_at_file_call, platform::KillBy::kSignal);
+  if (settings.kill_at_file_call > 0) killing.KillAtAnyCall(settings.kill_at_file_call, TestKill(settings.kill_signal));
   platform::FileSystem& files = settings.kill_at_file_call > 0 ? static_cast<platform::FileSystem&>(killing) : disk;
   platform::DiskRecordLocks locks(disk);
   platform::ExecStarter starter(*console);

@@ -63,7 +63,7 @@ void WriteAll(int fd, const std::string& bytes) {
   for (const auto& [name, value] : run.settings) setenv(name.c_str(), value.c_str(), 1);
   if (run.user >= 0 && (setgid(static_cast<gid_t>(run.user)) != 0 || setuid(static_cast<uid_t>(run.user)) != 0))
     _exit(125);
-  const std::string path = BinDirectory() + "/" + run.program;
+  const std::string path = (run.programs.empty() ? BinDirectory() : run.programs) + "/" + run.program;
   execl(path.c_str(), run.program.c_str(), static_cast<char*>(nullptr));
   _exit(127);
 }
