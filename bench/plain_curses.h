@@ -7,13 +7,10 @@
 
 #define NCURSES_NOMACROS 1
 #include <curses.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <clocale>
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 
+#include "bench/counted_console.h"
 #include "platform/cells.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -23,15 +20,7 @@ namespace qor::bench {
 class PlainCurses {
  public:
   PlainCurses() {
-    std::setlocale(LC_ALL, "C.UTF-8");
-    setenv("LINES", "25", 1);
-    setenv("COLUMNS", "80", 1);
-    int fds[2];
-    if (pipe(fds) != 0) std::abort();
-    in_ = fdopen(fds[0], "r");
-    key_writer_ = fds[1];
-    out_ = std::tmpfile();
-    screen_ = newterm("xterm-256color", out_, in_);
+    screen_ = newterm("xterm-256color", files_.out(), files_.in());
     set_term(screen_);
     raw();
     noecho();
@@ -46,9 +35,6 @@ class PlainCurses {
     set_term(screen_);
     endwin();
     delscreen(screen_);
-    close(key_writer_);
-    std::fclose(in_);
-    std::fclose(out_);
   }
   PlainCurses(const PlainCurses&) = delete;
   PlainCurses& operator=(const PlainCurses&) = delete;
@@ -60,12 +46,7 @@ class PlainCurses {
     wmove(stdscr, cells.cursor_row - 1, std::min(cells.cursor_column, platform::kColumns) - 1);
     wrefresh(stdscr);
   }
-  long long BytesSent() {
-    std::fflush(out_);
-    struct stat status {};
-    fstat(fileno(out_), &status);
-    return static_cast<long long>(status.st_size);
-  }
+  long long BytesSent() const { return files_.BytesSent(); }
 
  private:
   static constexpr platform::Palette kPalette = platform::Palette::kSixteenColours;
@@ -84,9 +65,7 @@ class PlainCurses {
     mvwadd_wch(stdscr, row - 1, column - 1, &drawn);
   }
 
-  std::FILE* in_ = nullptr;
-  std::FILE* out_ = nullptr;
-  int key_writer_ = -1;
+  CountedTerminalFiles files_;
   screen* screen_ = nullptr;
 };
 

@@ -74,6 +74,10 @@ struct PlainCursesScreen {
   long long BytesSent() { return curses.BytesSent(); }
 };
 
+void CountBytesPerPresent(benchmark::State& state, long long bytes) {
+  state.counters["bytes_per_present"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+
 // The first draw on a fresh terminal: every cell of the form.
 template <class Screen>
 void BM_FullScreenDraw(benchmark::State& state) {
@@ -90,7 +94,7 @@ void BM_FullScreenDraw(benchmark::State& state) {
     screen.reset();
     state.ResumeTiming();
   }
-  state.counters["bytes_per_present"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+  CountBytesPerPresent(state, bytes);
 }
 BENCHMARK_TEMPLATE(BM_FullScreenDraw, ConsoleScreen);
 BENCHMARK_TEMPLATE(BM_FullScreenDraw, PlainCursesScreen);
@@ -121,7 +125,7 @@ void BM_TypedCharacter(benchmark::State& state) {
     bytes += screen.BytesSent() - before;
     ++typed;
   }
-  state.counters["bytes_per_present"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+  CountBytesPerPresent(state, bytes);
 }
 BENCHMARK_TEMPLATE(BM_TypedCharacter, ConsoleScreen);
 BENCHMARK_TEMPLATE(BM_TypedCharacter, PlainCursesScreen);
@@ -138,8 +142,7 @@ void BM_PageChange(benchmark::State& state) {
     PutPage(cells, ++page % 2);
     screen.Present(cells);
   }
-  state.counters["bytes_per_present"] =
-      benchmark::Counter(static_cast<double>(screen.BytesSent() - before), benchmark::Counter::kAvgIterations);
+  CountBytesPerPresent(state, screen.BytesSent() - before);
 }
 BENCHMARK_TEMPLATE(BM_PageChange, ConsoleScreen);
 BENCHMARK_TEMPLATE(BM_PageChange, PlainCursesScreen);
