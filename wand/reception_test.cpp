@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -111,14 +112,16 @@ TEST(WandReception, EscOnTheRealConsoleGivesUpAWandThatNeverAnswers) {
   platform::PseudoTerminalPair wand;
   platform::DeviceSerialPorts ports({wand.path(), "", "", ""});
   const std::unique_ptr<platform::SerialPort> port = ports.Open(platform::SerialPortNumber(1), platform::kWandLine);
+  std::atomic<bool> ended = false;
   std::thread user_and_wand([&] {
     std::this_thread::sleep_for(milliseconds(150));
     EXPECT_TRUE(user.Type("\033"));
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    wand.Send(kWhole);
+    for (int wait = 0; wait < 60 && !ended; ++wait) std::this_thread::sleep_for(milliseconds(50));
+    if (!ended) wand.Send(kWhole);
   });
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(ReceiveTransmission(*port, user.console()), std::nullopt);
+  ended = true;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   user_and_wand.join();
 }
