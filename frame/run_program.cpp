@@ -46,8 +46,14 @@ int RunProgram(const ProgramIdentity& program, const std::function<void(Context&
   Context ctx(Services{*console, *console, clock, files, locks, starter, printer, serial, settings});
   ctx.grid.free_memory = platform::AvailableMemoryBytes;
   return platform::RunGuarded(*console, [&] {
-    StartUp(ctx, program);
-    body(ctx);
+    try {
+      StartUp(ctx, program);
+      body(ctx);
+    } catch (const platform::LeaveRequested&) {
+      // Esc on the notice of a window too small to have shown anything.
+      if (program.leaves_to) CommonEnding(ctx, program.leaves_to);
+      return;
+    }
     if (program.hands_back) CommonEnding(ctx);
   });
 }
