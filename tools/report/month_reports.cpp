@@ -100,9 +100,11 @@ std::vector<std::string> PrintMonth(const MonthOnFile& month, std::string_view n
     PrintSalesReports(job, view, *inputs.data, heading, texts);
     const platform::Delivery delivery = job.Finish();
     if (!inputs.fault.empty()) said.push_back(inputs.fault);
+    const std::string where = !delivery.job_file.empty() ? delivery.job_file
+                              : delivery.to_command      ? "the printer command"
+                                                         : "the printer";
     said.push_back("Printed the " + std::string(view == SalesView::kCash ? "cash" : "drop-in") +
-                   " sales reports of " + std::string(name) +
-                   (delivery.job_file.empty() ? " to the printer" : " to " + delivery.job_file));
+                   " sales reports of " + std::string(name) + " to " + where);
   }
   return said;
 }

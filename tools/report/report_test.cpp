@@ -176,7 +176,7 @@ TEST_F(KeptShop, TheListingGivesEachKeptMonthWhenItWasKeptAndItsMonthsSales) {
 // day it was kept, whatever the live files hold now.
 TEST_F(KeptShop, AReprintIsTheReportOfTheKeptFilesHeadedWithTheCompanyAndTheTimeItWasKept) {
   platform::FakePrinter printer;
-  printer.job_file = "PRINT/JOB0004.PRN";
+  printer.delivery.job_file = "PRINT/JOB0004.PRN";
   const PrinterValues texts = test::ControlTexts();
   const std::vector<std::string> said =
       PrintMonth(OpenKeptMonth(files, "2026-01"), "2026-01", {SalesView::kCash, SalesView::kDropIn}, printer, texts);
