@@ -74,8 +74,14 @@ void ReadRecordsUnderLocks(platform::FileSystem& files, platform::ReaderLocks& l
   Releasing release(locks);
   if (scope == LockScope::kWholeFile) Hold(locks, name, 1, wait);
   auto file = files.OpenRandom(name, length, platform::Access::kReadAsStored);
+  // The size is asked again only for a record past the size known, which
+  // the file may have grown to meanwhile.
+  std::uint64_t size = files.Size(name).value_or(0);
   const auto held = [&](long record) {
-    return static_cast<std::uint64_t>(record - 1) * static_cast<std::uint64_t>(length) < files.Size(name).value_or(0);
+    const std::uint64_t start = static_cast<std::uint64_t>(record - 1) * static_cast<std::uint64_t>(length);
+    if (start < size) return true;
+    size = files.Size(name).value_or(0);
+    return start < size;
   };
   for (long record = 1; record <= count && held(record); ++record) {
     std::string bytes;
@@ -97,11 +103,13 @@ std::string ReadFileUnderLocks(platform::FileSystem& files, platform::ReaderLock
   if (scope == LockScope::kNone || scope == LockScope::kWholeFile)
     return ReadTextUnderLocks(files, locks, name, scope, wait);
   std::string content;
+  std::uint64_t size = 0;
   ReadRecordsUnderLocks(files, locks, name, length, std::numeric_limits<long>::max(), scope, wait,
                         [&](long record, const std::string& bytes) {
-                          // The record as far as the file holds it now.
+                          // The record as far as the file holds it now: the size
+                          // is asked again for a record that ends past the size known.
                           const std::uint64_t start = static_cast<std::uint64_t>(record - 1) * length;
-                          const std::uint64_t size = files.Size(name).value_or(0);
+                          if (start + bytes.size() > size) size = files.Size(name).value_or(0);
                           content += bytes.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(
                                                          bytes.size(), size > start ? size - start : 0)));
                         });

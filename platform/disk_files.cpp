@@ -190,11 +190,11 @@ class DiskRandomFile : public RandomFile {
 
 }  // namespace
 
-DiskFileSystem::DiskFileSystem(char current_drive, std::map<char, std::string> drives)
-    : current_drive_(current_drive), drives_(std::move(drives)) {}
+DiskFileSystem::DiskFileSystem(char current_drive, std::map<char, std::string> drives, std::string current_directory)
+    : current_drive_(current_drive), drives_(std::move(drives)), current_directory_(std::move(current_directory)) {}
 
 std::optional<std::string> DiskFileSystem::DriveDirectory(char drive) const {
-  if (drive == current_drive_) return std::string(".");
+  if (drive == current_drive_) return current_directory_;
   auto it = drives_.find(drive);
   if (it == drives_.end()) return std::nullopt;
   return it->second;
@@ -367,6 +367,23 @@ void DiskFileSystem::MakeShareable(std::string_view name) {
   struct stat info {};
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) fchmod(fd, (info.st_mode & 07777) | kSharedMode);
   close(fd);
+}
+
+void DiskFileSystem::WriteNewFile(std::string_view name, std::string_view content) {
+  DosName dos = ParseDosName(name, current_drive_);
+  std::string directory = RequireDirectory(dos);
+  if (Find(directory, dos.FileName()).exists) Fail(dos, "cannot be made: it is there already");
+  const std::string path = directory + "/" + dos.FileName();
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kSafeOpen, kSharedMode);
+  ForgetListing(directory);
+  if (fd < 0) Fail(dos, "cannot be written: " + Reason());
+  ShareNewFile(fd, directory);
+  const bool written = WriteAll(fd, content) && fdatasync(fd) == 0;
+  const int error = errno;
+  if (close(fd) == 0 && written) return;
+  unlink(path.c_str());
+  errno = written ? errno : error;
+  Fail(dos, "cannot be written: " + Reason());
 }
 
 void EnterDirectory(const std::string& path) {

@@ -81,7 +81,39 @@ class FileSystem {
   virtual void MakeShareable(std::string_view name) = 0;
   // Where the file lives on this machine, existing or not.
   virtual std::string HostPath(std::string_view name) = 0;
+  // Makes a new file with the content, flushed to the disk: for a folder
+  // no station works in (a kept month being written). Error naming the
+  // file when it is there already or cannot be written whole, and then no
+  // part of it is left.
+  virtual void WriteNewFile(std::string_view name, std::string_view content) = 0;
+
+  // Folders inside the current drive's directory, for copies of its files
+  // kept apart from the installation's own ("HISTORY/2026-01"); a folder
+  // path is checked by ParseFolderPath. Only a real folder is one: a
+  // symbolic link or anything else in its place is refused with an Error
+  // naming it, never followed.
+  // The folders in `parent`, in byte order of their names; none when it
+  // is not there.
+  virtual std::vector<std::string> Folders(std::string_view parent) = 0;
+  // Makes the folder, and the folders it is in where they are missing,
+  // shared with the group as the directory is. False, changing nothing,
+  // when the folder is there already; Error naming it when it cannot be
+  // made.
+  virtual bool MakeFolder(std::string_view path) = 0;
+  // Gives a folder its new path once every file in it reached the disk.
+  // False, changing nothing, when a folder with files is there already.
+  virtual bool RenameFolder(std::string_view from, std::string_view to) = 0;
+  // Removes the folder and the files in it; nothing when it is not there.
+  virtual void RemoveFolder(std::string_view path) = 0;
+  // The files of a folder that is there, by DOS name: every drive letter
+  // names the folder, so a file table's names find their files in it.
+  virtual std::unique_ptr<FileSystem> Folder(std::string_view path) = 0;
 };
+
+// The names of a folder path: one or more names joined by "/", each of
+// letters, digits, "-", "_" and ".", but not "." or ".."; Error naming the
+// path otherwise. No path leaves the current drive's directory.
+std::vector<std::string> ParseFolderPath(std::string_view path);
 
 // The real files, under the drive directories of the settings. A new file
 // is 0660 less the umask, and group writable whenever its directory is.
@@ -92,7 +124,9 @@ class FileSystem {
 // temporary files that rewrites killed half-way left behind.
 class DiskFileSystem : public FileSystem {
  public:
-  DiskFileSystem(char current_drive, std::map<char, std::string> drives);
+  // The current drive's directory is the working directory, or
+  // `current_directory` where one process works in several installations.
+  DiskFileSystem(char current_drive, std::map<char, std::string> drives, std::string current_directory = ".");
   char CurrentDrive() const override { return current_drive_; }
   bool Exists(std::string_view name) override;
   std::optional<std::uint64_t> Size(std::string_view name) override;
@@ -102,8 +136,17 @@ class DiskFileSystem : public FileSystem {
   void Remove(std::string_view name) override;
   void MakeShareable(std::string_view name) override;
   std::string HostPath(std::string_view name) override;
+  void WriteNewFile(std::string_view name, std::string_view content) override;
+  std::vector<std::string> Folders(std::string_view parent) override;
+  bool MakeFolder(std::string_view path) override;
+  bool RenameFolder(std::string_view from, std::string_view to) override;
+  void RemoveFolder(std::string_view path) override;
+  std::unique_ptr<FileSystem> Folder(std::string_view path) override;
 
  private:
+  // The folder's directory on this machine; Error when anything but a
+  // directory is in its place, or in the place of a folder it is in.
+  std::string FolderDirectory(std::string_view path, bool must_exist) const;
   // A directory's entries, and the stamp of the directory they were read
   // under.
   struct Listing {
@@ -126,6 +169,7 @@ class DiskFileSystem : public FileSystem {
   void RemoveLeftTemporaries(const std::string& directory, const DosName& dos);
   char current_drive_;
   std::map<char, std::string> drives_;
+  std::string current_directory_;
   std::mutex listings_mutex_;
   std::map<std::string, Listing> listings_;  // by directory
 };
@@ -148,7 +192,11 @@ bool MakeSharedDirectory(const std::string& path);
 // For tests: files in memory, every drive mapped.
 class MemoryFileSystem : public FileSystem {
  public:
-  explicit MemoryFileSystem(char current_drive = 'C') : current_drive_(current_drive) {}
+  // kEach: every drive a directory of its own; kAllInOne: every drive
+  // letter names the same files, as in a folder's files.
+  enum class Drives { kEach, kAllInOne };
+  explicit MemoryFileSystem(char current_drive = 'C', Drives drives = Drives::kEach)
+      : current_drive_(current_drive), all_in_one_(drives == Drives::kAllInOne) {}
   char CurrentDrive() const override { return current_drive_; }
   bool Exists(std::string_view name) override;
   std::optional<std::uint64_t> Size(std::string_view name) override;
@@ -158,6 +206,12 @@ class MemoryFileSystem : public FileSystem {
   void Remove(std::string_view name) override;
   void MakeShareable(std::string_view) override {}
   std::string HostPath(std::string_view name) override;
+  void WriteNewFile(std::string_view name, std::string_view content) override;
+  std::vector<std::string> Folders(std::string_view parent) override;
+  bool MakeFolder(std::string_view path) override;
+  bool RenameFolder(std::string_view from, std::string_view to) override;
+  void RemoveFolder(std::string_view path) override;
+  std::unique_ptr<FileSystem> Folder(std::string_view path) override;
 
   // Direct access to a file's bytes by DOS name, for fixtures.
   std::string& Bytes(std::string_view name);
@@ -165,11 +219,13 @@ class MemoryFileSystem : public FileSystem {
   void Unmap(char drive) { unmapped_[drive] = true; }
 
  private:
-  DosName Parse(std::string_view name) const { return ParseDosName(name, current_drive_); }
+  DosName Parse(std::string_view name) const;
   void RequireMapped(const DosName& dos) const;
   char current_drive_;
+  bool all_in_one_;
   std::map<std::string, std::string> files_;  // by DosName::Key()
   std::map<char, bool> unmapped_;
+  std::map<std::string, std::unique_ptr<MemoryFileSystem>> folders_;  // by path, every folder in the path its own entry
 };
 
 }  // namespace qor::platform

@@ -27,6 +27,12 @@ class SizeOnlyFiles : public platform::FileSystem {
   void Remove(std::string_view) override { Refuse("Remove"); }
   void MakeShareable(std::string_view) override { Refuse("MakeShareable"); }
   std::string HostPath(std::string_view) override { return Refuse("HostPath"), ""; }
+  void WriteNewFile(std::string_view, std::string_view) override { Refuse("WriteNewFile"); }
+  std::vector<std::string> Folders(std::string_view) override { return Refuse("Folders"), std::vector<std::string>(); }
+  bool MakeFolder(std::string_view) override { return Refuse("MakeFolder"); }
+  bool RenameFolder(std::string_view, std::string_view) override { return Refuse("RenameFolder"); }
+  void RemoveFolder(std::string_view) override { Refuse("RemoveFolder"); }
+  std::unique_ptr<platform::FileSystem> Folder(std::string_view) override { return Refuse("Folder"), nullptr; }
   int sizes = 0;
 
  private:

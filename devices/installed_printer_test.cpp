@@ -1,11 +1,11 @@
-#include "tools/print_preview/installed_printer.h"
+#include "devices/installed_printer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "base/record.h"
 
-namespace qor::preview {
+namespace qor {
 namespace {
 
 void WriteStationCount(platform::MemoryFileSystem& files, const char* count) {
@@ -67,16 +67,15 @@ TEST(InstalledPrinterType, RefusesAStationAboveTheStationCountAsTheProgramsDo) {
   }
 }
 
-TEST(InstalledPrinterType, WithoutAnInstallationAsksForTheCode) {
+TEST(InstalledPrinterType, WithoutAnInstallationNamesTheStationFile) {
   platform::MemoryFileSystem files;
   try {
     InstalledPrinterType(files, 0);
     FAIL() << "no Qd2.Mas, yet a printer";
   } catch (const platform::Error& e) {
-    EXPECT_THAT(e.what(), ::testing::HasSubstr("Qd2.Mas"));
-    EXPECT_THAT(e.what(), ::testing::HasSubstr("--printer"));
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("Qd2.Mas Not Found"));
   }
 }
 
 }  // namespace
-}  // namespace qor::preview
+}  // namespace qor

@@ -1,16 +1,16 @@
-#include "tools/print_preview/installed_printer.h"
+#include "devices/installed_printer.h"
 
 #include <cstdlib>
 
 #include "devices/device_codes.h"
 #include "records/stations.h"
 
-namespace qor::preview {
+namespace qor {
 
 int InstalledPrinterType(platform::FileSystem& files, int connection_number) {
   if (!files.Exists(kStationFileName))
     throw platform::Error(std::string("File ") + kStationFileName +
-                          " Not Found: run this in an installation's directory or give --printer CODE");
+                          " Not Found: run this in an installation's directory");
   const bool stand_alone = files.Exists(kStandAloneMarker);
   const int station = StationNumberFor(connection_number, stand_alone);
   PeripheralFile file(files, platform::Access::kRead);
@@ -20,10 +20,10 @@ int InstalledPrinterType(platform::FileSystem& files, int connection_number) {
     if (station > std::atoi(count.c_str())) {
       const std::string number = (station < 10 ? " " : "") + std::to_string(station);
       throw platform::Error(std::string("ERROR STATION #") + number + " > " + count +
-                            ": this station is not one of the installation's; give --printer CODE");
+                            ": this station is not one of the installation's");
     }
   }
   return DeviceCodeValue(file.ReadDevices(station).item[0]);
 }
 
-}  // namespace qor::preview
+}  // namespace qor
