@@ -71,7 +71,7 @@ void ReadStationCount(Context& ctx) {
   ctx.system.text[7] = " 1";
 }
 
-std::string MoreStationsAdvice(const std::string& stations) {
+std::string MoreStationsAdvice(const std::string& stations, int station) {
   const int count = std::atoi(stations.c_str());
   const std::string allow_more = "allow more with qor-setup --stations N DIR (DIR: this installation's directory)";
   // An emptied or damaged file, not a shop that allows no station.
@@ -79,21 +79,26 @@ std::string MoreStationsAdvice(const std::string& stations) {
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
     return std::string("record 1 of ") + kStationFileName + " holds no number of stations: " + allow_more;
   if (count < 1) return "this installation allows no station: " + allow_more;
+  if (station > kHighestNetworkStation)
+    return "stations are numbered 1 to " + std::to_string(kHighestNetworkStation) + ": give each station a QOR_STATION from 1 to " +
+           std::to_string(std::min(count, kHighestNetworkStation));
   return "this installation has " + std::to_string(count) + (count == 1 ? " station" : " stations") +
          ": give each station a QOR_STATION from 1 to " + std::to_string(count) + ", or " + allow_more;
 }
 
-// A connection number that names no station, and a stand-alone station,
-// stay station 1.
+// No network, and a stand-alone station, stay station 1. A number past
+// the installation's count, or past 20, stops the program.
 void TakeStationNumber(Context& ctx) {
   if (ctx.services.files.Exists(kStandAloneMarker)) return;
   const std::optional<int> number = StationOfConnection(std::atoi(GetStationNumber(ctx).c_str()));
   if (!number) return;
   ctx.system.text[7] = JustifyRight(2, 2, 0, std::to_string(*number));
   const std::string& stations = ctx.system.text[6];
-  if (*number > std::atoi(stations.c_str()))
-    throw platform::FatalStop("ERROR STATION #" + ctx.system.text[7] + " > " + platform::QuoteForDisplay(stations),
-                              MoreStationsAdvice(stations));
+  // Two characters hold numbers up to 99; the stop names a larger one whole.
+  const std::string shown = *number > 99 ? std::to_string(*number) : ctx.system.text[7];
+  if (*number > std::atoi(stations.c_str()) || *number > kHighestNetworkStation)
+    throw platform::FatalStop("ERROR STATION #" + shown + " > " + platform::QuoteForDisplay(stations),
+                              MoreStationsAdvice(stations, *number));
 }
 
 void ReadStationDevices(Context& ctx) {

@@ -95,6 +95,9 @@ TEST_F(StartUpTest, ProgramsThatShowNoConveyorsReadEightCompanyFields) {
   EXPECT_EQ(ctx.system.text[13], "");
 }
 
+// A connection above 20 names no station of an installation: it stops as a
+// station above the count does, rather than running as station 1 beside
+// the real one (sharing its hand-over file and journal).
 TEST_F(StartUpTest, NetworkNamesStationsOneToTwentyUnlessTheStationStandsAlone) {
   WriteStationRecord(4, {"7", "", "", "", "", ""});  // station 3's devices
   struct Case {
@@ -107,8 +110,8 @@ TEST_F(StartUpTest, NetworkNamesStationsOneToTwentyUnlessTheStationStandsAlone) 
       {false, 1, " 1", "130300120199"},
       {false, 3, " 3", "070000000000"},
       {false, 4, " 4", "000000000000"},
-      {false, 21, " 1", "130300120199"},
-      {false, 250, " 1", "130300120199"},
+      {false, 21, "ERROR STATION #21 > 4", ""},
+      {false, 250, "ERROR STATION #250 > 4", ""},
       {false, 5, "ERROR STATION # 5 > 4", ""},
       {false, 12, "ERROR STATION #12 > 4", ""},
       {true, 3, " 1", "130300120199"},
@@ -243,6 +246,7 @@ TEST_F(StartUpTest, AStopSaysWhatToDoOnStandardError) {
       {{}, 1, 2, &kCompanyProgram,
        "this installation has 1 station: give each station a QOR_STATION from 1 to 1, or allow more with "
        "qor-setup --stations N DIR (DIR: this installation's directory)"},
+      {{}, 4, 25, &kPriceListProgram, "stations are numbered 1 to 20: give each station a QOR_STATION from 1 to 4"},
       {{}, 0, 1, &kUtilitiesProgram,
        "this installation allows no station: allow more with qor-setup --stations N DIR (DIR: this installation's "
        "directory)"},

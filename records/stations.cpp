@@ -37,7 +37,7 @@ StationDevicesRecord DecodeStationDevices(std::string bytes, int station) {
 }
 
 std::optional<int> StationOfConnection(int connection) {
-  if (connection < 1 || connection > kHighestNetworkStation) return std::nullopt;
+  if (connection < 1) return std::nullopt;
   return connection;
 }
 

@@ -47,8 +47,11 @@ StationCountRecord DecodeStationCount(std::string bytes);
 std::string EncodeStationDevices(const StationDevicesRecord& record, int station);
 StationDevicesRecord DecodeStationDevices(std::string bytes, int station);
 
-// The station a network connection number names: 1 to 20. Any other
-// answer (0 for no network, above 20) names none, and the station is 1.
+// The station a network connection number names: the number itself from
+// 1 on. 0 (no network) names none, and the station is 1. A number above the
+// installation's count, and so every number above 20, is a station the
+// programs refuse to run as: two programs must never share station 1's
+// hand-over file and journal because one of them has a number past 20.
 std::optional<int> StationOfConnection(int connection);
 // This station's number: 1 when it stands alone (kStandAloneMarker),
 // otherwise the connection's station or 1.
