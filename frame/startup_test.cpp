@@ -261,6 +261,67 @@ TEST_F(StartUpTest, AStopSaysWhatToDoOnStandardError) {
   }
 }
 
+// What the installation lets a program hold, as another program or a
+// restore leaves it.
+struct RefusingHold : platform::InstallationHold {
+  bool restoring = false;
+  int busy_station = 0;
+  std::vector<int> held;
+  bool Enter() override { return !restoring; }
+  bool HoldStation(int station) override {
+    held.push_back(station);
+    return station != busy_station;
+  }
+};
+
+TEST_F(StartUpTest, AProgramStopsWhileARestoreWritesOrAnotherRunsAsItsStation) {
+  struct Case {
+    const ProgramIdentity* program;
+    bool restoring;
+    int busy_station;
+    int connection;
+    const char* stop;
+  } cases[] = {
+      {&kPriceListProgram, true, 0, 2, "A restore is replacing the files of this installation"},
+      {&kFileSetupProgram, true, 0, 2, "A restore is replacing the files of this installation"},
+      {&kPriceListProgram, false, 2, 2, "Station 2 is in use: another program runs as station 2"},
+      {&kUtilitiesProgram, false, 1, 0, "Station 1 is in use: another program runs as station 1"},
+      {&kPriceListProgram, false, 3, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stop);
+    RefusingHold hold;
+    hold.restoring = c.restoring;
+    hold.busy_station = c.busy_station;
+    ctx.services.settings.station = c.connection;
+    std::string stop;
+    try {
+      StartUp(ctx, *c.program, hold);
+    } catch (const platform::FatalStop& stopped) {
+      stop = stopped.what();
+    }
+    EXPECT_EQ(stop, c.stop);
+    if (*c.stop) {
+      EXPECT_EQ(ctx.screen.RowText(10), Row({{10, c.stop}}));
+    }
+    if (!c.restoring && c.program->common_start_up) {
+      EXPECT_EQ(hold.held, std::vector<int>{c.connection ? c.connection : 1});
+    }
+  }
+}
+
+// A directory that is no installation gets no lock file of the programs.
+TEST_F(StartUpTest, ADirectoryWithoutAFileTableIsNotEntered) {
+  files().Remove("Qd1.Mas");
+  struct NotEntered : platform::FreeInstallation {
+    bool Enter() override {
+      ADD_FAILURE() << "entered";
+      return true;
+    }
+  } hold;
+  EXPECT_THROW(StartUp(ctx, kMonthEndProgram, hold), platform::FatalStop);
+}
+
 TEST_F(StartUpTest, ShortFilesReadAsEmptyFields) {
   files().ReplaceText("QdB1.MAS", "\"7\",\"ACME\"\r\n");
   files().ReplaceText("Qd1.Mas", "\"Customer Master\"\r\n");

@@ -118,9 +118,15 @@ class TornReads : public platform::MemoryFileSystem {
       if (record == 2 && torn_ > 0) bytes[torn_-- % RecordLength()] ^= 1;
       return bytes;
     }
+    std::string ReadRecords(long first, long count) override {
+      std::string bytes = file_->ReadRecords(first, count);
+      if (first <= 2 && first + count > 2 && torn_ > 0) bytes[(2 - first) * RecordLength() + torn_-- % RecordLength()] ^= 1;
+      return bytes;
+    }
     void Write(long record, std::string_view bytes) override { file_->Write(record, bytes); }
     void Flush() override {}
     long RecordCount() override { return file_->RecordCount(); }
+    std::uint64_t Size() override { return file_->Size(); }
 
    private:
     std::unique_ptr<platform::RandomFile> file_;

@@ -17,6 +17,8 @@ class FaultyRandomFile : public RandomFile {
       : RandomFile(inner->Name(), inner->RecordLength()), faults_(faults), inner_(std::move(inner)) {}
 
   std::string Read(long record) override { return inner_->Read(record); }
+  std::string ReadRecords(long first, long count) override { return inner_->ReadRecords(first, count); }
+  std::uint64_t Size() override { return inner_->Size(); }
 
   void Write(long record, std::string_view bytes) override {
     if (faults_.Due(FileCall::kWrite))

@@ -51,7 +51,10 @@ class FaultyFileSystem : public FileSystem {
   char CurrentDrive() const override { return inner_.CurrentDrive(); }
   bool Exists(std::string_view name) override { return inner_.Exists(name); }
   std::optional<std::uint64_t> Size(std::string_view name) override { return inner_.Size(name); }
-  std::string ReadText(std::string_view name) override { return inner_.ReadText(name); }
+  using FileSystem::ReadText;
+  std::string ReadText(std::string_view name, std::uint64_t largest) override {
+    return inner_.ReadText(name, largest);
+  }
   void ReplaceText(std::string_view name, std::string_view content) override;
   std::unique_ptr<RandomFile> OpenRandom(std::string_view name, int record_length, Access access) override;
   void Remove(std::string_view name) override;

@@ -55,14 +55,31 @@ std::string ReadHostFile(const std::string& path) {
   return content;
 }
 
-void WritePrivateFile(const std::string& path, std::string_view content) {
+PrivateFileWriter::PrivateFileWriter(std::string path)
+    : path_(std::move(path)), temporary_(path_ + ".part." + std::to_string(getpid())) {
   struct stat info {};
-  if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) throw Error(path + " is a directory");
-  const std::string temporary = path + ".part." + std::to_string(getpid());
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) throw Error("cannot write " + path + " (as " + temporary + " first): " + Reason());
-  if (!ReplaceWithTemporary(fd, temporary, path, content)) throw Error("cannot write " + path + ": " + Reason());
-  SyncDirectory(path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/') + 1));
+  if (lstat(path_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) throw Error(path_ + " is a directory");
+  fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd_ < 0) throw Error("cannot write " + path_ + " (as " + temporary_ + " first): " + Reason());
+}
+
+PrivateFileWriter::~PrivateFileWriter() {
+  if (fd_ < 0) return;
+  close(fd_);
+  unlink(temporary_.c_str());
+}
+
+void PrivateFileWriter::Write(std::string_view bytes) {
+  if (fd_ < 0 || !WriteAll(fd_, bytes)) throw Error("cannot write " + path_ + ": " + Reason());
+}
+
+void PrivateFileWriter::Commit() {
+  if (fd_ < 0 || !ReplaceWithTemporary(fd_, temporary_, path_, "")) {
+    fd_ = -1;
+    throw Error("cannot write " + path_ + ": " + Reason());
+  }
+  fd_ = -1;
+  SyncDirectory(path_.find('/') == std::string::npos ? "." : path_.substr(0, path_.rfind('/') + 1));
 }
 
 }  // namespace qor::platform

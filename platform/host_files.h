@@ -21,10 +21,24 @@ void EnterExistingDirectory(const std::string& path);
 // device in its place is refused, never read); Error naming the file.
 std::string ReadHostFile(const std::string& path);
 
-// Writes the file whole, readable and writable by its owner only (it may
-// hold passwords): to a temporary file beside it, flushed and renamed over
-// it, so that a failed write leaves the file that was there as it was.
+// Writes a file as a stream, readable and writable by its owner only (it
+// may hold passwords): to a temporary file beside it, flushed and renamed
+// over it by Commit, so that a write that fails or never commits leaves the
+// file that was there as it was (the temporary goes when the writer ends).
 // Error naming the file.
-void WritePrivateFile(const std::string& path, std::string_view content);
+class PrivateFileWriter {
+ public:
+  explicit PrivateFileWriter(std::string path);
+  ~PrivateFileWriter();
+  PrivateFileWriter(const PrivateFileWriter&) = delete;
+  PrivateFileWriter& operator=(const PrivateFileWriter&) = delete;
+  void Write(std::string_view bytes);
+  void Commit();
+
+ private:
+  std::string path_;
+  std::string temporary_;
+  int fd_ = -1;
+};
 
 }  // namespace qor::platform

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/installation_use.h"
 #include "platform/record_locks.h"
 
 namespace qor::platform {
@@ -17,8 +18,10 @@ namespace {
 constexpr std::string_view kLockPrefix = ".";
 constexpr std::string_view kLockSuffix = ".lck";
 
+// The installation's in-use lock file is held apart (InstallationAlone).
 bool IsLockFileName(std::string_view entry) {
-  return entry.size() > kLockPrefix.size() + kLockSuffix.size() && entry.substr(0, 1) == kLockPrefix &&
+  return entry != kInUseLockFile && entry.size() > kLockPrefix.size() + kLockSuffix.size() &&
+         entry.substr(0, 1) == kLockPrefix &&
          entry.substr(entry.size() - kLockSuffix.size()) == kLockSuffix;
 }
 

@@ -27,8 +27,10 @@ void ExecStarter::Start(const std::string& name) {
   terminal_.Restore();
   std::fflush(nullptr);
   char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
+  if (use_) use_->PassOn();
   execvp(name.c_str(), argv);
   const int reason = errno;
+  if (use_) use_->KeepBack();
   throw FatalStop("Cannot start " + name + ": " +
                       (reason == ENOENT ? std::string("it is not found on PATH") : std::strerror(reason)),
                   "the programs' folder must be on PATH, as in PATH=" + OwnFolder() + ":$PATH");

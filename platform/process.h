@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/installation_use.h"
 #include "platform/terminal.h"
 
 namespace qor::platform {
@@ -18,13 +19,16 @@ class ProgramStarter {
   virtual void Start(const std::string& name) = 0;
 };
 
+// What the program holds in its installation passes to the program that
+// replaces it, when `use` is given.
 class ExecStarter : public ProgramStarter {
  public:
-  explicit ExecStarter(Terminal& terminal) : terminal_(terminal) {}
+  explicit ExecStarter(Terminal& terminal, InstallationUse* use = nullptr) : terminal_(terminal), use_(use) {}
   void Start(const std::string& name) override;
 
  private:
   Terminal& terminal_;
+  InstallationUse* use_;
 };
 
 class FakeStarter : public ProgramStarter {

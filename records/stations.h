@@ -6,11 +6,13 @@
 // docs/formats.md, ""Qd2.Mas": stations and peripherals".
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/record.h"
 #include "platform/files.h"
 
 namespace qor {
@@ -21,6 +23,9 @@ inline constexpr int kStationRecordLength = 64;
 inline constexpr const char* kStandAloneMarker = "Qd5.Mas";
 inline constexpr int kHighestNetworkStation = 20;
 inline constexpr int kStationPorts = 5;  // port 1 the printer, 2 to 5 COM1 to COM4
+// Record 1 and one record for each station.
+inline constexpr std::uint64_t kLargestStationFile =
+    LargestRecordFileSize(1 + kHighestNetworkStation, kStationRecordLength);
 
 // Record 1: three texts.
 struct StationCountRecord {

@@ -4,8 +4,12 @@
 // station may be using.
 // Exit status: 0 done, 1 refused or failed (nothing written), 2 usage.
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +19,8 @@
 #include "platform/files.h"
 #include "platform/host_files.h"
 #include "platform/installation_locks.h"
+#include "platform/installation_use.h"
+#include "platform/replace_together.h"
 #include "platform/record_locks.h"
 #include "platform/settings.h"
 #include "tools/backup/backup.h"
@@ -59,20 +65,32 @@ std::string Counted(std::size_t count, const char* what) {
   return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
 
+// The archive written as it is made; kept only once it is whole.
+struct ArchiveFile : qor::ArchiveOut {
+  explicit ArchiveFile(const std::string& path) : file(path) {}
+  void Write(std::string_view bytes) override { file.Write(bytes); }
+  qor::platform::PrivateFileWriter file;
+};
+
 int BackUp(const std::string& directory, const std::string& archive, int wait_seconds) {
   try {
     const qor::platform::Settings settings = qor::platform::Settings::FromEnvironment();
     const std::string archive_path = qor::platform::AbsolutePath(archive);
     qor::platform::EnterExistingDirectory(directory);
+    // No restore replaces the files while they are read.
+    qor::platform::InstallationReading reading(".");
+    if (reading.restoring())
+      return Fail("no archive written: a restore is replacing the files of " + directory + "; try again when it has ended");
     qor::platform::DiskFileSystem files(settings.current_drive, {});
     qor::platform::DiskReaderLocks locks(files);
     qor::LockWait wait{std::chrono::seconds(wait_seconds), [](const std::string& what) {
                          std::fprintf(stderr, "qor-backup: waiting for %s, which another station holds\n",
                                       qor::platform::LineForTerminal(what).c_str());
                        }};
-    const qor::Backup backup = qor::BackUpInstallation(files, locks, wait, Now());
+    ArchiveFile out(archive_path);
+    const qor::Backup backup = qor::BackUpInstallation(files, locks, wait, Now(), out);
     for (const std::string& line : backup.left_out) Fail("not in the archive: " + line);
-    qor::platform::WritePrivateFile(archive_path, backup.archive);
+    out.file.Commit();
     Say("Backed up " + Counted(backup.members.size(), "file") + " of " + directory + " into " + archive);
     return 0;
   } catch (const std::exception& failure) {
@@ -80,20 +98,44 @@ int BackUp(const std::string& directory, const std::string& archive, int wait_se
   }
 }
 
+std::string InUse(const std::string& directory, int programs) {
+  if (programs == 0)
+    return directory + " is in use: a backup or a data check is reading it; nothing was restored: try again when "
+                       "it has ended";
+  return directory + " is in use: " + Counted(static_cast<std::size_t>(programs), "program") + " of the installation " +
+         (programs == 1 ? "runs" : "run") +
+         " there; nothing was restored: leave every program (Esc to the menu, and Esc again) and try again";
+}
+
+// The kill tests' hook (QOR_TEST_KILL_AT_WRITE): SIGKILL before the n-th
+// step of the replacement. A shop never sets it.
+std::function<void()> KillHook(int kill_at_step) {
+  if (kill_at_step <= 0) return {};
+  return [kill_at_step, steps = 0]() mutable {
+    if (++steps == kill_at_step) kill(getpid(), SIGKILL);
+  };
+}
+
 int Restore(const std::string& archive, const std::string& directory) {
   try {
     const qor::platform::Settings settings = qor::platform::Settings::FromEnvironment();
     const std::vector<qor::TarMember> members =
         qor::RestorableMembers(qor::platform::ReadHostFile(archive));
+    qor::CheckMemberContents(members, settings.current_drive);
     const std::string directory_path = qor::platform::AbsolutePath(directory);
     qor::platform::EnterSharedDirectory(directory_path);
+    qor::platform::InstallationAlone alone(directory_path);
+    if (!alone.held()) return Fail(InUse(directory, alone.programs()));
     qor::platform::InstallationLocks idle(directory_path);
     if (!idle.busy().empty())
       return Fail(directory + " is in use: another process holds a lock in " + idle.busy() +
                   " (a station is working there); nothing was restored: stop every station and try again");
+    if (const int finished = qor::platform::FinishReplacement(directory_path))
+      Say("Completed a restore that was cut short: " + Counted(static_cast<std::size_t>(finished), "file"));
     qor::platform::DiskFileSystem files(settings.current_drive, {});
-    const int written = qor::RestoreInstallation(files, members);
-    Say("Restored " + Counted(static_cast<std::size_t>(written), "file") + " into " + directory);
+    qor::platform::ReplaceTogether(directory_path, qor::RestoreReplacements(files, members),
+                                   KillHook(settings.kill_at_file_call));
+    Say("Restored " + Counted(members.size(), "file") + " into " + directory);
     return 0;
   } catch (const std::exception& failure) {
     return Fail(failure.what());

@@ -108,13 +108,13 @@ class Checker {
     bool exists = false;
     try {
       exists = files_.Exists(name);
-      if (!exists) files_.HostPath(name);  // an unmapped drive says so
+      if (!exists && !options_.absent_files_are_fine) files_.HostPath(name);  // an unmapped drive says so
     } catch (const platform::Error& unusable) {
       Damage(Reason(unusable));
       return std::nullopt;
     }
     if (!exists) {
-      if (absent_is_damage)
+      if (absent_is_damage && !options_.absent_files_are_fine)
         Damage("missing");
       else
         Mark(CheckedFile::State::kAbsent);
@@ -132,15 +132,24 @@ class Checker {
     return size;
   }
 
-  std::optional<std::string> Text(const std::string& name, LockScope scope) {
+  // A file past its largest sane size is not read: one truncate must not
+  // make the checker take gigabytes.
+  bool TooLarge(std::uint64_t size, std::uint64_t largest, const std::string& limit_source = "") {
+    if (size <= largest) return false;
+    Damage("is " + std::to_string(size) + " bytes, more than the " + std::to_string(largest) + " a file of its kind" +
+           limit_source + " may hold; it is not read");
+    return true;
+  }
+
+  std::optional<std::string> Text(const std::string& name, LockScope scope, std::uint64_t largest) {
     const std::optional<std::uint64_t> size = Present(name);
-    if (!size) return std::nullopt;
+    if (!size || TooLarge(*size, largest)) return std::nullopt;
     if (*size == 0) {
       Damage("empty");
       return std::nullopt;
     }
     try {
-      return ReadTextUnderLocks(files_, locks_, name, scope, Wait());
+      return ReadTextUnderLocks(files_, locks_, name, scope, Wait(), largest);
     } catch (const LockStillHeld&) {
       LockedOut();
       return std::nullopt;
@@ -150,14 +159,14 @@ class Checker {
     }
   }
 
-  // Checks the size against the record length and limit, then hands
-  // records 1 to `decoded` (as far as the file has them) to `decode`.
-  // A limit of 0 is none.
-  void Records(const std::string& name, int length, long limit, const std::string& limit_source, long decoded,
-               LockScope scope, const std::function<void(long, const std::string&)>& decode,
+  // Checks the size against the largest sane size, the record length and
+  // limit, then hands records 1 to `decoded` (as far as the file has them)
+  // to `decode`. A limit of 0 is none.
+  void Records(const std::string& name, int length, std::uint64_t largest, long limit, const std::string& limit_source,
+               long decoded, LockScope scope, const std::function<void(long, const std::string&)>& decode,
                bool absent_is_damage = true) {
     const std::optional<std::uint64_t> size = Present(name, absent_is_damage);
-    if (!size) return;
+    if (!size || TooLarge(*size, largest, limit_source)) return;
     const auto whole = static_cast<long>(*size / static_cast<std::uint64_t>(length));
     const auto rest = static_cast<long>(*size % static_cast<std::uint64_t>(length));
     const long records = whole + (rest > 0 ? 1 : 0);
@@ -194,7 +203,7 @@ class Checker {
   std::optional<FileTable> CheckFileTable() {
     Begin(kFileTableName);
     // Replaced whole by a rename, and read by the programs without a lock.
-    const std::optional<std::string> content = Text(kFileTableName, LockScope::kNone);
+    const std::optional<std::string> content = Text(kFileTableName, LockScope::kNone, kLargestFileTable);
     if (!content) return std::nullopt;
     SequentialReader reader(*content, kFileTableName);
     int fields = 0;
@@ -225,7 +234,7 @@ class Checker {
 
   void CheckStations() {
     Begin(kStationFileName);
-    Records(kStationFileName, kStationRecordLength, kStationRecordLimit,
+    Records(kStationFileName, kStationRecordLength, kLargestStationFile, kStationRecordLimit,
             " (one for the stations' count and one for each of at most 20 stations)", kStationRecordLimit,
             LockScope::kWholeFile, Decoding([this](long record, const std::string& bytes) {
               if (record == 1) return CheckStationCount(DecodeStationCount(bytes));
@@ -257,7 +266,7 @@ class Checker {
 
   void CheckKeyTables() {
     Begin(kKeyTablesFileName);
-    const std::optional<std::string> content = Text(kKeyTablesFileName, LockScope::kNone);
+    const std::optional<std::string> content = Text(kKeyTablesFileName, LockScope::kNone, kLargestKeyTables);
     if (!content) return;
     try {
       ParseKeyTables(*content, kKeyTablesFileName);
@@ -271,7 +280,8 @@ class Checker {
 
   void CheckPasswordLevels() {
     Begin(kPasswordLevelFileName);
-    Records(kPasswordLevelFileName, kPasswordLevelRecordLength, 0, "", 1, LockScope::kWholeFile,
+    Records(kPasswordLevelFileName, kPasswordLevelRecordLength, kLargestPasswordLevelFile, 0, "", 1,
+            LockScope::kWholeFile,
             [this](long, const std::string& bytes) {
               const PasswordLevels levels = DecodePasswordLevels(bytes);
               for (int menu = 1; menu <= kMenus; ++menu)
@@ -288,7 +298,7 @@ class Checker {
 
   void CheckCompany() {
     Begin(kCompanyFileName);
-    const std::optional<std::string> content = Text(kCompanyFileName, LockScope::kWholeFile);
+    const std::optional<std::string> content = Text(kCompanyFileName, LockScope::kWholeFile, kLargestCompanyFile);
     if (!content) return;
     SequentialReader reader(*content, kCompanyFileName);
     int items = 0;
@@ -326,10 +336,11 @@ class Checker {
       const long limit = IsDigits(limit_text) && limit_text.size() < 10 ? std::stol(limit_text) : 0;
       const std::string source = " (row " + std::to_string(row) + " of " + kFileTableName + ")";
       Begin(names.data);
-      CheckDataFile(row, names, limit, source);
+      CheckDataFile(row, names, LargestFileSize(table, row), limit, source);
       if (row == file_row::kPriceList) {
         Begin(PriceChangeFileName(table));
-        Records(PriceChangeFileName(table), kPriceChangeRecordLength, 0, "", kCategoryRecords, LockScope::kUnlocked,
+        Records(PriceChangeFileName(table), kPriceChangeRecordLength, kLargestPriceChangeFile, 0, "", kCategoryRecords,
+                LockScope::kUnlocked,
                 Decoding([this](long record, const std::string& bytes) {
                   DecodePriceChangeRecord(bytes, report_.files.back().file, record);
                 }));
@@ -337,7 +348,7 @@ class Checker {
     }
   }
 
-  void CheckDataFile(int row, const FileNames& names, long limit, const std::string& source) {
+  void CheckDataFile(int row, const FileNames& names, std::uint64_t largest, long limit, const std::string& source) {
     const std::string& name = names.data;
     const int length = names.record_length;
     switch (row) {
@@ -345,10 +356,10 @@ class Checker {
         return CheckOperators(name);
       case file_row::kPriceList:
         return Records(
-            name, length, limit, source, kCategoryRecords, LockScope::kUnlocked,
+            name, length, largest, limit, source, kCategoryRecords, LockScope::kUnlocked,
             Decoding([name](long record, const std::string& bytes) { DecodePriceRecord(bytes, name, record); }));
       case file_row::kDepartments:
-        return Records(name, length, limit, source, kMasterSequenceRecord, LockScope::kUnlocked,
+        return Records(name, length, largest, limit, source, kMasterSequenceRecord, LockScope::kUnlocked,
                        Decoding([name](long record, const std::string& bytes) {
                          // Records 11 to 19 are not used.
                          if (record <= kDepartments || record == kMasterSequenceRecord)
@@ -357,17 +368,17 @@ class Checker {
       case file_row::kCashSales:
       case file_row::kAccrualSales:
         return Records(
-            name, length, limit, source, kCategoryRecords, LockScope::kEachRecord,
+            name, length, largest, limit, source, kCategoryRecords, LockScope::kEachRecord,
             Decoding([name](long record, const std::string& bytes) { DecodeCategorySales(bytes, name, record); }));
       default:
         // A file of the point-of-sale programs: its records' items are
         // theirs, so only its size is checked; it need not be there.
-        return Records(name, length, limit, source, 0, LockScope::kEachRecord, {}, false);
+        return Records(name, length, largest, limit, source, 0, LockScope::kEachRecord, {}, false);
     }
   }
 
   void CheckOperators(const std::string& name) {
-    const std::optional<std::string> content = Text(name, LockScope::kWholeFile);
+    const std::optional<std::string> content = Text(name, LockScope::kWholeFile, kLargestOperatorFile);
     if (!content) return;
     for (int line : ParseOperatorFile(*content).unread_lines)
       Damage(std::nullopt, Item("line", line),
@@ -385,7 +396,7 @@ class Checker {
       const std::string name = StationJournalName(station);
       if (!files_.Exists(name)) continue;
       Begin(name);
-      const std::optional<std::string> content = Text(name, LockScope::kNone);
+      const std::optional<std::string> content = Text(name, LockScope::kNone, kLargestJournal);
       if (!content) continue;
       try {
         DecodeJournal(*content, name);

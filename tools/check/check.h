@@ -50,6 +50,9 @@ struct Options {
   int patience_ms = 10'000;  // how long to wait for a lock a station holds
   // Told, before the wait, of each lock found held: "record 1 of Qd2.Mas".
   std::function<void(const std::string&)> waiting;
+  // A file that is not there is no damage: for the members of an archive,
+  // which holds only the files of the current drive that were there.
+  bool absent_files_are_fine = false;
 };
 
 // Checks the installation whose current drive `files` has.

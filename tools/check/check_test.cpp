@@ -201,9 +201,17 @@ class TearingDisk : public platform::DiskFileSystem {
       if (record == 2 && torn_ > 0) bytes.assign(bytes.size(), static_cast<char>(0x80 | --torn_));
       return bytes;
     }
+    std::string ReadRecords(long first, long count) override {
+      std::string bytes = file_->ReadRecords(first, count);
+      const std::size_t length = static_cast<std::size_t>(RecordLength());
+      if (first <= 2 && first + count > 2 && torn_ > 0)
+        bytes.replace((2 - first) * length, length, length, static_cast<char>(0x80 | --torn_));
+      return bytes;
+    }
     void Write(long record, std::string_view bytes) override { file_->Write(record, bytes); }
     void Flush() override {}
     long RecordCount() override { return file_->RecordCount(); }
+    std::uint64_t Size() override { return file_->Size(); }
 
    private:
     std::unique_ptr<platform::RandomFile> file_;
