@@ -172,6 +172,15 @@ void EnterDirectory(const std::string& path);
 // parent's setgid bit on). False with errno when it cannot be made.
 bool MakeSharedDirectory(const std::string& path);
 
+// OpenRandom, refusing (FileTooLarge) a file that holds more than
+// `largest` bytes: a file past its largest sane size is not used.
+inline std::unique_ptr<RandomFile> OpenRandomUpTo(FileSystem& files, std::string_view name, int record_length,
+                                                  Access access, std::uint64_t largest) {
+  std::unique_ptr<RandomFile> file = files.OpenRandom(name, record_length, access);
+  if (const std::uint64_t size = file->Size(); size > largest) throw TooLarge(name, size, largest);
+  return file;
+}
+
 // For tests: files in memory, every drive mapped.
 class MemoryFileSystem : public FileSystem {
  public:

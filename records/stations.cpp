@@ -46,7 +46,7 @@ int StationNumberFor(int connection, bool stand_alone) {
 }
 
 PeripheralFile::PeripheralFile(platform::FileSystem& files, platform::Access access)
-    : file_(files.OpenRandom(kStationFileName, kStationRecordLength, access)) {}
+    : file_(platform::OpenRandomUpTo(files, kStationFileName, kStationRecordLength, access, kLargestStationFile)) {}
 
 StationCountRecord PeripheralFile::ReadCount() { return DecodeStationCount(file_->Read(1)); }
 

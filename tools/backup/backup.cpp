@@ -194,7 +194,9 @@ void CheckMemberContents(const std::vector<TarMember>& members, char current_dri
   std::string faults;
   int count = 0;
   for (const check::Finding& finding : check::CheckInstallation(files, locks, options).findings) {
-    if (finding.kind != check::Finding::Kind::kDamage) continue;
+    // The marker holds nothing the programs read: what it does to the
+    // station rule is for qor-check to say, not a reason to refuse.
+    if (finding.kind != check::Finding::Kind::kDamage || finding.file == kStandAloneMarker) continue;
     if (++count <= 3) faults += (faults.empty() ? "" : "; ") + check::FindingLine(finding);
   }
   if (count == 0) return;

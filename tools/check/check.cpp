@@ -9,6 +9,8 @@
 #include "filetable/file_table.h"
 #include "network/locked_reading.h"
 #include "network/record_journal.h"
+#include "platform/installation_use.h"
+#include "platform/replace_together.h"
 #include "records/category_key.h"
 #include "records/category_sales.h"
 #include "records/company.h"
@@ -59,6 +61,7 @@ class Checker {
   Report Run() {
     const std::optional<FileTable> table = CheckFileTable();
     CheckStations();
+    CheckStandAloneMarker();
     CheckKeyTables();
     CheckPasswordLevels();
     CheckCompany();
@@ -254,6 +257,7 @@ class Checker {
 
   void CheckStationCount(const StationCountRecord& count) {
     const std::string stations = Trimmed(count.stations);
+    if (IsDigits(stations) && stations.size() <= 2) stations_ = std::stoi(stations);
     if (!IsDigits(stations) || stations.size() > 2 || std::stoi(stations) < 1 ||
         std::stoi(stations) > kHighestNetworkStation)
       Damage(1, "item 1", "the number of stations \"" + QuoteForDisplay(count.stations) + "\" is not 1 to 20");
@@ -262,6 +266,30 @@ class Checker {
       Damage(1, "item 2", "the manager password is longer than 8 characters");
     if (count.comptroller_password.size() > kLongestPassword)
       Damage(1, "item 3", "the comptroller password is longer than 8 characters");
+  }
+
+  // Whatever is there under the marker's name, in any case, makes every
+  // station station 1: with more than one station only one program can
+  // run at a time, and every other is refused.
+  void CheckStandAloneMarker() {
+    bool there = false;
+    try {
+      there = files_.Exists(kStandAloneMarker);
+    } catch (const platform::Error&) {
+    }
+    if (!there) return;
+    Begin(kStandAloneMarker);
+    const std::string path = files_.HostPath(kStandAloneMarker);
+    const std::string entry = path.substr(path.rfind('/') + 1);
+    const bool spelled_so = entry == kStandAloneMarker || entry.find(':') != std::string::npos;
+    const std::string as = spelled_so ? "" : " (as \"" + QuoteForDisplay(entry) + "\")";
+    const std::string rule = ": every station runs as station 1, so only one program of the installation runs at a time";
+    if (!files_.Size(kStandAloneMarker))
+      return Damage("is there" + as + ", not a regular file" + rule + "; remove it");
+    if (stations_ > 1)
+      return Damage("is there" + as + rule + ", though " + kStationFileName + " counts " + std::to_string(stations_) +
+                    " stations; remove it unless the installation has one station");
+    report_.notes.push_back(std::string(kStandAloneMarker) + as + " is there: the installation stands alone, as station 1");
   }
 
   void CheckKeyTables() {
@@ -415,6 +443,7 @@ class Checker {
   platform::ReaderLocks& locks_;
   const Options& options_;
   Report report_;
+  int stations_ = 0;  // the count of record 1 of Qd2.Mas, when it is one
 };
 
 }  // namespace
@@ -431,6 +460,58 @@ bool Report::Locked() const {
 
 Report CheckInstallation(platform::FileSystem& files, platform::ReaderLocks& locks, const Options& options) {
   return Checker(files, locks, options).Run();
+}
+
+namespace {
+
+constexpr const char* kInstallation = "installation";
+
+Report InstallationOnly(Finding::Kind kind, std::string what) {
+  Report report;
+  report.findings.push_back({kind, kInstallation, std::nullopt, "", std::move(what)});
+  return report;
+}
+
+constexpr const char* kRestoring = "a restore is replacing its files; not checked: check again when it has ended";
+
+// Finishes a restore cut short, as the next program start would; a note
+// of what was done, or the report to give instead of a check.
+std::optional<Report> FinishCutShortRestore(const std::string& directory, std::vector<std::string>& notes) {
+  if (platform::ReplacementLeftIn(directory) == platform::LeftReplacement::kNone) return std::nullopt;
+  try {
+    platform::InstallationAlone alone(directory);
+    if (!alone.held()) {
+      if (alone.programs() == 0) return InstallationOnly(Finding::Kind::kLocked, kRestoring);
+      return InstallationOnly(Finding::Kind::kDamage,
+                              "a restore was cut short, part of its files replaced, while programs run there: leave "
+                              "them, then check again or restore the archive again");
+    }
+    const int files = platform::FinishReplacement(directory);
+    notes.push_back(files > 0 ? "a restore that was cut short is now complete: " + std::to_string(files) +
+                                    (files == 1 ? " file" : " files") + " put in place"
+                              : "the files of a restore that was cut short before it changed anything are removed");
+  } catch (const platform::Error& cannot) {
+    return InstallationOnly(Finding::Kind::kDamage, "a restore was cut short, part of its files replaced, and cannot "
+                                                    "be completed: " + std::string(cannot.what()));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Report CheckInstallationIn(const std::string& directory, platform::FileSystem& files, platform::ReaderLocks& locks,
+                           const Options& options) {
+  std::vector<std::string> notes;
+  if (std::optional<Report> instead = FinishCutShortRestore(directory, notes)) return *instead;
+  const platform::InstallationReading reading(directory);
+  if (reading.restoring()) return InstallationOnly(Finding::Kind::kLocked, kRestoring);
+  Report report = CheckInstallation(files, locks, options);
+  if (const int programs = platform::ActivityIn(directory).programs; programs > 0)
+    notes.push_back(std::to_string(programs) + (programs == 1 ? " program of the installation runs"
+                                                               : " programs of the installation run") +
+                    " there: what it is saving now is not yet in the files");
+  report.notes.insert(report.notes.begin(), notes.begin(), notes.end());
+  return report;
 }
 
 int ExitStatus(const Report& report) {
