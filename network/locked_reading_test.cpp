@@ -98,6 +98,27 @@ TEST_F(LockedReadingTest, EveryReadGivesTheFileByteForByte) {
   EXPECT_TRUE(reader.Held().empty());
 }
 
+// A backup holds a block at a time, however large the file; it is told
+// the size first, for the archive's header.
+TEST_F(LockedReadingTest, AStreamedFileComesInBlocksAfterItsSize) {
+  files.Bytes(kSales) = std::string(1 << 20, 's') + "tail";
+  for (LockScope scope : {LockScope::kEachRecord, LockScope::kUnlocked}) {
+    std::uint64_t told = 0;
+    std::size_t largest_block = 0;
+    std::string content;
+    StreamFileUnderLocks(files, reader, kSales, kLength, scope, {}, 2 << 20, [&](std::uint64_t size) { told = size; },
+                         [&](std::string_view bytes) {
+                           EXPECT_EQ(told, files.Bytes(kSales).size()) << "the size before the bytes";
+                           largest_block = std::max(largest_block, bytes.size());
+                           content += bytes;
+                         });
+    EXPECT_EQ(content, files.Bytes(kSales)) << static_cast<int>(scope);
+    EXPECT_LE(largest_block, 64u * 1024) << static_cast<int>(scope);
+  }
+  EXPECT_THROW(ReadFileUnderLocks(files, reader, kSales, kLength, LockScope::kUnlocked, {}, 1 << 20),
+               platform::FileTooLarge);
+}
+
 // A disk whose record 2 reads torn a number of times before it reads whole,
 // as a read that meets another station's write half-way would.
 class TornReads : public platform::MemoryFileSystem {
