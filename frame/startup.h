@@ -5,7 +5,7 @@
 #include <string>
 
 #include "context/context.h"
-#include "platform/installation_use.h"
+#include "platform/installation_locks.h"
 #include "frame/command_uses.h"  // what each program's main answers to --help
 #include "records/hand_over.h"
 #include "records/stations.h"

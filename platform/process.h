@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/installation_use.h"
+#include "platform/installation_locks.h"
 #include "platform/terminal.h"
 
 namespace qor::platform {

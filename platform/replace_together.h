@@ -12,7 +12,7 @@
 //     is flushed and the journal removed.
 // FinishReplacement completes step 3 when the journal is there, and
 // removes the temporaries of a replacement that never reached step 2. The
-// caller holds the directory alone meanwhile (installation_use.h).
+// caller holds the directory alone meanwhile (installation_locks.h).
 
 #include <functional>
 #include <optional>

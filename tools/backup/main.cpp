@@ -19,7 +19,6 @@
 #include "platform/files.h"
 #include "platform/host_files.h"
 #include "platform/installation_locks.h"
-#include "platform/installation_use.h"
 #include "platform/replace_together.h"
 #include "platform/record_locks.h"
 #include "platform/settings.h"

@@ -9,7 +9,7 @@
 #include "filetable/file_table.h"
 #include "network/locked_reading.h"
 #include "network/record_journal.h"
-#include "platform/installation_use.h"
+#include "platform/installation_locks.h"
 #include "platform/replace_together.h"
 #include "records/category_key.h"
 #include "records/category_sales.h"

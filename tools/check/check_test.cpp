@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "network/record_journal.h"
-#include "platform/installation_use.h"
+#include "platform/installation_locks.h"
 #include "platform/record_locks.h"
 #include "platform/replace_together.h"
 #include "tools/check/report.h"
