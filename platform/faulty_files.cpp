@@ -62,15 +62,20 @@ void FaultyFileSystem::KillAtAnyCall(int n, KillBy how) {
   kill_by_ = how;
 }
 
-bool FaultyFileSystem::Due(FileCall call) {
-  if (++any_made_ == kill_at_any_) {
-    if (kill_by_ == KillBy::kSignal) raise(SIGKILL);
-    throw SimulatedKill{};
+bool FaultyFileSystem::Strike() const {
+  if (kill_by_ == KillBy::kHangUp || kill_by_ == KillBy::kTerminate) {
+    raise(kill_by_ == KillBy::kHangUp ? SIGHUP : SIGTERM);
+    return false;
   }
+  if (kill_by_ == KillBy::kSignal) raise(SIGKILL);
+  throw SimulatedKill{};
+}
+
+bool FaultyFileSystem::Due(FileCall call) {
+  if (++any_made_ == kill_at_any_) return Strike();
   CallCounter& counter = Counter(call);
   if (++counter.made != counter.fail_at) return false;
-  if (counter.kill && kill_by_ == KillBy::kSignal) raise(SIGKILL);
-  if (counter.kill) throw SimulatedKill{};
+  if (counter.kill) return Strike();
   return true;
 }
 

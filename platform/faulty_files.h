@@ -24,8 +24,11 @@ constexpr int kFileCallKinds = 4;
 struct SimulatedKill {};
 
 // How a kill ends the program: by SimulatedKill, or, for a test that runs
-// the program in a forked child, by a real SIGKILL of the process.
-enum class KillBy { kThrow, kSignal };
+// the program in a forked child, by a real SIGKILL of the process. A
+// hang-up or a request to end (SIGHUP, SIGTERM) is sent to the process
+// instead, and the call goes through: the signal takes its course as one
+// that came at that moment would.
+enum class KillBy { kThrow, kSignal, kHangUp, kTerminate };
 
 class FaultyFileSystem : public FileSystem {
  public:
@@ -71,6 +74,9 @@ class FaultyFileSystem : public FileSystem {
     bool kill = false;
   };
   bool Refused(const DosName& dos) const { return refused_.count(dos.Key()) > 0; }
+  // The kill a call is due for: thrown or SIGKILL, or a signal sent and
+  // the call let through (false).
+  bool Strike() const;
   CallCounter& Counter(FileCall call) { return counters_[static_cast<int>(call)]; }
   const CallCounter& Counter(FileCall call) const { return counters_[static_cast<int>(call)]; }
 

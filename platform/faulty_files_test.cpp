@@ -1,8 +1,10 @@
 #include "platform/faulty_files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace qor::platform {
@@ -96,6 +98,35 @@ TEST(FaultyFiles, KillAtAnyCallStopsAtThatCallWhateverItsKind) {
     EXPECT_EQ(memory.Bytes("DATA.DAT"), c.records);
     EXPECT_EQ(memory.ReadText("Qd1.Mas"), c.text);
     EXPECT_EQ(memory.Exists("OLD.TMP"), c.old_there);
+  }
+}
+
+// A hang-up or a request to end at the n-th call: the signal is sent and
+// the call goes through, as if the signal came at that moment. Held here,
+// as a save holds it, so that the test sees it pending.
+TEST(FaultyFiles, AHangUpAtACallSendsTheSignalAndLetsTheCallThrough) {
+  for (auto [how, signal] : {std::pair{KillBy::kHangUp, SIGHUP}, std::pair{KillBy::kTerminate, SIGTERM}}) {
+    SCOPED_TRACE(signal);
+    MemoryFileSystem memory;
+    FaultyFileSystem files(memory);
+    files.KillAtAnyCall(2, how);
+    sigset_t held, before, pending;
+    sigemptyset(&held);
+    sigaddset(&held, signal);
+    sigprocmask(SIG_BLOCK, &held, &before);
+    auto file = files.OpenRandom("DATA.DAT", 2, Access::kReadWrite);
+    file->Write(1, "AA");
+    sigpending(&pending);
+    EXPECT_FALSE(sigismember(&pending, signal)) << "not at the first call";
+    file->Write(2, "BB");
+    sigpending(&pending);
+    EXPECT_TRUE(sigismember(&pending, signal));
+    EXPECT_EQ(memory.Bytes("DATA.DAT"), "AABB");
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(signal, &ignore, &old);  // the pending signal is dropped
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    sigaction(signal, &old, nullptr);
   }
 }
 

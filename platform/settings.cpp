@@ -57,6 +57,12 @@ Settings Settings::FromEnvironment() {
       throw Error(std::string("QOR_TEST_KILL_AT_WRITE must be a call number from 1, not \"") + kill + "\"");
     settings.kill_at_file_call = static_cast<int>(call);
   }
+  if (const char* signal = Get("QOR_TEST_KILL_SIGNAL")) {
+    const std::string name = signal;
+    if (name == "HUP") settings.kill_signal = Settings::TestSignal::kHangUp;
+    else if (name == "TERM") settings.kill_signal = Settings::TestSignal::kTerminate;
+    else if (name != "KILL") throw Error("QOR_TEST_KILL_SIGNAL must be HUP, TERM or KILL, not \"" + name + "\"");
+  }
   return settings;
 }
 

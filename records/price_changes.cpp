@@ -8,7 +8,7 @@
 namespace qor {
 
 std::string EncodePriceChangeRecord(const PriceChangeRecord& record, const std::string& file_name, long number) {
-  return RecordWriter(file_name, number, kPriceChangeRecordLength)
+  return RecordWriter(file_name, number, kPriceChangeRecordLength, record.stored.bytes)
       .Text(record.mark)
       .Text(record.category_name)
       .Integer(record.item3)
@@ -17,8 +17,9 @@ std::string EncodePriceChangeRecord(const PriceChangeRecord& record, const std::
 }
 
 PriceChangeRecord DecodePriceChangeRecord(std::string bytes, const std::string& file_name, long number) {
-  RecordReader reader(std::move(bytes), file_name, number);
   PriceChangeRecord record;
+  record.stored.bytes = bytes;
+  RecordReader reader(std::move(bytes), file_name, number);
   record.mark = reader.Text();
   record.category_name = reader.Text();
   record.item3 = reader.Integer();

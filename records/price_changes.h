@@ -30,6 +30,7 @@ struct PriceChangeRecord {
   std::string category_name;
   std::int16_t item3 = 0;
   Decimal item4;
+  StoredBytes stored{};  // as read: a write keeps what it does not change
   bool operator==(const PriceChangeRecord&) const = default;
 };
 

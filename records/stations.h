@@ -32,6 +32,7 @@ struct StationCountRecord {
   std::string stations;  // the number of stations, as digits
   std::string manager_password;
   std::string comptroller_password;
+  StoredBytes stored{};  // as read: a write keeps what it does not change
   bool operator==(const StationCountRecord&) const = default;
 };
 
@@ -39,6 +40,7 @@ struct StationCountRecord {
 // kept as read. Codes are decimal digits; "", "0" and "00" are all code 0.
 struct StationDevicesRecord {
   std::array<std::string, kStationPorts + 1> item;  // item[p - 1] is port p; item[5] kept
+  StoredBytes stored{};  // as read: a write keeps what it does not change
   bool operator==(const StationDevicesRecord&) const = default;
 };
 

@@ -198,6 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"LimitsOutsideTenTo36000AreAskedAgain", "03C360010{ENTER}{ENTER}36000",
                    [](FileTable& t) { t.fields[3][kRecordLimit] = "36000"; }},
         ChangeCase{"TenIsTaken", "03C10{ENTER}", [](FileTable& t) { t.fields[3][kRecordLimit] = "10"; }},
+        ChangeCase{"TheDigitsAreStoredAsTyped", "03C00010", [](FileTable& t) { t.fields[3][kRecordLimit] = "00010"; }},
         ChangeCase{"ADriveOutsideAToJIsTaken", "04QR2000{ENTER}",
                    [](FileTable& t) { t.fields[4][kDataDrive] = "Q", t.fields[4][kIndexDrive] = "R"; }},
         ChangeCase{"NoRowAndRowZeroAreIgnored", "{ENTER}0{ENTER}00{ESC}", [](FileTable&) {}}),

@@ -15,6 +15,7 @@
 #include "records/category_sales.h"
 #include "records/company.h"
 #include "records/departments.h"
+#include "records/month_end_mark.h"
 #include "records/operators.h"
 #include "records/password_levels.h"
 #include "records/price_changes.h"
@@ -32,7 +33,10 @@ std::string Upper(std::string text) {
   return text;
 }
 
-bool IsJournal(const std::string& name) { return Upper(name).rfind("QJOURNAL.", 0) == 0; }
+// A station journal, or the month-end update's mark: a save under way.
+bool MarksASaveUnderWay(const std::string& name) {
+  return Upper(name).rfind("QJOURNAL.", 0) == 0 || Upper(name) == Upper(kMonthEndMarkName);
+}
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -101,7 +105,7 @@ Snapshot TakeSnapshot(const std::string& directory) {
   Snapshot files;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
     const std::string name = entry.path().filename().string();
-    if (name.empty() || name[0] == '.' || IsJournal(name) || !entry.is_regular_file()) continue;
+    if (name.empty() || name[0] == '.' || MarksASaveUnderWay(name) || !entry.is_regular_file()) continue;
     files[Upper(name)] = ReadBytes(entry.path());
   }
   return files;
@@ -111,7 +115,7 @@ std::vector<std::string> LeftOvers(const std::string& directory) {
   std::vector<std::string> left;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(".tmp.", 0) == 0 || IsJournal(name)) left.push_back(name);
+    if (name.rfind(".tmp.", 0) == 0 || MarksASaveUnderWay(name)) left.push_back(name);
   }
   std::sort(left.begin(), left.end());
   return left;

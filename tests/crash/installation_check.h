@@ -11,11 +11,13 @@
 namespace qor::crash {
 
 // The data files of an installation directory by upper-case name; lock
-// files, temporary files of rewrites and the station journals are left out.
+// files, temporary files of rewrites, the station journals and the
+// month-end update's mark are left out.
 using Snapshot = std::map<std::string, std::string>;
 Snapshot TakeSnapshot(const std::string& directory);
 
-// Temporary files of rewrites and station journals left in the directory.
+// Temporary files of rewrites, station journals and the month-end
+// update's mark left in the directory.
 std::vector<std::string> LeftOvers(const std::string& directory);
 
 // The records and lines of every file the programs share that do not

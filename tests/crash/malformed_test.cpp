@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -158,7 +159,7 @@ struct Result {
 bool RowsIntact(const Visit& visit, const std::string& intact, const std::string& damaged);
 
 Result RunCase(const Visit& visit, const std::string& file, Damage damage, const std::string& template_dir,
-               const std::string& scratch) {
+               const std::string& scratch, const std::string& programs) {
   RemoveDirectory(scratch);
   CopyDirectory(template_dir, scratch);
   if (visit.hand_over)
@@ -178,6 +179,7 @@ Result RunCase(const Visit& visit, const std::string& file, Damage damage, const
   run.directory = scratch;
   run.settings = {{"QOR_STATION", std::to_string(kStation)}};
   run.user = kNobody;
+  run.programs = programs;
   // Pauses long enough that an Esc is never read together with the next
   // key, which would make them one unknown key.
   run.steps.push_back({"", "", milliseconds(400)});
@@ -241,13 +243,38 @@ bool MaySayNothing(const Visit& visit, const std::string& file, Damage damage, b
   }
 }
 
+// Whether the user may run the program: every directory on its way open
+// to them (a build under /root is not).
+bool RunnableBy(int user, const std::string& program) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool can = setgid(static_cast<gid_t>(user)) == 0 && setuid(static_cast<uid_t>(user)) == 0 &&
+                     access(program.c_str(), X_OK) == 0;
+    _exit(can ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(MalformedInstallation, EachProgramNamesTheDamagedFileOrStopsAndNeverCrashesOrHangs) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root: the programs run as the unprivileged user nobody, so that a file made "
+                    "unreadable is unreadable to them";
   char pattern[] = "/tmp/qor-malformed-XXXXXX";
   ASSERT_TRUE(mkdtemp(pattern));
   const std::string work = pattern;
   chmod(work.c_str(), 0755);
   const std::string template_dir = work + "/template";
   ASSERT_EQ(std::system((BinDirectory() + "/qor-setup --demo " + template_dir + " >/dev/null").c_str()), 0);
+  // Programs that nobody cannot reach where they were built run from a copy.
+  std::string programs = BinDirectory();
+  if (!RunnableBy(kNobody, BinDirectory() + "/" + Visits().front().program)) {
+    programs = work + "/bin";
+    fs::create_directories(programs);
+    for (const Visit& visit : Visits())
+      fs::copy_file(BinDirectory() + "/" + visit.program, programs + "/" + visit.program,
+                    fs::copy_options::skip_existing);
+  }
 
   struct Case {
     const Visit* visit;
@@ -270,7 +297,7 @@ TEST(MalformedInstallation, EachProgramNamesTheDamagedFileOrStopsAndNeverCrashes
     workers.emplace_back([&, job] {
       for (std::size_t i = next++; i < cases.size(); i = next++)
         results[i] = RunCase(*cases[i].visit, cases[i].file, cases[i].damage, template_dir,
-                             work + "/job" + std::to_string(job));
+                             work + "/job" + std::to_string(job), programs);
     });
   for (std::thread& worker : workers) worker.join();
 

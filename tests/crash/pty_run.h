@@ -44,6 +44,8 @@ struct PtyRun {
   // A user id to run the program as (a user whom file permissions bind,
   // when the tests run as root); -1: as this process.
   int user = -1;
+  // Where the program is; empty: build/bin.
+  std::string programs = {};
 };
 
 struct PtyOutcome {

@@ -7,10 +7,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/station_lock.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace qor::e2e {
@@ -120,6 +122,36 @@ TEST_F(FileSetupEndToEnd, WithoutATableTheDataDriveComesFirstAndItsFilesAreMeasu
     if (expected[LineOf(row, 2)] != "\" \"") expected[LineOf(row, 2)] = "\"F\"";
   }
   EXPECT_EQ(Lines(ReadFile(shop_.File("Qd1.Mas"))), expected);
+}
+
+// Another station holds the table's lock: the save waits, says so on the
+// message bar, and writes the table once the lock is let go.
+TEST_F(FileSetupEndToEnd, ASaveThatMeetsTheTableLockedSaysWhatItWaitsFor) {
+  const std::string stored = ReadFile(shop_.File("Qd1.Mas"));
+  std::optional<StationLock> held;
+  ASSERT_NO_THROW(held.emplace(shop_.path(), "Qd1.Mas", 1));
+  TmuxSession session = shop_.Start("QFILES", {{"QOR_STATION", "2"}});
+  ASSERT_TRUE(session.WaitFor("Enter Option")) << session.ScreenText();
+  session.Type("2");
+  ASSERT_TRUE(session.WaitFor("Select File Option")) << session.ScreenText();
+  session.Type("03");
+  ASSERT_TRUE(session.WaitFor("Drive Letter A-Z")) << session.ScreenText();
+  session.Type("c");
+  ASSERT_TRUE(session.WaitFor("Record Limit (10 Thru 36000) Records")) << session.ScreenText();
+  session.Type("00200");
+  ASSERT_TRUE(session.WaitFor("|  200|")) << session.ScreenText();
+  session.Key("Escape");
+  ASSERT_TRUE(session.WaitFor("Save All Changes (Y,N)")) << session.ScreenText();
+  session.Type("Y");
+  ASSERT_TRUE(session.WaitFor("Waiting for record 1 of Qd1.Mas, held by another station")) << session.ScreenText();
+  EXPECT_EQ(ReadFile(shop_.File("Qd1.Mas")), stored);
+
+  held.reset();
+  ASSERT_TRUE(session.WaitFor("Enter Option")) << session.ScreenText();
+  EXPECT_EQ(session.ScreenText().find("Waiting"), std::string::npos) << session.ScreenText();
+  session.Key("Escape");
+  EXPECT_EQ(session.WaitForExit(), 0) << session.ScreenText();
+  EXPECT_EQ(Lines(ReadFile(shop_.File("Qd1.Mas")))[LineOf(3, 3)], "\"00200\"") << "the digits as typed";
 }
 
 }  // namespace

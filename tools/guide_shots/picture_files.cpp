@@ -53,8 +53,9 @@ void WritePictureFiles(const Picture& picture, const std::string& directory) {
   if (picture.print_job.empty()) {
     screenshot::WriteScreenPng(picture.screen, png);
   } else {
-    preview::WritePng(preview::InterpretPrintJob(picture.print_job, picture.printer_type).front(), png,
-                      kPrintoutDotsPerInch);
+    // As the preview draws it for a user whose paper is letter.
+    const preview::JobOptions options{picture.printer_type, preview::kLetterSheet};
+    preview::WritePng(preview::InterpretPrintJob(picture.print_job, options).front(), png, kPrintoutDotsPerInch);
   }
   const std::string text_file = directory + "/" + TextFileName(picture);
   std::ofstream out(text_file, std::ios::binary);

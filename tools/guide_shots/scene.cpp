@@ -30,8 +30,13 @@ std::string AsanOptions() {
 // The fixed clock: libfaketime, preloaded into the programs, stops their
 // clock at the scene's date and time. The monotonic clock keeps running so
 // that the key waits' time limits still pass.
+// The terminal erases only in the default colours (scene-terminal.terminfo):
+// the programs write the blanks of their bars in the bars' colours, which
+// the capture of the pane keeps, where it keeps no colour of an erased cell.
 std::map<std::string, std::string> SceneSettings(int station) {
   return {{"QOR_STATION", std::to_string(station)},
+          {"TERM", "xterm-256color-scene"},
+          {"TERMINFO", QOR_SCENE_TERMINFO},
           {"LC_ALL", "C.UTF-8"},
           {"TZ", "UTC"},
           {"LD_PRELOAD", QOR_FAKETIME_LIBRARY},

@@ -38,6 +38,20 @@ message=$(QOR_STATION=2 "$tool" job.prn refused.pdf 2>&1)
 [ $? -eq 1 ] || fail "station above the count: want exit 1"
 case $message in *"ERROR STATION # 2 > 1"*) ;; *) fail "station above the count: message '$message'" ;; esac
 
+# The paper: given, or the system's as libpaper reads it (PAPERSIZE here).
+media_box() { pdfinfo "$1" 2>/dev/null | sed -n 's/^Page size: *\([0-9.]*\) x \([0-9.]*\) pts.*/\1 x \2/p'; }
+if command -v pdfinfo >/dev/null; then
+  for paper in "--paper a4:595.276 x 841.89" "--paper letter:612 x 792" "PAPERSIZE=a4:595.276 x 841.89" \
+    "PAPERSIZE=letter:612 x 792"; do
+    how=${paper%%:*} size=${paper#*:}
+    case $how in
+      --paper*) env -u PAPERSIZE PAPERCONF=/dev/null "$tool" $how --printer 9 job.prn paper.pdf ;;
+      *) env "$how" "$tool" --printer 9 job.prn paper.pdf ;;
+    esac || fail "$how: exit $?"
+    [ "$(media_box paper.pdf)" = "$size" ] || fail "$how: page size '$(media_box paper.pdf)', want '$size'"
+  done
+fi
+
 "$tool" missing.prn out.pdf 2>/dev/null
 [ $? -eq 1 ] || fail "missing job: want exit 1"
 # A crafted file name reaches the terminal escaped.
@@ -52,7 +66,8 @@ done
 
 for usage in "job.prn" "--printer X job.prn out.pdf" "--printer 9 job.prn" "a b c" \
   "--printer 0 job.prn out.pdf" "--printer 12 job.prn out.pdf" "--printer 14 job.prn out.pdf" \
-  "--printer 20 job.prn out.pdf" "--printer 011 job.prn out.pdf"; do
+  "--printer 20 job.prn out.pdf" "--printer 011 job.prn out.pdf" "--paper legal job.prn out.pdf" \
+  "--paper a4 --paper a4 job.prn out.pdf" "--paper job.prn out.pdf"; do
   # shellcheck disable=SC2086
   "$tool" $usage 2>/dev/null
   [ $? -eq 2 ] || fail "usage '$usage': want exit 2"
