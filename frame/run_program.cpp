@@ -8,19 +8,6 @@
 
 namespace qor {
 
-namespace {
-
-platform::KillBy TestKill(platform::Settings::TestSignal signal) {
-  switch (signal) {
-    case platform::Settings::TestSignal::kHangUp: return platform::KillBy::kHangUp;
-    case platform::Settings::TestSignal::kTerminate: return platform::KillBy::kTerminate;
-    case platform::Settings::TestSignal::kKill: break;
-  }
-  return platform::KillBy::kSignal;
-}
-
-}  // namespace
-
 int RunProgram(const ProgramIdentity& program, const std::function<void(Context&)>& body) {
   // First of all: what the program before held in the installation (the
   // working directory, the current drive) is taken into this one's keeping.
@@ -40,7 +27,7 @@ int RunProgram(const ProgramIdentity& program, const std::function<void(Context&
   platform::DiskFileSystem disk(settings.current_drive, settings.drives);
   // The kill tests' hook; a shop runs on the disk files directly.
   platform::FaultyFileSystem killing(disk);
-  if (settings.kill_at_file_call > 0) killing.KillAtAnyCall(settings.kill_at_file_call, TestKill(settings.kill_signal));
+  if (settings.kill_at_file_call > 0) killing.KillAtAnyCall(settings.kill_at_file_call, platform::KillByOf(settings.kill_signal));
   platform::FileSystem& files = settings.kill_at_file_call > 0 ? static_cast<platform::FileSystem&>(killing) : disk;
   platform::DiskRecordLocks locks(disk);
   platform::ExecStarter starter(*console, &use);

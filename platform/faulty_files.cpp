@@ -62,14 +62,36 @@ void FaultyFileSystem::KillAtAnyCall(int n, KillBy how) {
   kill_by_ = how;
 }
 
-bool FaultyFileSystem::Strike() const {
-  if (kill_by_ == KillBy::kHangUp || kill_by_ == KillBy::kTerminate) {
-    raise(kill_by_ == KillBy::kHangUp ? SIGHUP : SIGTERM);
+namespace {
+
+// False when the call is to go through: a hang-up or a request to end.
+bool StrikeBy(KillBy how) {
+  if (how == KillBy::kHangUp || how == KillBy::kTerminate) {
+    raise(how == KillBy::kHangUp ? SIGHUP : SIGTERM);
     return false;
   }
-  if (kill_by_ == KillBy::kSignal) raise(SIGKILL);
+  if (how == KillBy::kSignal) raise(SIGKILL);
   throw SimulatedKill{};
 }
+
+}  // namespace
+
+KillBy KillByOf(Settings::TestSignal signal) {
+  switch (signal) {
+    case Settings::TestSignal::kHangUp: return KillBy::kHangUp;
+    case Settings::TestSignal::kTerminate: return KillBy::kTerminate;
+    case Settings::TestSignal::kKill: break;
+  }
+  return KillBy::kSignal;
+}
+
+std::function<void()> KillAtStep(int n, KillBy how) {
+  return [n, how, steps = 0]() mutable {
+    if (++steps == n) StrikeBy(how);
+  };
+}
+
+bool FaultyFileSystem::Strike() const { return StrikeBy(kill_by_); }
 
 bool FaultyFileSystem::Due(FileCall call) {
   if (++any_made_ == kill_at_any_) return Strike();

@@ -6,12 +6,14 @@
 // changes nothing; it throws an Error naming the file, in the words of the
 // real files.
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/settings.h"
 
 namespace qor::platform {
 
@@ -29,6 +31,14 @@ struct SimulatedKill {};
 // instead, and the call goes through: the signal takes its course as one
 // that came at that moment would.
 enum class KillBy { kThrow, kSignal, kHangUp, kTerminate };
+
+// The kill the settings of a killed run ask for (QOR_TEST_KILL_SIGNAL).
+KillBy KillByOf(Settings::TestSignal signal);
+
+// The same hook for code that changes files other than through a file
+// system (a restore): called before each of its steps, it kills the
+// process as `how` says at the n-th call.
+std::function<void()> KillAtStep(int n, KillBy how);
 
 class FaultyFileSystem : public FileSystem {
  public:

@@ -37,6 +37,11 @@ class FakeStarter : public ProgramStarter {
   std::vector<std::string> started;
 };
 
+// For a tool without a terminal to put back: a hang-up, a request to end
+// or an interrupt ends it at once (or when a SaveGuard lets it through)
+// with exit status 128 + the signal's number, as a shell reports it.
+void ExitOnEndSignals();
+
 // Runs a program's body. A FatalStop or any other failure that reaches
 // here restores the terminal, writes the message (and a stop's advice) as
 // one line on standard error, control bytes escaped (LineForTerminal), and

@@ -165,6 +165,8 @@ std::vector<std::string> Temporaries(const std::string& directory) {
 void ReplaceTogether(const std::string& directory, const std::vector<FileReplacement>& files,
                      const std::function<void()>& before_each_step) {
   for (const FileReplacement& file : files) RequireEntry(file.entry);
+  // Once it writes, it finishes: a hang-up acts when the files are in place.
+  SaveGuard hold_signals;
   try {
     for (const FileReplacement& file : files)
       if (file.content) WriteTemporary(directory, file, before_each_step);

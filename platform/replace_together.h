@@ -7,9 +7,10 @@
 //  2. the journal ".restore-journal", naming every file, is written to a
 //     temporary, flushed and renamed into place: from then on the
 //     replacement is decided;
-//  3. with hang-ups and requests to end held back, each temporary is
-//     renamed over its file and each file to go is removed; the directory
-//     is flushed and the journal removed.
+//  3. each temporary is renamed over its file and each file to go is
+//     removed; the directory is flushed and the journal removed.
+// Hang-ups and requests to end are held back from the first write to the
+// last rename.
 // FinishReplacement completes step 3 when the journal is there, and
 // removes the temporaries of a replacement that never reached step 2. The
 // caller holds the directory alone meanwhile (installation_locks.h).
@@ -28,6 +29,7 @@ struct FileReplacement {
   std::optional<std::string> content;  // nullopt: the file is removed
 };
 
+// Hang-ups, requests to end and interrupts wait until it has finished.
 // `before_each_step` is called before every write, flush, rename and
 // removal: the kill tests' hook. Error naming the file when a temporary or
 // the journal cannot be written (then no file has changed), or when a

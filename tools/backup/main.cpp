@@ -4,9 +4,6 @@
 // station may be using.
 // Exit status: 0 done, 1 refused or failed (nothing written), 2 usage.
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -16,8 +13,10 @@
 
 #include "command_line/standard_options.h"
 #include "platform/errors.h"
+#include "platform/faulty_files.h"
 #include "platform/files.h"
 #include "platform/host_files.h"
+#include "platform/process.h"
 #include "platform/installation_locks.h"
 #include "platform/replace_together.h"
 #include "platform/record_locks.h"
@@ -106,13 +105,11 @@ std::string InUse(const std::string& directory, int programs) {
          " there; nothing was restored: leave every program (Esc to the menu, and Esc again) and try again";
 }
 
-// The kill tests' hook (QOR_TEST_KILL_AT_WRITE): SIGKILL before the n-th
-// step of the replacement. A shop never sets it.
-std::function<void()> KillHook(int kill_at_step) {
-  if (kill_at_step <= 0) return {};
-  return [kill_at_step, steps = 0]() mutable {
-    if (++steps == kill_at_step) kill(getpid(), SIGKILL);
-  };
+// The kill tests' hook (QOR_TEST_KILL_AT_WRITE): the n-th step of the
+// replacement. A shop never sets it.
+std::function<void()> KillHook(const qor::platform::Settings& settings) {
+  if (settings.kill_at_file_call <= 0) return {};
+  return qor::platform::KillAtStep(settings.kill_at_file_call, qor::platform::KillByOf(settings.kill_signal));
 }
 
 int Restore(const std::string& archive, const std::string& directory) {
@@ -133,7 +130,7 @@ int Restore(const std::string& archive, const std::string& directory) {
       Say("Completed a restore that was cut short: " + Counted(static_cast<std::size_t>(finished), "file"));
     qor::platform::DiskFileSystem files(settings.current_drive, {});
     qor::platform::ReplaceTogether(directory_path, qor::RestoreReplacements(files, members),
-                                   KillHook(settings.kill_at_file_call));
+                                   KillHook(settings));
     Say("Restored " + Counted(members.size(), "file") + " into " + directory);
     return 0;
   } catch (const std::exception& failure) {
@@ -145,6 +142,7 @@ int Restore(const std::string& archive, const std::string& directory) {
 
 int main(int argc, char** argv) {
   if (const auto status = qor::AnswerStandardOptions(argc, argv, kUse)) return *status;
+  qor::platform::ExitOnEndSignals();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
 
   if (!arguments.empty() && arguments[0] == "--restore") {
