@@ -33,13 +33,17 @@ void EnterExistingDirectory(const std::string& path) {
   if (chdir(path.c_str()) != 0) throw Error("cannot enter the directory " + path + ": " + Reason());
 }
 
-std::string ReadHostFile(const std::string& path) {
+std::string ReadHostFile(const std::string& path, std::uint64_t largest) {
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) throw Error("cannot open " + path + ": " + Reason());
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     throw Error(path + " is " + KindOf(info.st_mode) + ", not a regular file");
+  }
+  if (static_cast<std::uint64_t>(info.st_size) > largest) {
+    close(fd);
+    throw TooLarge(path, static_cast<std::uint64_t>(info.st_size), largest);
   }
   std::string content;
   char buffer[65536];

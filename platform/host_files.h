@@ -2,10 +2,12 @@
 // Files by host path, outside an installation's drives: the archives that
 // qor-backup writes and reads, and the directories it works in.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 
 namespace qor::platform {
 
@@ -18,8 +20,9 @@ std::string AbsolutePath(const std::string& path);
 void EnterExistingDirectory(const std::string& path);
 
 // The whole content of a regular file, opened without waiting (a FIFO or
-// device in its place is refused, never read); Error naming the file.
-std::string ReadHostFile(const std::string& path);
+// device in its place is refused, never read); Error naming the file, and
+// FileTooLarge, with nothing read, when it holds more than `largest` bytes.
+std::string ReadHostFile(const std::string& path, std::uint64_t largest);
 
 // Writes a file as a stream, readable and writable by its owner only (it
 // may hold passwords): to a temporary file beside it, flushed and renamed

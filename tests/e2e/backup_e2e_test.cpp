@@ -168,6 +168,34 @@ TEST(BackupEndToEnd, ACraftedArchiveIsRefusedWithNothingWritten) {
   }
 }
 
+// One truncate makes a sparse archive of gigabytes: it is refused by its
+// size before anything of it is read, and nothing is written.
+TEST(BackupEndToEnd, ASparseArchiveOfGigabytesIsRefusedUnread) {
+  ScratchDirectory scratch;
+  const std::string archive = scratch.path() + "/huge.tar";
+  WriteFile(archive, "");
+  fs::resize_file(archive, 5ull << 30);
+  const std::string shop = scratch.path() + "/shop";
+  CommandResult refused = RunBackup("--restore " + ShellQuoted(archive) + " " + ShellQuoted(shop));
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  EXPECT_TRUE(Contains(refused.output, "huge.tar: is 5368709120 bytes, more than the 2147483648")) << refused.output;
+  EXPECT_FALSE(fs::exists(shop));
+}
+
+// A damaged member is named before anything is written: a garbage journal
+// would block its station's saves after the restore.
+TEST(BackupEndToEnd, AnArchiveWithAJournalNoProgramCouldApplyIsRefused) {
+  ScratchInstallation shop;
+  const std::string archive = shop.path() + "/../nightly.tar";
+  WriteFile(shop.File("QJOURNAL.1"), "garbage");
+  ASSERT_EQ(RunBackup(ShellQuoted(shop.path()) + " " + ShellQuoted(archive)).status, 0);
+  const std::string target = shop.path() + "/../restored";
+  CommandResult refused = RunBackup("--restore " + ShellQuoted(archive) + " " + ShellQuoted(target));
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  EXPECT_TRUE(Contains(refused.output, "the archive holds damaged files: QJOURNAL.1: ")) << refused.output;
+  EXPECT_FALSE(fs::exists(target));
+}
+
 TEST(BackupEndToEnd, ALinkPlantedInTheDirectoryStopsTheRestoreBeforeItWrites) {
   ScratchInstallation shop;
   const std::string archive = shop.path() + "/../nightly.tar";

@@ -33,6 +33,10 @@ constexpr qor::CommandUse kUse{
     "for a lock another station holds.\n",
     "qor-backup"};
 
+// The archive is read whole before anything is written: far more than the
+// files of any shop, far less than a sparse file of one truncate.
+constexpr std::uint64_t kLargestArchive = std::uint64_t{2} << 30;
+
 // Every line may quote a path, which may hold any byte: it reaches the
 // terminal escaped.
 int Fail(const std::string& message) {
@@ -116,7 +120,7 @@ int Restore(const std::string& archive, const std::string& directory) {
   try {
     const qor::platform::Settings settings = qor::platform::Settings::FromEnvironment();
     const std::vector<qor::TarMember> members =
-        qor::RestorableMembers(qor::platform::ReadHostFile(archive));
+        qor::RestorableMembers(qor::platform::ReadHostFile(archive, kLargestArchive));
     qor::CheckMemberContents(members, settings.current_drive);
     const std::string directory_path = qor::platform::AbsolutePath(directory);
     qor::platform::EnterSharedDirectory(directory_path);
