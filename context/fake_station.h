@@ -30,6 +30,10 @@ struct FakeStation {
   Services ServicesWith(platform::Keyboard& keys, platform::RecordLocks& other_locks) {
     return Services{terminal, keys, clock, faults, other_locks, starter, printer, serial, context.services.settings};
   }
+  // ... and with other serial ports (the real ports on pseudo-terminals).
+  Services ServicesWith(platform::SerialPorts& ports) {
+    return Services{terminal, keyboard, clock, faults, locks, starter, printer, ports, context.services.settings};
+  }
 
   platform::FakeTerminal terminal;
   platform::ScriptedKeyboard keyboard;

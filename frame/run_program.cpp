@@ -27,7 +27,8 @@ int RunProgram(const ProgramIdentity& program, const std::function<void(Context&
   platform::DiskFileSystem disk(settings.current_drive, settings.drives);
   // The kill tests' hook; a shop runs on the disk files directly.
   platform::FaultyFileSystem killing(disk);
-  if (settings.kill_at_file_call > 0) killing.KillAtAnyCall(settings.kill_at_file_call, platform::KillByOf(settings.kill_signal));
+  if (settings.kill_at_file_call > 0)
+    killing.KillAtAnyCall(settings.kill_at_file_call, platform::KillByOf(settings.kill_signal));
   platform::FileSystem& files = settings.kill_at_file_call > 0 ? static_cast<platform::FileSystem&>(killing) : disk;
   platform::DiskRecordLocks locks(disk);
   platform::ExecStarter starter(*console, &use);
@@ -36,8 +37,14 @@ int RunProgram(const ProgramIdentity& program, const std::function<void(Context&
   Context ctx(Services{*console, *console, clock, files, locks, starter, printer, serial, settings});
   ctx.grid.free_memory = platform::AvailableMemoryBytes;
   return platform::RunGuarded(*console, [&] {
-    StartUp(ctx, program, use);
-    body(ctx);
+    try {
+      StartUp(ctx, program, use);
+      body(ctx);
+    } catch (const platform::LeaveRequested&) {
+      // Esc on the notice of a window too small to have shown anything.
+      if (program.leaves_to) CommonEnding(ctx, program.leaves_to);
+      return;
+    }
     if (program.hands_back) CommonEnding(ctx);
   });
 }

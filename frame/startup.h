@@ -19,6 +19,9 @@ struct ProgramIdentity {
   bool prints;                  // sets up the station's printer
   bool common_start_up = true;  // the file set-up program has its own
   bool hands_back = true;       // ends by starting the menu program
+  // What Esc on the first screen starts: the menu program, or nothing for
+  // the menu program itself, which then ends.
+  const char* leaves_to = "QMENU";
 };
 
 inline constexpr ProgramIdentity kUtilitiesProgram{"QUTIL", "QUTIL.EXE", 15, true};

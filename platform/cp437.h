@@ -20,8 +20,9 @@ std::string Cp437ToUtf8(std::uint8_t byte);
 std::optional<std::uint8_t> UnicodeToCp437(char32_t character);
 
 // What to draw where the terminal's codeset is not UTF-8: printable ASCII
-// as itself, single box lines as + - |, double lines as + = |, blank for
-// byte 0 and '?' for the rest.
+// as itself, single box lines as + - |, double lines as + = |, the smiling
+// faces (the mark of cells that cannot be edited) as *, blank for byte 0
+// and '?' for the rest.
 char Cp437ToAscii(std::uint8_t byte);
 
 }  // namespace qor::platform

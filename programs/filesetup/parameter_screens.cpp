@@ -201,8 +201,8 @@ void PrintFileParameters(Context& ctx, FileSetupState& state) {
   ctx.services.terminal.Present(ctx.screen);
   try {
     platform::DiscardKeysStruckMeanwhile discard(ctx.services.keyboard);
-    const platform::Delivery delivery = PrintTable(ctx, state);
-    if (!delivery.job_file.empty()) state.menu_message = " Printed to " + delivery.job_file + "   <Esc> ";
+    const std::string note = platform::DeliveryNote(PrintTable(ctx, state));
+    if (!note.empty()) state.menu_message = " " + note + "   <Esc> ";
   } catch (const platform::Error& refused) {
     ShowFileError(ctx, refused);
   }

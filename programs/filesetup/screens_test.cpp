@@ -365,10 +365,14 @@ TEST_F(FileSetupScreens, ARefusedJobIsShownAndTheMenuFollows) {
   RunToEnd("3{ENTER}{ESC}{ESC}", [&] { FileSetup(ctx); });
 }
 
-TEST_F(FileSetupScreens, AJobThatBecomesAFileIsNamedAtTheMenu) {
-  station.printer.job_file = "PRINT/JOB0003.PRN";
+TEST_F(FileSetupScreens, TheMenuSaysWhereAPrintedJobWent) {
+  station.printer.delivery = {"PRINT/JOB0003.PRN"};
   RunUntilWaiting("3{ENTER}", [&] { FileSetup(ctx); });
   EXPECT_EQ(Shown(22, 22), Golden({"                     Printed to PRINT/JOB0003.PRN   <Esc>"}));
+  station.keyboard = platform::ScriptedKeyboard();
+  station.printer.delivery = {"", true};
+  RunUntilWaiting("3{ENTER}", [&] { FileSetup(ctx); });
+  EXPECT_EQ(Shown(22, 22), Golden({"                      Sent to the printer command   <Esc>"}));
 }
 
 }  // namespace

@@ -126,9 +126,9 @@ void PrintDepartmentSales(Context& ctx) {
     // back as after printing, so that the user can try again.
     try {
       std::string fault;
-      platform::Delivery delivery = PrintView(ctx, *view, fault);
+      const std::string note = platform::DeliveryNote(PrintView(ctx, *view, fault));
       if (!fault.empty()) ShowFileError(ctx, std::runtime_error(fault));
-      if (!delivery.job_file.empty()) message = "Printed to " + delivery.job_file + "   <Esc>";
+      if (!note.empty()) message = note + "   <Esc>";
     } catch (const platform::Error& error) {
       ShowFileError(ctx, error);
     }

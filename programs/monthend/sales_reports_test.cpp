@@ -444,7 +444,7 @@ TEST_F(PrintingDepartmentSales, ADamagedNamePrintsBlankAndIsNamedOnceTheJobIsOut
 // struck meanwhile are dropped, and the menu then names the job's file.
 TEST_F(PrintingDepartmentSales, WhilePrintingTheMessageSaysHowLongThenTheMenuNamesTheJobFile) {
   std::vector<std::string> shown;
-  station.printer.job_file = "PRINT/JOB0007.PRN";
+  station.printer.delivery = {"PRINT/JOB0007.PRN"};
   station.printer.while_delivering = [&] {
     shown.push_back(station.terminal.shown.RowText(22));
     station.keyboard.TypeAhead("{ESC}{ESC}");
@@ -458,6 +458,10 @@ TEST_F(PrintingDepartmentSales, WhilePrintingTheMessageSaysHowLongThenTheMenuNam
   // Only once: the menu after the next choice shows its usual bar.
   RunUntilWaiting("1{ESC}");
   EXPECT_EQ(station.terminal.shown.RowText(22), Row({{38, "<Esc>"}}));
+
+  station.printer.delivery = {"", true};
+  RunUntilWaiting("1-");
+  EXPECT_EQ(station.terminal.shown.RowText(22), Row({{23, "Sent to the printer command   <Esc>"}}));
 }
 
 // A refused job is shown until Esc, and the menu comes back so that the

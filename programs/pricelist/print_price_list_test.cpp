@@ -207,12 +207,18 @@ TEST_F(PriceListPrinting, WhilePrintingTheMessageBarSaysHowLongAndKeysStruckAreD
   EXPECT_EQ(shown, (std::vector<std::string>{printing, printing}));
 }
 
-// After a job goes into a job file of its own, the first list says which.
-TEST_F(PriceListPrinting, FirstListAfterPrintingNamesTheJobFile) {
-  station.printer.job_file = "PRINT/JOB0007.PRN";
+// After a job goes into a job file of its own, the first list says which;
+// after a printer command took it, it says so.
+TEST_F(PriceListPrinting, FirstListAfterPrintingSaysWhereTheJobWent) {
+  station.printer.delivery = {"", true};
   station.keyboard.Type("11-");
   EXPECT_THROW(PrintPriceList(ctx, names), platform::KeyboardScriptExhausted);
-  EXPECT_EQ(station.printer.jobs.size(), 1u);
+  EXPECT_EQ(station.terminal.shown.RowText(22), Row({{23, "Sent to the printer command   <Esc>"}}));
+
+  station.printer.delivery = {"PRINT/JOB0007.PRN"};
+  station.keyboard.Type("11-");
+  EXPECT_THROW(PrintPriceList(ctx, names), platform::KeyboardScriptExhausted);
+  EXPECT_EQ(station.printer.jobs.size(), 2u);
   EXPECT_EQ(station.terminal.shown.RowText(22), Row({{22, "Printed to PRINT/JOB0007.PRN   <Esc>"}}));
   EXPECT_EQ(station.terminal.shown.RowText(25).substr(0, 32), "Select FIRST Department to Print");
 

@@ -101,14 +101,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const qor::preview::JobOptions options{arguments->printer ? *arguments->printer : PrinterOfThisStation(),
-                                           arguments->paper ? *arguments->paper : SystemSheet()};
+    // The job first: a job that is not there is the user's first fault.
     std::ifstream job_file;
     if (arguments->job != "-") {
       job_file.open(arguments->job, std::ios::binary);
       if (!job_file)
         throw qor::platform::Error("Print job " + arguments->job + " cannot be read: " + std::strerror(errno));
     }
+    const qor::preview::JobOptions options{arguments->printer ? *arguments->printer : PrinterOfThisStation(),
+                                           arguments->paper ? *arguments->paper : SystemSheet()};
     std::istream& job = job_file.is_open() ? static_cast<std::istream&>(job_file) : std::cin;
     std::ofstream file;
     if (arguments->out != "-") {

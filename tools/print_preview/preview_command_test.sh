@@ -27,6 +27,11 @@ is_pdf stdout.pdf || fail "standard output: no PDF"
 message=$("$tool" job.prn none.pdf 2>&1)
 [ $? -eq 1 ] || fail "no installation: want exit 1"
 case $message in *Qd2.Mas*--printer*) ;; *) fail "no installation: message '$message'" ;; esac
+# A job that is not there is named before the printer is looked for.
+message=$("$tool" /missing.prn none.pdf 2>&1)
+[ $? -eq 1 ] || fail "missing job, no installation: want exit 1"
+case $message in *"/missing.prn"*) ;; *) fail "missing job, no installation: message '$message'" ;; esac
+case $message in *Qd2.Mas*) fail "missing job, no installation: names Qd2.Mas: '$message'" ;; esac
 
 # Station 1's record (record 2 of 64 bytes) names printer 11.
 { printf '\001\061'; head -c 62 /dev/zero; printf '\002\061\061'; head -c 61 /dev/zero; } > Qd2.Mas
