@@ -17,7 +17,7 @@ int InstalledPrinterType(platform::FileSystem& files, int connection_number) {
   if (!stand_alone && StationOfConnection(connection_number)) {
     // The programs stop on a station the installation does not count.
     const std::string count = file.ReadCount().stations;
-    if (station > std::atoi(count.c_str())) {
+    if (station > std::atoi(count.c_str()) || station > kHighestNetworkStation) {
       const std::string number = (station < 10 ? " " : "") + std::to_string(station);
       throw platform::Error(std::string("ERROR STATION #") + number + " > " + count +
                             ": this station is not one of the installation's");

@@ -232,7 +232,7 @@ JournalReplay ReplayRecordJournal(platform::FileSystem& files, platform::RecordL
   if (!files.Exists(journal_name)) return replay;
   replay.found = true;
   try {
-    const RecordJournal journal = DecodeJournal(files.ReadText(journal_name), journal_name);
+    const RecordJournal journal = DecodeJournal(files.ReadText(journal_name, kLargestJournal), journal_name);
     OpenFiles open = OpenForWriting(files, journal.records);
     HeldLocks held(locks, journal.locks);
     // Decide every record before writing one, so that a read failure

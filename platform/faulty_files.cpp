@@ -17,6 +17,8 @@ class FaultyRandomFile : public RandomFile {
       : RandomFile(inner->Name(), inner->RecordLength()), faults_(faults), inner_(std::move(inner)) {}
 
   std::string Read(long record) override { return inner_->Read(record); }
+  std::string ReadRecords(long first, long count) override { return inner_->ReadRecords(first, count); }
+  std::uint64_t Size() override { return inner_->Size(); }
 
   void Write(long record, std::string_view bytes) override {
     if (faults_.Due(FileCall::kWrite))
@@ -60,8 +62,10 @@ void FaultyFileSystem::KillAtAnyCall(int n, KillBy how) {
   state_->kill_by = how;
 }
 
-bool FaultyFileSystem::Strike() const {
-  const KillBy how = state_->kill_by;
+namespace {
+
+// False when the call is to go through: a hang-up or a request to end.
+bool StrikeBy(KillBy how) {
   if (how == KillBy::kHangUp || how == KillBy::kTerminate) {
     raise(how == KillBy::kHangUp ? SIGHUP : SIGTERM);
     return false;
@@ -69,6 +73,25 @@ bool FaultyFileSystem::Strike() const {
   if (how == KillBy::kSignal) raise(SIGKILL);
   throw SimulatedKill{};
 }
+
+}  // namespace
+
+KillBy KillByOf(Settings::TestSignal signal) {
+  switch (signal) {
+    case Settings::TestSignal::kHangUp: return KillBy::kHangUp;
+    case Settings::TestSignal::kTerminate: return KillBy::kTerminate;
+    case Settings::TestSignal::kKill: break;
+  }
+  return KillBy::kSignal;
+}
+
+std::function<void()> KillAtStep(int n, KillBy how) {
+  return [n, how, steps = 0]() mutable {
+    if (++steps == n) StrikeBy(how);
+  };
+}
+
+bool FaultyFileSystem::Strike() const { return StrikeBy(state_->kill_by); }
 
 bool FaultyFileSystem::Due(FileCall call) {
   if (++state_->any_made == state_->kill_at_any) return Strike();

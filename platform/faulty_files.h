@@ -7,12 +7,14 @@
 // file, in the words of the real files. The files of a folder fail with
 // the files they are kept beside: one count for all.
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/settings.h"
 
 namespace qor::platform {
 
@@ -32,6 +34,14 @@ struct SimulatedKill {};
 // instead, and the call goes through: the signal takes its course as one
 // that came at that moment would.
 enum class KillBy { kThrow, kSignal, kHangUp, kTerminate };
+
+// The kill the settings of a killed run ask for (QOR_TEST_KILL_SIGNAL).
+KillBy KillByOf(Settings::TestSignal signal);
+
+// The same hook for code that changes files other than through a file
+// system (a restore): called before each of its steps, it kills the
+// process as `how` says at the n-th call.
+std::function<void()> KillAtStep(int n, KillBy how);
 
 class FaultyFileSystem : public FileSystem {
  public:
@@ -57,7 +67,10 @@ class FaultyFileSystem : public FileSystem {
   char CurrentDrive() const override { return inner_.CurrentDrive(); }
   bool Exists(std::string_view name) override { return inner_.Exists(name); }
   std::optional<std::uint64_t> Size(std::string_view name) override { return inner_.Size(name); }
-  std::string ReadText(std::string_view name) override { return inner_.ReadText(name); }
+  using FileSystem::ReadText;
+  std::string ReadText(std::string_view name, std::uint64_t largest) override {
+    return inner_.ReadText(name, largest);
+  }
   void ReplaceText(std::string_view name, std::string_view content) override;
   std::unique_ptr<RandomFile> OpenRandom(std::string_view name, int record_length, Access access) override;
   void Remove(std::string_view name) override;

@@ -35,6 +35,12 @@ class RandomFile {
   virtual ~RandomFile() = default;
   // Record n (from 1) at offset (n - 1) x length; past the end: zero bytes.
   virtual std::string Read(long record) = 0;
+  // Records `first` to `first + count - 1` in one read, `count` x length
+  // bytes, as far as the file holds them and zero bytes past its end (a
+  // record the file holds in part included, whatever the access).
+  virtual std::string ReadRecords(long first, long count) = 0;
+  // The open file's size in bytes now.
+  virtual std::uint64_t Size() = 0;
   // Writes exactly one record; past the end the file grows.
   virtual void Write(long record, std::string_view bytes) = 0;
   // Makes what was written reach the file server.
@@ -57,6 +63,23 @@ class RandomFile {
 // files as they stand.
 enum class Access { kRead, kReadWrite, kReadAsStored };
 
+// The most bytes a file read whole may hold unless its reader says less.
+inline constexpr std::uint64_t kLargestWholeRead = 1 << 20;
+
+// A file larger than its kind may be (a sparse file of gigabytes, made by
+// one truncate): it is not read. The message names the file and its size.
+class FileTooLarge : public Error {
+ public:
+  using Error::Error;
+};
+// `file` as a message names it ("QdP1.Mas on drive C"): "File QdP1.Mas on
+// drive C: is 3221225472 bytes, more than the 75712 it may hold; it is not
+// read".
+inline FileTooLarge TooLarge(std::string_view file, std::uint64_t size, std::uint64_t largest) {
+  return FileTooLarge("File " + std::string(file) + ": is " + std::to_string(size) + " bytes, more than the " +
+                      std::to_string(largest) + " it may hold; it is not read");
+}
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -68,8 +91,11 @@ class FileSystem {
   // it, at once and without being followed or opened.
   virtual bool Exists(std::string_view name) = 0;
   virtual std::optional<std::uint64_t> Size(std::string_view name) = 0;
-  // The whole content; Error when the file is missing or unreadable.
-  virtual std::string ReadText(std::string_view name) = 0;
+  // The whole content; Error when the file is missing or unreadable, and
+  // FileTooLarge, with nothing read, when it holds more than `largest`
+  // bytes: a file read whole is a small text.
+  virtual std::string ReadText(std::string_view name, std::uint64_t largest) = 0;
+  std::string ReadText(std::string_view name) { return ReadText(name, kLargestWholeRead); }
   // Rewrites the file as a whole: a reader meets the old or the new
   // content, never a part. The new file keeps the mode and group of the
   // old one.
@@ -130,7 +156,8 @@ class DiskFileSystem : public FileSystem {
   char CurrentDrive() const override { return current_drive_; }
   bool Exists(std::string_view name) override;
   std::optional<std::uint64_t> Size(std::string_view name) override;
-  std::string ReadText(std::string_view name) override;
+  using FileSystem::ReadText;
+  std::string ReadText(std::string_view name, std::uint64_t largest) override;
   void ReplaceText(std::string_view name, std::string_view content) override;
   std::unique_ptr<RandomFile> OpenRandom(std::string_view name, int record_length, Access access) override;
   void Remove(std::string_view name) override;
@@ -189,6 +216,15 @@ void EnterDirectory(const std::string& path);
 // parent's setgid bit on). False with errno when it cannot be made.
 bool MakeSharedDirectory(const std::string& path);
 
+// OpenRandom, refusing (FileTooLarge) a file that holds more than
+// `largest` bytes: a file past its largest sane size is not used.
+inline std::unique_ptr<RandomFile> OpenRandomUpTo(FileSystem& files, std::string_view name, int record_length,
+                                                  Access access, std::uint64_t largest) {
+  std::unique_ptr<RandomFile> file = files.OpenRandom(name, record_length, access);
+  if (const std::uint64_t size = file->Size(); size > largest) throw TooLarge(name, size, largest);
+  return file;
+}
+
 // For tests: files in memory, every drive mapped.
 class MemoryFileSystem : public FileSystem {
  public:
@@ -200,7 +236,8 @@ class MemoryFileSystem : public FileSystem {
   char CurrentDrive() const override { return current_drive_; }
   bool Exists(std::string_view name) override;
   std::optional<std::uint64_t> Size(std::string_view name) override;
-  std::string ReadText(std::string_view name) override;
+  using FileSystem::ReadText;
+  std::string ReadText(std::string_view name, std::uint64_t largest) override;
   void ReplaceText(std::string_view name, std::string_view content) override;
   std::unique_ptr<RandomFile> OpenRandom(std::string_view name, int record_length, Access access) override;
   void Remove(std::string_view name) override;

@@ -126,6 +126,34 @@ TEST_F(DiskFiles, RandomRecordsReadZeroPastTheEndAndGrowTheFile) {
   EXPECT_EQ(file->Read(9), std::string(4, '\0'));
 }
 
+// One truncate by any shop user makes a sparse file of gigabytes: it is
+// refused by its size, named, with nothing of it read into memory.
+TEST_F(DiskFiles, AFilePastItsLargestSaneSizeIsRefusedUnread) {
+  DiskFileSystem files = Files();
+  for (const char* name : {"Qd1.Mas", "Qd2.Mas"}) {
+    std::ofstream(root_ / "c" / name) << "x";
+    fs::resize_file(root_ / "c" / name, 3ull << 30);
+  }
+  try {
+    files.ReadText("Qd1.Mas", 64 * 1024);
+    ADD_FAILURE() << "read";
+  } catch (const FileTooLarge& refused) {
+    EXPECT_STREQ(refused.what(),
+                 "File Qd1.Mas on drive C: is 3221225472 bytes, more than the 65536 it may hold; it is not read");
+  }
+  EXPECT_THROW(files.ReadText("Qd1.Mas"), FileTooLarge) << "every whole read has a bound";
+  try {
+    OpenRandomUpTo(files, "Qd2.Mas", 64, Access::kRead, 3712);
+    ADD_FAILURE() << "opened";
+  } catch (const FileTooLarge& refused) {
+    EXPECT_STREQ(refused.what(), "File Qd2.Mas: is 3221225472 bytes, more than the 3712 it may hold; it is not read");
+  }
+  auto big = files.OpenRandom("Qd2.Mas", 64, Access::kRead);
+  EXPECT_EQ(big->Size(), 3ull << 30);
+  EXPECT_EQ(big->ReadRecords(1, 2), "x" + std::string(127, '\0')) << "one read of two records";
+  EXPECT_EQ(big->ReadRecords(50331649, 2), std::string(64, '\0') + std::string(64, '\0')) << "past the end: zeros";
+}
+
 // A file that ends inside a record holds that record only in part: it is
 // a damaged record, named, not one to be read with zeros for its end. The
 // records wholly past the end still read as zeros.

@@ -30,8 +30,19 @@ class MemoryRandomFile : public RandomFile {
     bytes_->replace(offset, bytes.size(), bytes);
   }
 
+  std::string ReadRecords(long first, long count) override {
+    std::string out(static_cast<std::size_t>(count) * RecordLength(), '\0');
+    const std::size_t offset = Offset(first);
+    if (bytes_ && offset < bytes_->size()) {
+      const std::size_t n = std::min(out.size(), bytes_->size() - offset);
+      out.replace(0, n, *bytes_, offset, n);
+    }
+    return out;
+  }
+
   void Flush() override {}
   long RecordCount() override { return bytes_ ? static_cast<long>(bytes_->size() / RecordLength()) : 0; }
+  std::uint64_t Size() override { return bytes_ ? bytes_->size() : 0; }
 
  private:
   std::size_t Offset(long record) const {
@@ -67,11 +78,13 @@ std::optional<std::uint64_t> MemoryFileSystem::Size(std::string_view name) {
   return it->second.size();
 }
 
-std::string MemoryFileSystem::ReadText(std::string_view name) {
+std::string MemoryFileSystem::ReadText(std::string_view name, std::uint64_t largest) {
   DosName dos = Parse(name);
   RequireMapped(dos);
   auto it = files_.find(dos.Key());
   if (it == files_.end()) throw Error("File " + dos.FileName() + " on drive " + std::string(1, dos.drive) + ": not found");
+  if (it->second.size() > largest)
+    throw TooLarge(dos.FileName() + " on drive " + std::string(1, dos.drive), it->second.size(), largest);
   return it->second;
 }
 

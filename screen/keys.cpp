@@ -26,7 +26,7 @@ int RequireCount(SequentialReader& reader, std::string_view file_name, const std
 }  // namespace
 
 void LoadKeyTables(Context& ctx, std::string_view file_name) {
-  ctx.input.key_tables = ParseKeyTables(ctx.services.files.ReadText(file_name), file_name);
+  ctx.input.key_tables = ParseKeyTables(ctx.services.files.ReadText(file_name, kLargestKeyTables), file_name);
 }
 
 KeyTables ParseKeyTables(std::string content, std::string_view file_name) {

@@ -19,7 +19,8 @@ class SizeOnlyFiles : public platform::FileSystem {
     return inner_.Size(name);
   }
   bool Exists(std::string_view) override { return Refuse("Exists"); }
-  std::string ReadText(std::string_view) override { return Refuse("ReadText"), ""; }
+  using platform::FileSystem::ReadText;
+  std::string ReadText(std::string_view, std::uint64_t) override { return Refuse("ReadText"), ""; }
   void ReplaceText(std::string_view, std::string_view) override { Refuse("ReplaceText"); }
   std::unique_ptr<platform::RandomFile> OpenRandom(std::string_view, int, platform::Access) override {
     return Refuse("OpenRandom"), nullptr;

@@ -1,8 +1,8 @@
 // Each program started on an installation with one of the files it reads
 // damaged in one way: missing, empty, cut in the middle of a record or a
 // line, with junk after its end, with its first bytes flipped, a
-// directory in its place, unreadable, or a symbolic link out of the
-// installation. It either stops with its message naming the file, or
+// directory in its place, unreadable, a symbolic link out of the
+// installation, or grown by one truncate to a sparse file of gigabytes. It either stops with its message naming the file, or
 // names the file on the message bar and goes on; it never crashes and
 // never hangs, and ends after Esc keys. Where a damage leaves nothing the
 // program reads wrong it may say nothing (the table below says which).
@@ -35,9 +35,10 @@ using std::chrono::milliseconds;
 
 constexpr int kNobody = 65534;  // runs the programs, so that an unreadable file is unreadable also to root
 
-enum class Damage { kMissing, kEmpty, kCut, kJunk, kFlipped, kDirectory, kUnreadable, kLinkOut };
-constexpr Damage kDamages[] = {Damage::kMissing, Damage::kEmpty,     Damage::kCut,        Damage::kJunk,
-                               Damage::kFlipped, Damage::kDirectory, Damage::kUnreadable, Damage::kLinkOut};
+enum class Damage { kMissing, kEmpty, kCut, kJunk, kFlipped, kDirectory, kUnreadable, kLinkOut, kHuge };
+constexpr Damage kDamages[] = {Damage::kMissing,   Damage::kEmpty,      Damage::kCut,
+                               Damage::kJunk,      Damage::kFlipped,    Damage::kDirectory,
+                               Damage::kUnreadable, Damage::kLinkOut,   Damage::kHuge};
 
 const char* NameOf(Damage damage) {
   switch (damage) {
@@ -49,6 +50,7 @@ const char* NameOf(Damage damage) {
     case Damage::kDirectory: return "directory";
     case Damage::kUnreadable: return "unreadable";
     case Damage::kLinkOut: return "link out";
+    case Damage::kHuge: return "huge";
   }
   return "";
 }
@@ -138,6 +140,10 @@ void Spoil(const std::string& directory, const std::string& name, Damage damage,
       fs::remove(path);
       fs::create_symlink(outside, path);
       break;
+    case Damage::kHuge:
+      if (!fs::exists(path)) WriteBytes(path, "");
+      fs::resize_file(path, 6ull << 30);  // sparse: nothing of it on the disk
+      break;
   }
 }
 
@@ -164,7 +170,8 @@ Result RunCase(const Visit& visit, const std::string& file, Damage damage, const
   const std::string intact_table = ReadBytes(Spelled(scratch, "Qd1.Mas"));
   Spoil(scratch, file, damage, scratch + ".outside");
   const bool rows_intact =
-      Upper(file) == "QD1.MAS" && fs::is_regular_file(fs::symlink_status(Spelled(scratch, file))) &&
+      Upper(file) == "QD1.MAS" && damage != Damage::kHuge &&
+      fs::is_regular_file(fs::symlink_status(Spelled(scratch, file))) &&
       RowsIntact(visit, intact_table, ReadBytes(Spelled(scratch, file)));
 
   PtyRun run;
@@ -179,7 +186,9 @@ Result RunCase(const Visit& visit, const std::string& file, Damage damage, const
   for (char key : visit.keys) run.steps.push_back({"", std::string(1, key), milliseconds(250)});
   for (int n = 0; n < 8; ++n) run.steps.push_back({"", kEsc, milliseconds(250)});
   run.deadline = std::chrono::seconds(15);
-  const bool decodes = DecodeFaults(TakeSnapshot(scratch)).empty();
+  // Only flipped bytes may still decode; a snapshot of a huge file would
+  // take gigabytes here.
+  const bool decodes = damage == Damage::kFlipped && DecodeFaults(TakeSnapshot(scratch)).empty();
   Result result{visit.name, file, damage, RunOnPty(run), false, rows_intact, decodes};
   const std::string shown = Upper(result.outcome.all_output);
   // A file table row at fault is named by its row, as the message bar may
@@ -217,8 +226,11 @@ bool RowsIntact(const Visit& visit, const std::string& intact, const std::string
 // program shows what they hold).
 bool MaySayNothing(const Visit& visit, const std::string& file, Damage damage, bool rows_intact, bool decodes) {
   const std::string name = Upper(file);
-  // Something other than a regular file in its place is always named.
-  if (damage == Damage::kDirectory || damage == Damage::kUnreadable || damage == Damage::kLinkOut) return false;
+  // Something other than a regular file in its place, and a file past its
+  // largest sane size, are always named.
+  if (damage == Damage::kDirectory || damage == Damage::kUnreadable || damage == Damage::kLinkOut ||
+      damage == Damage::kHuge)
+    return false;
   if (name == "QDB1.MAS") return std::string(visit.program) != "QCOMPANY";
   if (name == "QD1.MAS") return rows_intact;
   const bool data_file = RecordFiles().count(name) > 0 && name != "QD2.MAS";
