@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "network/memory_reader_locks.h"
+#include "network/station_reader_locks.h"
 
 namespace qor {
 namespace {
@@ -90,6 +91,33 @@ TEST_F(LockedReadingTest, ALockHeldPastTheLimitFailsTheReadNamingTheRecord) {
     EXPECT_EQ(told, 1) << c.what;
     EXPECT_TRUE(reader.Held().empty()) << c.what;
   }
+}
+
+// A program reads as a tool does, through its own station's locks: the
+// record a station holds is waited for, record 1 stays held while its save
+// lock is waited for, and nothing stays logged or held after.
+TEST_F(LockedReadingTest, AProgramsOwnLocksServeAsAReadersLocks) {
+  platform::MemoryRecordLocks station{table};
+  StationReaderLocks own{station, 'C'};
+  const std::string content = files.Bytes(kSales);
+  for (const std::string& held : {kRecord3Lock, kSaveLock}) {
+    SCOPED_TRACE(held);
+    const LockScope scope = held == kSaveLock ? LockScope::kWholeFile : LockScope::kEachRecord;
+    OtherStationHolds(held);
+    std::vector<std::string> logged_while_waiting;
+    LockWait wait{10s, [&](const std::string&) {
+                    logged_while_waiting = station.Logged();
+                    other_station.ClearAll();
+                  }};
+    EXPECT_EQ(ReadFileUnderLocks(files, own, kSales, kLength, scope, wait), content);
+    const std::vector<std::string> logged =
+        held == kSaveLock ? std::vector<std::string>{kSaveLock, kRecord1Lock} : std::vector<std::string>{kRecord3Lock};
+    EXPECT_EQ(logged_while_waiting, logged);
+    EXPECT_TRUE(station.Logged().empty());
+  }
+  OtherStationHolds(kRecord3Lock);
+  EXPECT_THROW(ReadFileUnderLocks(files, own, kSales, kLength, LockScope::kEachRecord, {0ms, {}}), LockStillHeld);
+  EXPECT_TRUE(station.Logged().empty());
 }
 
 TEST_F(LockedReadingTest, EveryReadGivesTheFileByteForByte) {
