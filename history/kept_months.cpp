@@ -64,15 +64,42 @@ KeptMonthName NextKeeping(KeptMonthName month, const std::vector<std::string>& f
   return month;
 }
 
-// A folder name no other keeping picks: ".keeping-2026-01-" and six
-// letters or digits. Its leading dot keeps it out of a plain listing.
-std::string TemporaryFolder(const KeptMonthName& month) {
+constexpr std::string_view kUnfinishedHead = ".keeping-";
+constexpr std::string_view kStationHead = "station";
+
+// A folder name no other keeping picks: ".keeping-2026-01-station2-" and
+// six letters or digits. Its leading dot keeps it out of a plain listing.
+std::string TemporaryFolder(const KeptMonthName& month, int station) {
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937 random{std::random_device{}()};
   std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
-  std::string name = std::string(kHistoryFolder) + "/.keeping-" + month.Text() + "-";
+  std::string name = std::string(kHistoryFolder) + "/" + std::string(kUnfinishedHead) + month.Text() + "-" +
+                     std::string(kStationHead) + std::to_string(station) + "-";
   for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
   return name;
+}
+
+// The station of an unfinished keeping's name; 0 when it names none.
+int StationOfUnfinished(std::string_view name) {
+  const std::size_t head = kUnfinishedHead.size() + 8;  // ".keeping-2026-01-"
+  if (name.size() < head + kStationHead.size() + 2 || name.substr(head, kStationHead.size()) != kStationHead) return 0;
+  const std::string_view rest = name.substr(head + kStationHead.size());
+  const std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash > 3 || !Digits(rest.substr(0, dash), dash)) return 0;
+  return std::stoi(std::string(rest.substr(0, dash)));
+}
+
+// The unfinished keepings of the station go: their keeping was killed, as
+// no other keeping of the station can be under way. One that cannot be
+// removed stays for the data checker to name.
+void RemoveUnfinishedKeepings(platform::FileSystem& files, int station) {
+  for (const UnfinishedKeeping& left : ListUnfinishedKeepings(files)) {
+    if (left.station != station) continue;
+    try {
+      files.RemoveFolder(left.folder);
+    } catch (const platform::Error&) {
+    }
+  }
 }
 
 std::string StampLine(platform::Clock& clock) {
@@ -155,14 +182,15 @@ std::vector<MonthFile> ReadMonthFiles(platform::FileSystem& files, platform::Rea
 }
 
 KeepingOutcome KeepMonth(platform::FileSystem& files, platform::ReaderLocks& locks, const LockWait& wait,
-                         platform::Clock& clock) {
+                         platform::Clock& clock, int station) {
   std::string temporary;
   try {
     const KeptMonthName month = MonthOfClock(clock.Date());
     const std::vector<MonthFile> month_files = ReadMonthFiles(files, locks, wait);
     const std::string stamp = StampLine(clock);
     files.MakeFolder(kHistoryFolder);
-    do temporary = TemporaryFolder(month);
+    RemoveUnfinishedKeepings(files, station);
+    do temporary = TemporaryFolder(month, station);
     while (!files.MakeFolder(temporary));
     return {WriteKeeping(files, temporary, month, month_files, stamp), ""};
   } catch (const platform::Error& failure) {
@@ -171,7 +199,8 @@ KeepingOutcome KeepMonth(platform::FileSystem& files, platform::ReaderLocks& loc
       try {
         files.RemoveFolder(temporary);
       } catch (const platform::Error& left) {
-        error += "; the unfinished copy " + temporary + " is left behind (" + left.what() + "): remove it";
+        error += "; the unfinished copy " + temporary + " is left behind (" + left.what() +
+                 "): the next keeping at this station removes it";
       }
     }
     return {"", error};
@@ -185,6 +214,14 @@ std::vector<KeptMonth> ListKeptMonths(platform::FileSystem& files) {
       months.push_back({*name, ReadStamp(*files.Folder(FolderOf(*name)))});
   std::sort(months.begin(), months.end(), [](const KeptMonth& a, const KeptMonth& b) { return a.name < b.name; });
   return months;
+}
+
+std::vector<UnfinishedKeeping> ListUnfinishedKeepings(platform::FileSystem& files) {
+  std::vector<UnfinishedKeeping> left;
+  for (const std::string& folder : files.Folders(kHistoryFolder))
+    if (folder.rfind(kUnfinishedHead, 0) == 0)
+      left.push_back({std::string(kHistoryFolder) + "/" + folder, StationOfUnfinished(folder)});
+  return left;
 }
 
 MonthOnFile OpenKeptMonth(platform::FileSystem& files, std::string_view month) {

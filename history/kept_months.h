@@ -76,8 +76,20 @@ struct KeepingOutcome {
 // its next keeping when the month was kept before. Whole or not at all: on
 // a failure the temporary folder is removed again, and the outcome says
 // why. Nothing of the installation's own files is written.
+// The temporary name carries the station, and the unfinished keepings of
+// the station, left by a keeping killed on the way, are removed first:
+// one program runs on a station at a time, so no keeping of the station
+// is under way but this one.
 KeepingOutcome KeepMonth(platform::FileSystem& files, platform::ReaderLocks& locks, const LockWait& wait,
-                         platform::Clock& clock);
+                         platform::Clock& clock, int station);
+
+// A folder of HISTORY/ that a keeping killed on the way left behind
+// (".keeping-2026-01-station2-Ab3xZ9"): no kept month, never listed.
+struct UnfinishedKeeping {
+  std::string folder;  // "HISTORY/.keeping-2026-01-station2-Ab3xZ9"
+  int station = 0;     // the station that kept it; 0 when its name does not say
+};
+std::vector<UnfinishedKeeping> ListUnfinishedKeepings(platform::FileSystem& files);
 
 struct KeptMonth {
   KeptMonthName name;

@@ -52,7 +52,7 @@ KeepingOutcome KeepTheMonth(platform::FileSystem& files) {
   platform::FakeClock clock;
   clock.date = kClockDate;
   clock.time = kClockTime;
-  return KeepMonth(files, locks, {}, clock);
+  return KeepMonth(files, locks, {}, clock, 1);
 }
 
 void GivePrinter(platform::FileSystem& files, int printer_type) {
