@@ -192,7 +192,8 @@ KeepingOutcome KeepMonth(platform::FileSystem& files, platform::ReaderLocks& loc
     RemoveUnfinishedKeepings(files, station);
     do temporary = TemporaryFolder(month, station);
     while (!files.MakeFolder(temporary));
-    return {WriteKeeping(files, temporary, month, month_files, stamp), ""};
+    const std::string folder = WriteKeeping(files, temporary, month, month_files, stamp);
+    return {folder, "", ParseFileTable(month_files.front().bytes, true)};
   } catch (const platform::Error& failure) {
     std::string error = std::string("the month was not kept in ") + kHistoryFolder + ": " + failure.what();
     if (!temporary.empty()) {
@@ -203,7 +204,7 @@ KeepingOutcome KeepMonth(platform::FileSystem& files, platform::ReaderLocks& loc
                  "): the next keeping at this station removes it";
       }
     }
-    return {"", error};
+    return {"", error, {}};
   }
 }
 

@@ -67,6 +67,7 @@ std::vector<MonthFile> ReadMonthFiles(platform::FileSystem& files, platform::Rea
 struct KeepingOutcome {
   std::string folder;  // "HISTORY/2026-01-2" when kept
   std::string error;   // why it was not, naming the file at fault; empty when kept
+  FileTable table;     // the file table the month was kept by, when kept
   bool Kept() const { return error.empty(); }
 };
 
