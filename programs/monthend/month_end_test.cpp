@@ -309,6 +309,7 @@ TEST_F(MonthEnd, AnUpdateKilledHalfwayIsFinishedByTheNextStart) {
                                    "",
                                    "Press  <Esc>   _"}));
   EXPECT_TRUE(AllUpdated(station));
+  EXPECT_TRUE(station.files.Folders("HISTORY").empty()) << "the month is kept before the mark, not by the finish";
   station.keyboard = platform::ScriptedKeyboard();
   RunUntilWaiting("", [&] { MonthEndJobs(ctx); });
   EXPECT_EQ(Shown(25, 25), Golden({"Select Option                                                  Stn: 3   9:30 AM_"}))
