@@ -12,6 +12,9 @@ namespace qor {
 
 namespace {
 
+// A stamp is one short line.
+constexpr std::uint64_t kLargestStamp = 1024;
+
 // The rows of the files the reports read, and how the programs guard each
 // while they change it.
 struct ReportFile {
@@ -154,31 +157,49 @@ std::optional<KeptMonthName> KeptMonthName::Parse(std::string_view text) {
   return name;
 }
 
-std::vector<MonthFile> ReadMonthFiles(platform::FileSystem& files, platform::ReaderLocks& locks,
-                                      const LockWait& wait) {
-  if (!files.Exists(kFileTableName)) throw platform::Error(std::string("File ") + kFileTableName + " Not Found");
-  std::vector<MonthFile> month;
-  // The table as it is read, so that the copy holds the table its rows came from.
-  month.push_back({kFileTableName, ReadTextUnderLocks(files, locks, kFileTableName, LockScope::kNone, wait)});
-  const FileTable table = ParseFileTable(month.back().bytes, true);
-  if (files.Exists(kCompanyFileName))
-    month.push_back({kCompanyFileName, ReadTextUnderLocks(files, locks, kCompanyFileName, LockScope::kWholeFile, wait)});
+std::vector<MonthFilePlace> MonthFilePlaces(const FileTable& table, char current_drive) {
+  std::vector<MonthFilePlace> places = {
+      {kCompanyFileName, kCompanyFileName, LockScope::kWholeFile, 0, kLargestCompanyFile}};
   std::vector<std::pair<std::string, std::string>> kept_names = {{Upper(kFileTableName), kFileTableName},
                                                                  {Upper(kCompanyFileName), kCompanyFileName}};
   for (const ReportFile& file : kReportFiles) {
     const FileNames names = FileParameters(table, file.row);
     if (names.record_length <= 0) continue;
-    const std::string name = platform::ParseDosName(names.data, files.CurrentDrive()).FileName();
+    const std::string name = platform::ParseDosName(names.data, current_drive).FileName();
     const std::string where = "row " + std::to_string(file.row) + " of " + kFileTableName;
     for (const auto& [key, owner] : kept_names)
       if (key == Upper(name))
         throw platform::Error(where + " names " + name + ", as " + owner +
                               " is named: a kept month holds one file of each name");
     kept_names.emplace_back(Upper(name), where);
-    if (!files.Exists(names.data)) continue;
-    month.push_back({name, ReadFileUnderLocks(files, locks, names.data, names.record_length, file.reading, wait)});
+    places.push_back({names.data, name, file.reading, names.record_length, LargestFileSize(table, file.row)});
+  }
+  return places;
+}
+
+std::vector<MonthFile> ReadMonthFiles(platform::FileSystem& files, platform::ReaderLocks& locks,
+                                      const LockWait& wait) {
+  if (!files.Exists(kFileTableName)) throw platform::Error(std::string("File ") + kFileTableName + " Not Found");
+  std::vector<MonthFile> month;
+  // The table as it is read, so that the copy holds the table its rows came from.
+  month.push_back(
+      {kFileTableName, ReadTextUnderLocks(files, locks, kFileTableName, LockScope::kNone, wait, kLargestFileTable)});
+  for (const MonthFilePlace& place : MonthFilePlaces(ParseFileTable(month.back().bytes, true), files.CurrentDrive())) {
+    if (!files.Exists(place.live)) continue;
+    month.push_back({place.kept, place.record_length > 0
+                                     ? ReadFileUnderLocks(files, locks, place.live, place.record_length, place.reading,
+                                                          wait, place.largest)
+                                     : ReadTextUnderLocks(files, locks, place.live, place.reading, wait, place.largest)});
   }
   return month;
+}
+
+std::vector<KeptFile> KeptMonthFiles(platform::FileSystem& month) {
+  std::vector<KeptFile> kept = {{kKeptStampName, kLargestStamp}, {kFileTableName, kLargestFileTable}};
+  const FileTable table = ParseFileTable(month.ReadText(kFileTableName, kLargestFileTable), true);
+  for (const MonthFilePlace& place : MonthFilePlaces(table, month.CurrentDrive()))
+    if (month.Exists(place.kept)) kept.push_back({place.kept, place.largest});
+  return kept;
 }
 
 KeepingOutcome KeepMonth(platform::FileSystem& files, platform::ReaderLocks& locks, const LockWait& wait,

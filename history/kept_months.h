@@ -8,6 +8,7 @@
 // at all; it is read back as the reports read the live files.
 // docs/formats.md, "Kept months".
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,23 @@ struct MonthFile {
   std::string name;
   std::string bytes;
 };
+
+// Where one of the files a month is kept from lives, and how it is read:
+// its live name ("C:QdP3.Trn"), the name a kept month gives it
+// ("QdP3.Trn"), how the programs guard it, its record length (0 for a
+// text file) and its largest sane size.
+struct MonthFilePlace {
+  std::string live;
+  std::string kept;
+  LockScope reading = LockScope::kNone;
+  int record_length = 0;
+  std::uint64_t largest = 0;
+};
+// The company file and the files of rows 13, 3, 18 and 20 of the table, in
+// that order (the table itself is kept too, as read). platform::Error
+// naming the row when a row is damaged or names a file a kept month holds
+// under another's name.
+std::vector<MonthFilePlace> MonthFilePlaces(const FileTable& table, char current_drive);
 
 // The files the department sales reports are made of, read now as the
 // programs guard them (network/locked_reading.h): the file table
@@ -106,6 +124,16 @@ struct MonthOnFile {
   FileTable table;                               // its "Qd1.Mas", descriptions kept
   KeptStamp kept;                                // when it was kept; empty texts for the live files
 };
+
+// The files a kept month (the files of its folder) holds, each with its
+// largest sane size: its stamp, its file table, and those of
+// MonthFilePlaces of its table that it has. platform::Error when its file
+// table is not there or is damaged.
+struct KeptFile {
+  std::string name;
+  std::uint64_t largest = 0;
+};
+std::vector<KeptFile> KeptMonthFiles(platform::FileSystem& month);
 
 // A kept month by its name ("2026-01-2"); platform::Error when there is
 // none of that name or its file table is not there.

@@ -219,6 +219,23 @@ TEST_F(KeepingMonths, ReadsTheSalesUnderTheStationsRecordLocksAndNamesARecordTha
   EXPECT_TRUE(reader.Held().empty());
 }
 
+// A file is kept as long as its row of the table lets it be, however
+// large; one past its largest sane size (one truncate away) is refused.
+TEST_F(KeepingMonths, AFileIsKeptUpToTheSizeItsRowAllowsAndNotPast) {
+  FileTable table = ShopTable();
+  table.fields[file_row::kPriceList][file_column::kRecordLimit] = "15000";
+  live.ReplaceText(kFileTableName, FormatFileTable(table));
+  live.Bytes("C:QdP1.Mas").resize(338 * 4000, '\0');  // more than a megabyte, far below the limit
+  const KeepingOutcome kept = Keep();
+  ASSERT_EQ(kept.error, "");
+  EXPECT_EQ(live.Folder(kept.folder)->ReadText("QdP1.Mas", 1 << 30), live.Bytes("C:QdP1.Mas"));
+
+  live.Bytes("C:QdP1.Mas").resize(338 * (2 * 15000 + 17), '\0');
+  const KeepingOutcome refused = Keep();
+  EXPECT_NE(refused.error.find("QdP1.Mas"), std::string::npos) << refused.error;
+  EXPECT_NE(refused.error.find("it is not read"), std::string::npos) << refused.error;
+}
+
 TEST_F(KeepingMonths, ATableNamingOneFileForTwoRowsIsRefusedNamingTheRow) {
   FileTable table = ShopTable();
   table.fields[file_row::kAccrualSales][file_column::kFileName] = "QdP3.Trn";
