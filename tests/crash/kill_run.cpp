@@ -72,6 +72,7 @@ struct KindFigures {
 
 struct Reference {
   Snapshot before, after;
+  History history_before, history_after;  // the months kept
   int calls = 0;          // file calls of an unbroken run
   int keeping_calls = 0;  // of them, the keeping's of the month, which come first
   microseconds save_time{0};  // from the save key to the program's end
@@ -171,6 +172,8 @@ std::string CheckAfterSignal(const SaveKind& kind, const Reference& reference, c
   if (auto left = LeftOvers(scratch); !left.empty()) return "left after the signal: " + Join(left);
   if (auto differ = Differences(reference.after, TakeSnapshot(scratch)); !differ.empty())
     return "after the signal not every file holds what an unbroken save leaves: " + Join(differ);
+  if (!kind.keeps_the_month && !(TakeHistory(scratch) == reference.history_after))
+    return "after the signal the months kept are not those of an unbroken save";
   if (kind.keeps_the_month) {
     const History history = TakeHistory(scratch);
     if (history.kept.size() != 1 || !history.unfinished.empty())
@@ -225,9 +228,11 @@ Reference MakeReference(const SaveKind& kind, const std::string& template_dir, c
   if (kind.hand_over)  // the hand-over is there before the save and after
     WriteFile(scratch + "/TCALL." + StationText(), HandOverRecord(kind.hand_over->first, kind.hand_over->second));
   reference.before = TakeSnapshot(scratch);
+  reference.history_before = TakeHistory(scratch);
   PtyOutcome outcome = Drive(kind, scratch);
   if (!Succeeded(outcome)) throw std::runtime_error(kind.name + ", unbroken run: " + outcome.Describe());
   reference.after = TakeSnapshot(scratch);
+  reference.history_after = TakeHistory(scratch);
   reference.save_time = outcome.after_save;
   if (Differences(reference.before, reference.after).empty())
     throw std::runtime_error(kind.name + ": the unbroken run changed nothing");
@@ -308,6 +313,10 @@ std::string KillAndCheck(const SaveKind& kind, const Reference& reference, const
   (left_old ? figures.left_old : left_new ? figures.left_new : figures.left_mixed)++;
   if (kind.keeps_the_month && !(TakeHistory(scratch) == kept))
     return "the start after the kill changed the months kept";
+  // A save that adds months (a restore) adds them with its files.
+  if (!kind.keeps_the_month && kind.all_or_nothing &&
+      !(TakeHistory(scratch) == (left_new ? reference.history_after : reference.history_before)))
+    return std::string("the months kept are not the ") + (left_new ? "new" : "old") + " ones, as the files are";
 
   PtyOutcome again = Drive(kind, scratch);
   if (!Succeeded(again)) return "the save done again " + again.Describe();
@@ -412,12 +421,13 @@ int Main(int argc, char** argv) {
   const std::string setup = BinDirectory() + "/qor-setup --demo " + template_dir + " >/dev/null";
   if (std::system(setup.c_str()) != 0) throw std::runtime_error("qor-setup failed");
 
-  // The archive the restores put back: the installation after two saves.
+  // The archive the restores put back: the installation after three
+  // saves, one of them the month-end update, which keeps a month.
   {
     const std::string source = work + "/restore-source";
     CopyDirectory(template_dir, source);
     for (const SaveKind& kind : SaveKinds())
-      if (kind.name == "company form" || kind.name == "category and change record")
+      if (kind.name == "company form" || kind.name == "category and change record" || kind.keeps_the_month)
         if (!Succeeded(Drive(kind, source))) throw std::runtime_error("cannot make the archive to restore");
     const std::string backup = BinDirectory() + "/qor-backup " + source + " " + work + "/restore.tar >/dev/null";
     if (std::system(backup.c_str()) != 0) throw std::runtime_error("qor-backup failed");
