@@ -58,10 +58,13 @@ if command -v lintian >/dev/null; then
 else
   echo "lintian is not installed: the package is not checked against Debian's rules"
 fi
-gzip -dc <(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/qor/changelog.Debian.gz) | head -1 |
-  grep -q "^qor ($(dpkg-deb -f "$deb" Version)) " || fail "changelog.Debian.gz does not begin with this version"
-dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/qor/copyright | head -1 |
-  grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+# Each file read whole before its first line is looked at: a reader that
+# stops early would break the pipe under tar, which pipefail reports.
+changelog=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/qor/changelog.Debian.gz | gzip -dc)
+[[ "${changelog%%$'\n'*}" == "qor ($(dpkg-deb -f "$deb" Version)) "* ]] ||
+  fail "changelog.Debian.gz does not begin with this version"
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/qor/copyright)
+[[ "${copyright%%$'\n'*}" == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"* ]] ||
   fail "the copyright is not in the machine-readable format"
 
 root="$dir/root"
