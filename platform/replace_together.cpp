@@ -82,26 +82,37 @@ void RequireParent(const std::string& directory, const FolderPlace& place) {
   if (!IsFolder(parent)) throw Error(parent + " is not a folder; nothing was restored");
 }
 
-// A new file in `folder` holding `content`, flushed.
-void WriteNewFileIn(const std::string& folder, const FileReplacement& file,
-                    const std::function<void()>& before_each_step) {
-  RequireEntry(file.entry);
-  const std::string path = At(folder, file.entry);
+// A new file at `path` holding `content`, shared as the programs share
+// theirs (in the group of `group_of` when that is there), flushed; false,
+// with errno set and no file left, when it cannot be.
+bool WriteNewFlushed(const std::string& path, std::string_view content, const std::string& group_of,
+                     const std::function<void()>& before_each_step) {
   Step(before_each_step);
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kSharedMode);
-  if (fd < 0) throw Error("File " + path + ": cannot be written: " + Reason());
+  if (fd < 0) return false;
+  struct stat old {};
+  if (!group_of.empty() && lstat(group_of.c_str(), &old) == 0) fchown(fd, static_cast<uid_t>(-1), old.st_gid);
   fchmod(fd, kSharedMode);
-  bool written = WriteAll(fd, file.content.value_or(""));
+  bool written = WriteAll(fd, content);
   if (written) {
     Step(before_each_step);
     written = fsync(fd) == 0;
   }
   const int error = errno;
   close(fd);
-  if (!written) {
-    errno = error;
+  if (written) return true;
+  unlink(path.c_str());
+  errno = error;
+  return false;
+}
+
+// A new file in `folder` holding `content`, flushed.
+void WriteNewFileIn(const std::string& folder, const FileReplacement& file,
+                    const std::function<void()>& before_each_step) {
+  RequireEntry(file.entry);
+  const std::string path = At(folder, file.entry);
+  if (!WriteNewFlushed(path, file.content.value_or(""), "", before_each_step))
     throw Error("File " + path + ": cannot be written: " + Reason());
-  }
 }
 
 // Step 1 for a folder: written whole beside where it goes.
@@ -123,24 +134,8 @@ void WriteTemporary(const std::string& directory, const FileReplacement& file,
                     const std::function<void()>& before_each_step) {
   const std::string temporary = At(directory, TemporaryOf(file.entry));
   unlink(temporary.c_str());  // left by a replacement that never got this far
-  Step(before_each_step);
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kSharedMode);
-  if (fd < 0) throw Error("File " + file.entry + ": cannot write " + temporary + ": " + Reason());
-  struct stat old {};
-  if (lstat(At(directory, file.entry).c_str(), &old) == 0) fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-  fchmod(fd, kSharedMode);
-  bool written = WriteAll(fd, *file.content);
-  if (written) {
-    Step(before_each_step);
-    written = fsync(fd) == 0;
-  }
-  const int error = errno;
-  close(fd);
-  if (!written) {
-    unlink(temporary.c_str());
-    errno = error;
+  if (!WriteNewFlushed(temporary, *file.content, At(directory, file.entry), before_each_step))
     throw Error("File " + file.entry + ": cannot write " + temporary + ": " + Reason());
-  }
 }
 
 // What a decided replacement does: the files, and the folders added by name.

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 namespace qor::platform {
@@ -23,6 +24,28 @@ class ReplaceTogetherTest : public ::testing::Test {
     for (const auto& [name, bytes] : kOld) std::ofstream(directory_ / name) << bytes;
   }
   std::string directory() const { return directory_.string(); }
+  // Runs `replace` killed before its first step, its second, ... until it
+  // runs through; after each kill, finishes what it left and tells
+  // `check` whether the replacement had been decided.
+  void KillAtEachStep(const std::function<void(const std::function<void()>&)>& replace,
+                      const std::function<void(bool decided)>& check) {
+    struct Killed {};
+    for (int kill_at = 1;; ++kill_at) {
+      SCOPED_TRACE("killed at step " + std::to_string(kill_at));
+      Reset();
+      int steps = 0;
+      try {
+        replace([&] {
+          if (++steps == kill_at) throw Killed{};
+        });
+        return;
+      } catch (const Killed&) {
+      }
+      const bool decided = ReplacementLeftIn(directory()) == LeftReplacement::kDecided;
+      FinishReplacement(directory());
+      check(decided);
+    }
+  }
   // Every entry of the directory and its bytes.
   std::map<std::string, std::string> Entries() const {
     std::map<std::string, std::string> entries;
@@ -53,34 +76,15 @@ TEST_F(ReplaceTogetherTest, ReplacesMakesAndRemovesFilesAndLeavesNothingElse) {
 // Killed before each step in turn: the directory holds the old files or,
 // once finished, the new ones; never a mix, never a temporary left.
 TEST_F(ReplaceTogetherTest, KilledAtAnyStepItEndsAllOldOrAllNewOnceFinished) {
-  struct Killed {};
   int old_ends = 0, new_ends = 0;
-  for (int kill_at = 1;; ++kill_at) {
-    SCOPED_TRACE("killed at step " + std::to_string(kill_at));
-    Reset();
-    int steps = 0;
-    bool killed = false;
-    try {
-      ReplaceTogether(directory(), kReplacement, [&] {
-        if (++steps == kill_at) throw Killed{};
-      });
-    } catch (const Killed&) {
-      killed = true;
-    }
-    if (!killed) break;
-    const LeftReplacement left = ReplacementLeftIn(directory());
-    FinishReplacement(directory());
-    const auto now = Entries();
-    if (left == LeftReplacement::kDecided) {
-      EXPECT_EQ(now, kNew);
-      ++new_ends;
-    } else {
-      EXPECT_EQ(now, kOld);
-      ++old_ends;
-    }
-    EXPECT_EQ(FinishReplacement(directory()), 0) << "finishing again changes nothing";
-    EXPECT_EQ(Entries(), now);
-  }
+  KillAtEachStep([&](const std::function<void()>& step) { ReplaceTogether(directory(), kReplacement, step); },
+                 [&](bool decided) {
+                   const auto now = Entries();
+                   EXPECT_EQ(now, decided ? kNew : kOld);
+                   ++(decided ? new_ends : old_ends);
+                   EXPECT_EQ(FinishReplacement(directory()), 0) << "finishing again changes nothing";
+                   EXPECT_EQ(Entries(), now);
+                 });
   EXPECT_EQ(old_ends, 5) << "the two temporaries written and flushed, the journal";
   EXPECT_EQ(new_ends, 4) << "the three files, the journal's removal";
 }
@@ -152,34 +156,16 @@ TEST_F(AddingFolders, EachFolderGoesInWholeAndOneThereAlreadyStaysAsItIs) {
 // once finished, every folder added whole and the new files; never a
 // temporary left, in the directory or in the folder.
 TEST_F(AddingFolders, KilledAtAnyStepItEndsAllOldOrAllNewOnceFinished) {
-  struct Killed {};
   const std::map<std::string, std::string> old_tree = {{"Qd1.Mas", "old table"}, {"QJOURNAL.3", "old save"}};
   int old_ends = 0, new_ends = 0;
-  for (int kill_at = 1;; ++kill_at) {
-    SCOPED_TRACE("killed at step " + std::to_string(kill_at));
-    Reset();
-    int steps = 0;
-    bool killed = false;
-    try {
-      ReplaceTogether(directory(), kReplacement, kFolders, [&] {
-        if (++steps == kill_at) throw Killed{};
+  KillAtEachStep(
+      [&](const std::function<void()>& step) { ReplaceTogether(directory(), kReplacement, kFolders, step); },
+      [&](bool decided) {
+        std::map<std::string, std::string> now = Tree();
+        if (!decided) now.erase("HISTORY/");  // the folder the months go in may have been made
+        EXPECT_EQ(now, decided ? kAdded : old_tree);
+        ++(decided ? new_ends : old_ends);
       });
-    } catch (const Killed&) {
-      killed = true;
-    }
-    if (!killed) break;
-    const LeftReplacement left = ReplacementLeftIn(directory());
-    FinishReplacement(directory());
-    std::map<std::string, std::string> now = Tree();
-    if (left == LeftReplacement::kDecided) {
-      EXPECT_EQ(now, kAdded);
-      ++new_ends;
-    } else {
-      now.erase("HISTORY/");  // the folder the months go in may have been made
-      EXPECT_EQ(now, old_tree);
-      ++old_ends;
-    }
-  }
   EXPECT_EQ(old_ends, 13) << "two files, two folders of three files, each written and flushed; the journal";
   EXPECT_EQ(new_ends, 6) << "the three files, the two folders, the journal's removal";
 }
