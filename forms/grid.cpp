@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/decimal.h"
+#include "base/text.h"
 #include "clock/clock_texts.h"
 #include "forms/boxes.h"
 #include "screen/field_input.h"
@@ -41,11 +41,6 @@ bool HasColumnHeadings(int layout) { return layout == 2 || layout == 4; }
 std::string LeftTrimmed(std::string_view text) {
   const auto start = text.find_first_not_of(' ');
   return start == std::string_view::npos ? std::string() : std::string(text.substr(start));
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 bool EndsWith(std::string_view text, char c) { return !text.empty() && text.back() == c; }
@@ -418,10 +413,10 @@ class GridRun {
   // letters in either case). Returns whether the grid ends on the find.
   bool Search(int n) {
     DrawCell(grid_.row, grid_.column, colours_.cell);
-    const std::string wanted = Upper(LeftTrimmed(ctx_.input.value));
+    const std::string wanted = UpperCase(LeftTrimmed(ctx_.input.value));
     if (wanted.empty()) return false;  // a blank finds nothing, not the first blank row
     for (int row = grid_.first_row; row <= grid_.last_row; ++row) {
-      const std::string text = Upper(LeftTrimmed(Text(row, grid_.column)));
+      const std::string text = UpperCase(LeftTrimmed(Text(row, grid_.column)));
       if (text.substr(0, static_cast<std::size_t>(std::max(n, 0))) != wanted) continue;
       grid_.row = row;
       if (!InWindow(row) && ShowRow(row)) DrawWhole();

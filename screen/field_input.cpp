@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/text.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
 #include "screen/text_format.h"
@@ -77,8 +78,7 @@ class Field {
 
   // The character as the field takes it (a yes/no letter upper-cased).
   char Normalised(char c) const {
-    if (kind_ == Kind::kYesNo && c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
-    return c;
+    return kind_ == Kind::kYesNo ? UpperCase(c) : c;
   }
 
   bool Accepts(const std::string& typed, char c) const {

@@ -1,11 +1,11 @@
 // The file parameters shown ten rows a page, changed row by row, and
 // printed.
 
-#include <cctype>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "base/text.h"
 #include "forms/boxes.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
@@ -66,11 +66,6 @@ void ShowPage(Context& ctx, const FileSetupState& state, int page) {
     ++line;
   }
   PrintAt(ctx, kTotalsLine, kTableColumn, FileTotalsLine(ComputeTotals(state.table, state.used)));
-}
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // A letter A to Z replaces the drive; anything else keeps it. The drive
@@ -148,8 +143,9 @@ platform::Delivery PrintTable(Context& ctx, const FileSetupState& state) {
 }  // namespace
 
 std::optional<char> DriveLetterOf(std::string_view answer) {
-  if (answer.size() != 1 || !std::isalpha(static_cast<unsigned char>(answer[0]))) return std::nullopt;
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(answer[0])));
+  const char letter = answer.size() == 1 ? UpperCase(answer[0]) : '\0';
+  if (letter < 'A' || letter > 'Z') return std::nullopt;
+  return letter;
 }
 
 std::string FileRowLine(const FileTable& table, int row, const Decimal& records_used) {

@@ -1,6 +1,5 @@
 #include "programs/utilities/passwords.h"
 
-#include <cctype>
 #include <cstdlib>
 
 #include "base/text.h"
@@ -27,9 +26,7 @@ std::optional<int> UtilitiesOption(const HandOver& hand_over) {
 }
 
 std::string StoredPassword(std::string_view cell) {
-  std::string password = Trimmed(cell);
-  for (char& c : password) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return password;
+  return UpperCase(Trimmed(cell));
 }
 
 StationCountRecord WithChangedPasswords(StationCountRecord now, const PasswordCells& cells) {

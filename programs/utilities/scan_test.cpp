@@ -3,12 +3,12 @@
 // are listed on the screen and on paper, the faulty ones marked. Nothing is
 // written to any file.
 
-#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/decimal.h"
+#include "base/text.h"
 #include "clock/clock_texts.h"
 #include "forms/boxes.h"
 #include "platform/printer.h"
@@ -59,9 +59,7 @@ std::optional<std::string> AskCommonLocation(Context& ctx) {
   ctx.input.key_table_mask = "1";
   InputField(ctx, 16, 24, "A", 6, 0);
   if (EndedByKey(ctx, "ESC")) return std::nullopt;
-  std::string location = ctx.input.value;
-  for (char& c : location) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return location;
+  return UpperCase(ctx.input.value);
 }
 
 void ShowInstructions(Context& ctx, ScanSequence sequence) {

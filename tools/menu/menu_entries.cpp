@@ -1,23 +1,11 @@
 #include "tools/menu/menu_entries.h"
 
-#include <cctype>
-
 #include "base/text.h"
 #include "frame/startup.h"
 #include "network/shared_files.h"
 #include "records/stations.h"
 
 namespace qor {
-
-namespace {
-
-std::string UpperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-}  // namespace
 
 const std::array<Menu, kMenus>& Menus() {
   static const std::array<Menu, kMenus> menus = {{
