@@ -83,8 +83,7 @@ void BM_MenuBarMovesOneRow(benchmark::State& state) {
   ShowTitle(ctx, "Price List", "ACME CLEANERS", "03/14/24");
   TenRowMenu(ctx);
   keyboard.last_ = counted.BytesSent();
-  ctx.input.key_table_mask = "1";
-  RunGrid(ctx, 0);
+  RunGrid(ctx, {.mode = GridMode::kSelect, .key_table_mask = "1"});
 
   state.counters["menu_draw_bytes"] = static_cast<double>(keyboard.first_draw_);
   state.counters["bytes_per_move"] =

@@ -37,16 +37,9 @@ struct KeyTableEntry {
   std::string name;  // "ESC", "UP"
 };
 
-// Field input and key tables (screen/).
+// The key tables (screen/), loaded once at start-up. What one input is
+// given and gives back goes with the call (screen/field_input.h).
 struct InputValues {
-  std::string value;           // InputValue
-  std::string key_table_mask;  // KeyTableMask
-  bool normal_mode = true;
-  bool auto_exit_when_full = true;
-  bool masked_echo = false;    // typed characters show as "*" (password cells); one input
-  // Set by every input: a named key ended it, so value is that key's name
-  // and not typed text that happens to read "ESC" or "UP".
-  bool ended_by_key = false;
   std::vector<std::vector<KeyTableEntry>> key_tables;  // table t at index t - 1
 };
 
@@ -98,34 +91,10 @@ struct GridWindow {
   bool exit_on_find = false;  // a typed character that finds a row ends a select grid
 };
 
-// Where a menu stands: its number of choices, the frame line above the
-// first one and its column, its colour scheme and the row the bar starts on.
-struct MenuPlace {
-  int rows = 1;
-  int top = 4;
-  int left = 2;
-  int style = 0;
-  int row = 1;
-};
-
-// The window of a menu: one column of choices two screen rows apart under
-// its framed heading, a typed first character picking its row at once.
-inline GridWindow MenuWindow(const MenuPlace& place) {
-  return {.rows = place.rows,
-          .layout = 1,
-          .spacing = 2,
-          .style = place.style,
-          .format_by = 1,
-          .top = place.top,
-          .left = place.left,
-          .row = place.row,
-          .column = 1,
-          .exit_on_find = true};
-}
-
 // The grid editor's values (forms/): the caller describes a menu, list or
-// form here, calls RunGrid, and reads the cells, the current cell and the
-// key that ended the grid (ctx.input.value) afterwards.
+// form here, calls RunGrid, and reads the edited cells here afterwards.
+// The current cell and the window are the grid's while it runs; how it
+// ended comes back from RunGrid.
 struct GridValues {
   // The cell table: row 0 holds the column headings (a heading's length is
   // its column's width), column 0 the row labels, cell (0, 0) the label
@@ -189,7 +158,7 @@ struct GridValues {
   std::vector<std::vector<std::string>> cells;
   std::vector<CellFormat> formats;
   int format_by = 2;         // 1: by row, 2: by column
-  int row = 1;               // the current cell; row 0 on return: Esc
+  int row = 1;               // the current cell
   int column = 1;
   int first_row = 1;         // the rows that exist
   int last_row = 1;

@@ -54,9 +54,8 @@ void DrawBox(Context& ctx, int top, int left, int bottom, int right, bool joined
 }
 
 void DrawFrame(Context& ctx, int top, int left, int bottom, int right, bool joined) {
-  if (ctx.input.normal_mode) SetColour(ctx, 0);
+  SetColour(ctx, 0);
   DrawBox(ctx, top, left, bottom, right, joined);
-  ctx.input.normal_mode = true;
 }
 
 void PutBoxPiece(Context& ctx, int row, int column) { PutPiece(ctx, row, column, box::kCross); }
@@ -102,8 +101,7 @@ std::string PromptBox(Context& ctx, std::string_view text, int row, int column, 
   SelectBoxStyle(ctx, 0);
   DrawFrame(ctx, row - 1, column - 1, row + 1, width + column + length + 4, false);
   PrintAtColour(ctx, row, column, question, 2);
-  InputField(ctx, width + column + 2, row, type, length, decimals);
-  return ctx.input.value;
+  return InputField(ctx, width + column + 2, row, type, length, decimals).input_value;
 }
 
 }  // namespace qor

@@ -27,8 +27,8 @@ void SelectBoxStyle(Context& ctx, int style);
 // box sits under another one: its top corners become the joints of the
 // shared edge.
 void DrawBox(Context& ctx, int top, int left, int bottom, int right, bool joined);
-// DrawBox in colour 0, or in the caller's colour when NormalMode is off
-// for this one frame; NormalMode is on again afterwards.
+// DrawBox in colour 0. (A frame in the caller's colour, which a frame
+// drawn with NormalMode off would have, is DrawBox itself.)
 void DrawFrame(Context& ctx, int top, int left, int bottom, int right, bool joined);
 // The cross piece at the cell.
 void PutBoxPiece(Context& ctx, int row, int column);
@@ -46,7 +46,7 @@ inline constexpr int kJoinedLine = 7;       // top T-piece, length - 2 vertical 
 void DrawVerticalLine(Context& ctx, int row, int column, int length, int kind);
 
 // The question in reverse in a double frame, and an input field two
-// columns behind it. Returns the answer (also left in ctx.input.value).
+// columns behind it. Returns the answer.
 std::string PromptBox(Context& ctx, std::string_view text, int row, int column, std::string_view type, int length,
                       int decimals);
 

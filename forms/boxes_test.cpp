@@ -81,19 +81,16 @@ TEST_F(BoxesTest, JoinedBoxUnderAnotherMakesOneFrameWithJoints) {
   }
 }
 
-TEST_F(BoxesTest, DrawFrameUsesColourZeroUnlessNormalModeIsOff) {
+TEST_F(BoxesTest, DrawFrameUsesColourZeroAndDrawBoxTheCallersColour) {
   SelectBoxStyle(ctx, 0);
   SetColour(ctx, 2);
   DrawFrame(ctx, 2, 1, 4, 3, false);
   EXPECT_EQ(ctx.screen.RowAttributes(2), Runs({{0x02, 80}}));
-  EXPECT_TRUE(ctx.input.normal_mode);
 
   SetColour(ctx, 2);
-  ctx.input.normal_mode = false;
-  DrawFrame(ctx, 2, 1, 4, 3, false);
+  DrawBox(ctx, 2, 1, 4, 3, false);
   EXPECT_EQ(ctx.screen.RowAttributes(2), Runs({{0x70, 3}, {0x02, 77}}));
   EXPECT_EQ(ctx.screen.RowAttributes(3), Runs({{0x70, 1}, {0x02, 1}, {0x70, 1}, {0x02, 77}}));
-  EXPECT_TRUE(ctx.input.normal_mode);
 }
 
 TEST_F(BoxesTest, VerticalLineKindsAndTheCross) {
@@ -127,7 +124,6 @@ TEST_F(BoxesTest, PromptBoxFramesTheQuestionAndTakesTheAnswerBehindIt) {
   test::LoadDefaultKeyTables(station);
   station.keyboard.Type("xy");
   EXPECT_EQ(PromptBox(ctx, "   Save Changes? (Y,N)", 18, 35, "L", 1, 0), "Y");
-  EXPECT_EQ(ctx.input.value, "Y");
   EXPECT_EQ(Rows(17, 19), Golden({"                                 ╔═════════════════════════════╗",
                                   "                                 ║    Save Changes? (Y,N)   Y  ║",
                                   "                                 ╚═════════════════════════════╝"}));

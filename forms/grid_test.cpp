@@ -22,11 +22,11 @@ class GridTest : public ::testing::Test {
   }
 
   // Runs the grid on the typed keys, which must all be used.
-  void Run(int mode, std::string_view keys, std::string_view mask = "") {
+  GridResult Run(GridMode mode, std::string_view keys, std::string_view mask = "") {
     station.keyboard.Type(keys);
-    ctx.input.key_table_mask = std::string(mask);
-    RunGrid(ctx, mode);
+    GridResult end = RunGrid(ctx, {.mode = mode, .key_table_mask = mask});
     EXPECT_TRUE(station.keyboard.Empty()) << "keys left over after: " << keys;
+    return end;
   }
   std::string Rows(int first, int last) const { return test::ScreenRows(ctx.screen, first, last); }
   std::string Attributes(int row) const { return ctx.screen.RowAttributes(row); }
@@ -132,9 +132,9 @@ class GridTest : public ::testing::Test {
 
 TEST_F(GridTest, MenuGoldenScreen) {
   StationDevicesMenu();
-  Run(0, "{ESC}", "1");
-  EXPECT_EQ(ctx.grid.row, 0);
-  EXPECT_EQ(ctx.input.value, "ESC");
+  const GridResult end = Run(GridMode::kSelect, "{ESC}", "1");
+  EXPECT_TRUE(end.Escaped());
+  EXPECT_EQ(end.grid_row, 1);
   EXPECT_EQ(Rows(1, 9), Golden({"",
                                 "╔══════════════════════════╗",
                                 "║Station Devices           ║",
@@ -167,8 +167,7 @@ TEST_F(GridTest, AWindowPresetLeavesNothingOfTheGridBefore) {
   g.Cell(1, 1) = "1  Assign Station Devices ";
   g.Cell(2, 1) = "2  Test this Station      ";
   g.Show({.rows = 2, .layout = 1, .spacing = 2, .style = 0, .format_by = 1, .top = 4, .left = 2, .exit_on_find = true});
-  Run(0, "{DOWN}{ENTER}", "1");
-  EXPECT_EQ(ctx.grid.row, 2);
+  EXPECT_EQ(Run(GridMode::kSelect, "{DOWN}{ENTER}", "1").grid_row, 2);
   EXPECT_EQ(Rows(1, 9), Golden({"",
                                 "╔══════════════════════════╗",
                                 "║Station Devices           ║",
@@ -186,25 +185,28 @@ TEST_F(GridTest, MenuPicksARowByDigitArrowsOrEnter) {
     std::string keys;
     int row;
     std::string value;
+    bool by_key;
   };
   const Case cases[] = {
-      {"2", 2, "2"},
-      {"1", 1, "1"},
-      {"{DOWN}{ENTER}", 2, "CR"},
-      {"{DOWN}{DOWN}{DOWN}{ENTER}", 2, "CR"},  // no scrolling: the bar stays on the last row
-      {"{DOWN}{UP}{UP}{ENTER}", 1, "CR"},
-      {"x{DOWN}{ENTER}", 2, "CR"},  // nothing begins with x
-      {"{PGDN}{ENTER}", 1, "CR"},   // the menu's mask has no page keys
-      {"{DOWN}{ESC}", 0, "ESC"},
+      {"2", 2, "2", false},
+      {"1", 1, "1", false},
+      {"{DOWN}{ENTER}", 2, "CR", true},
+      {"{DOWN}{DOWN}{DOWN}{ENTER}", 2, "CR", true},  // no scrolling: the bar stays on the last row
+      {"{DOWN}{UP}{UP}{ENTER}", 1, "CR", true},
+      {"x{DOWN}{ENTER}", 2, "CR", true},  // nothing begins with x
+      {"{PGDN}{ENTER}", 1, "CR", true},   // the menu's mask has no page keys
+      {"{DOWN}{ESC}", 2, "ESC", true},
   };
   for (const Case& c : cases) {
     StationDevicesMenu();
-    Run(0, c.keys, "1");
-    EXPECT_EQ(ctx.grid.row, c.row) << c.keys;
-    EXPECT_EQ(ctx.input.value, c.value) << c.keys;
+    const GridResult end = Run(GridMode::kSelect, c.keys, "1");
+    EXPECT_EQ(end.grid_row, c.row) << c.keys;
+    EXPECT_EQ(end.input_value, c.value) << c.keys;
+    EXPECT_EQ(end.ended_by_key, c.by_key) << c.keys;
+    EXPECT_EQ(end.grid_row, ctx.grid.row) << c.keys;
   }
   StationDevicesMenu();
-  Run(0, "2", "1");
+  Run(GridMode::kSelect, "2", "1");
   EXPECT_EQ(Attributes(5), Runs({{0x02, 1}, {0x0F, 26}, {0x02, 53}}));
   EXPECT_EQ(Attributes(7), Runs({{0x02, 1}, {0x70, 26}, {0x02, 53}}));
 }
@@ -230,10 +232,9 @@ TEST_F(GridTest, ShortMasksAreCompletedWithTheGridKeys) {
   for (const Case& c : cases) {
     StationDevicesMenu();
     ctx.grid.exit_on_find = false;
-    Run(0, c.keys, c.mask);
-    EXPECT_EQ(ctx.grid.row, c.row) << c.mask << " " << c.keys;
-    EXPECT_EQ(ctx.input.value, c.value) << c.mask << " " << c.keys;
-    EXPECT_EQ(ctx.input.key_table_mask, "") << c.mask;
+    const GridResult end = Run(GridMode::kSelect, c.keys, c.mask);
+    EXPECT_EQ(end.grid_row, c.row) << c.mask << " " << c.keys;
+    EXPECT_TRUE(end.EndedBy(c.value)) << c.mask << " " << c.keys;
   }
 }
 
@@ -258,18 +259,17 @@ TEST_F(GridTest, FortyRowListPagesAndScrolls) {
   };
   for (const Case& c : cases) {
     List(FortyItems(), 10);
-    Run(0, c.keys + "{ENTER}", "10040001");
+    const GridResult end = Run(GridMode::kSelect, c.keys + "{ENTER}", "10040001");
     EXPECT_EQ(ctx.grid.top_row, c.top) << c.keys;
     EXPECT_EQ(ctx.grid.bottom_row, c.bottom) << c.keys;
-    EXPECT_EQ(ctx.grid.row, c.row) << c.keys;
-    EXPECT_EQ(ctx.input.value, "CR");
+    EXPECT_EQ(end.grid_row, c.row) << c.keys;
+    EXPECT_TRUE(end.EndedBy("CR"));
   }
 }
 
 TEST_F(GridTest, ScrolledListGoldenScreen) {
   List(FortyItems(), 10);
-  Run(0, "{PGDN}{PGDN}{DOWN}{PGUP}{PGDN}{ENTER}", "10040001");
-  EXPECT_EQ(ctx.grid.row, 22);
+  EXPECT_EQ(Run(GridMode::kSelect, "{PGDN}{PGDN}{DOWN}{PGUP}{PGDN}{ENTER}", "10040001").grid_row, 22);
   EXPECT_EQ(Rows(1, 15), Golden({" ┌──────────┐",
                                  " │Items     │",
                                  " ├──────────┤",
@@ -291,7 +291,7 @@ TEST_F(GridTest, ScrolledListGoldenScreen) {
   // One row down past the window: every row moves up one, and the shorter
   // texts leave nothing of the longer ones that were there.
   List(FortyItems(), 10);
-  Run(0, "{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}", "10040001");
+  Run(GridMode::kSelect, "{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}", "10040001");
   EXPECT_EQ(Rows(4, 13), Golden({" │Item 02 ++│", " │Item 03   │", " │Item 04 ++│", " │Item 05   │", " │Item 06 ++│",
                                  " │Item 07   │", " │Item 08 ++│", " │Item 09   │", " │Item 10 ++│", " │Item 11   │"}));
   EXPECT_EQ(Attributes(13), Runs({{0x02, 2}, {0x70, 7}, {0x02, 71}}));
@@ -315,24 +315,24 @@ TEST_F(GridTest, TypedCharacterFindsTheFirstRowThatBeginsWithIt) {
   };
   for (const Case& c : cases) {
     List(rows, 3);
-    Run(0, c.keys + "{ENTER}");
-    EXPECT_EQ(ctx.grid.row, c.row) << c.keys;
+    EXPECT_EQ(Run(GridMode::kSelect, c.keys + "{ENTER}").grid_row, c.row) << c.keys;
     EXPECT_EQ(ctx.grid.top_row, c.top) << c.keys;
     EXPECT_EQ(ctx.grid.bottom_row, c.bottom) << c.keys;
   }
 
   List(rows, 3);
   ctx.grid.exit_on_find = true;
-  Run(2, "zd");
-  EXPECT_EQ(ctx.grid.row, 4);
-  EXPECT_EQ(ctx.input.value, "d");
+  const GridResult found = Run(GridMode::kSelect, "zd");
+  EXPECT_EQ(found.grid_row, 4);
+  EXPECT_EQ(found.input_value, "d");
+  EXPECT_FALSE(found.ended_by_key);
   EXPECT_EQ(Rows(4, 6), Golden({" │  banana  │", " │Cherry    │", " │Date      │"}));
   EXPECT_EQ(Attributes(6), Runs({{0x02, 2}, {0x70, 8}, {0x02, 70}}));
 }
 
 TEST_F(GridTest, MultiColumnListGoldenScreenWithColumnRules) {
   CodeList();
-  RunGrid(ctx, grid_mode::kDrawOnly);
+  RunGrid(ctx, {.mode = GridMode::kDrawOnly});
   EXPECT_EQ(Rows(2, 10), Golden({"",
                                  " ┌────┬──────────┬───────┐",
                                  " │Code│Name      │Price  │",
@@ -354,12 +354,10 @@ TEST_F(GridTest, MultiColumnListGoldenScreenWithColumnRules) {
   const Case cases[] = {{"{RIGHT}", 2}, {"{RIGHT}{RIGHT}{RIGHT}", 3}, {"{LEFT}", 1}, {"{RIGHT}{RIGHT}{LEFT}", 2}};
   for (const Case& c : cases) {
     CodeList();
-    Run(0, c.keys + "{ENTER}");
-    EXPECT_EQ(ctx.grid.column, c.column) << c.keys;
+    EXPECT_EQ(Run(GridMode::kSelect, c.keys + "{ENTER}").grid_column, c.column) << c.keys;
   }
   CodeList();
-  Run(0, "{RIGHT}c{ENTER}");  // the search looks down the current column
-  EXPECT_EQ(ctx.grid.row, 3);
+  EXPECT_EQ(Run(GridMode::kSelect, "{RIGHT}c{ENTER}").grid_row, 3);  // the search looks down the current column
   EXPECT_EQ(Attributes(8), Runs({{0x02, 2}, {0x0F, 4}, {0x02, 1}, {0x70, 10}, {0x02, 1}, {0x0F, 7}, {0x02, 55}}));
 }
 
@@ -388,8 +386,7 @@ TEST_F(GridTest, FrameFitsTheWidestRunOfShownColumns) {
   g.left = 3;
   g.top = 5;
   g.row = g.column = 1;
-  Run(0, "{RIGHT}{RIGHT}{ENTER}");
-  EXPECT_EQ(ctx.grid.column, 2);
+  EXPECT_EQ(Run(GridMode::kSelect, "{RIGHT}{RIGHT}{ENTER}").grid_column, 2);
   EXPECT_EQ(Rows(2, 9), Golden({"",
                                 " ┌──┬─────────┐",
                                 " │Ab│Name     │",
@@ -402,8 +399,7 @@ TEST_F(GridTest, FrameFitsTheWidestRunOfShownColumns) {
 
 TEST_F(GridTest, LabelledFormGoldenScreen) {
   PriceForm();
-  Run(1, "Coats{ENTER}{TAB}", "1234507");
-  EXPECT_EQ(ctx.input.value, "TAB");
+  EXPECT_TRUE(Run(GridMode::kEdit, "Coats{ENTER}{TAB}", "1234507").EndedBy("TAB"));
   EXPECT_EQ(Rows(1, 11), Golden({"",
                                  "╔════════════════╦══════╗",
                                  "║Cat Description ║Price ║",
@@ -437,12 +433,12 @@ TEST_F(GridTest, EditingCellsInAForm) {
   };
   for (const Case& c : cases) {
     PriceForm();
-    Run(1, c.keys, "1234507");
-    EXPECT_EQ(ctx.grid.row, c.row) << c.keys;
-    EXPECT_EQ(ctx.grid.column, c.column) << c.keys;
+    const GridResult end = Run(GridMode::kEdit, c.keys, "1234507");
+    EXPECT_EQ(end.grid_row, c.row) << c.keys;
+    EXPECT_EQ(end.grid_column, c.column) << c.keys;
     EXPECT_EQ(ctx.grid.Cell(1, 1), c.name1) << c.keys;
     EXPECT_EQ(ctx.grid.Cell(1, 2), c.price1) << c.keys;
-    EXPECT_EQ(ctx.input.value, "TAB");
+    EXPECT_TRUE(end.EndedBy("TAB"));
   }
 }
 
@@ -450,7 +446,7 @@ TEST_F(GridTest, EditedCellNarrowerThanItsColumnLeavesNothingOfTheOldText) {
   PriceForm();
   ctx.grid.Cell(1, 1) = "Long shirts!";
   ctx.grid.Format(1) = {"A", 8, 0, "L"};
-  Run(1, "Coats{ENTER}{TAB}", "1234507");
+  Run(GridMode::kEdit, "Coats{ENTER}{TAB}", "1234507");
   EXPECT_EQ(ctx.grid.Cell(1, 1), "Coats   ");
   EXPECT_EQ(Rows(5, 5), Golden({"║  1 Coats       ║  1.50║"}));
 }
@@ -459,28 +455,29 @@ TEST_F(GridTest, ProtectedCellsCannotBeChanged) {
   for (const std::string& cell : {std::string("\x01Locked     "), std::string("  \x01Locked   ")}) {
     PriceForm();
     ctx.grid.Cell(2, 1) = cell;
-    Run(1, "{DOWN}xyz{TAB}", "1234507");
+    EXPECT_EQ(Run(GridMode::kEdit, "{DOWN}xyz{TAB}", "1234507").grid_row, 2);
     EXPECT_EQ(ctx.grid.Cell(2, 1), cell);
-    EXPECT_EQ(ctx.grid.row, 2);
   }
 }
 
 // A key-only cell would wait for a named key with no table enabled; it
 // takes no typing and the grid goes on answering its keys.
 TEST_F(GridTest, KeyOnlyCellsTakeNoTyping) {
-  for (int mode : {grid_mode::kEdit, grid_mode::kEditThenSearch}) {
+  for (GridMode mode : {GridMode::kEdit, GridMode::kEditThenSearch}) {
+    const int shown = static_cast<int>(mode);
     PriceForm();
     ctx.grid.Format(2) = {"K", 6, 0, "L"};
-    Run(mode, "{RIGHT}x1{ESC}", "1234507");
-    EXPECT_EQ(ctx.grid.row, 0) << mode;
-    EXPECT_EQ(ctx.grid.Cell(1, 2), "  1.50") << mode;
-    EXPECT_EQ(Rows(5, 5), Golden({"║  1 Shirts      ║  1.50║"})) << mode;
+    const GridResult end = Run(mode, "{RIGHT}x1{ESC}", "1234507");
+    EXPECT_TRUE(end.Escaped()) << shown;
+    EXPECT_EQ(end.grid_row, 1) << shown;
+    EXPECT_EQ(ctx.grid.Cell(1, 2), "  1.50") << shown;
+    EXPECT_EQ(Rows(5, 5), Golden({"║  1 Shirts      ║  1.50║"})) << shown;
   }
   PriceForm();
   ctx.grid.Format(2) = {"K", 6, 0, "L"};
-  Run(grid_mode::kEdit, "{RIGHT}x{DOWN}{TAB}", "1234507");
-  EXPECT_EQ(ctx.grid.row, 2);
-  EXPECT_EQ(ctx.grid.column, 2);
+  const GridResult end = Run(GridMode::kEdit, "{RIGHT}x{DOWN}{TAB}", "1234507");
+  EXPECT_EQ(end.grid_row, 2);
+  EXPECT_EQ(end.grid_column, 2);
 }
 
 TEST_F(GridTest, EditThenSearchGoesToTheRowWithTheNewValue) {
@@ -488,19 +485,21 @@ TEST_F(GridTest, EditThenSearchGoesToTheRowWithTheNewValue) {
   ctx.grid.format_by = 2;
   ctx.grid.Format(1) = {"A", 2, 0, "L"};
   ctx.grid.scroll = false;
-  Run(3, "{DOWN}{DOWN}bb{ENTER}");
+  const GridResult moved = Run(GridMode::kEditThenSearch, "{DOWN}{DOWN}bb{ENTER}");
   EXPECT_EQ(ctx.grid.Cell(3, 1), "bb");
-  EXPECT_EQ(ctx.grid.row, 2);
-  EXPECT_EQ(ctx.input.value, "CR");
+  EXPECT_EQ(moved.grid_row, 2);
+  EXPECT_TRUE(moved.EndedBy("CR"));
 
   List({"AA", "BB", "CC"}, 3, "Co");
   ctx.grid.format_by = 2;
   ctx.grid.Format(1) = {"A", 2, 0, "L"};
   ctx.grid.exit_on_find = true;
-  Run(3, "C{ENTER}");  // the edited row is now the first that begins with C
+  // The edited row is now the first that begins with C.
+  const GridResult found = Run(GridMode::kEditThenSearch, "C{ENTER}");
   EXPECT_EQ(ctx.grid.Cell(1, 1), "C ");
-  EXPECT_EQ(ctx.grid.row, 1);
-  EXPECT_EQ(ctx.input.value, "C");
+  EXPECT_EQ(found.grid_row, 1);
+  EXPECT_EQ(found.input_value, "C");
+  EXPECT_FALSE(found.ended_by_key);
 }
 
 // Keeps every screen shown to the user, not only the last one.
@@ -538,8 +537,7 @@ TEST_F(GridTest, PasswordCellsShowOneAsteriskPerCharacter) {
   g.row = g.column = 1;
 
   station.keyboard.Type("{DOWN}xyz{ENTER}{ESC}");
-  password_ctx.input.key_table_mask = "1204507";
-  RunGrid(password_ctx, grid_mode::kEdit);
+  RunGrid(password_ctx, {.mode = GridMode::kEdit, .key_table_mask = "1204507"});
   EXPECT_EQ(g.Cell(2, 1), "xyz     ");
   EXPECT_EQ(test::ScreenRows(password_ctx.screen, 7, 13),
             Golden({"                        ╓──────────────────────────────────╖",
@@ -587,7 +585,7 @@ TEST_F(GridTest, ColourSchemesOfTheStyles) {
     g.left = 2;
     g.top = 3;
     g.row = g.column = 1;
-    RunGrid(ctx, grid_mode::kDrawOnly);
+    RunGrid(ctx, {.mode = GridMode::kDrawOnly});
     // Frames stay in colour 0; the column rule, headings and cells take the scheme.
     EXPECT_EQ(Attributes(1), Runs({{0x02, 4}, {c.frame, 1}, {0x02, 75}})) << c.style;
     EXPECT_EQ(Attributes(2), Runs({{0x02, 1}, {c.heading, 3}, {c.frame, 1}, {c.heading, 3}, {0x02, 72}})) << c.style;
@@ -602,7 +600,7 @@ TEST_F(GridTest, ColourSchemesOfTheStyles) {
 TEST_F(GridTest, CellColourAboveOnePaintsTheWholeBody) {
   List({"ab", "cd"}, 2, "Head ");
   ctx.grid.style = 4;
-  RunGrid(ctx, grid_mode::kDrawOnly);
+  RunGrid(ctx, {.mode = GridMode::kDrawOnly});
   EXPECT_EQ(Attributes(4), Runs({{0x02, 2}, {0x0F, 2}, {0x70, 3}, {0x02, 73}}));
   EXPECT_EQ(Attributes(5), Runs({{0x02, 2}, {0x70, 5}, {0x02, 73}}));
 }
@@ -629,7 +627,7 @@ TEST_F(GridTest, LayoutsWithoutColumnHeadings) {
     ctx.grid.top = 4;
     ctx.grid.layout = c.layout;
     ctx.grid.row = 0;  // no bar: the first cell is the current one
-    RunGrid(ctx, grid_mode::kDrawOnly);
+    RunGrid(ctx, {.mode = GridMode::kDrawOnly});
     EXPECT_EQ(Rows(1, 8), c.rows) << "layout " << c.layout;
   }
 }
@@ -656,8 +654,7 @@ TEST_F(GridTest, StoreCellValueGivesTheDisplayFormOfTheType) {
       {{"PF", 0, 2, "R"}, ".5", ".50"},       // no whole digits: only the part from the point
   };
   for (const Case& c : cases) {
-    ctx.input.value = c.value;
-    StoreCellValue(ctx, 3, 2, c.format);
+    StoreCellValue(ctx, 3, 2, c.format, c.value);
     EXPECT_EQ(ctx.grid.Cell(3, 2), c.cell) << c.format.type << " " << c.value;
   }
 }
@@ -676,12 +673,12 @@ TEST_F(GridTest, CellFormatComesFromTheRowOrTheColumn) {
 
 TEST_F(GridTest, DisplayModesDoNotMoveTheBar) {
   StationDevicesMenu();
-  Run(grid_mode::kDisplay, "1{DOWN}{RIGHT}{ENTER}+{TAB}", "1234");
-  EXPECT_EQ(ctx.grid.row, 1);
-  EXPECT_EQ(ctx.input.value, "TAB");
+  const GridResult end = Run(GridMode::kDisplay, "1{DOWN}{RIGHT}{ENTER}+{TAB}", "1234");
+  EXPECT_EQ(end.grid_row, 1);
+  EXPECT_TRUE(end.EndedBy("TAB"));
 
   StationDevicesMenu();
-  RunGrid(ctx, grid_mode::kDrawOnly);  // reads no key at all
+  RunGrid(ctx, {.mode = GridMode::kDrawOnly});  // reads no key at all
   EXPECT_EQ(Rows(5, 5), Golden({"║1  Assign Station Devices ║"}));
   EXPECT_TRUE(ctx.screen.cursor_visible);
 }
@@ -694,7 +691,7 @@ TEST_F(GridTest, BarStaysOnRowsThatExist) {
     int row, top, bottom;
   };
   const Case cases[] = {
-      {false, 0, "", 1, 1, 5},  // row 0 (after an Esc) starts on the first row
+      {false, 0, "", 1, 1, 5},  // row 0 starts on the first row
       {false, 1, "{DOWN}{DOWN}{DOWN}{DOWN}", 3, 1, 5},
       {true, 1, "{DOWN}{DOWN}{DOWN}{DOWN}", 3, 1, 5},
       {true, 2, "{PGDN}", 3, 1, 5},
@@ -704,15 +701,13 @@ TEST_F(GridTest, BarStaysOnRowsThatExist) {
     List({"r1", "r2", "r3"}, 5);
     ctx.grid.scroll = c.scroll;
     ctx.grid.row = c.start_row;
-    Run(0, c.keys + "{ENTER}", "10040001");
-    EXPECT_EQ(ctx.grid.row, c.row) << c.keys;
+    EXPECT_EQ(Run(GridMode::kSelect, c.keys + "{ENTER}", "10040001").grid_row, c.row) << c.keys;
     EXPECT_EQ(ctx.grid.top_row, c.top) << c.keys;
     EXPECT_EQ(ctx.grid.bottom_row, c.bottom) << c.keys;
   }
   List(FortyItems(), 10);
   ctx.grid.row = 25;
-  Run(0, "{ENTER}");
-  EXPECT_EQ(ctx.grid.row, 25);
+  EXPECT_EQ(Run(GridMode::kSelect, "{ENTER}").grid_row, 25);
   EXPECT_EQ(ctx.grid.top_row, 16);
   EXPECT_EQ(Rows(13, 13), Golden({" │Item 25   │"}));
 }
@@ -720,7 +715,7 @@ TEST_F(GridTest, BarStaysOnRowsThatExist) {
 TEST_F(GridTest, ExclamationMarkShowsTheFreeMemory) {
   StationDevicesMenu();
   ctx.grid.free_memory = [] { return 123456LL; };
-  Run(0, "!{ESC}", "1");
+  Run(GridMode::kSelect, "!{ESC}", "1");
   EXPECT_EQ(ctx.screen.RowText(1), Row("123456 Bytes "));
   EXPECT_EQ(Attributes(1), Runs({{0x0F, 13}, {0x02, 67}}));  // in the colour the key was read in
 }

@@ -147,8 +147,6 @@ std::string StationDeviceCodes(const StationDevicesRecord& record) {
 int StationNumber(const Context& ctx) { return std::atoi(Trimmed(ctx.system.text[7]).c_str()); }
 
 void StartUp(Context& ctx, const ProgramIdentity& program) {
-  ctx.input.normal_mode = true;
-  ctx.input.auto_exit_when_full = true;
   const int year = TakeStartDate(ctx);
   JournalReplay unfinished_save;
   if (program.common_start_up) {

@@ -140,33 +140,27 @@ class Field {
   int decimals_;
 };
 
-void ResetOneShotSettings(InputValues& input) {
-  input.key_table_mask.clear();
-  input.normal_mode = true;
-  input.auto_exit_when_full = true;
-  input.masked_echo = false;
-}
-
 }  // namespace
 
-void InputField(Context& ctx, int column, int row, std::string_view type, int length, int decimals) {
-  ctx.input.value.clear();
-  EditField(ctx, column, row, type, length, decimals);
+InputResult InputField(Context& ctx, int column, int row, std::string_view type, int length, int decimals,
+                       const InputOptions& options) {
+  return EditField(ctx, column, row, type, length, decimals, "", options);
 }
 
-void EditField(Context& ctx, int column, int row, std::string_view type, int length, int decimals) {
+InputResult EditField(Context& ctx, int column, int row, std::string_view type, int length, int decimals,
+                      std::string_view type_ahead, const InputOptions& options) {
   // Inputs are never placed on row 24, which the status corner shares.
   if (row == 24) row = 25;
   const Field field(type, column, length, decimals);
-  const bool shown = ctx.input.normal_mode;
-  const bool masked = ctx.input.masked_echo;
+  const bool shown = options.normal_mode;
+  const bool masked = options.masked_echo;
 
   PrintAtColour(ctx, row, column, "", kColour);
   PrintAt(ctx, row, column, field.EmptyPattern());
   PrintAt(ctx, row, column, "");
 
   std::optional<platform::KeyStroke> pending;
-  if (!ctx.input.value.empty()) pending = platform::KeyStroke{static_cast<std::uint8_t>(ctx.input.value[0]), false};
+  if (!type_ahead.empty()) pending = platform::KeyStroke{static_cast<std::uint8_t>(type_ahead[0]), false};
 
   std::string typed;
   std::optional<std::string> key_name;
@@ -177,9 +171,9 @@ void EditField(Context& ctx, int column, int row, std::string_view type, int len
 
     // Extended keys are ignored once typing has begun or when no table
     // is enabled; until then a key of an enabled table ends the input.
-    if (key.extended && code.size() == 3 && (ctx.input.key_table_mask.empty() || !typed.empty())) continue;
+    if (key.extended && code.size() == 3 && (options.key_table_mask.empty() || !typed.empty())) continue;
     if (typed.empty()) {
-      key_name = MapKeyName(ctx, code);
+      key_name = MapKeyName(ctx, options.key_table_mask, code);
       if (key_name) break;
     }
     if (key.extended || field.IsKeyOnly()) continue;
@@ -210,25 +204,16 @@ void EditField(Context& ctx, int column, int row, std::string_view type, int len
     }
     if (static_cast<int>(typed.size()) == field.Capacity()) {
       PrintAt(ctx, row, cell, "");
-      if (ctx.input.auto_exit_when_full) break;
+      if (options.auto_exit_when_full) break;
     }
   }
 
-  ctx.input.ended_by_key = key_name.has_value();
-  if (key_name) {
-    ctx.input.value = *key_name;
-  } else {
-    ctx.input.value = typed;
-    if (shown) {
-      PrintAtColour(ctx, row, column, field.FinalDisplay(masked ? std::string(typed.size(), '*') : typed), kColour);
-      PrintAt(ctx, row, column, "");
-    }
+  if (key_name) return {.input_value = *key_name, .ended_by_key = true};
+  if (shown) {
+    PrintAtColour(ctx, row, column, field.FinalDisplay(masked ? std::string(typed.size(), '*') : typed), kColour);
+    PrintAt(ctx, row, column, "");
   }
-  ResetOneShotSettings(ctx.input);
-}
-
-bool EndedByKey(const Context& ctx, std::string_view name) {
-  return ctx.input.ended_by_key && ctx.input.value == name;
+  return {.input_value = typed, .ended_by_key = false};
 }
 
 }  // namespace qor

@@ -166,10 +166,9 @@ void EditCompanyInformation(Context& ctx) {
   BuildCompanyForm(ctx.grid, fields);
   ShowMessage(ctx, "");
   ShowPrompt(ctx, "Edit Company Information, then press <Esc>");
-  do {
-    ctx.input.key_table_mask = "10045070";
-    RunGrid(ctx, grid_mode::kEdit);
-  } while (ctx.input.value != "ESC");
+  // Every key that ends the form but Esc goes back into it.
+  while (!RunGrid(ctx, {.mode = GridMode::kEdit, .key_table_mask = "10045070"}).Escaped()) {
+  }
   ctx.system.text[1] = ctx.grid.Cell(kCompanyNameRow, 1);
   try {
     SaveCompanyChanges(ctx, ChangedCompanyFields(ctx.grid, fields));

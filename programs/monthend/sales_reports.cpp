@@ -9,6 +9,7 @@
 #include "clock/clock_texts.h"
 #include "filetable/file_table.h"
 #include "forms/grid.h"
+#include "forms/menu.h"
 #include "network/shared_files.h"
 #include "platform/printer.h"
 #include "programs/monthend/department_sales_report.h"
@@ -35,17 +36,14 @@ std::optional<SalesView> AskView(Context& ctx, const std::string& message) {
   SetUpReportMenu(ctx.grid);
   ShowMessage(ctx, message);
   ShowPrompt(ctx, "Select Option");
-  ctx.input.key_table_mask = "1";
-  RunGrid(ctx, 0);
-  if (ctx.grid.row == 0) return std::nullopt;
-  return static_cast<SalesView>(ctx.grid.row);
+  const GridResult end = RunGrid(ctx, {.mode = GridMode::kSelect, .key_table_mask = "1"});
+  if (end.Escaped()) return std::nullopt;
+  return static_cast<SalesView>(end.grid_row);
 }
 
 bool PrinterReady(Context& ctx) {
-  ctx.input.key_table_mask = "10005";
   ShowPrompt(ctx, "Ready Printer With Paper...Press <->");
-  InputField(ctx, 40, 24, "K", 1, 0);
-  return !EndedByKey(ctx, "ESC");
+  return !InputField(ctx, 40, 24, "K", 1, 0, {.key_table_mask = "10005"}).EndedBy("ESC");
 }
 
 // What the reports are made of, read without locks: figures posted

@@ -123,18 +123,16 @@ void DrawLevels(Context& ctx, const PasswordLevels& levels) {
 std::optional<int> AskMenu(Context& ctx) {
   while (true) {
     ShowPrompt(ctx, "Select Menu # (1-6)");
-    ctx.input.key_table_mask = "1";
-    InputField(ctx, 21, 25, "PI", 1, 0);
-    if (EndedByKey(ctx, "ESC")) return std::nullopt;
-    const int menu = std::atoi(ctx.input.value.c_str());
+    const InputResult typed = InputField(ctx, 21, 25, "PI", 1, 0, {.key_table_mask = "1"});
+    if (typed.EndedBy("ESC")) return std::nullopt;
+    const int menu = std::atoi(typed.input_value.c_str());
     if (menu >= 1 && menu <= kMenus) return menu;
   }
 }
 
 int AskLevel(Context& ctx, int menu, int entry) {
   while (true) {
-    InputField(ctx, LevelColumn(menu), LevelRow(entry), "PI", 1, 0);
-    const int level = std::atoi(ctx.input.value.c_str());
+    const int level = std::atoi(InputField(ctx, LevelColumn(menu), LevelRow(entry), "PI", 1, 0).input_value.c_str());
     if (level >= 0 && level <= 3) return level;
   }
 }
@@ -158,10 +156,9 @@ void SetPasswords(Context& ctx) {
   ClearRect(ctx, 14, 1, 21, 80);
   ShowMessage(ctx, "<Esc>");
   ShowPrompt(ctx, "Edit Passwords, then press <Esc>");
-  do {
-    ctx.input.key_table_mask = "1204507";
-    RunGrid(ctx, grid_mode::kEdit);
-  } while (ctx.grid.row != 0);
+  // Every key that ends the form but Esc goes back into it.
+  while (!RunGrid(ctx, {.mode = GridMode::kEdit, .key_table_mask = "1204507"}).Escaped()) {
+  }
   cells.manager_now = ctx.grid.Cell(1, 1);
   cells.comptroller_now = ctx.grid.Cell(2, 1);
   const StationCountRecord saved = SavePasswords(ctx, cells);

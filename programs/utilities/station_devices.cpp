@@ -65,11 +65,10 @@ std::optional<int> ChooseDevice(Context& ctx, int port) {
              .exit_on_find = true});
   ShowMessage(ctx, "<Esc>");
   ShowPrompt(ctx, "Select From " + std::string(list.heading));
-  ctx.input.key_table_mask = "1";
-  RunGrid(ctx, 0);
+  const GridResult end = RunGrid(ctx, {.mode = GridMode::kSelect, .key_table_mask = "1"});
   ClearRect(ctx, 4, 58, 21, 80);
-  if (grid.row == 0) return std::nullopt;
-  return list.codes[grid.row - 1];
+  if (end.Escaped()) return std::nullopt;
+  return list.codes[end.grid_row - 1];
 }
 
 // Where the station menu's bar and window were when a station was chosen.
@@ -104,11 +103,9 @@ class DeviceAssignment {
       ClearRect(ctx_, 9, 16, 21, 80);
       ShowMessage(ctx_, paging + "     <Esc>");
       ShowPrompt(ctx_, "Select Station To Assign");
-      ctx_.input.key_table_mask = pages ? "12045078" : "1";
-      RunGrid(ctx_, 0);
-      const GridValues& grid = ctx_.grid;
-      if (grid.row == 0) return;
-      place = {.top_row = grid.top_row, .bottom_row = grid.bottom_row, .row = grid.row};
+      const GridResult end = RunGrid(ctx_, {.mode = GridMode::kSelect, .key_table_mask = pages ? "12045078" : "1"});
+      if (end.Escaped()) return;
+      place = {.top_row = ctx_.grid.top_row, .bottom_row = ctx_.grid.bottom_row, .row = end.grid_row};
       PortMenu(place.row);
     }
   }
@@ -140,10 +137,9 @@ class DeviceAssignment {
       BuildPortList(ctx_, station, devices_[station], last_port_);
       ShowMessage(ctx_, "<Esc>");
       ShowPrompt(ctx_, "Select Station Port");
-      ctx_.input.key_table_mask = "1";
-      RunGrid(ctx_, 0);
-      if (ctx_.grid.row == 0) return;
-      last_port_ = ctx_.grid.row;
+      const GridResult end = RunGrid(ctx_, {.mode = GridMode::kSelect, .key_table_mask = "1"});
+      if (end.Escaped()) return;
+      last_port_ = end.grid_row;
       if (const std::optional<int> code = ChooseDevice(ctx_, last_port_)) SavePort(station, last_port_, *code);
     }
   }
