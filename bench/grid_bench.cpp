@@ -53,10 +53,10 @@ void TenRowMenu(Context& ctx) {
   g.Cell(0, 1) = "Price List Maintenance    ";
   for (int r = 1; r <= 10; ++r) g.Cell(r, 1) = std::to_string(r % 10) + "  Menu entry number " + std::to_string(r) + (r < 10 ? "  " : " ");
   g.ShowWhole(10, 1);
-  g.layout = 1;
+  g.layout = GridLayout::kHeadedList;
   g.spacing = 1;
-  g.style = 0;
-  g.format_by = 1;
+  g.style = GridStyle::kDouble;
+  g.format_by = FormatBy::kRow;
   g.left = 28;
   g.top = 6;
   g.row = g.column = 1;

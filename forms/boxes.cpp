@@ -36,8 +36,8 @@ void SetBoxChar(Context& ctx, std::uint8_t code, int position) {
   if (position >= 1 && position <= 11) ctx.grid.box.piece[position] = code;
 }
 
-void SelectBoxStyle(Context& ctx, int style) {
-  const Style& codes = kStyles[((style % 4) + 4) % 4];
+void SelectBoxStyle(Context& ctx, LineStyle style) {
+  const Style& codes = kStyles[static_cast<std::size_t>(style)];
   for (int position = 1; position <= 11; ++position) SetBoxChar(ctx, codes[position - 1], position);
 }
 
@@ -98,7 +98,7 @@ std::string PromptBox(Context& ctx, std::string_view text, int row, int column, 
                       int decimals) {
   const std::string question = " " + std::string(text) + " ";
   const int width = static_cast<int>(question.size());
-  SelectBoxStyle(ctx, 0);
+  SelectBoxStyle(ctx, LineStyle::kDouble);
   DrawFrame(ctx, row - 1, column - 1, row + 1, width + column + length + 4, false);
   PrintAtColour(ctx, row, column, question, 2);
   return InputField(ctx, width + column + 2, row, type, length, decimals).input_value;

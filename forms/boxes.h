@@ -19,9 +19,16 @@ inline constexpr int kBottomLeft = 1, kHorizontal = 2, kTopLeft = 3, kVertical =
 }
 
 void SetBoxChar(Context& ctx, std::uint8_t code, int position);
-// Line styles 0 double, 1 single, 2 double vertical with single horizontal,
-// 3 single vertical with double horizontal; 4 to 11 repeat them.
-void SelectBoxStyle(Context& ctx, int style);
+
+// The four line styles, numbered as the box styles 0 to 3 (4 to 11, the
+// grid styles, repeat them).
+enum class LineStyle {
+  kDouble = 0,
+  kSingle = 1,
+  kDoubleSides = 2,  // double vertical, single horizontal lines
+  kDoubleTops = 3,   // single vertical, double horizontal lines
+};
+void SelectBoxStyle(Context& ctx, LineStyle style);
 
 // Blanks the rectangle and frames it in the current attribute. A joined
 // box sits under another one: its top corners become the joints of the

@@ -26,17 +26,38 @@ struct Colours {
   int frame, heading, cell, current;
 };
 
-Colours ColoursOf(int style) {
+Colours ColoursOf(GridStyle style) {
   static constexpr std::array<Colours, 12> kSchemes = {{
       {0, 1, 1, 2}, {0, 1, 1, 2}, {0, 1, 1, 2}, {0, 1, 0, 2}, {0, 1, 2, 1}, {2, 2, 2, 1},
       {0, 2, 1, 2}, {2, 2, 1, 1}, {0, 2, 1, 1}, {0, 2, 0, 0}, {0, 2, 1, 1}, {2, 2, 2, 2},
   }};
-  return style >= 0 && style < 12 ? kSchemes[style] : kSchemes[0];
+  const auto scheme = static_cast<std::size_t>(style);
+  return scheme < kSchemes.size() ? kSchemes[scheme] : kSchemes[0];
 }
 
-bool SeveralColumns(int layout) { return layout == -2 || layout == -1 || layout == 2 || layout == 4; }
-bool HasRowLabels(int layout) { return layout == 3 || layout == 4; }
-bool HasColumnHeadings(int layout) { return layout == 2 || layout == 4; }
+// Styles 4 to 11 repeat the four line styles.
+LineStyle LineStyleOf(GridStyle style) { return static_cast<LineStyle>(static_cast<int>(style) % 4); }
+
+// The separator between columns: the vertical line of the line style.
+char SeparatorOf(GridStyle style) {
+  const LineStyle lines = LineStyleOf(style);
+  return lines == LineStyle::kDouble || lines == LineStyle::kDoubleSides ? kThickSeparator : kThinSeparator;
+}
+
+bool SeveralColumns(GridLayout layout) {
+  return layout == GridLayout::kHeadingOnly || layout == GridLayout::kUnframed || layout == GridLayout::kHeadedTable ||
+         layout == GridLayout::kLabelledTable;
+}
+bool HasRowLabels(GridLayout layout) {
+  return layout == GridLayout::kLabelledList || layout == GridLayout::kLabelledTable;
+}
+bool HasColumnHeadings(GridLayout layout) {
+  return layout == GridLayout::kHeadedTable || layout == GridLayout::kLabelledTable;
+}
+// The layouts without a frame have no separators either.
+bool HasSeparators(GridLayout layout) {
+  return layout != GridLayout::kHeadingOnly && layout != GridLayout::kUnframed;
+}
 
 std::string LeftTrimmed(std::string_view text) {
   const auto start = text.find_first_not_of(' ');
@@ -178,7 +199,7 @@ class GridRun {
 
   void DrawWhole() {
     Measure();
-    SelectBoxStyle(ctx_, grid_.style);
+    SelectBoxStyle(ctx_, LineStyleOf(grid_.style));
     DrawFramesAndHeadings();
     if (colours_.cell > 1) {
       const std::string blanks(std::max(right_ - grid_.left, 0), ' ');
@@ -197,18 +218,22 @@ class GridRun {
     const int top = grid_.top;
     const std::string& title = Text(0, 1);
     switch (grid_.layout) {
-      case -2:
+      case GridLayout::kHeadingOnly:
         Frame(top - 2, top, false);
         PrintAtColour(ctx_, top - 1, grid_.left, title, colours_.heading);
         break;
-      case -1:
+      case GridLayout::kUnframed:
         ClearRect(ctx_, top + 1, grid_.left, bottom_ - 1, right_ - 1);
         break;
-      case 0:
+      case GridLayout::kBox:
         Frame(top, bottom_, false);
         if (!LeftTrimmed(title).empty()) PrintAtColour(ctx_, top, grid_.left, title, colours_.heading);
         break;
-      default:
+      case GridLayout::kHeadedList:
+      case GridLayout::kHeadedTable:
+      case GridLayout::kLabelledList:
+      case GridLayout::kLabelledTable:
+      case GridLayout::kHeadedListToo:
         Frame(top - 2, top, false);
         Frame(top, bottom_, true);
         if (!HasColumnHeadings(grid_.layout)) PrintAtColour(ctx_, top - 1, grid_.left, title, colours_.heading);
@@ -245,9 +270,9 @@ class GridRun {
       PrintAtColour(ctx_, screen_row, grid_.left - label_width_,
                     JustifyRight(kJustifyText, width, 0, Text(row, 0)) + " ", colours_.cell);
     }
-    const char separator = grid_.style % 2 == 0 ? kThickSeparator : kThinSeparator;
+    const char separator = SeparatorOf(grid_.style);
     for (int c = grid_.left_column; c <= grid_.right_column; ++c) {
-      if (c > grid_.left_column && grid_.layout >= 0) {
+      if (c > grid_.left_column && HasSeparators(grid_.layout)) {
         const int first_line = row > grid_.top_row ? screen_row - Spacing() + 1 : screen_row;
         for (int line = first_line; line <= screen_row; ++line)
           PrintAtColour(ctx_, line, X(c) - 1, std::string(1, separator), colours_.frame);
@@ -446,7 +471,7 @@ class GridRun {
 GridResult RunGrid(Context& ctx, const GridOptions& options) { return GridRun(ctx, options).Run(); }
 
 const CellFormat& CellFormatAt(const GridValues& grid, int row, int column) {
-  return grid.Format(grid.format_by == 1 ? row : column);
+  return grid.Format(grid.format_by == FormatBy::kRow ? row : column);
 }
 
 const CellFormat& GetCellFormat(const Context& ctx) { return CellFormatAt(ctx.grid, ctx.grid.row, ctx.grid.column); }

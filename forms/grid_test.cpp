@@ -39,10 +39,10 @@ class GridTest : public ::testing::Test {
     g.Cell(1, 1) = "1  Assign Station Devices ";
     g.Cell(2, 1) = "2  Test this Station      ";
     g.ShowWhole(2, 1);
-    g.layout = 1;
+    g.layout = GridLayout::kHeadedList;
     g.spacing = 2;
-    g.style = 0;
-    g.format_by = 1;
+    g.style = GridStyle::kDouble;
+    g.format_by = FormatBy::kRow;
     g.left = 2;
     g.top = 4;
     g.row = g.column = 1;
@@ -60,10 +60,10 @@ class GridTest : public ::testing::Test {
     g.bottom_row = shown;
     g.columns = g.first_column = g.left_column = g.right_column = 1;
     g.scroll = true;
-    g.layout = 1;
+    g.layout = GridLayout::kHeadedList;
     g.spacing = 1;
-    g.style = 1;
-    g.format_by = 1;
+    g.style = GridStyle::kSingle;
+    g.format_by = FormatBy::kRow;
     g.left = 3;
     g.top = 3;
     g.row = g.column = 1;
@@ -94,11 +94,11 @@ class GridTest : public ::testing::Test {
     }
     g.Format(1) = {"A", 12, 0, "L"};
     g.Format(2) = {"PF", 3, 2, "R"};
-    g.format_by = 2;
+    g.format_by = FormatBy::kColumn;
     g.ShowWhole(3, 2);
-    g.layout = 4;
+    g.layout = GridLayout::kLabelledTable;
     g.spacing = 2;
-    g.style = 0;
+    g.style = GridStyle::kDouble;
     g.left = 6;
     g.top = 4;
     g.row = g.column = 1;
@@ -115,11 +115,11 @@ class GridTest : public ::testing::Test {
     const char* rows[][3] = {{"A1  ", "Shirt     ", "   1.50"}, {"B2  ", "Blouse    ", "  12.00"}, {"C3  ", "Coat      ", "   9.25"}};
     for (int r = 1; r <= 3; ++r)
       for (int c = 1; c <= 3; ++c) g.Cell(r, c) = rows[r - 1][c - 1];
-    g.format_by = 2;
+    g.format_by = FormatBy::kColumn;
     g.ShowWhole(3, 3);
-    g.layout = 2;
+    g.layout = GridLayout::kHeadedTable;
     g.spacing = 1;
-    g.style = 1;
+    g.style = GridStyle::kSingle;
     g.left = 3;
     g.top = 5;
     g.row = g.column = 1;
@@ -160,13 +160,13 @@ TEST_F(GridTest, AWindowPresetLeavesNothingOfTheGridBefore) {
   GridValues& g = ctx.grid;
   g.first_row = 2, g.last_row = 40, g.top_row = 9, g.bottom_row = 23, g.scroll = true;
   g.columns = g.right_column = 3, g.first_column = g.left_column = 2;
-  g.layout = 4, g.spacing = 1, g.style = 5, g.format_by = 2, g.left = 40, g.top = 6;
+  g.layout = GridLayout::kLabelledTable, g.spacing = 1, g.style = GridStyle::kSingleReverse, g.format_by = FormatBy::kColumn, g.left = 40, g.top = 6;
   g.row = 7, g.column = 3, g.exit_on_find = false;
   g.ClearCells();
   g.Cell(0, 1) = "Station Devices           ";
   g.Cell(1, 1) = "1  Assign Station Devices ";
   g.Cell(2, 1) = "2  Test this Station      ";
-  g.Show({.rows = 2, .layout = 1, .spacing = 2, .style = 0, .format_by = 1, .top = 4, .left = 2, .exit_on_find = true});
+  g.Show({.rows = 2, .layout = GridLayout::kHeadedList, .spacing = 2, .style = GridStyle::kDouble, .format_by = FormatBy::kRow, .top = 4, .left = 2, .exit_on_find = true});
   EXPECT_EQ(Run(GridMode::kSelect, "{DOWN}{ENTER}", "1").grid_row, 2);
   EXPECT_EQ(Rows(1, 9), Golden({"",
                                 "╔══════════════════════════╗",
@@ -380,9 +380,9 @@ TEST_F(GridTest, FrameFitsTheWidestRunOfShownColumns) {
   g.columns = 3;
   g.first_column = g.left_column = 1;
   g.right_column = 2;
-  g.layout = 2;
+  g.layout = GridLayout::kHeadedTable;
   g.spacing = 1;
-  g.style = 1;
+  g.style = GridStyle::kSingle;
   g.left = 3;
   g.top = 5;
   g.row = g.column = 1;
@@ -482,7 +482,7 @@ TEST_F(GridTest, KeyOnlyCellsTakeNoTyping) {
 
 TEST_F(GridTest, EditThenSearchGoesToTheRowWithTheNewValue) {
   List({"AA", "BB", "CC"}, 3, "Co");
-  ctx.grid.format_by = 2;
+  ctx.grid.format_by = FormatBy::kColumn;
   ctx.grid.Format(1) = {"A", 2, 0, "L"};
   ctx.grid.scroll = false;
   const GridResult moved = Run(GridMode::kEditThenSearch, "{DOWN}{DOWN}bb{ENTER}");
@@ -491,7 +491,7 @@ TEST_F(GridTest, EditThenSearchGoesToTheRowWithTheNewValue) {
   EXPECT_TRUE(moved.EndedBy("CR"));
 
   List({"AA", "BB", "CC"}, 3, "Co");
-  ctx.grid.format_by = 2;
+  ctx.grid.format_by = FormatBy::kColumn;
   ctx.grid.Format(1) = {"A", 2, 0, "L"};
   ctx.grid.exit_on_find = true;
   // The edited row is now the first that begins with C.
@@ -525,13 +525,13 @@ TEST_F(GridTest, PasswordCellsShowOneAsteriskPerCharacter) {
   g.Cell(1, 1) = "ABC     ";
   g.Cell(2, 1) = "        ";
   g.Format(1) = g.Format(2) = {"A", 8, 0, "L", true};
-  g.format_by = 1;
+  g.format_by = FormatBy::kRow;
   g.first_row = g.top_row = 1;
   g.last_row = g.bottom_row = 2;
   g.scroll = false;
-  g.layout = 3;
+  g.layout = GridLayout::kLabelledList;
   g.spacing = 2;
-  g.style = 2;
+  g.style = GridStyle::kDoubleSides;
   g.left = 50;
   g.top = 9;
   g.row = g.column = 1;
@@ -556,14 +556,23 @@ TEST_F(GridTest, PasswordCellsShowOneAsteriskPerCharacter) {
 
 TEST_F(GridTest, ColourSchemesOfTheStyles) {
   struct Case {
-    int style;
+    GridStyle style;
     std::uint8_t frame, heading, cell, current;
+    std::string_view corner, separator;  // the line style's
   };
   const Case cases[] = {
-      {0, 0x02, 0x0F, 0x0F, 0x70}, {1, 0x02, 0x0F, 0x0F, 0x70}, {2, 0x02, 0x0F, 0x0F, 0x70},
-      {3, 0x02, 0x0F, 0x02, 0x70}, {4, 0x02, 0x0F, 0x70, 0x0F}, {5, 0x70, 0x70, 0x70, 0x0F},
-      {6, 0x02, 0x70, 0x0F, 0x70}, {7, 0x70, 0x70, 0x0F, 0x0F}, {8, 0x02, 0x70, 0x0F, 0x0F},
-      {9, 0x02, 0x70, 0x02, 0x02}, {10, 0x02, 0x70, 0x0F, 0x0F}, {11, 0x70, 0x70, 0x70, 0x70},
+      {GridStyle::kDouble, 0x02, 0x0F, 0x0F, 0x70, "╔", "║"},
+      {GridStyle::kSingle, 0x02, 0x0F, 0x0F, 0x70, "┌", "│"},
+      {GridStyle::kDoubleSides, 0x02, 0x0F, 0x0F, 0x70, "╓", "║"},
+      {GridStyle::kDoubleTopsPlainCells, 0x02, 0x0F, 0x02, 0x70, "╒", "│"},
+      {GridStyle::kDoubleReverseCells, 0x02, 0x0F, 0x70, 0x0F, "╔", "║"},
+      {GridStyle::kSingleReverse, 0x70, 0x70, 0x70, 0x0F, "┌", "│"},
+      {GridStyle::kDoubleSidesReverseHeadings, 0x02, 0x70, 0x0F, 0x70, "╓", "║"},
+      {GridStyle::kDoubleTopsReverseDisplay, 0x70, 0x70, 0x0F, 0x0F, "╒", "│"},
+      {GridStyle::kDoubleDisplay, 0x02, 0x70, 0x0F, 0x0F, "╔", "║"},
+      {GridStyle::kSinglePlainDisplay, 0x02, 0x70, 0x02, 0x02, "┌", "│"},
+      {GridStyle::kDoubleSidesDisplay, 0x02, 0x70, 0x0F, 0x0F, "╓", "║"},
+      {GridStyle::kDoubleTopsReverseAll, 0x70, 0x70, 0x70, 0x70, "╒", "│"},
   };
   for (const Case& c : cases) {
     ClearFrom(ctx, 1, 1);
@@ -579,27 +588,29 @@ TEST_F(GridTest, ColourSchemesOfTheStyles) {
     g.last_row = g.bottom_row = 2;
     g.columns = g.right_column = 2;
     g.first_column = g.left_column = 1;
-    g.layout = 2;
+    g.layout = GridLayout::kHeadedTable;
     g.spacing = 1;
     g.style = c.style;
     g.left = 2;
     g.top = 3;
     g.row = g.column = 1;
     RunGrid(ctx, {.mode = GridMode::kDrawOnly});
+    const int style = static_cast<int>(c.style);
     // Frames stay in colour 0; the column rule, headings and cells take the scheme.
-    EXPECT_EQ(Attributes(1), Runs({{0x02, 4}, {c.frame, 1}, {0x02, 75}})) << c.style;
-    EXPECT_EQ(Attributes(2), Runs({{0x02, 1}, {c.heading, 3}, {c.frame, 1}, {c.heading, 3}, {0x02, 72}})) << c.style;
-    EXPECT_EQ(Attributes(3), Runs({{0x02, 4}, {c.frame, 1}, {0x02, 75}})) << c.style;
-    EXPECT_EQ(Attributes(4), Runs({{0x02, 1}, {c.current, 3}, {c.frame, 1}, {c.cell, 3}, {0x02, 72}})) << c.style;
-    EXPECT_EQ(Attributes(5), Runs({{0x02, 1}, {c.cell, 3}, {c.frame, 1}, {c.cell, 3}, {0x02, 72}})) << c.style;
-    EXPECT_EQ(Attributes(6), Runs({{0x02, 4}, {c.frame, 1}, {0x02, 75}})) << c.style;
-    EXPECT_EQ(ctx.screen.At(4, 5).character, c.style % 2 ? 179 : 186) << c.style;
+    EXPECT_EQ(Attributes(1), Runs({{0x02, 4}, {c.frame, 1}, {0x02, 75}})) << style;
+    EXPECT_EQ(Attributes(2), Runs({{0x02, 1}, {c.heading, 3}, {c.frame, 1}, {c.heading, 3}, {0x02, 72}})) << style;
+    EXPECT_EQ(Attributes(3), Runs({{0x02, 4}, {c.frame, 1}, {0x02, 75}})) << style;
+    EXPECT_EQ(Attributes(4), Runs({{0x02, 1}, {c.current, 3}, {c.frame, 1}, {c.cell, 3}, {0x02, 72}})) << style;
+    EXPECT_EQ(Attributes(5), Runs({{0x02, 1}, {c.cell, 3}, {c.frame, 1}, {c.cell, 3}, {0x02, 72}})) << style;
+    EXPECT_EQ(Attributes(6), Runs({{0x02, 4}, {c.frame, 1}, {0x02, 75}})) << style;
+    EXPECT_EQ(ctx.screen.At(1, 1).character, static_cast<std::uint8_t>(test::Pc(c.corner))) << style;
+    EXPECT_EQ(ctx.screen.At(4, 5).character, static_cast<std::uint8_t>(test::Pc(c.separator))) << style;
   }
 }
 
 TEST_F(GridTest, CellColourAboveOnePaintsTheWholeBody) {
   List({"ab", "cd"}, 2, "Head ");
-  ctx.grid.style = 4;
+  ctx.grid.style = GridStyle::kDoubleReverseCells;
   RunGrid(ctx, {.mode = GridMode::kDrawOnly});
   EXPECT_EQ(Attributes(4), Runs({{0x02, 2}, {0x0F, 2}, {0x70, 3}, {0x02, 73}}));
   EXPECT_EQ(Attributes(5), Runs({{0x02, 2}, {0x70, 5}, {0x02, 73}}));
@@ -607,18 +618,18 @@ TEST_F(GridTest, CellColourAboveOnePaintsTheWholeBody) {
 
 TEST_F(GridTest, LayoutsWithoutColumnHeadings) {
   struct Case {
-    int layout;
+    GridLayout layout;
     std::string heading;
     std::string rows;
   };
   const std::string dots(12, '.');
   const Case cases[] = {
-      {1, "Head ", Golden({dots, ".┌─────┐....", ".│Head │....", ".├─────┤....", ".│r1   │....", ".│r2   │....", ".└─────┘....", dots})},
-      {5, "Head ", Golden({dots, ".┌─────┐....", ".│Head │....", ".├─────┤....", ".│r1   │....", ".│r2   │....", ".└─────┘....", dots})},
-      {0, "Head ", Golden({dots, dots, dots, ".┌Head ┐....", ".│r1   │....", ".│r2   │....", ".└─────┘....", dots})},
-      {0, "     ", Golden({dots, dots, dots, ".┌─────┐....", ".│r1   │....", ".│r2   │....", ".└─────┘....", dots})},
-      {-1, "Head ", Golden({dots, dots, dots, dots, "..r1   .....", "..r2   .....", dots, dots})},
-      {-2, "Head ", Golden({dots, ".┌─────┐....", ".│Head │....", ".└─────┘....", "..r1   .....", "..r2   .....", dots, dots})},
+      {GridLayout::kHeadedList, "Head ", Golden({dots, ".┌─────┐....", ".│Head │....", ".├─────┤....", ".│r1   │....", ".│r2   │....", ".└─────┘....", dots})},
+      {GridLayout::kHeadedListToo, "Head ", Golden({dots, ".┌─────┐....", ".│Head │....", ".├─────┤....", ".│r1   │....", ".│r2   │....", ".└─────┘....", dots})},
+      {GridLayout::kBox, "Head ", Golden({dots, dots, dots, ".┌Head ┐....", ".│r1   │....", ".│r2   │....", ".└─────┘....", dots})},
+      {GridLayout::kBox, "     ", Golden({dots, dots, dots, ".┌─────┐....", ".│r1   │....", ".│r2   │....", ".└─────┘....", dots})},
+      {GridLayout::kUnframed, "Head ", Golden({dots, dots, dots, dots, "..r1   .....", "..r2   .....", dots, dots})},
+      {GridLayout::kHeadingOnly, "Head ", Golden({dots, ".┌─────┐....", ".│Head │....", ".└─────┘....", "..r1   .....", "..r2   .....", dots, dots})},
   };
   for (const Case& c : cases) {
     ClearFrom(ctx, 1, 1);
@@ -628,7 +639,7 @@ TEST_F(GridTest, LayoutsWithoutColumnHeadings) {
     ctx.grid.layout = c.layout;
     ctx.grid.row = 0;  // no bar: the first cell is the current one
     RunGrid(ctx, {.mode = GridMode::kDrawOnly});
-    EXPECT_EQ(Rows(1, 8), c.rows) << "layout " << c.layout;
+    EXPECT_EQ(Rows(1, 8), c.rows) << "layout " << static_cast<int>(c.layout);
   }
 }
 
@@ -664,9 +675,9 @@ TEST_F(GridTest, CellFormatComesFromTheRowOrTheColumn) {
   ctx.grid.Format(5) = {"D", 6, 0, "L"};
   ctx.grid.row = 5;
   ctx.grid.column = 2;
-  ctx.grid.format_by = 1;
+  ctx.grid.format_by = FormatBy::kRow;
   EXPECT_EQ(GetCellFormat(ctx).type, "D");
-  ctx.grid.format_by = 2;
+  ctx.grid.format_by = FormatBy::kColumn;
   EXPECT_EQ(GetCellFormat(ctx).type, "PI");
   EXPECT_EQ(CellFormatAt(ctx.grid, 1, 7).type, "A");  // never set: a text cell
 }

@@ -26,10 +26,10 @@ void ShowMenu(Context& ctx, const JobMenu& menu) {
 
 GridWindow MenuWindow(const MenuPlace& place) {
   return {.rows = place.rows,
-          .layout = 1,
+          .layout = GridLayout::kHeadedList,
           .spacing = 2,
           .style = place.style,
-          .format_by = 1,
+          .format_by = FormatBy::kRow,
           .top = place.top,
           .left = place.left,
           .row = place.row,

@@ -18,7 +18,7 @@ struct MenuPlace {
   int rows = 1;
   int top = 4;
   int left = 2;
-  int style = 0;
+  GridStyle style = GridStyle::kDouble;
   int row = 1;
 };
 

@@ -42,10 +42,10 @@ constexpr int kCompanyNameRow = 5;
 
 void DescribeGrid(GridValues& grid) {
   grid.Show({.rows = kFormRowCount,
-             .layout = 4,
+             .layout = GridLayout::kLabelledTable,
              .spacing = 1,
-             .style = 5,
-             .format_by = 1,
+             .style = GridStyle::kSingleReverse,
+             .format_by = FormatBy::kRow,
              .top = 5,
              .left = 30,
              .row = 1,

@@ -28,7 +28,7 @@ void SetUpReportMenu(GridValues& grid) {
   grid.Cell(0, 1) = "Print Department Sales               ";
   grid.Cell(static_cast<int>(SalesView::kCash), 1) = "1  Cash Sales Analysis    (Cash)     ";
   grid.Cell(static_cast<int>(SalesView::kDropIn), 1) = "2  Drop-In Sales Analysis (Accrual)  ";
-  grid.Show(MenuWindow({.rows = 2, .top = 9, .left = 25, .style = 5}));
+  grid.Show(MenuWindow({.rows = 2, .top = 9, .left = 25, .style = GridStyle::kSingleReverse}));
 }
 
 // The view to print, or nothing when the user leaves with Esc.

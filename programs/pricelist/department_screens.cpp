@@ -33,10 +33,10 @@ void SetUpDepartmentPickList(GridValues& grid, const DepartmentNames& names, con
   for (int department = 1; department <= kDepartments; ++department)
     grid.Cell(department, 1) = NumberDigit(department) + "  " + JustifyLeft(kJustifyText, 14, 0, names[department]);
   grid.Show({.rows = kDepartments,
-             .layout = 1,
+             .layout = GridLayout::kHeadedList,
              .spacing = 1,
-             .style = 1,
-             .format_by = 1,
+             .style = GridStyle::kSingle,
+             .format_by = FormatBy::kRow,
              .top = list.top,
              .left = list.left,
              .row = list.department,
@@ -74,10 +74,10 @@ void FillDepartmentForm(GridValues& grid, int department, const DepartmentRecord
 
 void SetUpDepartmentForm(GridValues& grid) {
   grid.Show({.rows = kMaxPiecesRow,
-             .layout = 4,
+             .layout = GridLayout::kLabelledTable,
              .spacing = 1,
-             .style = 5,
-             .format_by = 1,
+             .style = GridStyle::kSingleReverse,
+             .format_by = FormatBy::kRow,
              .top = 6,
              .left = 65,
              .row = 1,

@@ -57,10 +57,10 @@ void BuildPasswordForm(GridValues& grid, const StationCountRecord& read) {
   grid.Cell(2, 1) = JustifyLeft(kJustifyText, kPasswordLength, 0, read.comptroller_password);
   for (int row = 1; row <= 2; ++row) grid.Format(row) = CellFormat{"A", kPasswordLength, 0, "L", true};
   grid.Show({.rows = 2,
-             .layout = 3,
+             .layout = GridLayout::kLabelledList,
              .spacing = 2,
-             .style = 2,
-             .format_by = 1,
+             .style = GridStyle::kDoubleSides,
+             .format_by = FormatBy::kRow,
              .top = 9,
              .left = 50,
              .row = 1,
