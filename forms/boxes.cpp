@@ -60,33 +60,33 @@ void DrawFrame(Context& ctx, int top, int left, int bottom, int right, bool join
 
 void PutBoxPiece(Context& ctx, int row, int column) { PutPiece(ctx, row, column, box::kCross); }
 
-void DrawVerticalLine(Context& ctx, int row, int column, int length, int kind) {
+void DrawVerticalLine(Context& ctx, int row, int column, int length, Rule kind) {
   auto run = [&](int from, int count) {
     for (int i = 0; i < count; ++i) PutPiece(ctx, from + i, column, box::kVertical);
   };
   switch (kind) {
-    case rule::kBottomJointOnly:
+    case Rule::kBottomJointOnly:
       PutPiece(ctx, row, column, box::kBottomJoint);
       break;
-    case rule::kLine:
+    case Rule::kLine:
       run(row, length);
       break;
-    case rule::kLineToBottom:
+    case Rule::kLineToBottom:
       run(row, length - 1);
       PutPiece(ctx, row + length - 1, column, box::kBottomJoint);
       break;
-    case rule::kTopJointOnly:
+    case Rule::kTopJointOnly:
       PutPiece(ctx, row, column, box::kTopJoint);
       break;
-    case rule::kJointsOnly:
+    case Rule::kJointsOnly:
       PutPiece(ctx, row, column, box::kTopJoint);
       PutPiece(ctx, row + length - 1, column, box::kBottomJoint);
       break;
-    case rule::kLineFromTop:
+    case Rule::kLineFromTop:
       PutPiece(ctx, row, column, box::kTopJoint);
       run(row + 1, length - 1);
       break;
-    default:
+    case Rule::kJoinedLine:
       PutPiece(ctx, row, column, box::kTopJoint);
       run(row + 1, length - 2);
       PutPiece(ctx, row + length - 1, column, box::kBottomJoint);

@@ -41,16 +41,16 @@ void DrawFrame(Context& ctx, int top, int left, int bottom, int right, bool join
 void PutBoxPiece(Context& ctx, int row, int column);
 
 // Kinds of vertical runs, written downwards from the start cell.
-namespace rule {
-inline constexpr int kBottomJointOnly = 1;  // a bottom T-piece
-inline constexpr int kLine = 2;             // length vertical pieces
-inline constexpr int kLineToBottom = 3;     // length - 1 vertical pieces, then a bottom T-piece
-inline constexpr int kTopJointOnly = 4;     // a top T-piece
-inline constexpr int kJointsOnly = 5;       // a top T-piece, a bottom T-piece at the last row
-inline constexpr int kLineFromTop = 6;      // a top T-piece, then length - 1 vertical pieces
-inline constexpr int kJoinedLine = 7;       // top T-piece, length - 2 vertical pieces, bottom T-piece
-}
-void DrawVerticalLine(Context& ctx, int row, int column, int length, int kind);
+enum class Rule {
+  kBottomJointOnly = 1,  // a bottom T-piece
+  kLine = 2,             // length vertical pieces
+  kLineToBottom = 3,     // length - 1 vertical pieces, then a bottom T-piece
+  kTopJointOnly = 4,     // a top T-piece
+  kJointsOnly = 5,       // a top T-piece, a bottom T-piece at the last row
+  kLineFromTop = 6,      // a top T-piece, then length - 1 vertical pieces
+  kJoinedLine = 7,       // top T-piece, length - 2 vertical pieces, bottom T-piece
+};
+void DrawVerticalLine(Context& ctx, int row, int column, int length, Rule kind);
 
 // The question in reverse in a double frame, and an input field two
 // columns behind it. Returns the answer.

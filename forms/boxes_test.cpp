@@ -101,24 +101,23 @@ TEST_F(BoxesTest, DrawFrameUsesColourZeroAndDrawBoxTheCallersColour) {
 
 TEST_F(BoxesTest, VerticalLineKindsAndTheCross) {
   struct Case {
-    int kind;
+    Rule kind;
     std::string rows;
   };
   const Case cases[] = {
-      {rule::kBottomJointOnly, Golden({"   ╩", "", "", ""})},
-      {rule::kLine, Golden({"   ║", "   ║", "   ║", "   ║"})},
-      {rule::kLineToBottom, Golden({"   ║", "   ║", "   ║", "   ╩"})},
-      {rule::kTopJointOnly, Golden({"   ╦", "", "", ""})},
-      {rule::kJointsOnly, Golden({"   ╦", "", "", "   ╩"})},
-      {rule::kLineFromTop, Golden({"   ╦", "   ║", "   ║", "   ║"})},
-      {rule::kJoinedLine, Golden({"   ╦", "   ║", "   ║", "   ╩"})},
-      {0, Golden({"   ╦", "   ║", "   ║", "   ╩"})},
+      {Rule::kBottomJointOnly, Golden({"   ╩", "", "", ""})},
+      {Rule::kLine, Golden({"   ║", "   ║", "   ║", "   ║"})},
+      {Rule::kLineToBottom, Golden({"   ║", "   ║", "   ║", "   ╩"})},
+      {Rule::kTopJointOnly, Golden({"   ╦", "", "", ""})},
+      {Rule::kJointsOnly, Golden({"   ╦", "", "", "   ╩"})},
+      {Rule::kLineFromTop, Golden({"   ╦", "   ║", "   ║", "   ║"})},
+      {Rule::kJoinedLine, Golden({"   ╦", "   ║", "   ║", "   ╩"})},
   };
   SelectBoxStyle(ctx, LineStyle::kDouble);
   for (const Case& c : cases) {
     ClearFrom(ctx, 1, 1);
     DrawVerticalLine(ctx, 5, 4, 4, c.kind);
-    EXPECT_EQ(Rows(5, 8), c.rows) << "kind " << c.kind;
+    EXPECT_EQ(Rows(5, 8), c.rows) << "kind " << static_cast<int>(c.kind);
   }
   ClearFrom(ctx, 1, 1);
   SelectBoxStyle(ctx, LineStyle::kSingle);

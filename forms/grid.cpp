@@ -254,10 +254,10 @@ class GridRun {
       if (c > grid_.left_column) {
         const int rule = X(c) - 1;
         SetColour(ctx_, colours_.frame);
-        DrawVerticalLine(ctx_, top - 2, rule, 1, rule::kTopJointOnly);
-        DrawVerticalLine(ctx_, top - 1, rule, 1, rule::kLine);
+        DrawVerticalLine(ctx_, top - 2, rule, 1, Rule::kTopJointOnly);
+        DrawVerticalLine(ctx_, top - 1, rule, 1, Rule::kLine);
         PutBoxPiece(ctx_, top, rule);
-        DrawVerticalLine(ctx_, bottom_, rule, 1, rule::kBottomJointOnly);
+        DrawVerticalLine(ctx_, bottom_, rule, 1, Rule::kBottomJointOnly);
       }
       PrintAtColour(ctx_, top - 1, X(c), Text(0, c), colours_.heading);
     }
