@@ -15,13 +15,7 @@ using test::Golden;
 
 class MenuTest : public test::ScreenTest {
  protected:
-  MenuTest() {
-    test::LoadDefaultKeyTables(station);
-    ctx.system.text[1] = "ACME CLEANERS";
-    ctx.system.text[7] = " 1";
-    ctx.system.start_date = "01/15/26";
-    ClearFrom(ctx, 1, 1);
-  }
+  MenuTest() { test::StartStation(station); }
 
   // Two jobs that count their runs and move the bar off row 1, and a row
   // that leaves the menu.
