@@ -2,7 +2,8 @@
 // damaged in one way: missing, empty, cut in the middle of a record or a
 // line, with junk after its end, with its first bytes flipped, a
 // directory in its place, unreadable, or a symbolic link out of the
-// installation. It either stops with its message naming the file, or
+// installation; the key tables also with each of their bytes removed in
+// turn (a byte lost in a copy). It either stops with its message naming the file, or
 // names the file on the message bar and goes on; it never crashes and
 // never hangs, and ends after Esc keys. Where a damage leaves nothing the
 // program reads wrong it may say nothing (the table below says which).
@@ -22,6 +23,7 @@
 
 #include "filetable/file_table.h"
 #include "platform/errors.h"
+#include "screen/keys.h"
 #include "tests/crash/installation_check.h"
 #include "tests/crash/pty_run.h"
 #include "tests/crash/save_kinds.h"
@@ -34,7 +36,7 @@ using std::chrono::milliseconds;
 
 constexpr int kNobody = 65534;  // runs the programs, so that an unreadable file is unreadable also to root
 
-enum class Damage { kMissing, kEmpty, kCut, kJunk, kFlipped, kDirectory, kUnreadable, kLinkOut };
+enum class Damage { kMissing, kEmpty, kCut, kJunk, kFlipped, kDirectory, kUnreadable, kLinkOut, kByteRemoved };
 constexpr Damage kDamages[] = {Damage::kMissing, Damage::kEmpty,     Damage::kCut,        Damage::kJunk,
                                Damage::kFlipped, Damage::kDirectory, Damage::kUnreadable, Damage::kLinkOut};
 
@@ -48,6 +50,7 @@ const char* NameOf(Damage damage) {
     case Damage::kDirectory: return "directory";
     case Damage::kUnreadable: return "unreadable";
     case Damage::kLinkOut: return "link out";
+    case Damage::kByteRemoved: return "one byte removed";
   }
   return "";
 }
@@ -64,6 +67,17 @@ struct Visit {
 };
 
 const std::vector<const char*> kStartUpFiles = {"Qd1.Mas", "Qd2.Mas", "Qd3.Mas", "QdB1.MAS"};
+
+// The programs that meet the key tables with one byte removed: a form, a
+// pick list and the file set-up, which has a start-up of its own.
+const std::vector<Visit>& KeyTableVisits() {
+  static const std::vector<Visit> visits = {
+      {"company form", "QCOMPANY", std::nullopt, "", {}, {}},
+      {"departments", "QPRICE", std::nullopt, "1\x1b" "2", {}, {}},
+      {"file set-up", "QFILES", std::nullopt, "", {}, {}},
+  };
+  return visits;
+}
 
 const std::vector<Visit>& Visits() {
   static const std::vector<Visit> visits = {
@@ -114,7 +128,8 @@ std::size_t CutAt(const std::string& name, std::size_t size) {
   return size > 3 ? size * 2 / 3 + 1 : 0;
 }
 
-void Spoil(const std::string& directory, const std::string& name, Damage damage, const std::string& outside) {
+void Spoil(const std::string& directory, const std::string& name, Damage damage, std::size_t byte,
+           const std::string& outside) {
   const fs::path path = Spelled(directory, name);
   std::string bytes = ReadBytes(path);
   switch (damage) {
@@ -137,22 +152,34 @@ void Spoil(const std::string& directory, const std::string& name, Damage damage,
       fs::remove(path);
       fs::create_symlink(outside, path);
       break;
+    case Damage::kByteRemoved: WriteBytes(path, bytes.erase(byte, 1)); break;
   }
 }
 
 struct Result {
   std::string visit, file;
   Damage damage;
+  std::size_t byte = 0;  // the byte removed
   PtyOutcome outcome;
   bool named = false;
   bool rows_intact = false;  // of a damaged file table
   bool decodes = false;      // every file still reads as valid items
+  bool keys_load = false;    // the key tables still load
 };
 
 bool RowsIntact(const Visit& visit, const std::string& intact, const std::string& damaged);
 
-Result RunCase(const Visit& visit, const std::string& file, Damage damage, const std::string& template_dir,
-               const std::string& scratch) {
+bool KeyTablesLoad(const std::string& content) {
+  try {
+    ParseKeyTables(content, kKeyTablesFileName);
+    return true;
+  } catch (const platform::Error&) {
+    return false;
+  }
+}
+
+Result RunCase(const Visit& visit, const std::string& file, Damage damage, std::size_t byte,
+               const std::string& template_dir, const std::string& scratch) {
   RemoveDirectory(scratch);
   CopyDirectory(template_dir, scratch);
   if (visit.hand_over)
@@ -161,7 +188,7 @@ Result RunCase(const Visit& visit, const std::string& file, Damage damage, const
   chmod(scratch.c_str(), 0777);
   for (const fs::directory_entry& entry : fs::directory_iterator(scratch)) chmod(entry.path().c_str(), 0666);
   const std::string intact_table = ReadBytes(Spelled(scratch, "Qd1.Mas"));
-  Spoil(scratch, file, damage, scratch + ".outside");
+  Spoil(scratch, file, damage, byte, scratch + ".outside");
   const bool rows_intact =
       Upper(file) == "QD1.MAS" && fs::is_regular_file(fs::symlink_status(Spelled(scratch, file))) &&
       RowsIntact(visit, intact_table, ReadBytes(Spelled(scratch, file)));
@@ -178,7 +205,9 @@ Result RunCase(const Visit& visit, const std::string& file, Damage damage, const
   for (int n = 0; n < 8; ++n) run.steps.push_back({"", kEsc, milliseconds(250)});
   run.deadline = std::chrono::seconds(15);
   const bool decodes = DecodeFaults(TakeSnapshot(scratch)).empty();
-  Result result{visit.name, file, damage, RunOnPty(run), false, rows_intact, decodes};
+  const bool keys_load = Upper(file) == "QD3.MAS" && fs::is_regular_file(fs::symlink_status(Spelled(scratch, file))) &&
+                         KeyTablesLoad(ReadBytes(Spelled(scratch, file)));
+  Result result{visit.name, file, damage, byte, RunOnPty(run), false, rows_intact, decodes, keys_load};
   const std::string shown = Upper(result.outcome.all_output);
   // A file table row at fault is named by its row, as the message bar may
   // cut the message before the file's name.
@@ -213,8 +242,11 @@ bool RowsIntact(const Visit& visit, const std::string& intact, const std::string
 // names its damage); a file table whose rows in use are intact; flipped
 // bytes that still read as valid items (the records carry no checksum: the
 // program shows what they hold).
-bool MaySayNothing(const Visit& visit, const std::string& file, Damage damage, bool rows_intact, bool decodes) {
+bool MaySayNothing(const Visit& visit, const std::string& file, Damage damage, bool rows_intact, bool decodes,
+                   bool keys_load) {
   const std::string name = Upper(file);
+  // Tables that still load are tables the programs can be left with.
+  if (damage == Damage::kByteRemoved) return keys_load;
   // Something other than a regular file in its place is always named.
   if (damage == Damage::kDirectory || damage == Damage::kUnreadable || damage == Damage::kLinkOut) return false;
   if (name == "QDB1.MAS") return std::string(visit.program) != "QCOMPANY";
@@ -241,6 +273,7 @@ TEST(MalformedInstallation, EachProgramNamesTheDamagedFileOrStopsAndNeverCrashes
     const Visit* visit;
     std::string file;
     Damage damage;
+    std::size_t byte = 0;
   };
   std::vector<Case> cases;
   for (const Visit& visit : Visits()) {
@@ -249,24 +282,30 @@ TEST(MalformedInstallation, EachProgramNamesTheDamagedFileOrStopsAndNeverCrashes
     for (const char* file : files)
       for (Damage damage : kDamages) cases.push_back({&visit, file, damage});
   }
+  const std::size_t key_table_bytes = ReadBytes(Spelled(template_dir, kKeyTablesFileName)).size();
+  for (const Visit& visit : KeyTableVisits())
+    for (std::size_t byte = 0; byte < key_table_bytes; ++byte)
+      cases.push_back({&visit, kKeyTablesFileName, Damage::kByteRemoved, byte});
   std::vector<Result> results(cases.size());
   std::map<std::string, const Visit*> visit_of;
   for (const Visit& visit : Visits()) visit_of[visit.name] = &visit;
+  for (const Visit& visit : KeyTableVisits()) visit_of[visit.name] = &visit;
   std::atomic<std::size_t> next{0};
   std::vector<std::thread> workers;
   for (int job = 0; job < 10; ++job)
     workers.emplace_back([&, job] {
       for (std::size_t i = next++; i < cases.size(); i = next++)
-        results[i] = RunCase(*cases[i].visit, cases[i].file, cases[i].damage, template_dir,
+        results[i] = RunCase(*cases[i].visit, cases[i].file, cases[i].damage, cases[i].byte, template_dir,
                              work + "/job" + std::to_string(job));
     });
   for (std::thread& worker : workers) worker.join();
 
   for (const Result& r : results) {
-    SCOPED_TRACE(r.visit + ", " + r.file + " " + NameOf(r.damage) + ": " + r.outcome.Describe());
+    const std::string which = r.damage == Damage::kByteRemoved ? " " + std::to_string(r.byte) : "";
+    SCOPED_TRACE(r.visit + ", " + r.file + " " + NameOf(r.damage) + which + ": " + r.outcome.Describe());
     EXPECT_FALSE(r.outcome.timed_out) << "a hang";
     EXPECT_TRUE(r.outcome.exited && (r.outcome.status == 0 || r.outcome.status == 1)) << "a crash";
-    if (!MaySayNothing(*visit_of[r.visit], r.file, r.damage, r.rows_intact, r.decodes)) {
+    if (!MaySayNothing(*visit_of[r.visit], r.file, r.damage, r.rows_intact, r.decodes, r.keys_load)) {
       EXPECT_TRUE(r.named) << "says nothing of the file";
     }
   }

@@ -135,6 +135,15 @@ TEST_F(DemoShop, NamesEachKindOfDamageByFileRecordAndItem) {
          Put(shop.At("Qd3.Mas"), keys);
          return std::vector<std::string>{"Qd3.Mas: table 1 has no ESC key, and the programs cannot be left without it"};
        }},
+      {"a key table that lost the first quote of its first code",
+       [](DemoShop& shop) {
+         std::string keys = Content(shop.At("Qd3.Mas"));
+         keys.erase(keys.find('"'), 1);
+         Put(shop.At("Qd3.Mas"), keys);
+         return std::vector<std::string>{
+             "Qd3.Mas: entry 1 of table 1 has the key code \"27\"\", which no key gives: a code is a character code "
+             "1 to 255 or 0 and a scan code, in at most three characters, blanks only before"};
+       }},
       {"a level a menu cannot have, and a station count that is no number",
        [](DemoShop& shop) {
          std::string levels = Content(shop.At("Qd4.Mas"));
