@@ -106,7 +106,11 @@ TEST_F(KeysTest, EveryCodeIsOneAKeyCanGive) {
   for (const char* code : refused) {
     SCOPED_TRACE(code);
     EXPECT_FALSE(IsKeyCode(code));
-    const std::string content = std::string("2,1,1,\"27\",\"ESC\",\"") + code + "\",\"CR\"";
+    // A code with a quote in it can only be written unquoted.
+    const std::string item = std::string_view(code).find('"') == std::string_view::npos
+                                 ? "\"" + std::string(code) + "\""
+                                 : std::string(code);
+    const std::string content = "2,1,1,\"27\",\"ESC\"," + item + ",\"CR\"";
     EXPECT_THROW(
         {
           try {

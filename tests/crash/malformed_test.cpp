@@ -282,10 +282,12 @@ TEST(MalformedInstallation, EachProgramNamesTheDamagedFileOrStopsAndNeverCrashes
     for (const char* file : files)
       for (Damage damage : kDamages) cases.push_back({&visit, file, damage});
   }
-  const std::size_t key_table_bytes = ReadBytes(Spelled(template_dir, kKeyTablesFileName)).size();
+  // Removing either of two equal neighbours gives the same file: one run.
+  const std::string key_tables = ReadBytes(Spelled(template_dir, kKeyTablesFileName));
   for (const Visit& visit : KeyTableVisits())
-    for (std::size_t byte = 0; byte < key_table_bytes; ++byte)
-      cases.push_back({&visit, kKeyTablesFileName, Damage::kByteRemoved, byte});
+    for (std::size_t byte = 0; byte < key_tables.size(); ++byte)
+      if (byte == 0 || key_tables[byte] != key_tables[byte - 1])
+        cases.push_back({&visit, kKeyTablesFileName, Damage::kByteRemoved, byte});
   std::vector<Result> results(cases.size());
   std::map<std::string, const Visit*> visit_of;
   for (const Visit& visit : Visits()) visit_of[visit.name] = &visit;
