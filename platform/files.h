@@ -61,6 +61,9 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual char CurrentDrive() const = 0;
+  // Whether the drive letter has a directory here (the current drive
+  // always has).
+  virtual bool MapsDrive(char drive) const = 0;
   // Neither keeps the file open. An unmapped drive has no files. Whatever
   // is there under the name exists; only a regular file has a size, and
   // only a regular file is read or written: anything else in its place (a
@@ -94,6 +97,7 @@ class DiskFileSystem : public FileSystem {
  public:
   DiskFileSystem(char current_drive, std::map<char, std::string> drives);
   char CurrentDrive() const override { return current_drive_; }
+  bool MapsDrive(char drive) const override { return DriveDirectory(drive).has_value(); }
   bool Exists(std::string_view name) override;
   std::optional<std::uint64_t> Size(std::string_view name) override;
   std::string ReadText(std::string_view name) override;
@@ -150,6 +154,7 @@ class MemoryFileSystem : public FileSystem {
  public:
   explicit MemoryFileSystem(char current_drive = 'C') : current_drive_(current_drive) {}
   char CurrentDrive() const override { return current_drive_; }
+  bool MapsDrive(char drive) const override { return unmapped_.count(drive) == 0; }
   bool Exists(std::string_view name) override;
   std::optional<std::uint64_t> Size(std::string_view name) override;
   std::string ReadText(std::string_view name) override;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "filetable/file_table.h"
+#include "network/record_journal.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "records/category_sales.h"
@@ -39,6 +40,16 @@ std::string ReadBytes(const fs::path& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+// A journal cleared after its save is kept for the next one; only one
+// that holds a save, or is damaged, is left over.
+bool HoldsSave(const fs::path& journal) {
+  try {
+    return !DecodeJournal(ReadBytes(journal), journal.filename().string()).records.empty();
+  } catch (const platform::Error&) {
+    return true;
+  }
 }
 
 // The name part of "C:QdP1.Mas", upper case.
@@ -111,10 +122,15 @@ std::vector<std::string> LeftOvers(const std::string& directory) {
   std::vector<std::string> left;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(".tmp.", 0) == 0 || IsJournal(name)) left.push_back(name);
+    if (name.rfind(".tmp.", 0) == 0 || (IsJournal(name) && HoldsSave(entry.path()))) left.push_back(name);
   }
   std::sort(left.begin(), left.end());
   return left;
+}
+
+bool JournalHoldsSave(const std::string& directory, int station) {
+  const fs::path journal = fs::path(directory) / StationJournalName(station);
+  return fs::exists(journal) && HoldsSave(journal);
 }
 
 std::vector<std::string> DecodeFaults(const Snapshot& files) {

@@ -15,8 +15,13 @@ namespace qor::crash {
 using Snapshot = std::map<std::string, std::string>;
 Snapshot TakeSnapshot(const std::string& directory);
 
-// Temporary files of rewrites and station journals left in the directory.
+// Temporary files of rewrites and station journals that hold a save (or
+// are damaged) left in the directory; a cleared journal is none.
 std::vector<std::string> LeftOvers(const std::string& directory);
+
+// Whether the station's journal in the directory holds a save that its
+// next start completes (or is damaged).
+bool JournalHoldsSave(const std::string& directory, int station);
 
 // The records and lines of every file the programs share that do not
 // decode, each naming the file and record.

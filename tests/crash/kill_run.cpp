@@ -77,7 +77,7 @@ PtyOutcome Drive(const SaveKind& kind, const std::string& directory, std::map<st
 // the journal (and says so until Esc); then it leaves.
 PtyOutcome StartAfterKill(const std::string& directory) {
   std::vector<Step> steps;
-  if (fs::exists(directory + "/QJOURNAL." + StationText())) steps.push_back({"Unfinished save", kEsc});
+  if (JournalHoldsSave(directory, kStation)) steps.push_back({"Unfinished save", kEsc});
   steps.push_back({"Edit Company Information", kEsc});
   PtyRun run;
   run.program = "QCOMPANY";
@@ -168,7 +168,7 @@ std::string KillAndCheck(const SaveKind& kind, const Reference& reference, const
 
   PtyOutcome replay = StartAfterKill(scratch);
   if (!Succeeded(replay)) return "the start after the kill " + replay.Describe();
-  if (fs::exists(scratch + "/QJOURNAL." + StationText())) return "the journal is still there after the start";
+  if (JournalHoldsSave(scratch, kStation)) return "the journal still holds its save after the start";
   now = TakeSnapshot(scratch);
   if (auto faults = DecodeFaults(now); !faults.empty()) return "after the replay: " + Join(faults);
   if (std::string faults = CheckerFaults(scratch); !faults.empty()) return "after the replay: " + faults;
