@@ -5,6 +5,8 @@
 // takes the spelling the program uses. Nothing is kept open between calls
 // except a RandomFile while its owner holds it.
 
+#include <time.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/errors.h"
@@ -88,11 +91,12 @@ class FileSystem {
 
 // The real files, under the drive directories of the settings. A new file
 // is 0660 less the umask, and group writable whenever its directory is.
-// A name is looked up as spelled, in upper and in lower case, and only
-// then in a listing of the directory, read once and read again when the
-// directory has changed since. Whole-file rewrites of one file take turns
-// through a byte of its lock file (record_locks.h), and remove the
-// temporary files that rewrites killed half-way left behind.
+// A name is looked up in a listing of its directory, read once and read
+// again only when the directory has changed since (its stamp, one stat
+// per look-up): a name the listing does not hold in any case is not
+// there. Whole-file rewrites of one file take turns through a byte of its
+// lock file (record_locks.h), and remove the temporary files that
+// rewrites killed half-way left behind.
 class DiskFileSystem : public FileSystem {
  public:
   DiskFileSystem(char current_drive, std::map<char, std::string> drives);
@@ -108,19 +112,26 @@ class DiskFileSystem : public FileSystem {
   std::string HostPath(std::string_view name) override;
 
  private:
-  // A directory's entries, and the stamp of the directory they were read
-  // under.
+  // An entry's spelling in the directory and its type as the listing gave
+  // it (DT_REG, or DT_UNKNOWN where the file system does not say).
+  struct Spelling {
+    std::string name;
+    unsigned char type;
+  };
+  // A directory's entries by upper-case name, and the stamp of the
+  // directory they were read under.
   struct Listing {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
-    std::int64_t changed_seconds = 0;
-    long changed_nanoseconds = 0;
+    timespec changed{};
     bool settled = false;  // read long enough after its last change that a later change shows in the stamp
-    std::vector<std::string> entries;
+    std::unordered_map<std::string, Spelling> first_spellings;  // by upper-case name
+    std::vector<Spelling> other_spellings;  // of names listed already in another case: seldom any
   };
   struct Entry {
     std::string name;  // as spelled in the directory, or as asked when missing
     bool exists;
+    bool regular;  // the listing says it is a regular file
   };
   std::optional<std::string> DriveDirectory(char drive) const;
   std::string RequireDirectory(const DosName& dos) const;
