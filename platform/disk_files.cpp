@@ -168,6 +168,8 @@ int OpenTemporary(const std::string& directory, const std::string& prefix, std::
 // About what an entry of a DOS name takes in a directory's size, for
 // making room for the entries before they are read.
 constexpr std::size_t kBytesPerEntry = 24;
+// A directory of some ten thousand entries, which take milliseconds to read.
+constexpr std::size_t kLargeDirectory = 256 * 1024;
 
 // Hands every entry of the directory but "." and ".." to `take`, with its
 // type as the listing gives it. Read in blocks as large as the directory,
@@ -258,36 +260,61 @@ std::string DiskFileSystem::RequireDirectory(const DosName& dos) const {
   return *directory;
 }
 
-// Every change of a directory's entries moves its change time; a listing
-// read before the change is then read again. A listing read within
-// moments of the last change may miss a change stamped in the same clock
-// tick, so it answers once and is read again on the next question.
-// Called with listings_mutex_ held.
-const DiskFileSystem::Listing& DiskFileSystem::CurrentListing(const std::string& directory) {
+namespace {
+
+bool Stamped(std::uint64_t device, std::uint64_t inode, const timespec& changed, const struct stat& info) {
+  return device == info.st_dev && inode == info.st_ino && changed.tv_sec == info.st_ctim.tv_sec &&
+         changed.tv_nsec == info.st_ctim.tv_nsec;
+}
+
+}  // namespace
+
+// Every change of a directory's entries moves its change time, so a
+// listing read under the stamp the directory still has is current; one
+// read so soon after the directory's last change that a change in the
+// same clock tick would not show in the stamp is not kept. Called with
+// listings_mutex_ held.
+const DiskFileSystem::Listing* DiskFileSystem::HeldListing(const std::string& directory) {
+  auto held = listings_.find(directory);
+  if (held == listings_.end()) return nullptr;
+  struct stat now {};
+  const Listing& listing = held->second;
+  if (listing.settled && stat(directory.c_str(), &now) == 0 &&
+      Stamped(listing.device, listing.inode, listing.changed, now))
+    return &listing;
+  listings_.erase(held);
+  return nullptr;
+}
+
+const DiskFileSystem::Listing& DiskFileSystem::ReadListing(const std::string& directory) {
   static const Listing kNoDirectory{0, 0, {}, true, {}, {}};
   struct stat now {};
   if (stat(directory.c_str(), &now) != 0) {
     listings_.erase(directory);
     return kNoDirectory;
   }
-  auto stamped = [&](const Listing& listing, const struct stat& info) {
-    return listing.device == info.st_dev && listing.inode == info.st_ino &&
-           listing.changed.tv_sec == info.st_ctim.tv_sec && listing.changed.tv_nsec == info.st_ctim.tv_nsec;
-  };
-  Listing& listing = listings_[directory];
-  if (listing.settled && stamped(listing, now)) return listing;
-
-  listing = Listing{now.st_dev, now.st_ino, now.st_ctim, false, {}, {}};
+  Listing& listing = listings_[directory] = Listing{now.st_dev, now.st_ino, now.st_ctim, false, {}, {}};
+  const long settling = SettlingNanoseconds(directory, now.st_ctim);
   timespec read_at {};
   clock_gettime(CLOCK_REALTIME, &read_at);
+  // A listing read too soon is read again at the next look-up; a large
+  // one takes longer to read than what is left of the settling time, so
+  // that is waited out instead.
+  if (static_cast<std::size_t>(now.st_size) >= kLargeDirectory && !SettledSince(now.st_ctim, read_at, settling)) {
+    const long long left = settling - ((static_cast<long long>(read_at.tv_sec) - now.st_ctim.tv_sec) * kSecond +
+                                       (read_at.tv_nsec - now.st_ctim.tv_nsec));
+    const timespec pause{static_cast<time_t>(left / kSecond), static_cast<long>(left % kSecond)};
+    nanosleep(&pause, nullptr);
+    clock_gettime(CLOCK_REALTIME, &read_at);
+  }
   listing.first_spellings.reserve(static_cast<std::size_t>(now.st_size) / kBytesPerEntry);
   ReadEntries(directory, now, [&](std::string_view name, unsigned char type) {
     auto [place, first] = listing.first_spellings.try_emplace(Upper(std::string(name)), Spelling{std::string(name), type});
     if (!first) listing.other_spellings.push_back({std::string(name), type});
   });
   struct stat after {};
-  listing.settled = stat(directory.c_str(), &after) == 0 && stamped(listing, after) &&
-                    SettledSince(now.st_ctim, read_at, SettlingNanoseconds(directory, now.st_ctim));
+  listing.settled = stat(directory.c_str(), &after) == 0 && Stamped(now.st_dev, now.st_ino, now.st_ctim, after) &&
+                    SettledSince(now.st_ctim, read_at, settling);
   return listing;
 }
 
@@ -296,17 +323,24 @@ void DiskFileSystem::ForgetListing(const std::string& directory) {
   listings_.erase(directory);
 }
 
-// The listing decides: a name it does not hold in any case is not there.
-// Of several spellings of one name, the one asked for wins, then upper
-// and lower case, then the first listed.
+// A current listing decides: a name it does not hold in any case is not
+// there, and of several spellings of one name the one asked for wins,
+// then upper and lower case, then the first listed. Without one, a name
+// there as asked needs none (one lstat); any other is decided by a
+// listing read now.
 DiskFileSystem::Entry DiskFileSystem::Find(const std::string& directory, const std::string& file_name) {
   std::lock_guard<std::mutex> guard(listings_mutex_);
-  const Listing& listing = CurrentListing(directory);
+  const Listing* listing = HeldListing(directory);
+  if (!listing) {
+    struct stat info {};
+    if (lstat((directory + "/" + file_name).c_str(), &info) == 0) return {file_name, true, S_ISREG(info.st_mode)};
+    listing = &ReadListing(directory);
+  }
   const std::string key = Upper(file_name);
-  auto found = listing.first_spellings.find(key);
-  if (found == listing.first_spellings.end()) return {file_name, false, false};
+  auto found = listing->first_spellings.find(key);
+  if (found == listing->first_spellings.end()) return {file_name, false, false};
   std::vector<const Spelling*> spelled = {&found->second};
-  for (const Spelling& other : listing.other_spellings)
+  for (const Spelling& other : listing->other_spellings)
     if (Upper(other.name) == key) spelled.push_back(&other);
   auto entry = [](const Spelling& spelling) { return Entry{spelling.name, true, spelling.type == DT_REG}; };
   for (const std::string& preferred : {file_name, key, Lower(file_name)})
@@ -365,7 +399,8 @@ void DiskFileSystem::RemoveLeftTemporaries(const std::string& directory, const D
   std::vector<std::string> left;
   {
     std::lock_guard<std::mutex> guard(listings_mutex_);
-    const Listing& listing = CurrentListing(directory);
+    const Listing* held = HeldListing(directory);
+    const Listing& listing = held ? *held : ReadListing(directory);
     for (const auto& [key, spelling] : listing.first_spellings)
       if (IsTemporaryOf(spelling.name, prefix)) left.push_back(spelling.name);
     for (const Spelling& spelling : listing.other_spellings)

@@ -91,10 +91,10 @@ class FileSystem {
 
 // The real files, under the drive directories of the settings. A new file
 // is 0660 less the umask, and group writable whenever its directory is.
-// A name is looked up in a listing of its directory, read once and read
-// again only when the directory has changed since (its stamp, one stat
-// per look-up): a name the listing does not hold in any case is not
-// there. Whole-file rewrites of one file take turns through a byte of its
+// A name is looked up in a listing of its directory, read when a name is
+// first not there as spelled and read again only when that happens after
+// the directory has changed (its stamp, one stat per look-up): a name the
+// listing does not hold in any case is not there. Whole-file rewrites of one file take turns through a byte of its
 // lock file (record_locks.h), and remove the temporary files that
 // rewrites killed half-way left behind.
 class DiskFileSystem : public FileSystem {
@@ -136,7 +136,8 @@ class DiskFileSystem : public FileSystem {
   std::optional<std::string> DriveDirectory(char drive) const;
   std::string RequireDirectory(const DosName& dos) const;
   Entry Find(const std::string& directory, const std::string& file_name);
-  const Listing& CurrentListing(const std::string& directory);
+  const Listing* HeldListing(const std::string& directory);
+  const Listing& ReadListing(const std::string& directory);
   void ForgetListing(const std::string& directory);
   void RemoveLeftTemporaries(const std::string& directory, const DosName& dos);
   char current_drive_;
