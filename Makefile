@@ -1,4 +1,5 @@
-# The two commands of the README: `make demo` and `make test`.
+# The two commands of the README: `make demo` and `make test` (`./make demo`
+# and `./make test` on a machine without make install it first).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
@@ -6,11 +7,12 @@ JOBS ?= $(shell nproc)
 
 all: build
 
+# Everything the tests, the benchmarks and the package use.
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh test
 
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja
+	cmake -S . -B $(BUILD) -G Ninja -DQOR_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
@@ -40,7 +42,7 @@ check-crash: build
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 fuzz:
-	@scripts/install-deps.sh clang
+	@scripts/install-deps.sh test clang
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DQOR_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
@@ -53,7 +55,12 @@ guide: build
 package: build
 	cmake --build $(BUILD) --target package
 
-demo: build
+# Only what the programs need: a build made first by the demo leaves the
+# tests out (make test adds them).
+demo:
+	@scripts/install-deps.sh demo
+	cmake -S . -B $(BUILD) -G Ninja $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DQOR_TESTS=OFF)
+	cmake --build $(BUILD) -j $(JOBS) --target programs
 	@scripts/demo.sh $(BUILD)
 
 clean:

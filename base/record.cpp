@@ -20,7 +20,27 @@ std::string Where(const std::string& file_name, long record) {
 RecordWriter::RecordWriter(std::string file_name, long record, int length)
     : file_name_(std::move(file_name)), record_(record), length_(length) {}
 
+RecordWriter::RecordWriter(std::string file_name, long record, int length, std::string_view stored)
+    : RecordWriter(std::move(file_name), record, length) {
+  if (!stored.empty()) stored_.emplace(std::string(stored), file_name_, record_);
+}
+
+template <class Read, class Value>
+bool RecordWriter::KeptAsStored(Read read, const Value& value) {
+  if (!stored_) return false;
+  const std::size_t from = stored_->Position();
+  try {
+    if (!(read(*stored_) == value)) return false;
+  } catch (const DamagedRecord&) {
+    stored_.reset();
+    return false;
+  }
+  bytes_ += stored_->ReadSince(from);
+  return true;
+}
+
 RecordWriter& RecordWriter::Text(std::string_view text) {
+  if (KeptAsStored([](RecordReader& stored) { return stored.Text(); }, text)) return *this;
   if (text.size() > 255) {
     if (refused_.empty()) {
       refused_ = "a text of " + std::to_string(text.size()) +
@@ -34,6 +54,7 @@ RecordWriter& RecordWriter::Text(std::string_view text) {
 }
 
 RecordWriter& RecordWriter::Integer(std::int16_t value) {
+  if (KeptAsStored([](RecordReader& stored) { return stored.Integer(); }, value)) return *this;
   const auto bits = static_cast<std::uint16_t>(value);
   bytes_ += static_cast<char>(bits & 0xFF);
   bytes_ += static_cast<char>(bits >> 8);
@@ -41,6 +62,7 @@ RecordWriter& RecordWriter::Integer(std::int16_t value) {
 }
 
 RecordWriter& RecordWriter::Number(const Decimal& value) {
+  if (KeptAsStored([](RecordReader& stored) { return stored.Number(); }, value)) return *this;
   Decimal::Parts parts = value.Decompose();
   if (parts.digits.empty()) {
     bytes_ += '\0';
@@ -74,7 +96,15 @@ std::string RecordWriter::Bytes() const {
                           " bytes, the record holds " +
                           std::to_string(length_));
   }
+  const std::string_view after_items = stored_ ? stored_->Unread() : std::string_view();
+  if (bytes_.size() + after_items.size() > static_cast<std::size_t>(length_)) {
+    throw platform::Error("Cannot write " + where + ": its items take " + std::to_string(bytes_.size()) +
+                          " bytes, and with the " + std::to_string(after_items.size()) +
+                          " bytes stored after them " + std::to_string(bytes_.size() + after_items.size()) +
+                          "; the record holds " + std::to_string(length_));
+  }
   std::string record = bytes_;
+  record += after_items;
   record.resize(static_cast<std::size_t>(length_), '\0');
   return record;
 }
@@ -82,6 +112,12 @@ std::string RecordWriter::Bytes() const {
 RecordReader::RecordReader(std::string bytes, std::string file_name,
                            long record)
     : bytes_(std::move(bytes)), file_name_(std::move(file_name)), record_(record) {}
+
+std::string_view RecordReader::Unread() const {
+  const std::size_t end = bytes_.find_last_not_of('\0');
+  if (end == std::string::npos || end < position_) return {};
+  return std::string_view(bytes_).substr(position_, end + 1 - position_);
+}
 
 void RecordReader::Damaged(const std::string& why) const {
   throw DamagedRecord("Damaged " + Where(file_name_, record_) + ": " + why + " at byte " + std::to_string(position_ + 1),

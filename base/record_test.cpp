@@ -220,5 +220,73 @@ TEST(RecordReader, AnyCorruptedByteDecodesOrIsReportedAsDamage) {
   }
 }
 
+// A record whose items use other valid encodings than the writer's and
+// hold bytes after the last item: "AB", 12.50 kept with its trailing zero,
+// 7, 5 with a leading zero digit, then 99 88.
+const std::string kStored = Bytes({0x02, 'A', 'B', 0x03, 0x3E, 0x12, 0x50, 0x07, 0x00, 0x03, 0x40, 0x00, 0x05,
+                                   0x99, 0x88, 0x00});
+
+struct StoredItems {
+  std::string text = "AB";
+  const char* amount = "12.5";
+  std::int16_t count = 7;
+  const char* pieces = "5";
+};
+
+std::string WrittenOver(const std::string& stored, const StoredItems& items, int length = 16) {
+  return RecordWriter("F:QdP3.Trn", 9, length, stored)
+      .Text(items.text)
+      .Number(Decimal::FromText(items.amount))
+      .Integer(items.count)
+      .Number(Decimal::FromText(items.pieces))
+      .Bytes();
+}
+
+TEST(RecordWriter, OverAStoredRecordReencodesOnlyTheItemsThatChanged) {
+  struct Case {
+    const char* what;
+    StoredItems items;
+    std::string expected;
+  } cases[] = {
+      {"nothing changed", {}, kStored},
+      {"the amount zeroed: the items after it and the stored bytes move up", {.amount = "0"},
+       Bytes({0x02, 'A', 'B', 0x00, 0x07, 0x00, 0x03, 0x40, 0x00, 0x05, 0x99, 0x88, 0, 0, 0, 0})},
+      {"the amount given its own value in another form", {.amount = "12.50"}, kStored},
+      {"the text longer, up to the last byte", {.text = "ABC"},
+       Bytes({0x03, 'A', 'B', 'C', 0x03, 0x3E, 0x12, 0x50, 0x07, 0x00, 0x03, 0x40, 0x00, 0x05, 0x99, 0x88})},
+      {"the integer and the last number", {.count = 8, .pieces = "50"},
+       Bytes({0x02, 'A', 'B', 0x03, 0x3E, 0x12, 0x50, 0x08, 0x00, 0x02, 0x41, 0x05, 0x99, 0x88, 0, 0})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Hex(WrittenOver(kStored, c.items)), Hex(c.expected));
+  }
+}
+
+TEST(RecordWriter, OverNoStoredRecordEncodesEveryItemAnew) {
+  const std::string fresh = RecordWriter("F", 9, 16).Text("AB").Number(Decimal::FromText("12.5")).Integer(7)
+                                .Number(5).Bytes();
+  EXPECT_EQ(Hex(WrittenOver("", {})), Hex(fresh));
+  EXPECT_EQ(Hex(WrittenOver(std::string(16, '\0'), {})), Hex(fresh)) << "a record never written";
+}
+
+TEST(RecordWriter, BytesStoredAfterTheItemsThatNoLongerFitAreRefusedNotDropped) {
+  try {
+    WrittenOver(kStored, {.text = "ABCD"});
+    ADD_FAILURE() << "written";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot write record 9 of F:QdP3.Trn: its items take 15 bytes, and with the 2 bytes stored after them "
+              "17; the record holds 16");
+  }
+}
+
+TEST(RecordWriter, AStoredRecordThatCannotBeReadPastAnItemIsWrittenAnewFromThere) {
+  std::string stored = kStored;
+  stored[11] = static_cast<char>(0x0A);  // the last number: a digit above 9
+  EXPECT_EQ(Hex(WrittenOver(stored, {})),
+            Hex(Bytes({0x02, 'A', 'B', 0x03, 0x3E, 0x12, 0x50, 0x07, 0x00, 0x02, 0x40, 0x05, 0, 0, 0, 0})));
+}
+
 }  // namespace
 }  // namespace qor

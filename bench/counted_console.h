@@ -14,9 +14,12 @@
 
 namespace qor::bench {
 
-class CountedConsole {
+// The files of a pretend 80 x 25 terminal in a UTF-8 locale: keys from a
+// pipe that nobody types on, and the output into a file whose size counts
+// the bytes sent.
+class CountedTerminalFiles {
  public:
-  CountedConsole() {
+  CountedTerminalFiles() {
     std::setlocale(LC_ALL, "C.UTF-8");
     setenv("LINES", "25", 1);
     setenv("COLUMNS", "80", 1);
@@ -25,19 +28,18 @@ class CountedConsole {
     in_ = fdopen(fds[0], "r");
     key_writer_ = fds[1];
     out_ = std::tmpfile();
-    console_ = std::make_unique<platform::Console>(out_, in_, "xterm-256color", false);
   }
-  ~CountedConsole() {
-    console_.reset();
+  ~CountedTerminalFiles() {
     close(key_writer_);
     std::fclose(in_);
     std::fclose(out_);
   }
-  CountedConsole(const CountedConsole&) = delete;
-  CountedConsole& operator=(const CountedConsole&) = delete;
+  CountedTerminalFiles(const CountedTerminalFiles&) = delete;
+  CountedTerminalFiles& operator=(const CountedTerminalFiles&) = delete;
 
-  platform::Console& console() { return *console_; }
-  long long BytesSent() {
+  std::FILE* in() const { return in_; }
+  std::FILE* out() const { return out_; }
+  long long BytesSent() const {
     std::fflush(out_);
     struct stat status {};
     fstat(fileno(out_), &status);
@@ -48,6 +50,20 @@ class CountedConsole {
   std::FILE* in_ = nullptr;
   std::FILE* out_ = nullptr;
   int key_writer_ = -1;
+};
+
+class CountedConsole {
+ public:
+  CountedConsole() : console_(std::make_unique<platform::Console>(files_.out(), files_.in(), "xterm-256color", false)) {}
+  ~CountedConsole() { console_.reset(); }
+  CountedConsole(const CountedConsole&) = delete;
+  CountedConsole& operator=(const CountedConsole&) = delete;
+
+  platform::Console& console() { return *console_; }
+  long long BytesSent() { return files_.BytesSent(); }
+
+ private:
+  CountedTerminalFiles files_;
   std::unique_ptr<platform::Console> console_;
 };
 

@@ -5,10 +5,14 @@
 // every record, as every save of a random-access file does; the third
 // loop leaves the flush out, to show what the disk's part is.
 //
-// System calls per record, as counted with `strace -c -f`: the update
-// seven (fcntl F_OFD_SETLK to try the lock, pread64, pwrite64, fdatasync,
-// fcntl unlock, and rt_sigprocmask twice for the hang-up guard), the bare
-// loop five; the flush is most of the time of both.
+// System calls per record, as counted with `strace -c -f` over runs of
+// 1 and 11 repetitions: the update five, as the bare loop (fcntl
+// F_OFD_SETLK to try the lock, pread64, pwrite64, fdatasync, fcntl
+// unlock); the flush is most of the time of both. The hang-up guard is
+// held once around the whole pass (one rt_sigprocmask pair per update,
+// where it was a pair per record, seven calls per record in all), and the
+// update's mark is written and removed once per update (about 60 calls,
+// 0.3 per record).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -8,8 +8,15 @@
 // BM_DitheredPagePdf: a dithered image, 8 x 10 inches at 300 dots per inch
 // with no row like the one above, read and written as a PDF; the counter
 // pdf_bytes is the size of the PDF.
+//
+// BM_OverstrikeJobPdf: "A", backspace, carriage return, over and over on
+// one cell (6 MB of job at 2,000,000 strikes), read and written as a PDF
+// as the tool does it. The counters: glyphs, the characters the pages
+// kept, and peak_rss_mib, the most memory the process has held (the
+// first run of the process is the one that counts).
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -73,6 +80,36 @@ void BM_DitheredPagePdf(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_DitheredPagePdf)->Unit(benchmark::kMillisecond);
+
+double PeakResidentMib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+void BM_OverstrikeJobPdf(benchmark::State& state) {
+  std::string job;
+  for (long i = 0; i < state.range(0); ++i) job += "A\b\r";
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("qor-preview-bench-" + std::to_string(getpid()) + ".pdf");
+  std::size_t glyphs = 0;
+  for (auto _ : state) {
+    glyphs = 0;
+    std::istringstream in(job);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    preview::PdfWriter pdf(out, path.string());
+    preview::InterpretPrintJob(in, 13, [&](const preview::Page& page) {
+      glyphs += page.glyphs.size();
+      pdf.AddPage(page);
+    });
+    pdf.Finish();
+  }
+  std::filesystem::remove(path);
+  state.counters["glyphs"] = static_cast<double>(glyphs);
+  state.counters["peak_rss_mib"] = PeakResidentMib();
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(job.size()));
+}
+BENCHMARK(BM_OverstrikeJobPdf)->Arg(2'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qor

@@ -14,8 +14,8 @@ namespace qor {
 namespace {
 
 constexpr std::string_view kStandardOptions =
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n";
+    "  -h, --help  show this help and exit\n"
+    "  --version   show the version and exit\n";
 
 bool Given(std::span<const std::string_view> arguments, std::string_view option) {
   return std::find(arguments.begin(), arguments.end(), option) != arguments.end();
@@ -47,7 +47,7 @@ std::string UsageLine(const CommandUse& use) {
 }
 
 std::optional<StandardAnswer> AnswerTo(std::span<const std::string_view> arguments, const CommandUse& use) {
-  if (Given(arguments, "--help")) return StandardAnswer{0, Help(use), ""};
+  if (Given(arguments, "--help") || Given(arguments, "-h")) return StandardAnswer{0, Help(use), ""};
   if (Given(arguments, "--version")) return StandardAnswer{0, Version(use), ""};
   if (use.arguments.empty() && !arguments.empty()) return StandardAnswer{2, "", Refusal(use, arguments.front())};
   return std::nullopt;

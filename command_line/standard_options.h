@@ -1,7 +1,7 @@
 #pragma once
 // The options that every program and tool of the installation answers the
-// same way: --help (what it does and how it is called) and --version, both
-// on standard output with exit status 0.
+// same way: --help or -h (what it does and how it is called) and --version,
+// both on standard output with exit status 0.
 //
 // Call AnswerStandardOptions first thing in main, before anything else
 // happens (a full-screen program before it opens the terminal):
@@ -38,7 +38,7 @@ struct CommandUse {
 
 // What the standard options ask of the command: the texts for standard
 // output and standard error and the exit status, or nothing when the
-// command goes on. --help wins over --version wherever they stand. A
+// command goes on. --help (-h) wins over --version wherever they stand. A
 // command that takes no arguments refuses any other argument with one
 // usage line on standard error and exit status 2; a command with arguments
 // of its own parses them itself.

@@ -22,15 +22,15 @@ TEST(StandardOptions, HelpAndVersionGoToStandardOutputWithStatusZero) {
   const StandardAnswer tool_help{0,
                                  "usage: qor-setup [--demo] DIR\n"
                                  "Makes an installation in DIR.\n"
-                                 "  --help     show this help and exit\n"
-                                 "  --version  show the version and exit\n"
+                                 "  -h, --help  show this help and exit\n"
+                                 "  --version   show the version and exit\n"
                                  "More in its manual page: man qor-setup\n",
                                  ""};
   const StandardAnswer program_help{0,
                                     "usage: QPRICE\n"
                                     "Keeps the price list.\n"
-                                    "  --help     show this help and exit\n"
-                                    "  --version  show the version and exit\n",
+                                    "  -h, --help  show this help and exit\n"
+                                    "  --version   show the version and exit\n",
                                     ""};
   struct Case {
     std::vector<std::string_view> arguments;
@@ -39,11 +39,16 @@ TEST(StandardOptions, HelpAndVersionGoToStandardOutputWithStatusZero) {
   };
   const Case cases[] = {
       {{"--help"}, kTool, tool_help},
+      {{"-h"}, kTool, tool_help},
       {{"--demo", "--help"}, kTool, tool_help},
+      {{"DIR", "-h"}, kTool, tool_help},
+      {{"--version", "-h"}, kTool, tool_help},
       {{"--version", "--help"}, kTool, tool_help},
       {{"--version"}, kTool, {0, "qor-setup (qor) " + kVersion + "\n", ""}},
       {{"DIR", "--version"}, kTool, {0, "qor-setup (qor) " + kVersion + "\n", ""}},
       {{"--help"}, kFullScreen, program_help},
+      {{"-h"}, kFullScreen, program_help},
+      {{"x", "-h"}, kFullScreen, program_help},
       {{"--version"}, kFullScreen, {0, "QPRICE (qor) " + kVersion + "\n", ""}},
   };
   for (const Case& c : cases) {
@@ -67,7 +72,7 @@ TEST(StandardOptions, AProgramWithoutArgumentsRefusesAnyOtherOnOneLine) {
   };
   const Case cases[] = {
       {{"x"}, "QPRICE: unknown argument \"x\"; usage: QPRICE [--help | --version]\n"},
-      {{"-h", "x"}, "QPRICE: unknown argument \"-h\"; usage: QPRICE [--help | --version]\n"},
+      {{"-x", "y"}, "QPRICE: unknown argument \"-x\"; usage: QPRICE [--help | --version]\n"},
       {{""}, "QPRICE: unknown argument \"\"; usage: QPRICE [--help | --version]\n"},
       {{"\x1b[31m\nred"}, "QPRICE: unknown argument \"\\x1b[31m\\x0ared\"; usage: QPRICE [--help | --version]\n"},
   };

@@ -5,8 +5,11 @@
 // printer that keeps the jobs. Stations given the same lock table exclude
 // each other.
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "context/context.h"
 #include "platform/faulty_files.h"
@@ -26,6 +29,10 @@ struct FakeStation {
   Services ServicesWith(platform::Keyboard& keys) { return ServicesWith(keys, locks); }
   Services ServicesWith(platform::Keyboard& keys, platform::RecordLocks& other_locks) {
     return Services{terminal, keys, clock, faults, other_locks, starter, printer, serial, context.services.settings};
+  }
+  // ... and with other serial ports (the real ports on pseudo-terminals).
+  Services ServicesWith(platform::SerialPorts& ports) {
+    return Services{terminal, keyboard, clock, faults, locks, starter, printer, ports, context.services.settings};
   }
 
   platform::FakeTerminal terminal;
@@ -54,6 +61,35 @@ struct StationOnFilesOf {
   platform::FakePrinter printer;
   platform::FakeSerialPorts serial;
   Context context;
+};
+
+// A station's record locks that let a test act each time the station
+// is about to lock what it logged (`wait`: whether it would wait for it).
+class LocksThatLetTheTestAct : public platform::RecordLocks {
+ public:
+  LocksThatLetTheTestAct(platform::RecordLocks& locks, std::function<void(bool wait)> before_locking)
+      : locks_(locks), before_locking_(std::move(before_locking)) {}
+  void Log(std::string_view name) override { locks_.Log(name); }
+  bool LockAll(bool wait) override {
+    before_locking_(wait);
+    return locks_.LockAll(wait);
+  }
+  void ClearAll() override { locks_.ClearAll(); }
+  std::vector<std::string> Logged() const override { return locks_.Logged(); }
+
+ private:
+  platform::RecordLocks& locks_;
+  std::function<void(bool wait)> before_locking_;
+};
+
+// The same at the moment the station is about to wait for a lock another
+// station holds (and the test may then release it).
+class LocksWithAWait : public LocksThatLetTheTestAct {
+ public:
+  LocksWithAWait(platform::RecordLocks& locks, std::function<void()> before_waiting)
+      : LocksThatLetTheTestAct(locks, [act = std::move(before_waiting)](bool wait) {
+          if (wait) act();
+        }) {}
 };
 
 // Bytes as tests write them: "02 41 42".

@@ -20,6 +20,13 @@ std::string DirectoryName(const platform::DosName& file);
 // record 258 ends in "0201".
 std::string RecordLockName(char drive, std::string_view directory_name, long record);
 
+// The record number whose lock a save of record 1 takes in a file whose
+// record 1 lock stands for the whole file in long jobs (the station devices
+// and the station test hold record 1 of "Qd2.Mas" for as long as the user
+// stays in them). 0 names no record, so no job holds it for longer than a
+// save.
+inline constexpr long kRecordOneSaveLock = 0;
+
 // The attribute byte of a four-character flag text, "N" meaning off:
 // shareable 80h, system 04h, hidden 02h, read-only 01h. "SNNN" is 80h.
 int AttributeByte(std::string_view flags);

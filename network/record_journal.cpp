@@ -250,7 +250,7 @@ StationJournal ReadStationJournal(platform::FileSystem& files, int station) {
   if (!files.Exists(name)) return {};
   std::string bytes;
   try {
-    bytes = files.ReadText(name);
+    bytes = files.ReadText(name, kLargestJournal);
   } catch (const platform::Error& unreadable) {
     return Refused({}, unreadable.what(), SetAsideAdvice(station));
   }

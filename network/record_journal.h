@@ -36,6 +36,9 @@ namespace qor {
 
 // "QJOURNAL.3": the journal of station 3, in the current drive's directory.
 std::string StationJournalName(int station);
+// A save's few records, twice each: a larger journal is none the
+// programs wrote.
+inline constexpr std::uint64_t kLargestJournal = 64 * 1024;
 
 // One record of a save.
 struct JournalRecord {

@@ -68,7 +68,27 @@ void LogRecordLock(Context& ctx, std::string_view file_name, long record) {
   ctx.services.locks.Log(RecordLockName(file.drive, DirectoryName(file), record));
 }
 
+void LogRecordOneSaveLock(Context& ctx, std::string_view file_name) {
+  platform::DosName file = platform::ParseDosName(file_name, ctx.services.files.CurrentDrive());
+  ctx.services.locks.Log(RecordLockName(file.drive, DirectoryName(file), kRecordOneSaveLock));
+}
+
 int LockLoggedRecords(Context& ctx, int wait) { return ctx.services.locks.LockAll(wait != 0) ? 0 : 1; }
+
+void LockLoggedRecordsSaying(Context& ctx, std::string_view file_name, long record) {
+  if (LockLoggedRecords(ctx, 0) == 0) return;
+  // The wait blocks without a key being read: the message goes to the
+  // terminal before it, and the screen as it was after it.
+  const platform::CellBuffer screen = ctx.screen;
+  const ScreenValues display = ctx.display;
+  ShowMessage(ctx, " Waiting for record " + std::to_string(record) + " of " + std::string(file_name) +
+                       ", held by another station ");
+  ctx.services.terminal.Present(ctx.screen);
+  LockLoggedRecords(ctx, 1);
+  ctx.screen = screen;
+  ctx.display = display;
+  ctx.services.terminal.Present(ctx.screen);
+}
 
 void ClearRecordLocks(Context& ctx) { ctx.services.locks.ClearAll(); }
 
@@ -77,12 +97,18 @@ void SetSharedFileAttributes(Context& ctx, std::string_view flags, std::string_v
   if (AttributeByte(flags) & 0x80) ctx.services.files.MakeShareable(file);
 }
 
-void RewriteUnderFileLock(Context& ctx, std::string_view name, const std::function<void()>& rewrite) {
+namespace {
+
+// The save under the lock `log_lock` logs, waited for and cleared however
+// the save ends; a hang-up waits until it is written. Then the file is
+// released and left shareable.
+void SaveUnderLock(Context& ctx, std::string_view name, const std::function<void()>& log_lock,
+                   const std::function<void()>& save) {
   try {
-    LogRecordLock(ctx, name, 1);
-    LockLoggedRecords(ctx, 1);
+    log_lock();
+    LockLoggedRecordsSaying(ctx, name, 1);
     platform::SaveGuard hold_hang_up;
-    rewrite();
+    save();
   } catch (...) {
     ClearRecordLocks(ctx);
     throw;
@@ -90,6 +116,16 @@ void RewriteUnderFileLock(Context& ctx, std::string_view name, const std::functi
   ClearRecordLocks(ctx);
   ClearSharedFile(ctx, name);
   SetSharedFileAttributes(ctx, "SNNN", name);
+}
+
+}  // namespace
+
+void RewriteUnderFileLock(Context& ctx, std::string_view name, const std::function<void()>& rewrite) {
+  SaveUnderLock(ctx, name, [&] { LogRecordLock(ctx, name, 1); }, rewrite);
+}
+
+void SaveRecordOneUnderItsSaveLock(Context& ctx, std::string_view name, const std::function<void()>& save) {
+  SaveUnderLock(ctx, name, [&] { LogRecordOneSaveLock(ctx, name); }, save);
 }
 
 void UpdateSharedFileSize(platform::RandomFile& file) { file.Flush(); }

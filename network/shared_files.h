@@ -44,10 +44,20 @@ void ClearSharedFile(Context& ctx, std::string_view name);
 // name ("F:QdP1.Mas", drive optional). Nothing is locked yet.
 void LogRecordLock(Context& ctx, std::string_view file_name, long record);
 
+// Logs the save lock of record 1 of the file (kRecordOneSaveLock), which
+// a save of record 1 takes beside jobs that hold record 1 for long.
+void LogRecordOneSaveLock(Context& ctx, std::string_view file_name);
+
 // Locks every logged record. wait 0: every one or none, answering at once;
 // wait 1: returns when all are held. Status 0 = locked, 1 = another
 // station holds one of them.
 int LockLoggedRecords(Context& ctx, int wait);
+
+// Locks every logged record, waiting while another station holds one. A
+// wait says on the message bar which record of which file it waits for
+// ("Waiting for record 37 of C:QdP3.Trn, held by another station"); once
+// the locks are held the screen is as it was.
+void LockLoggedRecordsSaying(Context& ctx, std::string_view file_name, long record);
 
 // Unlocks and forgets every logged record.
 void ClearRecordLocks(Context& ctx);
@@ -62,6 +72,12 @@ void SetSharedFileAttributes(Context& ctx, std::string_view flags, std::string_v
 // hang-up waits until it is written. The lock is cleared however it ends;
 // the file is left shareable.
 void RewriteUnderFileLock(Context& ctx, std::string_view name, const std::function<void()>& rewrite);
+
+// As RewriteUnderFileLock, for a save of record 1 of a file that long jobs
+// hold by its record 1 ("Qd2.Mas"): under the save lock of record 1, so
+// that the save never waits behind such a job; `save` reads record 1 as it
+// is now and writes it back.
+void SaveRecordOneUnderItsSaveLock(Context& ctx, std::string_view name, const std::function<void()>& save);
 
 // Makes what was written to the open file reach the disk.
 void UpdateSharedFileSize(platform::RandomFile& file);

@@ -149,6 +149,63 @@ TEST(RewriteUnderFileLock, HoldsRecordOneWhileItRunsAndClearsItHoweverItEnds) {
   }
 }
 
+// A save that meets its lock held by another station waits for it, and
+// says on the message bar meanwhile what it waits for; once it holds the
+// lock the screen is back as it was. The save of record 1 of "Qd2.Mas"
+// waits for its save lock, which another station's device job does not
+// hold.
+TEST(RewriteUnderFileLock, AWaitForTheLockSaysWhatItWaitsForAndThenPutsTheScreenBack) {
+  struct Case {
+    const char* file;
+    std::function<void(Context&)> hold;  // by the other station
+    std::function<void(Context&, const std::function<void()>&)> save;
+    const char* waiting;
+  } cases[] = {
+      {"Qd1.Mas", [](Context& other) { LogRecordLock(other, "Qd1.Mas", 1); },
+       [](Context& c, const std::function<void()>& save) { RewriteUnderFileLock(c, "Qd1.Mas", save); },
+       "           Waiting for record 1 of Qd1.Mas, held by another station"},
+      {"Qd2.Mas", [](Context& other) { LogRecordOneSaveLock(other, "Qd2.Mas"); },
+       [](Context& c, const std::function<void()>& save) { SaveRecordOneUnderItsSaveLock(c, "Qd2.Mas", save); },
+       "           Waiting for record 1 of Qd2.Mas, held by another station"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    platform::LockTable table;
+    FakeStation holder({}, &table);
+    FakeStation waiter({}, &table);
+    c.hold(holder.context);
+    ASSERT_EQ(LockLoggedRecords(holder.context, 0), 0);
+    std::string shown_while_waiting;
+    LocksWithAWait locks(waiter.locks, [&] {
+      shown_while_waiting = waiter.terminal.shown.RowText(22);
+      ClearRecordLocks(holder.context);
+    });
+    Context waiting(waiter.ServicesWith(waiter.keyboard, locks));
+    ShowPrompt(waiting, "Edit, then press <Esc>");
+    ShowMessage(waiting, "<Esc>");
+    const platform::CellBuffer before = waiting.screen;
+    bool saved = false;
+    c.save(waiting, [&] { saved = true; });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(shown_while_waiting, Row(c.waiting));
+    EXPECT_EQ(waiter.terminal.shown, before);
+    EXPECT_TRUE(locks.Logged().empty());
+  }
+}
+
+// The save lock of record 1 and record 1's own lock are two locks: a job
+// that holds record 1 for long leaves the save lock free.
+TEST(LogRecordOneSaveLock, IsALockOfItsOwnThatNamesNoRecord) {
+  platform::LockTable table;
+  FakeStation job({}, &table);
+  FakeStation saver({}, &table);
+  LogRecordLock(job.context, "Qd2.Mas", 1);
+  ASSERT_EQ(LockLoggedRecords(job.context, 0), 0);
+  LogRecordOneSaveLock(saver.context, "Qd2.Mas");
+  EXPECT_EQ(saver.locks.Logged(), Names{"CQD2     MAS0000"});
+  EXPECT_EQ(LockLoggedRecords(saver.context, 0), 0);
+}
+
 TEST(LogRecordLock, RefusesRecordsFourDigitsCannotNameAndBadFileNames) {
   struct Case {
     const char* file;

@@ -41,13 +41,28 @@ for page in qor-programs QUTIL QMONTH QPRICE QFILES QCOMPANY QMENU QPICKUP qor-s
     qor-check qor-backup qor-device-sim; do
   expected+=("usr/share/man/man1/$page.1.gz")
 done
-expected+=(usr/share/doc/qor/README.md usr/share/doc/qor/docs/printing.md)
+expected+=(usr/share/doc/qor/README.md usr/share/doc/qor/docs/printing.md usr/share/doc/qor/copyright
+  usr/share/doc/qor/changelog.Debian.gz)
 for file in "${expected[@]}"; do
   grep -qx "$file" "$dir/files" || fail "the package lacks $file"
 done
 grep -vE '^(|usr|usr/bin(/[^/]+)?|usr/share|usr/share/man(/man[1-8](/[^/]+)?)?|usr/share/doc(/qor(/.*)?)?)$' \
   "$dir/files" >"$dir/strays" && fail "files outside bin/, man/ and doc/qor/: $(cat "$dir/strays")"
 grep -q '^usr/share/doc/qor/docs/man' "$dir/files" && fail "the manual pages' sources are in doc/qor/"
+
+# Debian's rules, as lintian checks them: no error (warnings are listed).
+if command -v lintian >/dev/null; then
+  lintian --tag-display-limit 0 "$deb" >"$dir/lintian" 2>&1
+  grep '^W: ' "$dir/lintian" | sed 's/^/lintian warning: /'
+  grep -q '^E: ' "$dir/lintian" && fail "lintian finds errors: $(grep '^E: ' "$dir/lintian")"
+else
+  echo "lintian is not installed: the package is not checked against Debian's rules"
+fi
+gzip -dc <(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/qor/changelog.Debian.gz) | head -1 |
+  grep -q "^qor ($(dpkg-deb -f "$deb" Version)) " || fail "changelog.Debian.gz does not begin with this version"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/qor/copyright | head -1 |
+  grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright is not in the machine-readable format"
 
 root="$dir/root"
 dpkg-deb -x "$deb" "$root" || give_up "dpkg-deb -x failed"

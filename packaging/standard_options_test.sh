@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Every program and tool answers --help and --version on standard output
+# Every program and tool answers --help (or -h) and --version on standard output
 # with exit status 0; the full-screen programs do it before they touch the
 # terminal, refuse any other argument on one line with exit status 2, and
 # start as before without arguments.
@@ -24,13 +24,15 @@ for program in "$@"; do
   [ "$(cat out)" = "$program (qor) $version" ] || fail "$program --version: '$(cat out)'"
   [ -s err ] && fail "$program --version: wrote on standard error: $(cat err)"
 
-  run "$program" --help
-  status=$?
-  [ $status -eq 0 ] || fail "$program --help: exit $status: $(cat err)"
-  [ "$(head -n 1 out | cut -d' ' -f1-2)" = "usage: $program" ] || fail "$program --help: '$(head -n 1 out)'"
-  grep -q -- '--version' out || fail "$program --help: does not name --version"
-  grep -q $'\x1b' out && fail "$program --help: terminal control bytes on standard output"
-  [ -s err ] && fail "$program --help: wrote on standard error: $(cat err)"
+  for help in --help -h; do
+    run "$program" $help
+    status=$?
+    [ $status -eq 0 ] || fail "$program $help: exit $status: $(cat err)"
+    [ "$(head -n 1 out | cut -d' ' -f1-2)" = "usage: $program" ] || fail "$program $help: '$(head -n 1 out)'"
+    grep -q -- '--version' out || fail "$program $help: does not name --version"
+    grep -q $'\x1b' out && fail "$program $help: terminal control bytes on standard output"
+    [ -s err ] && fail "$program $help: wrote on standard error: $(cat err)"
+  done
 
   # Help that cannot be written is no success.
   TERM=dumb timeout 10 "$bin/$program" --help </dev/null >/dev/full 2>err
@@ -40,7 +42,7 @@ for program in "$@"; do
 done
 
 for program in $full_screen; do
-  for argument in --bogus x -h; do
+  for argument in --bogus x -x; do
     run "$program" "$argument"
     status=$?
     [ $status -eq 2 ] || fail "$program $argument: exit $status, want 2"

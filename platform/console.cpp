@@ -8,15 +8,18 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "platform/cp437.h"
 #include "platform/errors.h"
@@ -315,11 +318,72 @@ std::vector<std::string> WrapText(const std::string& text, int width) {
   return lines;
 }
 
+// Curses writes through a descriptor of its own, a copy of the terminal's.
+// During a refresh that descriptor points at a file in memory, whose bytes
+// then go through the rendition filter to the terminal; outside a refresh
+// (the terminal's modes, the cursor's visibility, the bell, endwin) it is
+// the terminal.
+class RefreshCapture {
+ public:
+  explicit RefreshCapture(int terminal_fd)
+      : terminal_fd_(terminal_fd),
+        curses_fd_(fcntl(terminal_fd, F_DUPFD_CLOEXEC, 3)),
+        memory_fd_(memfd_create("qor-refresh", MFD_CLOEXEC)) {
+    if (curses_fd_ >= 0) curses_out_ = fdopen(curses_fd_, "w");
+  }
+  ~RefreshCapture() {
+    if (curses_out_) std::fclose(curses_out_);
+    else if (curses_fd_ >= 0) close(curses_fd_);
+    if (memory_fd_ >= 0) close(memory_fd_);
+  }
+  RefreshCapture(const RefreshCapture&) = delete;
+  RefreshCapture& operator=(const RefreshCapture&) = delete;
+
+  bool Usable() const { return curses_out_ && memory_fd_ >= 0; }
+  // What curses is to write on.
+  std::FILE* CursesOutput() const { return curses_out_; }
+
+  // The bytes curses sends in `refresh`; nothing when they could not be
+  // held back and went to the terminal as they came.
+  std::optional<std::string> Capture(const std::function<void()>& refresh) {
+    if (dup2(memory_fd_, curses_fd_) < 0) {
+      refresh();
+      return std::nullopt;
+    }
+    refresh();  // curses flushes all it has at the end of a refresh
+    dup2(terminal_fd_, curses_fd_);
+    const off_t size = lseek(memory_fd_, 0, SEEK_CUR);
+    std::string bytes(static_cast<std::size_t>(std::max<off_t>(size, 0)), '\0');
+    const ssize_t got = pread(memory_fd_, bytes.data(), bytes.size(), 0);
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    if (ftruncate(memory_fd_, 0) != 0 || lseek(memory_fd_, 0, SEEK_SET) != 0) return std::nullopt;
+    return bytes;
+  }
+
+ private:
+  int terminal_fd_;
+  int curses_fd_;
+  int memory_fd_;
+  std::FILE* curses_out_ = nullptr;
+};
+
+namespace {
+
+// Whether the terminal takes the ANSI rendition sequences that the filter
+// knows, and lets the cursor move with attributes on.
+bool TakesAnsiRenditions() {
+  const char* reset = tigetstr("sgr0");
+  return HasCapability(reset) && reset[0] == '\033' && (reset[1] == '[' || reset[1] == '(') &&
+         tigetflag("msgr") == 1;
+}
+
+}  // namespace
+
 Console::Console(std::FILE* out, std::FILE* in, const std::string& terminal_type, bool monochrome)
-    : out_(out), in_fd_(fileno(in)), out_fd_(fileno(out)) {
+    : out_(out), in_fd_(fileno(in)), out_fd_(fileno(out)), capture_(std::make_unique<RefreshCapture>(out_fd_)) {
   const std::string refusal =
       "Cannot use the terminal type \"" + terminal_type + "\" (TERM): it is unknown or lacks cursor movement";
-  screen_ = newterm(terminal_type.c_str(), out, in);
+  screen_ = newterm(terminal_type.c_str(), capture_->Usable() ? capture_->CursesOutput() : out, in);
   if (!screen_) throw Error(refusal);
   Select();
   if (!HasCapability(tigetstr("cup"))) {
@@ -343,11 +407,35 @@ Console::Console(std::FILE* out, std::FILE* in, const std::string& terminal_type
   palette_ = ChoosePalette(monochrome);
   InitPairs(palette_);
   utf8_ = CodesetIsUtf8();
+  filtered_ = capture_->Usable() && TakesAnsiRenditions();
 }
 
 Console::~Console() {
   Restore();
   delscreen(screen_);
+}
+
+void Console::Refresh() {
+  if (!filtered_) {
+    wrefresh(stdscr);
+    return;
+  }
+  std::optional<std::string> drawn = capture_->Capture([] { wrefresh(stdscr); });
+  if (drawn) {
+    Send(filter_.Pass(*drawn));
+  } else {
+    filter_.Forget();
+  }
+}
+
+void Console::Send(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = write(out_fd_, bytes.data() + done, bytes.size() - done);
+    if (put > 0) done += static_cast<std::size_t>(put);
+    else if (put < 0 && errno == EINTR) continue;
+    else return;  // the terminal has gone; the next key wait says so
+  }
 }
 
 void Console::Select() const { set_term(screen_); }
@@ -362,13 +450,13 @@ void Console::ShowEnlargeRequest() {
     ask_to_resize_ = false;
   }
   werase(stdscr);
-  std::vector<std::string> lines = WrapText(kEnlargeRequest, getmaxx(stdscr));
+  std::vector<std::string> lines = WrapText(shown_whole_ ? kEnlargeRequest : kEnlargeRequestOrLeave, getmaxx(stdscr));
   for (int row = 0; row < getmaxy(stdscr) && row < static_cast<int>(lines.size()); ++row)
     mvwaddstr(stdscr, row, 0, lines[static_cast<std::size_t>(row)].c_str());
   if (cursor_visibility_ != 0) curs_set(0);
   cursor_visibility_ = 0;
   shown_valid_ = false;
-  wrefresh(stdscr);
+  Refresh();
 }
 
 void Console::DrawCell(CellPosition position, const Cell& cell) {
@@ -422,8 +510,9 @@ void Console::Present(const CellBuffer& cells) {
   }
   shown_ = cells;
   shown_valid_ = true;
+  shown_whole_ = true;
   PlaceCursor(cells);
-  wrefresh(stdscr);
+  Refresh();
 }
 
 void Console::RedrawAfterResize() {
@@ -443,7 +532,11 @@ void Console::Bell() {
 
 void Console::Restore() {
   Select();
-  if (!isendwin()) endwin();
+  if (isendwin()) return;
+  // endwin takes the terminal to be in the rendition curses asked for last.
+  if (filtered_) Send(filter_.Settle());
+  endwin();
+  filter_.Forget();
 }
 
 // A new window size arrives with SIGWINCH, which interrupts the key wait.
@@ -491,9 +584,13 @@ std::optional<KeyStroke> Console::NextDecodedKey() {
   while (!decoded_.empty()) {
     TerminalKey key = decoded_.front();
     decoded_.pop_front();
+    std::optional<KeyStroke> stroke = KeyFromCurses(key.function_key, key.value);
     // The user cannot see what a key would do; the notice says so.
-    if (!LargeEnough()) continue;
-    if (std::optional<KeyStroke> stroke = KeyFromCurses(key.function_key, key.value)) return stroke;
+    if (!LargeEnough()) {
+      if (!shown_whole_ && stroke == KeyStroke{27, false}) throw LeaveRequested{};
+      continue;
+    }
+    if (stroke) return stroke;
   }
   return std::nullopt;
 }
@@ -510,7 +607,9 @@ KeyStroke Console::WaitKey() {
 }
 
 // As WaitKey, but gives up when `wait` has passed and no key is on its way;
-// a key sequence already begun is still read to its end.
+// a key sequence already begun is still read to its end. Even a wait of
+// nothing reads what the terminal holds: a job that waits on a device looks
+// at the keyboard that way between the device's bytes.
 std::optional<KeyStroke> Console::KeyWithin(std::chrono::milliseconds wait) {
   using Clock = std::chrono::steady_clock;
   Select();
@@ -519,8 +618,7 @@ std::optional<KeyStroke> Console::KeyWithin(std::chrono::milliseconds wait) {
   for (;;) {
     if (std::optional<KeyStroke> stroke = NextDecodedKey()) return stroke;
     const int sequence_wait = WaitFor(decoder_->awaiting());
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (sequence_wait < 0 && left <= 0) return std::nullopt;
+    const auto left = std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
     std::optional<std::uint8_t> byte = ReadByte(sequence_wait >= 0 ? sequence_wait : static_cast<int>(left));
     if (!byte && sequence_wait < 0) return std::nullopt;
     std::vector<TerminalKey> keys = byte ? decoder_->Feed(*byte) : decoder_->Quiet();
@@ -555,8 +653,38 @@ void InstallResizeWakeUp() {
 
 }  // namespace
 
+bool EnvironmentAsksForUtf8(const std::function<const char*(const char*)>& environment) {
+  std::string locale;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = environment(variable);
+    if (value && *value) {
+      locale = value;
+      break;
+    }
+  }
+  const std::size_t dot = locale.find('.');
+  if (dot == std::string::npos) return false;
+  std::string codeset;
+  for (char c : locale.substr(dot + 1, locale.find('@', dot) - dot - 1))
+    if (c != '-') codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return codeset == "utf8";
+}
+
+namespace {
+
+// A locale the machine lacks (LANG=en_US.UTF-8 not generated, common over
+// ssh) leaves the C locale, and the terminal would get ASCII boxes though
+// it shows UTF-8: the characters then follow the codeset the name asks for.
+void TakeTheEnvironmentsLocale() {
+  if (std::setlocale(LC_ALL, "")) return;
+  if (std::setlocale(LC_CTYPE, "")) return;
+  if (EnvironmentAsksForUtf8([](const char* name) { return std::getenv(name); })) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+}  // namespace
+
 std::unique_ptr<Console> OpenConsole(const Settings& settings) {
-  std::setlocale(LC_ALL, "");
+  TakeTheEnvironmentsLocale();
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     throw Error("This program needs a terminal: standard input and output must both be a terminal");
   const char* type = std::getenv("TERM");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,12 +14,15 @@
 #include "platform/cells.h"
 #include "platform/console_keys.h"
 #include "platform/keyboard.h"
+#include "platform/rendition_filter.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
 
 struct screen;  // ncurses' SCREEN
 
 namespace qor::platform {
+
+class RefreshCapture;
 
 // How a terminal can show the PC's attributes: bright colours of their own,
 // bright as bold over eight colours, or the monochrome adapter's rendering.
@@ -56,7 +60,18 @@ std::optional<KeyStroke> KeyFromCurses(bool function_key, std::uint32_t value);
 // where it can be.
 std::vector<std::string> WrapText(const std::string& text, int width);
 
-// What a window too small for the screen shows instead.
+// Whether the locale that decides the characters (LC_ALL, else LC_CTYPE,
+// else LANG: the first that is set and not empty) names the UTF-8 codeset
+// ("en_US.UTF-8", "de_DE.utf8@euro"). `environment` gives a variable's
+// value, or null when it is unset.
+bool EnvironmentAsksForUtf8(const std::function<const char*(const char*)>& environment);
+
+// What a window too small for the screen shows instead: before the
+// program has been seen whole, Esc leaves it (a window that cannot grow
+// would have no way out); later the user can make the window larger again.
+inline constexpr const char* kEnlargeRequestOrLeave =
+    "Please enlarge this window to at least 80 columns and 25 rows, or press Esc to leave the program. Other keys "
+    "are ignored until then.";
 inline constexpr const char* kEnlargeRequest =
     "Please enlarge this window to at least 80 columns and 25 rows. Keys typed until then are ignored.";
 
@@ -84,7 +99,8 @@ class Console : public Terminal, public Keyboard {
   void Restore() override;
   // Blocks in the kernel until a key arrives. Resizing the terminal is
   // handled here and delivers no key; while the window is too small for
-  // the screen, keys are dropped. Reads the terminal no further than the
+  // the screen, keys are dropped, but Esc throws LeaveRequested when the
+  // screen has never been shown whole. Reads the terminal no further than the
   // key it returns, so that what is typed ahead stays for the next program.
   // Throws FatalStop when the terminal has gone away.
   KeyStroke WaitKey() override;
@@ -102,6 +118,8 @@ class Console : public Terminal, public Keyboard {
   void RedrawAfterResize();
   void FollowResize();
   std::optional<std::uint8_t> ReadByte(int timeout_ms);
+  void Refresh();
+  void Send(const std::string& bytes);
   std::optional<KeyStroke> NextDecodedKey();
 
   screen* screen_ = nullptr;
@@ -111,6 +129,7 @@ class Console : public Terminal, public Keyboard {
   std::unique_ptr<KeyDecoder> decoder_;
   std::deque<TerminalKey> decoded_;  // keys decoded but not yet delivered
   bool ask_to_resize_ = false;  // the window is too small from the start
+  bool shown_whole_ = false;    // a screen has been drawn whole at least once
   Palette palette_ = Palette::kMonochrome;
   bool utf8_ = false;
   CellBuffer shown_;       // what the terminal shows, valid when shown_valid_
@@ -118,10 +137,16 @@ class Console : public Terminal, public Keyboard {
   CellBuffer wanted_;      // the last buffer presented, for redrawing
   bool have_wanted_ = false;
   int cursor_visibility_ = -1;  // as last set with curs_set; -1 unknown
+  // A refresh goes through the filter, which drops the changes of the
+  // rendition that change nothing (where the terminal takes ANSI ones).
+  std::unique_ptr<RefreshCapture> capture_;
+  RenditionFilter filter_;
+  bool filtered_ = false;
 };
 
 // The console on the process's own terminal (standard input and output,
-// TERM from the environment), with the locale from the environment and the
+// TERM from the environment), with the locale from the environment (or,
+// where the machine lacks that locale, its codeset when that is UTF-8) and the
 // terminal put back as the shell left it on SIGHUP and SIGTERM (exit status
 // 128 + signal; a save in progress finishes first, see SaveGuard), and the
 // window's new size followed. settings.monochrome forces monochrome. Throws

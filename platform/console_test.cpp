@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/errors.h"
+#include "platform/pseudo_terminal_for_tests.h"
 #include "platform/save_guard.h"
 
 namespace qor::platform {
@@ -288,6 +289,32 @@ TEST(Console, AHungUpTerminalEndsTheKeyWait) {
   std::fclose(out);
 }
 
+// A job that waits on a device looks at the keyboard without waiting at
+// all between the device's bytes: what was typed meanwhile must be read.
+TEST(Console, AZeroWaitReadsTheKeysTheTerminalHolds) {
+  ConsoleOnPseudoTerminal pty;
+  EXPECT_EQ(Describe(pty.console().KeyWithin(std::chrono::milliseconds(0))), "none");
+  ASSERT_TRUE(pty.Type("\033"));
+  EXPECT_EQ(Describe(pty.console().KeyWithin(std::chrono::milliseconds(0))), "27");
+  ASSERT_TRUE(pty.Type("a\033[B"));
+  EXPECT_EQ(Describe(pty.console().KeyWithin(std::chrono::milliseconds(0))), "97");
+  EXPECT_EQ(Describe(pty.console().KeyWithin(std::chrono::milliseconds(0))), "080");
+  EXPECT_EQ(Describe(pty.console().KeyWithin(std::chrono::milliseconds(0))), "none");
+}
+
+TEST(Console, ATimedWaitEndsWithTheKeyOrWhenItsTimeIsUp) {
+  ConsoleOnPseudoTerminal pty;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Describe(pty.console().KeyWithin(std::chrono::milliseconds(80))), "none");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(80));
+  std::thread typist([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(write(pty.pair().master(), "z", 1), 1);  // read at once by the wait
+  });
+  EXPECT_EQ(Describe(pty.console().KeyWithin(std::chrono::seconds(5))), "122");
+  typist.join();
+}
+
 // Keys typed ahead belong to the next program: only what makes up the
 // keys returned is read.
 TEST(Console, LeavesTheKeysTypedAheadInTheTerminal) {
@@ -319,13 +346,49 @@ TEST(Console, SendsOnlyWhatChanged) {
   EXPECT_EQ(change.find("Caf"), std::string::npos);
 }
 
+// Curses resets the rendition at the end of every refresh and sets it
+// again at the next; the terminal gets only the character typed.
+TEST(Console, ATypedCharacterSendsTheCharacterAlone) {
+  ConsoleOnPseudoTerminal pty;
+  CellBuffer cells;
+  Put(cells, 25, 1, "Enter Slot # ____", 0x0F);
+  Put(cells, 22, 1, std::string(80, ' '), 0x70);
+  cells.cursor_row = 25;
+  cells.cursor_column = 14;
+  pty.console().Present(cells);
+  (void)pty.pair().ReceivedUntilQuiet(std::chrono::milliseconds(50));
+  std::string typed;
+  for (char c : std::string("4207")) {
+    cells.At(25, cells.cursor_column++).character = static_cast<std::uint8_t>(c);
+    pty.console().Present(cells);
+    typed += pty.pair().ReceivedUntilQuiet(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(typed.substr(typed.size() - 3), "207") << "the first may set the rendition, the others only draw";
+  EXPECT_LE(typed.size(), 4u + 12u) << typed;
+}
+
+// What the program leaves behind on the terminal is in the rendition the
+// terminal's own programs expect.
+TEST(Console, LeavesTheTerminalInTheNormalRendition) {
+  PipedConsole piped("C.UTF-8");
+  CellBuffer cells;
+  Put(cells, 1, 1, "BAR", 0x70);
+  piped.console().Present(cells);
+  (void)piped.Sent();
+  piped.console().Restore();
+  const std::string left = piped.Sent();
+  const std::size_t settled = left.find("\033[0;37;40m"), leaving = left.find("\033[?1049l");
+  ASSERT_NE(leaving, std::string::npos) << left;
+  EXPECT_LT(settled, leaving) << left;
+}
+
 TEST(Console, DrawsAsciiStandInsWhenTheCodesetIsNotUtf8) {
   PipedConsole piped("C");
   CellBuffer cells;
-  Put(cells, 3, 3, "\xC9\xCD\xBB\xB3\xDB\x82!");
+  Put(cells, 3, 3, "\xC9\xCD\xBB\xB3\xDB\x82!\x01\x01");
   piped.console().Present(cells);
   std::string sent = piped.Sent();
-  EXPECT_NE(sent.find("+=+|?" "?!"), std::string::npos);
+  EXPECT_NE(sent.find("+=+|?" "?!**"), std::string::npos);
   for (unsigned char byte : sent) EXPECT_LT(byte, 0x80);
 }
 
@@ -335,8 +398,8 @@ TEST(Console, AsksForALargerWindowInsteadOfDrawingACutScreen) {
   Put(cells, 5, 1, "FORM TEXT");
   piped.console().Present(cells);
   std::string sent = piped.Sent();
-  EXPECT_NE(sent.find("Please enlarge this window to at least 80 columns and 25 rows. Keys typed until"), std::string::npos);
-  EXPECT_NE(sent.find("then are ignored."), std::string::npos);
+  EXPECT_NE(sent.find("Please enlarge this window to at least 80 columns and 25 rows, or press Esc to"),
+            std::string::npos);
   EXPECT_EQ(sent.find("FORM TEXT"), std::string::npos);
   EXPECT_NE(sent.find("\033[8;25;80t"), std::string::npos) << "the terminal is not asked to resize";
   piped.console().Present(cells);
@@ -353,8 +416,8 @@ TEST(Console, TheEnlargeRequestFitsANarrowWindow) {
   PipedConsole piped("C.UTF-8", "xterm-256color", 10, 30);
   piped.console().Present(CellBuffer{});
   std::string sent = piped.Sent();
-  for (const char* line : {"Please enlarge this window to", "at least 80 columns and 25", "rows. Keys typed until then",
-                           "are ignored."})
+  for (const char* line : {"Please enlarge this window to", "at least 80 columns and 25", "rows, or press Esc to leave",
+                           "the program. Other keys are", "ignored until then."})
     EXPECT_NE(sent.find(line), std::string::npos) << line;
 }
 
@@ -364,6 +427,33 @@ TEST(Console, KeysTypedWhileTheWindowIsTooSmallAreDropped) {
   piped.Type("34\r\033[B\033z");
   piped.HangUp();
   EXPECT_EQ(KeysUntilClosed(piped), "");
+}
+
+// A window that cannot grow (xterm without allowWindowOps, st, kitty) has
+// a way out before the program has ever been seen: Esc leaves it.
+TEST(Console, EscOnTheNoticeOfAWindowTooSmallFromTheStartLeavesTheProgram) {
+  PipedConsole piped("C.UTF-8", "xterm-256color", 24, 80);
+  piped.console().Present(CellBuffer{});
+  EXPECT_NE(piped.Sent().find("leave the program. Other keys are ignored until then."), std::string::npos);
+  piped.Type("4\033[B\033");
+  EXPECT_THROW(piped.console().WaitKey(), LeaveRequested);
+}
+
+// Once the program has been seen whole, a window made smaller can be made
+// larger again, and Esc must not drop what the user has typed.
+TEST(Console, EscOnTheNoticeOfAWindowMadeSmallerIsDroppedAsEveryKey) {
+  ConsoleOnPseudoTerminal pty;
+  pty.console().Present(CellBuffer{});
+  pty.pair().Resize(24, 80);
+  ASSERT_TRUE(pty.Type("\033"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(Describe(pty.console().KeyWithin(std::chrono::milliseconds(100))), "none");
+  const std::string notice = pty.pair().ReceivedUntilQuiet(std::chrono::milliseconds(100));
+  EXPECT_NE(notice.find("Keys typed until"), std::string::npos) << notice;
+  EXPECT_EQ(notice.find("Esc"), std::string::npos) << notice;
+  pty.pair().Resize(25, 80);
+  ASSERT_TRUE(pty.Type("z"));
+  EXPECT_EQ(Describe(pty.console().KeyWithin(std::chrono::milliseconds(100))), "122");
 }
 
 TEST(WrapText, BreaksBetweenWordsAndCutsOnlyWordsLongerThanALine) {
@@ -444,6 +534,74 @@ std::string ReadUntil(int master, const std::string& marker) {
     received.append(buffer, static_cast<std::size_t>(got));
   }
   return received;
+}
+
+TEST(EnvironmentAsksForUtf8, TakesTheCodesetOfTheVariableThatDecidesTheCharacters) {
+  struct Case {
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "en_US.UTF-8", true},  {nullptr, nullptr, "de_DE.utf8@euro", true},
+      {nullptr, nullptr, "C.UTF-8", true},      {"", "", "fr_FR.Utf8", true},
+      {"C", nullptr, "en_US.UTF-8", false},     {nullptr, "en_US.UTF-8", "C", true},
+      {nullptr, "C", "en_US.UTF-8", false},     {nullptr, nullptr, "en_US", false},
+      {nullptr, nullptr, "en_US.ISO-8859-1", false}, {nullptr, nullptr, "POSIX", false},
+      {nullptr, nullptr, nullptr, false},       {"", "", "", false},
+      {nullptr, nullptr, "UTF-8", false},  // a name without a codeset part
+  };
+  for (const Case& c : cases) {
+    auto environment = [&](const char* name) -> const char* {
+      if (std::string(name) == "LC_ALL") return c.lc_all;
+      if (std::string(name) == "LC_CTYPE") return c.lc_ctype;
+      if (std::string(name) == "LANG") return c.lang;
+      return nullptr;
+    };
+    auto shown = [](const char* value) { return value ? std::string("\"") + value + "\"" : std::string("unset"); };
+    EXPECT_EQ(EnvironmentAsksForUtf8(environment), c.utf8)
+        << "LC_ALL " << shown(c.lc_all) << ", LC_CTYPE " << shown(c.lc_ctype) << ", LANG " << shown(c.lang);
+  }
+}
+
+// What the console on a real terminal sends for a frame corner and the
+// mark of a cell that cannot be edited, with only LANG set as given.
+std::string DrawnWithLang(const char* lang) {
+  PseudoTerminalPair terminal;
+  pid_t child = fork();
+  if (child < 0) return "fork failed";
+  if (child == 0) {
+    dup2(terminal.slave(), STDIN_FILENO);
+    dup2(terminal.slave(), STDOUT_FILENO);
+    setenv("TERM", "xterm", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    setenv("LANG", lang, 1);
+    try {
+      auto console = OpenConsole(Settings{});
+      CellBuffer cells;
+      Put(cells, 1, 1, "{\xC9\x01}");
+      console->Present(cells);
+      (void)!write(STDOUT_FILENO, "@drawn@", 7);
+      console->WaitKey();
+    } catch (...) {
+    }
+    _exit(0);
+  }
+  const std::string received = ReadUntil(terminal.master(), "@drawn@");
+  kill(child, SIGTERM);
+  waitpid(child, nullptr, 0);
+  const std::size_t start = received.find('{'), end = received.find('}');
+  return start == std::string::npos || end == std::string::npos ? "nothing drawn: " + received
+                                                                 : received.substr(start, end - start + 1);
+}
+
+TEST(OpenConsole, ALocaleTheMachineLacksStillDrawsInTheCodesetItNames) {
+  EXPECT_EQ(DrawnWithLang("xx_XX.UTF-8"), "{╔☺}");
+  EXPECT_EQ(DrawnWithLang("C.UTF-8"), "{╔☺}");
+  EXPECT_EQ(DrawnWithLang("C"), "{+*}");
+  EXPECT_EQ(DrawnWithLang("xx_XX"), "{+*}");
 }
 
 // A program on a real terminal that is told to end: the terminal leaves

@@ -63,6 +63,8 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t character) {
 char Cp437ToAscii(std::uint8_t byte) {
   if (byte == 0) return ' ';
   if (byte >= 0x20 && byte < 0x7F) return static_cast<char>(byte);
+  // The smiling faces mark the cells that cannot be edited.
+  if (byte == 0x01 || byte == 0x02) return '*';
   char32_t glyph = Cp437ToUnicode(byte);
   bool box_line = glyph >= 0x2500 && glyph <= 0x257F;
   if (!box_line) return '?';
@@ -88,6 +90,12 @@ std::string Cp437ToUtf8(std::uint8_t byte) {
     utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     utf8 += static_cast<char>(0x80 | (c & 0x3F));
   }
+  return utf8;
+}
+
+std::string Cp437TextToUtf8(std::string_view text) {
+  std::string utf8;
+  for (unsigned char byte : text) utf8 += Cp437ToUtf8(byte);
   return utf8;
 }
 

@@ -26,6 +26,7 @@ TEST(Cp437, WritesGlyphsAsUtf8OfOneTwoAndThreeBytes) {
   EXPECT_EQ(Cp437ToUtf8(0x82), "\xC3\xA9");      // é
   EXPECT_EQ(Cp437ToUtf8(0xC9), "\xE2\x95\x94");  // ╔
   EXPECT_EQ(Cp437ToUtf8(0x00), " ");
+  EXPECT_EQ(Cp437TextToUtf8("CAF\x90 \x1b"), "CAF\xC3\x89 \xE2\x86\x90");
 }
 
 TEST(Cp437, EveryGlyphLeadsBackToItsByte) {
@@ -62,7 +63,10 @@ TEST(Cp437, AsciiStandInsKeepFramesReadable) {
   const Case cases[] = {
       {0x00, ' '}, {0x41, 'A'}, {0x7E, '~'}, {0xC4, '-'}, {0xCD, '='}, {0xB3, '|'}, {0xBA, '|'},
       {0xC9, '+'}, {0xBB, '+'}, {0xDA, '+'}, {0xD9, '+'}, {0xC5, '+'}, {0xCE, '+'}, {0xB5, '+'},
-      {0xDB, '?'}, {0xB0, '?'}, {0x82, '?'}, {0x01, '?'}, {0x07, '?'}, {0x7F, '?'}, {0xFF, '?'},
+      {0xDB, '?'}, {0xB0, '?'}, {0x82, '?'}, {0x07, '?'}, {0x7F, '?'}, {0xFF, '?'},
+      // The smiling faces mark what cannot be edited: a mark, not a
+      // character the terminal lacks.
+      {0x01, '*'}, {0x02, '*'},
   };
   for (const Case& c : cases) EXPECT_EQ(Cp437ToAscii(c.byte), c.shown) << "byte " << int(c.byte);
   for (int byte = 0; byte < 256; ++byte) {

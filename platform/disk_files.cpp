@@ -226,10 +226,27 @@ class DiskRandomFile : public RandomFile {
     if (fd_ >= 0 && fdatasync(fd_) != 0) throw Error("File " + Name() + ": cannot flush: " + Reason());
   }
 
-  long RecordCount() override {
+  std::string ReadRecords(long first, long count) override {
+    std::string bytes(static_cast<std::size_t>(count) * RecordLength(), '\0');
+    if (fd_ < 0) return bytes;
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t got = pread(fd_, bytes.data() + done, bytes.size() - done, Offset(first) + static_cast<off_t>(done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0)
+        throw Error("File " + Name() + ": cannot read records " + std::to_string(first) + " to " +
+                    std::to_string(first + count - 1) + ": " + Reason());
+      if (got == 0) break;  // the end of the file: the rest stays zero
+      done += static_cast<std::size_t>(got);
+    }
+    return bytes;
+  }
+
+  long RecordCount() override { return static_cast<long>(Size() / RecordLength()); }
+
+  std::uint64_t Size() override {
     struct stat info {};
     if (fd_ < 0 || fstat(fd_, &info) != 0) return 0;
-    return static_cast<long>(info.st_size / RecordLength());
+    return static_cast<std::uint64_t>(info.st_size);
   }
 
  private:
@@ -243,11 +260,11 @@ class DiskRandomFile : public RandomFile {
 
 }  // namespace
 
-DiskFileSystem::DiskFileSystem(char current_drive, std::map<char, std::string> drives)
-    : current_drive_(current_drive), drives_(std::move(drives)) {}
+DiskFileSystem::DiskFileSystem(char current_drive, std::map<char, std::string> drives, std::string current_directory)
+    : current_drive_(current_drive), drives_(std::move(drives)), current_directory_(std::move(current_directory)) {}
 
 std::optional<std::string> DiskFileSystem::DriveDirectory(char drive) const {
-  if (drive == current_drive_) return std::string(".");
+  if (drive == current_drive_) return current_directory_;
   auto it = drives_.find(drive);
   if (it == drives_.end()) return std::nullopt;
   return it->second;
@@ -372,17 +389,28 @@ std::optional<std::uint64_t> DiskFileSystem::Size(std::string_view name) {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
-std::string DiskFileSystem::ReadText(std::string_view name) {
+// Never more than `largest` bytes in memory, even for a file that grows
+// while it is read.
+std::string DiskFileSystem::ReadText(std::string_view name, std::uint64_t largest) {
   DosName dos = ParseDosName(name, current_drive_);
   std::string directory = RequireDirectory(dos);
   const Entry entry = Find(directory, dos.FileName());
   int fd = OpenRegular(dos, directory, directory + "/" + entry.name, O_RDONLY, false, entry.regular);
   if (fd < 0) Fail(dos, errno == ENOENT ? "not found" : "cannot be read: " + Reason());
+  const auto too_large = [&](std::uint64_t size) {
+    close(fd);
+    return TooLarge(dos.FileName() + " on drive " + std::string(1, dos.drive), size, largest);
+  };
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) > largest) throw too_large(info.st_size);
   std::string content;
   char buffer[65536];
   ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
-    if (got > 0) content.append(buffer, got);
+  while ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
+    if (got <= 0) continue;
+    if (content.size() + static_cast<std::size_t>(got) > largest) throw too_large(content.size() + got);
+    content.append(buffer, got);
+  }
   int read_error = got < 0 ? errno : 0;
   close(fd);
   if (read_error) {
@@ -462,6 +490,23 @@ void DiskFileSystem::MakeShareable(std::string_view name) {
   struct stat info {};
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) fchmod(fd, (info.st_mode & 07777) | kSharedMode);
   close(fd);
+}
+
+void DiskFileSystem::WriteNewFile(std::string_view name, std::string_view content) {
+  DosName dos = ParseDosName(name, current_drive_);
+  std::string directory = RequireDirectory(dos);
+  if (Find(directory, dos.FileName()).exists) Fail(dos, "cannot be made: it is there already");
+  const std::string path = directory + "/" + dos.FileName();
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kSafeOpen, kSharedMode);
+  ForgetListing(directory);
+  if (fd < 0) Fail(dos, "cannot be written: " + Reason());
+  ShareNewFile(fd, directory);
+  const bool written = WriteAll(fd, content) && fdatasync(fd) == 0;
+  const int error = errno;
+  if (close(fd) == 0 && written) return;
+  unlink(path.c_str());
+  errno = written ? errno : error;
+  Fail(dos, "cannot be written: " + Reason());
 }
 
 void EnterDirectory(const std::string& path) {

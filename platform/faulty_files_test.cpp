@@ -1,8 +1,10 @@
 #include "platform/faulty_files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace qor::platform {
@@ -99,6 +101,35 @@ TEST(FaultyFiles, KillAtAnyCallStopsAtThatCallWhateverItsKind) {
   }
 }
 
+// A hang-up or a request to end at the n-th call: the signal is sent and
+// the call goes through, as if the signal came at that moment. Held here,
+// as a save holds it, so that the test sees it pending.
+TEST(FaultyFiles, AHangUpAtACallSendsTheSignalAndLetsTheCallThrough) {
+  for (auto [how, signal] : {std::pair{KillBy::kHangUp, SIGHUP}, std::pair{KillBy::kTerminate, SIGTERM}}) {
+    SCOPED_TRACE(signal);
+    MemoryFileSystem memory;
+    FaultyFileSystem files(memory);
+    files.KillAtAnyCall(2, how);
+    sigset_t held, before, pending;
+    sigemptyset(&held);
+    sigaddset(&held, signal);
+    sigprocmask(SIG_BLOCK, &held, &before);
+    auto file = files.OpenRandom("DATA.DAT", 2, Access::kReadWrite);
+    file->Write(1, "AA");
+    sigpending(&pending);
+    EXPECT_FALSE(sigismember(&pending, signal)) << "not at the first call";
+    file->Write(2, "BB");
+    sigpending(&pending);
+    EXPECT_TRUE(sigismember(&pending, signal));
+    EXPECT_EQ(memory.Bytes("DATA.DAT"), "AABB");
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(signal, &ignore, &old);  // the pending signal is dropped
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    sigaction(signal, &old, nullptr);
+  }
+}
+
 // A file the station may not write, whatever the spelling of its name; it
 // is still read, and other files are written.
 TEST(FaultyFiles, RefusesAChosenFileForWritingUntilAllowed) {
@@ -133,6 +164,53 @@ TEST(FaultyFiles, RefusesAChosenFileForWritingUntilAllowed) {
   files.AllowWriting();
   EXPECT_EQ(outcome([&] { files.ReplaceText("QdP0.Trn", "new"); }), "done");
   EXPECT_EQ(memory.ReadText("QdP0.Trn"), "new");
+}
+
+// The files of a folder fail as the files they are kept beside: one count
+// for both, armed on the outer file system; the failed call changes
+// nothing.
+TEST(FaultyFiles, AFoldersFilesAndTheFolderCallsFailAsArmedOnTheFilesOutside) {
+  struct Case {
+    FileCall call;
+    int n;
+    const char* error;
+    std::vector<std::string> folders;  // of HISTORY afterwards
+    std::vector<bool> written;         // A.DAT, B.DAT in the folder
+  } cases[] = {
+      {FileCall::kWrite, 2, "File B.DAT on drive C: cannot be written: No space left on device", {"2026-01"},
+       {true, false}},
+      {FileCall::kFlush, 1, "File A.DAT on drive C: cannot be written: Input/output error", {"2026-01"},
+       {false, true}},
+      {FileCall::kFolder, 1, "Folder HISTORY/.new cannot be made: No space left on device", {}, {}},
+      {FileCall::kFolder, 2, "Folder HISTORY/.new cannot be renamed to HISTORY/2026-01: Input/output error",
+       {".new"}, {true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    MemoryFileSystem memory;
+    FaultyFileSystem files(memory);
+    files.FailCall(c.call, c.n);
+    std::string error;
+    try {
+      files.MakeFolder("HISTORY/.new");
+      std::unique_ptr<FileSystem> folder = files.Folder("HISTORY/.new");
+      for (const char* name : {"A.DAT", "B.DAT"}) {
+        try {
+          folder->WriteNewFile(name, "x");
+        } catch (const Error& failure) {
+          error = failure.what();
+        }
+      }
+      files.RenameFolder("HISTORY/.new", "HISTORY/2026-01");
+    } catch (const Error& failure) {
+      error = failure.what();
+    }
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(memory.Folders("HISTORY"), c.folders);
+    if (c.folders.empty()) continue;
+    std::unique_ptr<FileSystem> kept = memory.Folder("HISTORY/" + c.folders[0]);
+    EXPECT_EQ((std::vector<bool>{kept->Exists("A.DAT"), kept->Exists("B.DAT")}), c.written);
+  }
 }
 
 }  // namespace

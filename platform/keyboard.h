@@ -54,6 +54,12 @@ class DiscardKeysStruckMeanwhile {
   Keyboard& keyboard_;
 };
 
+// Thrown by a key wait when the user leaves the program from a window too
+// small to have shown it (the enlarge notice): the program ends as Esc on
+// its first screen ends it. Not a std::exception, so that nothing but the
+// top of the program takes it for a failure.
+struct LeaveRequested {};
+
 // Thrown by ScriptedKeyboard when a program waits for a key the script
 // does not have: the test has gone somewhere it did not expect.
 class KeyboardScriptExhausted : public std::logic_error {

@@ -19,6 +19,7 @@
 
 #include "platform/file_writes.h"
 #include "platform/files.h"
+#include "platform/own_terminal.h"
 
 namespace qor::platform {
 
@@ -175,6 +176,10 @@ void AppendToPath(const std::string& path, std::string_view job, std::chrono::mi
       throw Error(what + " cannot be written: nothing reads it");
   }
   if (fd < 0) throw Error(what + " cannot be written: " + Reason(errno));
+  if (IsThisStationsTerminal(fd)) {
+    close(fd);
+    throw Error(what + " is this station's own terminal; no job is sent there");
+  }
   int error = 0;
   std::size_t done = 0;
   {
@@ -381,14 +386,20 @@ SystemPrinter::SystemPrinter(std::string destination, std::string current_direct
                              std::chrono::milliseconds patience)
     : destination_(std::move(destination)), current_directory_(std::move(current_directory)), patience_(patience) {}
 
+std::string DeliveryNote(const Delivery& delivery) {
+  if (!delivery.job_file.empty()) return "Printed to " + delivery.job_file;
+  if (delivery.to_command) return "Sent to the printer command";
+  return "";
+}
+
 Delivery SystemPrinter::Deliver(std::string_view job) {
   if (destination_.empty()) return {PrintToNewJobFile(current_directory_, job)};
   if (destination_[0] == '|') {
     std::size_t start = destination_.find_first_not_of(' ', 1);
     PipeToCommand(start == std::string::npos ? "" : destination_.substr(start), current_directory_, job, patience_);
-  } else {
-    AppendToPath(destination_, job, patience_);
+    return {"", true};
   }
+  AppendToPath(destination_, job, patience_);
   return {};
 }
 

@@ -17,9 +17,16 @@ namespace qor::platform {
 // Where a delivered job went, for telling the user.
 struct Delivery {
   // The job's own file under the current drive ("PRINT/JOB0007.PRN") when
-  // each job becomes a file; empty when it went to the station's printer.
+  // each job becomes a file; empty when it went elsewhere.
   std::string job_file;
+  // The printer command of the station's setting took the job whole.
+  bool to_command = false;
 };
+
+// What the message bar says of a delivered job: "Printed to
+// PRINT/JOB0007.PRN", "Sent to the printer command", or nothing for a job
+// that went to a printer's device or file.
+std::string DeliveryNote(const Delivery& delivery);
 
 class Printer {
  public:
@@ -65,11 +72,11 @@ class FakePrinter : public Printer {
     if (while_delivering) while_delivering();
     if (!refusal.empty()) throw Error(refusal);
     jobs.emplace_back(job);
-    return {job_file};
+    return delivery;
   }
   std::vector<std::string> jobs;
   std::string refusal;
-  std::string job_file;  // the file each job is said to go to
+  Delivery delivery;  // where each job is said to go
   std::function<void()> while_delivering;  // what happens while a job goes out
 };
 

@@ -14,6 +14,8 @@
 #include <iterator>
 #include <string>
 
+#include "platform/pseudo_terminal_for_tests.h"
+
 namespace qor::platform {
 namespace {
 
@@ -82,16 +84,42 @@ TEST_F(PrinterDestinations, FileOrDeviceIsAppendedTo) {
   fs::path device = root_ / "lp0";
   std::ofstream(device, std::ios::binary) << "old";
   SystemPrinter printer(device.string(), root_.string());
-  EXPECT_EQ(printer.Deliver(job_).job_file, "") << "the station's own printer";
+  const Delivery delivery = printer.Deliver(job_);
+  EXPECT_EQ(delivery.job_file, "") << "the station's own printer";
+  EXPECT_FALSE(delivery.to_command);
+  EXPECT_EQ(DeliveryNote(delivery), "");
   printer.Deliver("second");
   EXPECT_EQ(Read(device), "old" + job_ + "second");
   EXPECT_FALSE(fs::exists(root_ / "PRINT"));
 }
 
+// A printer setting that names the station's own terminal would draw the
+// job's escape sequences over the screen.
+TEST_F(PrinterDestinations, TheStationsOwnTerminalIsRefused) {
+  PseudoTerminalPair own;
+  const std::string said = OnItsOwnTerminal(own, [&] {
+    std::string said;
+    for (const std::string& path : {std::string("/dev/tty"), own.path()}) {
+      try {
+        SystemPrinter(path, root_.string()).Deliver(job_);
+        said += "printed on " + path + "\n";
+      } catch (const Error& error) {
+        said += std::string(error.what()) + "\n";
+      }
+    }
+    return said;
+  });
+  EXPECT_EQ(said, "Printer /dev/tty is this station's own terminal; no job is sent there\nPrinter " + own.path() +
+                      " is this station's own terminal; no job is sent there\n");
+  EXPECT_EQ(own.Received(64, std::chrono::milliseconds(100)), "") << "the job reached the terminal";
+}
+
 TEST_F(PrinterDestinations, CommandReceivesTheJobOnItsInputInTheCurrentDrive) {
   fs::path out = root_ / "piped";
   SystemPrinter printer("|cat >> piped", root_.string());
-  printer.Deliver(job_);
+  const Delivery delivery = printer.Deliver(job_);
+  EXPECT_TRUE(delivery.to_command);
+  EXPECT_EQ(DeliveryNote(delivery), "Sent to the printer command") << "the user is told where it went";
   printer.Deliver("second");
   EXPECT_EQ(Read(out), job_ + "second");
 }
@@ -189,7 +217,10 @@ TEST_F(PrinterDestinations, DestinationThatTakesNothingIsGivenUpAfterThePatience
 
 TEST_F(PrinterDestinations, UnsetMakesNumberedJobFilesUnderThePrintFolder) {
   SystemPrinter printer("", root_.string());
-  EXPECT_EQ(printer.Deliver(job_).job_file, "PRINT/JOB0001.PRN") << "the user is told where it went";
+  const Delivery delivery = printer.Deliver(job_);
+  EXPECT_EQ(delivery.job_file, "PRINT/JOB0001.PRN");
+  EXPECT_FALSE(delivery.to_command);
+  EXPECT_EQ(DeliveryNote(delivery), "Printed to PRINT/JOB0001.PRN") << "the user is told where it went";
   EXPECT_EQ(printer.Deliver("second").job_file, "PRINT/JOB0002.PRN");
   EXPECT_EQ(Read(root_ / "PRINT" / "JOB0001.PRN"), job_);
   EXPECT_EQ(Read(root_ / "PRINT" / "JOB0002.PRN"), "second");

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/file_kind.h"
+#include "platform/own_terminal.h"
 #include "platform/serial.h"
 #include "platform/serial_termios.h"
 
@@ -44,6 +45,19 @@ std::string Duration(std::chrono::milliseconds wait) {
 // A device without modem-control lines (a pseudo-terminal) refuses the
 // modem ioctls with one of these.
 bool NoModemLines(int error) { return error == ENOTTY || error == EINVAL; }
+
+// A device that keeps line settings of its own (a pseudo-terminal keeps
+// 8N1 whatever it is asked) takes the rest; when that leaves nothing to
+// change, as at a second opening with 7 data bits, tcsetattr reports
+// EINVAL. The device is used as it is when what it holds, read back, is
+// the raw line asked for, as a device without modem lines is.
+bool HoldsTheRawLine(int fd, const termios& asked, int error) {
+  if (error != EINVAL) return false;
+  termios held{};
+  if (::tcgetattr(fd, &held) != 0) return false;
+  return held.c_iflag == asked.c_iflag && held.c_oflag == asked.c_oflag && held.c_lflag == asked.c_lflag &&
+         held.c_cc[VMIN] == asked.c_cc[VMIN] && held.c_cc[VTIME] == asked.c_cc[VTIME];
+}
 
 class DevicePort : public SerialPort {
  public:
@@ -165,12 +179,16 @@ std::unique_ptr<SerialPort> DeviceSerialPorts::Open(SerialPortNumber port, const
     throw refuse(std::string("it is ") + kind + ", not a serial device");
   }
   if (!::isatty(fd)) throw refuse("it is not a serial device");
+  if (IsThisStationsTerminal(fd)) throw refuse("it is this station's own terminal");
   // What arrived before this opening belongs to nobody. Only the input:
   // on a pseudo-terminal an output flush would discard what the last
   // opening sent and the other end has not read yet.
   ::tcflush(fd, TCIFLUSH);
-  termios settings = TermiosFor(line);
-  if (::tcsetattr(fd, TCSANOW, &settings) != 0) throw refuse(SystemError(errno));
+  const termios settings = TermiosFor(line);
+  if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
+    const int error = errno;
+    if (!HoldsTheRawLine(fd, settings, error)) throw refuse(SystemError(error));
+  }
   int lines = TIOCM_RTS | TIOCM_DTR;
   if (::ioctl(fd, TIOCMBIC, &lines) != 0 && !NoModemLines(errno))
     throw refuse("its modem lines cannot be lowered: " + SystemError(errno));

@@ -8,9 +8,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "platform/pseudo_terminal_for_tests.h"
 #include "platform/serial.h"
 #include "platform/serial_termios.h"
 
@@ -136,6 +138,27 @@ TEST_F(PseudoTerminal, KeepsWhatTheLastOpeningSentUntilTheDeviceTakesIt) {
   EXPECT_EQ(ReadMaster(12), "first second");
 }
 
+// A pseudo-terminal keeps 8N1 whatever it is asked: a second opening
+// with 7 data bits changes nothing, and the device is used as it is.
+TEST_F(PseudoTerminal, OpensEachSevenBitLineAgainAndAgain) {
+  const LineSettings lines[] = {LineSettingsFor(4800, "E", 7, 1), LineSettingsFor(1200, "N", 7, 1), kWandLine};
+  for (const LineSettings& line : lines) {
+    SCOPED_TRACE(Describe(line));
+    for (const char* command : {"first", "second", "third"}) {
+      std::unique_ptr<SerialPort> port;
+      ASSERT_NO_THROW(port = OpenCom2(line)) << command;
+      port->Write(command);
+      EXPECT_EQ(ReadMaster(std::string(command).size()), command);
+      ASSERT_EQ(::write(master_, "\x02", 1), 1);
+      EXPECT_EQ(port->ReadByte(2s), 0x02);
+    }
+    termios held{};
+    ASSERT_EQ(tcgetattr(slave_, &held), 0);
+    EXPECT_EQ(cfgetospeed(&held), TermiosFor(line).c_ospeed);
+    EXPECT_EQ(held.c_lflag & (ICANON | ECHO | ISIG), 0u) << "the line is raw";
+  }
+}
+
 TEST_F(PseudoTerminal, DropsWhatArrivedBeforeTheOpening) {
   ASSERT_EQ(::write(master_, "old", 3), 3);
   ::usleep(20000);
@@ -213,6 +236,44 @@ TEST(DeviceSerialPorts, RefusesWhatIsNotASerialDeviceByPortAndPath) {
     }
   }
   std::filesystem::remove_all(scratch);
+}
+
+// A port setting that names the station's own terminal would send device
+// bytes (printer escapes, tag lines) into the user's screen and take the
+// user's keys as device input: it is refused, and the terminal is left as
+// it was, keys typed ahead included.
+TEST(DeviceSerialPorts, RefusesThisStationsOwnTerminal) {
+  PseudoTerminalPair own, other;
+  termios quiet{};
+  ::tcgetattr(own.slave(), &quiet);
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  ::tcsetattr(own.slave(), TCSANOW, &quiet);
+  ASSERT_EQ(::write(own.master(), "typed\n", 6), 6);
+  const std::string said = OnItsOwnTerminal(own, [&] {
+    termios before{};
+    ::tcgetattr(STDIN_FILENO, &before);
+    std::string said;
+    for (const std::string& path : {std::string("/dev/tty"), std::string("/dev/stdin"), own.path(), other.path()}) {
+      DeviceSerialPorts ports({path, "", "", ""});
+      try {
+        ports.Open(SerialPortNumber(1), LineSettingsFor(9600, "N", 8, 1))->Write("\x1b" "E");
+        said += "opened " + path + "\n";
+      } catch (const Error& error) {
+        said += std::string(error.what()) + "\n";
+      }
+    }
+    termios after{};
+    ::tcgetattr(STDIN_FILENO, &after);
+    if (std::memcmp(&before, &after, sizeof before) != 0) said += "the terminal's settings changed\n";
+    char typed[16] = {};
+    fcntl(STDIN_FILENO, F_SETFL, O_NONBLOCK);
+    const ssize_t got = ::read(STDIN_FILENO, typed, sizeof typed);
+    return said + "keys left: " + std::string(typed, static_cast<std::size_t>(std::max<ssize_t>(0, got)));
+  });
+  const std::string refused = " cannot be opened: it is this station's own terminal\n";
+  EXPECT_EQ(said, "COM1 (/dev/tty)" + refused + "COM1 (/dev/stdin)" + refused + "COM1 (" + own.path() + ")" + refused +
+                      "opened " + other.path() + "\nkeys left: typed\n");
+  EXPECT_EQ(own.Received(64, std::chrono::milliseconds(100)), "") << "device bytes reached the terminal";
 }
 
 TEST(DeviceSerialPorts, NamesEachPortByNumberAndDevice) {

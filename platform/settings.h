@@ -19,6 +19,10 @@ struct Settings {
   // shop: the program kills itself with SIGKILL at its n-th write, flush,
   // rewrite or removal of a file. 0 = never.
   int kill_at_file_call = 0;
+  // QOR_TEST_KILL_SIGNAL=HUP or TERM, with the hook above: that call sends
+  // the program a hang-up or a request to end instead, and goes through.
+  enum class TestSignal { kKill, kHangUp, kTerminate };
+  TestSignal kill_signal = TestSignal::kKill;
 
   // Bad values (a station outside 1..250, a drive that is not a letter)
   // throw SettingsError naming the setting.

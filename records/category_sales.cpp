@@ -6,8 +6,9 @@
 namespace qor {
 
 CategorySalesRecord DecodeCategorySales(std::string bytes, const std::string& file_name, long record) {
-  RecordReader reader(std::move(bytes), file_name, record);
   CategorySalesRecord sales;
+  sales.stored.bytes = bytes;
+  RecordReader reader(std::move(bytes), file_name, record);
   for (auto* items : {&sales.sales, &sales.pieces, &sales.tickets})
     for (Decimal& item : *items) item = reader.Number();
   return sales;
@@ -15,7 +16,7 @@ CategorySalesRecord DecodeCategorySales(std::string bytes, const std::string& fi
 
 std::string EncodeCategorySales(const CategorySalesRecord& sales, const std::string& file_name, long record,
                                 int length) {
-  RecordWriter writer(file_name, record, length);
+  RecordWriter writer(file_name, record, length, sales.stored.bytes);
   for (const auto* items : {&sales.sales, &sales.pieces, &sales.tickets})
     for (const Decimal& item : *items) writer.Number(item);
   return writer.Bytes();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/decimal.h"
+#include "base/record.h"
 #include "context/values.h"
 #include "platform/files.h"
 #include "records/category_key.h"
@@ -24,6 +25,7 @@ struct CategorySalesRecord {
   std::array<Decimal, kSalesPeriods> sales;    // amounts, items 1 to 4
   std::array<Decimal, kSalesPeriods> pieces;   // items 5 to 8
   std::array<Decimal, kSalesPeriods> tickets;  // items 9 to 12
+  StoredBytes stored{};  // as read: a write keeps what it does not change
   bool operator==(const CategorySalesRecord&) const = default;
 };
 

@@ -52,6 +52,23 @@ TEST(CategorySalesRecord, DamageAndOverflowNameFileAndRecord) {
   EXPECT_THROW(EncodeCategorySales(Sample(), "QdP4.Trn", 1, 32), platform::Error);
 }
 
+// What the month-end update does to a record: its monthly items zeroed.
+// The other items keep the forms they are stored in (12.50 with its
+// trailing zero, a zero with a sign, 7 with a leading zero digit) and the
+// bytes after item 12 stay after it.
+TEST(CategorySalesRecord, ChangingTheMonthKeepsEveryOtherByteAsStored) {
+  const std::string stored = FromHex(
+      "03 3E 12 50 02 41 05 02 C0 00 00 03 40 00 07 02 40 09 00 00 02 40 03 02 40 04 00 00 "
+      "99 88 77 66 55 44 33 22",
+      128);
+  CategorySalesRecord sales = DecodeCategorySales(stored, "C:QdP3.Trn", 37);
+  sales.sales[kThisMonth] = sales.pieces[kThisMonth] = sales.tickets[kThisMonth] = Decimal();
+  EXPECT_EQ(Hex(EncodeCategorySales(sales, "C:QdP3.Trn", 37, 128)),
+            Hex(FromHex("03 3E 12 50 00 02 C0 00 00 03 40 00 07 00 00 00 02 40 03 00 00 00 "
+                        "99 88 77 66 55 44 33 22",
+                        128)));
+}
+
 TEST(CategoryKey, TenRecordsPerDepartment) {
   struct Case {
     int department, category;

@@ -9,7 +9,7 @@ namespace qor {
 
 std::string EncodeDepartmentRecord(const DepartmentRecord& record, const std::string& file_name, long number,
                                    int length) {
-  RecordWriter writer(file_name, number, length);
+  RecordWriter writer(file_name, number, length, record.stored.bytes);
   writer.Text(record.carried).Text(record.name).Number(record.tax_code).Text(record.sequence);
   for (const Decimal& item : record.unused) writer.Number(item);
   writer.Integer(record.max_pieces)
@@ -20,8 +20,9 @@ std::string EncodeDepartmentRecord(const DepartmentRecord& record, const std::st
 }
 
 DepartmentRecord DecodeDepartmentRecord(std::string bytes, const std::string& file_name, long number) {
-  RecordReader reader(std::move(bytes), file_name, number);
   DepartmentRecord record;
+  record.stored.bytes = bytes;
+  RecordReader reader(std::move(bytes), file_name, number);
   record.carried = reader.Text();
   record.name = reader.Text();
   record.tax_code = reader.Number();
@@ -47,9 +48,11 @@ void DepartmentFile::Write(long number, const DepartmentRecord& record) {
               file_.Noting([&] { return EncodeDepartmentRecord(record, file_.Name(), number, file_.Length()); }));
 }
 
-std::vector<EncodedRecord> DepartmentFile::EncodeDepartmentSave(int department, const BuiltDepartment& built) const {
+std::vector<EncodedRecord> DepartmentFile::EncodeDepartmentSave(int department, const BuiltDepartment& built,
+                                                                const DepartmentRecord& master_now) const {
   DepartmentRecord master = built.record;
   master.sequence = built.master_sequence;
+  master.stored = master_now.stored;
   auto encoded = [&](long number, const DepartmentRecord& record) {
     return EncodedRecord{file_.Name(), file_.Length(), number, file_.Noting([&] {
                            return EncodeDepartmentRecord(record, file_.Name(), number, file_.Length());

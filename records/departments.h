@@ -41,6 +41,7 @@ struct DepartmentRecord {
   std::string tag_printing;        // item 18
   std::string ticket_printing;     // item 19
   Decimal ticket_sequencing;       // item 20
+  StoredBytes stored{};            // as read: a write keeps what it does not change
 
   bool TagPrintingOn() const { return tag_printing == kSwitchOn; }
   bool TicketPrintingOn() const { return ticket_printing == kSwitchOn; }
@@ -68,9 +69,11 @@ class DepartmentFile {
   DepartmentFile(platform::FileSystem& files, const FileTable& table, platform::Access access);
   DepartmentRecord Read(long number);
   // What saving department d writes: record d, then the same items with
-  // the master sequence as record 20. Both are encoded here, so a record
-  // that does not fit is refused before anything is written.
-  std::vector<EncodedRecord> EncodeDepartmentSave(int department, const BuiltDepartment& built) const;
+  // the master sequence as record 20, over record 20 as the file holds it
+  // now (`master_now`). Both are encoded here, so a record that does not
+  // fit is refused before anything is written.
+  std::vector<EncodedRecord> EncodeDepartmentSave(int department, const BuiltDepartment& built,
+                                                  const DepartmentRecord& master_now) const;
   void Write(long number, const DepartmentRecord& record);
   const std::string& Name() const { return file_.Name(); }
 

@@ -67,7 +67,7 @@ class DepartmentFileTest : public ::testing::Test {
 TEST_F(DepartmentFileTest, SavingWritesTheDepartmentAndTheMasterRecord) {
   DepartmentFile file(files, table, platform::Access::kReadWrite);
   BuiltDepartment built{test::SampleDepartment(), "4400"};
-  const std::vector<EncodedRecord> save = file.EncodeDepartmentSave(7, built);
+  const std::vector<EncodedRecord> save = file.EncodeDepartmentSave(7, built, {});
 
   ASSERT_EQ(save.size(), 2u);
   DepartmentRecord master = built.record;
@@ -82,17 +82,38 @@ TEST_F(DepartmentFileTest, SavingWritesTheDepartmentAndTheMasterRecord) {
   EXPECT_TRUE(bytes.empty()) << "encoding writes nothing";
 }
 
+// A department saved with its name changed, and record 20 given the
+// department's items with the master sequence: each record keeps the
+// forms and the trailing bytes it holds of what the save leaves as it is.
+TEST_F(DepartmentFileTest, ASaveKeepsEveryByteItDoesNotChangeAsEachRecordStoresIt) {
+  const std::string twelve_zeros = " 02 40 00 00 00 00 00 00 00 00 00 00 00 00";  // the first in another form
+  bytes = std::string(128 * 20, '\0');
+  bytes.replace(6 * 128, 128, FromHex("01 58 03 41 42 43 03 40 00 03 02 31 32" + twelve_zeros +
+                                      " F4 01 01 30 02 2D 31 02 C0 01 D1 D2", 128));
+  bytes.replace(19 * 128, 128, FromHex("01 58 03 41 42 43 02 40 03 02 34 34" + twelve_zeros +
+                                       " F4 01 01 30 02 2D 31 02 C0 01 E1", 128));
+  DepartmentFile file(files, table, platform::Access::kReadWrite);
+  BuiltDepartment built{file.Read(7), "44"};
+  built.record.name = "ABD";
+  const std::vector<EncodedRecord> save = file.EncodeDepartmentSave(7, built, file.Read(20));
+  ASSERT_EQ(save.size(), 2u);
+  EXPECT_EQ(Hex(save[0].bytes), Hex(FromHex("01 58 03 41 42 44 03 40 00 03 02 31 32" + twelve_zeros +
+                                           " F4 01 01 30 02 2D 31 02 C0 01 D1 D2", 128)));
+  EXPECT_EQ(Hex(save[1].bytes), Hex(FromHex("01 58 03 41 42 44 02 40 03 02 34 34" + twelve_zeros +
+                                           " F4 01 01 30 02 2D 31 02 C0 01 E1", 128)));
+}
+
 TEST_F(DepartmentFileTest, ARecordThatDoesNotFitIsRefusedAndNothingIsWritten) {
   DepartmentFile file(files, table, platform::Access::kReadWrite);
   BuiltDepartment fits{test::SampleDepartment(), "1"};
-  EXPECT_EQ(file.EncodeDepartmentSave(3, fits).size(), 2u);
+  EXPECT_EQ(file.EncodeDepartmentSave(3, fits, {}).size(), 2u);
 
   BuiltDepartment too_long = fits;
   too_long.record.carried = std::string(96, 'c');  // record 3 takes exactly 128 bytes
   too_long.master_sequence = "123456";  // only record 20 runs over
   too_long.record.sequence = "1";
   try {
-    file.EncodeDepartmentSave(3, too_long);
+    file.EncodeDepartmentSave(3, too_long, {});
     FAIL() << "a record of more than 128 bytes was encoded";
   } catch (const platform::Error& e) {
     EXPECT_EQ(std::string(e.what()),

@@ -8,7 +8,7 @@
 namespace qor {
 
 std::string EncodePriceChangeRecord(const PriceChangeRecord& record, const std::string& file_name, long number) {
-  return RecordWriter(file_name, number, kPriceChangeRecordLength)
+  return RecordWriter(file_name, number, kPriceChangeRecordLength, record.stored.bytes)
       .Text(record.mark)
       .Text(record.category_name)
       .Integer(record.item3)
@@ -17,8 +17,9 @@ std::string EncodePriceChangeRecord(const PriceChangeRecord& record, const std::
 }
 
 PriceChangeRecord DecodePriceChangeRecord(std::string bytes, const std::string& file_name, long number) {
-  RecordReader reader(std::move(bytes), file_name, number);
   PriceChangeRecord record;
+  record.stored.bytes = bytes;
+  RecordReader reader(std::move(bytes), file_name, number);
   record.mark = reader.Text();
   record.category_name = reader.Text();
   record.item3 = reader.Integer();
@@ -37,7 +38,7 @@ EncodedRecord EncodePriceChange(const FileTable& table, CategoryKey key, const P
 
 PriceChangeFile::PriceChangeFile(platform::FileSystem& files, const FileTable& table, platform::Access access)
     : name_(PriceChangeFileName(table)),
-      file_(files.OpenRandom(name_, kPriceChangeRecordLength, access)) {}
+      file_(platform::OpenRandomUpTo(files, name_, kPriceChangeRecordLength, access, kLargestPriceChangeFile)) {}
 
 PriceChangeRecord PriceChangeFile::Read(CategoryKey key) {
   return DecodePriceChangeRecord(file_->Read(key.Record()), name_, key.Record());

@@ -22,6 +22,17 @@ TEST(PriceChangeRecord, FourItemsInFortyEightBytes) {
   EXPECT_EQ(back.category_name, record.category_name);
 }
 
+// A category saved again: its change record gets the same mark and name,
+// and the forms and bytes it holds beside them stay as stored.
+TEST(PriceChangeRecord, WritingItsOwnItemsAgainKeepsEveryByteAsStored) {
+  const std::string stored = FromHex(
+      "01 55 14 53 48 49 52 54 53 20 20 20 20 20 20 20 20 20 20 20 20 20 20 00 00 02 C0 00 5A 5B", 48);
+  PriceChangeRecord record = DecodePriceChangeRecord(stored, "C:QdP0.Trn", 3);
+  record.mark = kPriceChangeMark;
+  record.item4 = Decimal();
+  EXPECT_EQ(Hex(EncodePriceChangeRecord(record, "C:QdP0.Trn", 3)), Hex(stored));
+}
+
 TEST(PriceChangeFileName, TheChangeFileIsOnThePriceListDrive) {
   FileTable table = DefaultFileTable('C');
   EXPECT_EQ(PriceChangeFileName(table), "C:QdP0.Trn");

@@ -8,7 +8,7 @@
 namespace qor {
 
 std::string EncodePriceRecord(const PriceRecord& record, const std::string& file_name, long number, int length) {
-  RecordWriter writer(file_name, number, length);
+  RecordWriter writer(file_name, number, length, record.stored.bytes);
   writer.Text(record.carried).Integer(0).Text(record.name[0]);
   for (int item = 1; item <= kPriceItems; ++item) writer.Text(record.name[item]).Number(record.amount[item]);
   for (int item = 1; item <= kPriceItems; ++item) writer.Integer(record.pieces[item]);
@@ -16,8 +16,9 @@ std::string EncodePriceRecord(const PriceRecord& record, const std::string& file
 }
 
 PriceRecord DecodePriceRecord(std::string bytes, const std::string& file_name, long number) {
-  RecordReader reader(std::move(bytes), file_name, number);
   PriceRecord record;
+  record.stored.bytes = bytes;
+  RecordReader reader(std::move(bytes), file_name, number);
   record.carried = reader.Text();
   reader.Integer();
   record.name[0] = reader.Text();

@@ -30,6 +30,7 @@ struct PriceRecord {
   std::array<std::string, kPriceItems + 1> name;
   std::array<Decimal, kPriceItems + 1> amount;
   std::array<std::int16_t, kPriceItems + 1> pieces{};
+  StoredBytes stored{};  // as read: a write keeps what it does not change
   bool operator==(const PriceRecord&) const = default;
 };
 

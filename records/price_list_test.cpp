@@ -75,6 +75,20 @@ TEST(PriceRecord, EveryItemReadsBackAndItemTwoReadsAsNothing) {
   EXPECT_EQ(EncodePriceRecord(back, "F", 5, 338), EncodePriceRecord(record, "F", 5, 338));
 }
 
+// A category saved with one name changed: the amounts keep the forms
+// they are stored in and the bytes after the last item stay after it;
+// item 2, which the editor always writes as 0, is the one other change.
+TEST(PriceRecord, ChangingOneItemKeepsEveryOtherByteAsStored) {
+  const std::string items_after_name =
+      " 03 3E 12 50 00 00 00 00 00 00 00 00 00 00 00 00 03 40 00 05 00 00 00 00 00 00 00 00 "
+      "02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 FF FF AB CD";
+  PriceRecord record = DecodePriceRecord(FromHex("01 4B 07 00 03 43 41 54 01 41" + items_after_name, 338),
+                                         "C:QdP1.Mas", 1);
+  record.name[1] = "AA";
+  EXPECT_EQ(Hex(EncodePriceRecord(record, "C:QdP1.Mas", 1, 338)),
+            Hex(FromHex("01 4B 00 00 03 43 41 54 02 41 41" + items_after_name, 338)));
+}
+
 class PriceFileTest : public ::testing::Test {
  protected:
   FakeStation station;

@@ -7,7 +7,7 @@
 namespace qor {
 
 std::string EncodeStationCount(const StationCountRecord& record) {
-  return RecordWriter(kStationFileName, 1, kStationRecordLength)
+  return RecordWriter(kStationFileName, 1, kStationRecordLength, record.stored.bytes)
       .Text(record.stations)
       .Text(record.manager_password)
       .Text(record.comptroller_password)
@@ -15,8 +15,9 @@ std::string EncodeStationCount(const StationCountRecord& record) {
 }
 
 StationCountRecord DecodeStationCount(std::string bytes) {
-  RecordReader reader(std::move(bytes), kStationFileName, 1);
   StationCountRecord record;
+  record.stored.bytes = bytes;
+  RecordReader reader(std::move(bytes), kStationFileName, 1);
   record.stations = reader.Text();
   record.manager_password = reader.Text();
   record.comptroller_password = reader.Text();
@@ -24,20 +25,21 @@ StationCountRecord DecodeStationCount(std::string bytes) {
 }
 
 std::string EncodeStationDevices(const StationDevicesRecord& record, int station) {
-  RecordWriter writer(kStationFileName, StationRecordNumber(station), kStationRecordLength);
+  RecordWriter writer(kStationFileName, StationRecordNumber(station), kStationRecordLength, record.stored.bytes);
   for (const std::string& item : record.item) writer.Text(item);
   return writer.Bytes();
 }
 
 StationDevicesRecord DecodeStationDevices(std::string bytes, int station) {
-  RecordReader reader(std::move(bytes), kStationFileName, StationRecordNumber(station));
   StationDevicesRecord record;
+  record.stored.bytes = bytes;
+  RecordReader reader(std::move(bytes), kStationFileName, StationRecordNumber(station));
   for (std::string& item : record.item) item = reader.Text();
   return record;
 }
 
 std::optional<int> StationOfConnection(int connection) {
-  if (connection < 1 || connection > kHighestNetworkStation) return std::nullopt;
+  if (connection < 1) return std::nullopt;
   return connection;
 }
 
@@ -46,7 +48,7 @@ int StationNumberFor(int connection, bool stand_alone) {
 }
 
 PeripheralFile::PeripheralFile(platform::FileSystem& files, platform::Access access)
-    : file_(files.OpenRandom(kStationFileName, kStationRecordLength, access)) {}
+    : file_(platform::OpenRandomUpTo(files, kStationFileName, kStationRecordLength, access, kLargestStationFile)) {}
 
 StationCountRecord PeripheralFile::ReadCount() { return DecodeStationCount(file_->Read(1)); }
 

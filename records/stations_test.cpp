@@ -22,6 +22,19 @@ TEST(StationFile, TheDocumentedExamplesReadAndWriteBack) {
   EXPECT_EQ(Hex(EncodeStationDevices(devices, 2)), Hex(device_bytes));
 }
 
+// The password save and a device choice change one item of a record; the
+// other items and the bytes after the last stay as stored.
+TEST(StationFile, ChangingOneItemKeepsEveryOtherByteAsStored) {
+  StationCountRecord count = DecodeStationCount(FromHex("01 33 04 42 4F 53 53 05 41 55 44 49 54 EE FF", 64));
+  count.manager_password = "CHIEF";
+  EXPECT_EQ(Hex(EncodeStationCount(count)), Hex(FromHex("01 33 05 43 48 49 45 46 05 41 55 44 49 54 EE FF", 64)));
+
+  StationDevicesRecord devices = DecodeStationDevices(FromHex("01 39 02 30 30 02 32 31 01 30 01 30 01 4B 0A 0B", 64), 2);
+  devices.item[2] = "22";
+  EXPECT_EQ(Hex(EncodeStationDevices(devices, 2)),
+            Hex(FromHex("01 39 02 30 30 02 32 32 01 30 01 30 01 4B 0A 0B", 64)));
+}
+
 TEST(StationFile, DamageAndOverflowNameTheStationsRecord) {
   std::string damaged(64, '\0');
   damaged[0] = 70;  // a text running past the record
@@ -39,17 +52,20 @@ TEST(StationFile, DamageAndOverflowNameTheStationsRecord) {
   }
 }
 
-TEST(StationNumber, ConnectionsOneToTwentyNameTheStationUnlessItStandsAlone) {
+// A connection above 20 claims its own number, which the start-up then
+// refuses as a station the installation does not count: it never runs as
+// station 1 beside the real one.
+TEST(StationNumber, AConnectionNamesItsStationUnlessItStandsAlone) {
   struct Case {
     int connection;
     bool stand_alone;
     int station;
   } cases[] = {{1, false, 1}, {3, false, 3}, {20, false, 20}, {0, false, 1},
-               {21, false, 1}, {-1, false, 1}, {3, true, 1}};
+               {21, false, 21}, {250, false, 250}, {-1, false, 1}, {3, true, 1}};
   for (const Case& c : cases)
     EXPECT_EQ(StationNumberFor(c.connection, c.stand_alone), c.station) << c.connection << " " << c.stand_alone;
   EXPECT_FALSE(StationOfConnection(0)) << "no network names no station";
-  EXPECT_FALSE(StationOfConnection(21));
+  EXPECT_EQ(StationOfConnection(21), 21);
 }
 
 TEST(PeripheralFile, RecordOneAndEachStationsRecordReadBack) {

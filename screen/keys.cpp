@@ -62,7 +62,7 @@ bool IsKeyCode(std::string_view code) {
 }
 
 void LoadKeyTables(Context& ctx, std::string_view file_name) {
-  ctx.input.key_tables = ParseKeyTables(ctx.services.files.ReadText(file_name), file_name);
+  ctx.input.key_tables = ParseKeyTables(ctx.services.files.ReadText(file_name, kLargestKeyTables), file_name);
 }
 
 KeyTables ParseKeyTables(std::string content, std::string_view file_name) {

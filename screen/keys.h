@@ -18,6 +18,8 @@ inline constexpr std::string_view kUndefinedTableMessage = " TABLE STRING REFERS
 
 // The installation's key tables file.
 inline constexpr const char* kKeyTablesFileName = "Qd3.Mas";
+// Ten tables of a few short entries: a larger file holds no key tables.
+inline constexpr std::uint64_t kLargestKeyTables = 64 * 1024;
 
 // Reads the key tables file into ctx.input.key_tables: the table count,
 // each table's entry count, then code text and name of every entry, split

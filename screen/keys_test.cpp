@@ -128,7 +128,7 @@ TEST_F(KeysTest, EveryCodeIsOneAKeyCanGive) {
 // A crafted item that would retitle and clear the terminal, or flood it,
 // shows escaped and cut in the message.
 TEST_F(KeysTest, AMessageQuotingTheFileShowsNoControlBytes) {
-  for (const std::string& item : {std::string("\x1b]0;root\x07\x1b[2J\x1b[HPassword:"), std::string(1 << 20, '\x1b')}) {
+  for (const std::string& item : {std::string("\x1b]0;root\x07\x1b[2J\x1b[HPassword:"), std::string(60000, '\x1b')}) {
     station.files.ReplaceText("Qd3.Mas", item + "\r\n");
     try {
       LoadKeyTables(ctx, "Qd3.Mas");

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/pseudo_terminal_for_tests.h"
 #include "wand/transmission.h"
 
 namespace qor::wand {
@@ -98,6 +102,28 @@ TEST(WandReception, AReceptionAfterOneGivenUpStartsAfresh) {
   port.Send(kWhole);
   EXPECT_EQ(ReceiveTransmission(port, keyboard), kWhole);
   EXPECT_EQ(ReadTransmission(kWhole).records, (std::vector<std::string>{"0012", "1234567K"}));
+}
+
+// The real things: the console on one pseudo-terminal, the wand's port on
+// another where no wand answers. Should Esc go unseen, the wand answers
+// after a while so that the test ends.
+TEST(WandReception, EscOnTheRealConsoleGivesUpAWandThatNeverAnswers) {
+  platform::ConsoleOnPseudoTerminal user;
+  platform::PseudoTerminalPair wand;
+  platform::DeviceSerialPorts ports({wand.path(), "", "", ""});
+  const std::unique_ptr<platform::SerialPort> port = ports.Open(platform::SerialPortNumber(1), platform::kWandLine);
+  std::atomic<bool> ended = false;
+  std::thread user_and_wand([&] {
+    std::this_thread::sleep_for(milliseconds(150));
+    EXPECT_TRUE(user.Type("\033"));
+    for (int wait = 0; wait < 60 && !ended; ++wait) std::this_thread::sleep_for(milliseconds(50));
+    if (!ended) wand.Send(kWhole);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ReceiveTransmission(*port, user.console()), std::nullopt);
+  ended = true;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  user_and_wand.join();
 }
 
 }  // namespace

@@ -149,19 +149,11 @@ void SaveCompanyChanges(Context& ctx, const CompanyChanges& changes) {
   // station saved meanwhile is kept, and the new line replaces the old one
   // in one step, so that neither a second writer nor a reader ever meets an
   // emptied file.
-  LogRecordLock(ctx, kCompanyFileName, 1);
-  LockLoggedRecords(ctx, 1);
-  platform::SaveGuard hold_hang_up;
-  try {
+  RewriteUnderFileLock(ctx, kCompanyFileName, [&] {
     CompanyFields now = ReadCompanyFile(ctx.services.files);
     for (const auto& [field, value] : changes) now.field[field] = value;
     WriteCompanyFile(ctx.services.files, now);
-  } catch (...) {
-    ClearRecordLocks(ctx);
-    throw;
-  }
-  ClearRecordLocks(ctx);
-  ClearSharedFile(ctx, kCompanyFileName);
+  });
 }
 
 void EditCompanyInformation(Context& ctx) {

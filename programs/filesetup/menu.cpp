@@ -1,7 +1,9 @@
 // The program's start after the key tables and the date: a new table when
 // there is none, then the menu.
 
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "forms/boxes.h"
@@ -36,12 +38,19 @@ void ShowMenu(Context& ctx, const FileSetupState& state) {
   ShowPrompt(ctx, "Enter Option");
 }
 
+// Missing or empty: the program makes a new table. Anything else in its
+// place (a link, a FIFO, a directory) is named at once, as the file layer
+// refuses it, and left as it is for the user to see to.
 bool TableIsMissing(Context& ctx) {
   try {
-    return ctx.services.files.Size(kFileTableName).value_or(0) == 0;
-  } catch (const platform::Error&) {
-    return false;  // something else in its place: the jobs name it
+    platform::FileSystem& files = ctx.services.files;
+    if (!files.Exists(kFileTableName)) return true;
+    if (const std::optional<std::uint64_t> size = files.Size(kFileTableName)) return *size == 0;
+    files.ReadText(kFileTableName);
+  } catch (const platform::Error& refused) {
+    ShowFileError(ctx, refused);
   }
+  return false;
 }
 
 void RunJob(Context& ctx, FileSetupState& state, int option) {
@@ -62,7 +71,7 @@ void RunJob(Context& ctx, FileSetupState& state, int option) {
 
 bool ReadTableForJob(Context& ctx, FileSetupState& state) {
   try {
-    state.as_read = ParseFileTable(ctx.services.files.ReadText(kFileTableName), true);
+    state.as_read = ParseFileTable(ctx.services.files.ReadText(kFileTableName, kLargestFileTable), true);
   } catch (const platform::Error& unreadable) {
     ShowFileError(ctx, unreadable);
     return false;

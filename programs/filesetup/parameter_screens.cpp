@@ -82,6 +82,8 @@ void AskDrive(Context& ctx, int line, int column, std::string& drive) {
   PrintAtColour(ctx, line, column, Printable(drive.empty() ? " " : drive.substr(0, 1)), 1);
 }
 
+// The digits as typed, leading zeros included: every reader of the table
+// takes the limit by its numeric value.
 std::string AskRecordLimit(Context& ctx, int line) {
   long limit = 0;
   do {
@@ -89,7 +91,7 @@ std::string AskRecordLimit(Context& ctx, int line) {
     InputField(ctx, kRecordLimitColumn, line, "PI", 5, 0);
     limit = std::atol(ctx.input.value.c_str());
   } while (limit < kLeastRecords || limit > kMostRecords);
-  return std::to_string(limit);
+  return ctx.input.value;
 }
 
 void EditRow(Context& ctx, FileSetupState& state, int row) {
@@ -199,8 +201,8 @@ void PrintFileParameters(Context& ctx, FileSetupState& state) {
   ctx.services.terminal.Present(ctx.screen);
   try {
     platform::DiscardKeysStruckMeanwhile discard(ctx.services.keyboard);
-    const platform::Delivery delivery = PrintTable(ctx, state);
-    if (!delivery.job_file.empty()) state.menu_message = " Printed to " + delivery.job_file + "   <Esc> ";
+    const std::string note = platform::DeliveryNote(PrintTable(ctx, state));
+    if (!note.empty()) state.menu_message = " " + note + "   <Esc> ";
   } catch (const platform::Error& refused) {
     ShowFileError(ctx, refused);
   }

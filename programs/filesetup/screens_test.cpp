@@ -198,6 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"LimitsOutsideTenTo36000AreAskedAgain", "03C360010{ENTER}{ENTER}36000",
                    [](FileTable& t) { t.fields[3][kRecordLimit] = "36000"; }},
         ChangeCase{"TenIsTaken", "03C10{ENTER}", [](FileTable& t) { t.fields[3][kRecordLimit] = "10"; }},
+        ChangeCase{"TheDigitsAreStoredAsTyped", "03C00010", [](FileTable& t) { t.fields[3][kRecordLimit] = "00010"; }},
         ChangeCase{"ADriveOutsideAToJIsTaken", "04QR2000{ENTER}",
                    [](FileTable& t) { t.fields[4][kDataDrive] = "Q", t.fields[4][kIndexDrive] = "R"; }},
         ChangeCase{"NoRowAndRowZeroAreIgnored", "{ENTER}0{ENTER}00{ESC}", [](FileTable&) {}}),
@@ -364,10 +365,14 @@ TEST_F(FileSetupScreens, ARefusedJobIsShownAndTheMenuFollows) {
   RunToEnd("3{ENTER}{ESC}{ESC}", [&] { FileSetup(ctx); });
 }
 
-TEST_F(FileSetupScreens, AJobThatBecomesAFileIsNamedAtTheMenu) {
-  station.printer.job_file = "PRINT/JOB0003.PRN";
+TEST_F(FileSetupScreens, TheMenuSaysWhereAPrintedJobWent) {
+  station.printer.delivery = {"PRINT/JOB0003.PRN"};
   RunUntilWaiting("3{ENTER}", [&] { FileSetup(ctx); });
   EXPECT_EQ(Shown(22, 22), Golden({"                     Printed to PRINT/JOB0003.PRN   <Esc>"}));
+  station.keyboard = platform::ScriptedKeyboard();
+  station.printer.delivery = {"", true};
+  RunUntilWaiting("3{ENTER}", [&] { FileSetup(ctx); });
+  EXPECT_EQ(Shown(22, 22), Golden({"                      Sent to the printer command   <Esc>"}));
 }
 
 }  // namespace

@@ -49,6 +49,11 @@ const char* RunMenu(Context& ctx) {
 
 }  // namespace
 
-void MonthEndJobs(Context& ctx) { CommonEnding(ctx, RunMenu(ctx)); }
+void MonthEndJobs(Context& ctx) {
+  ShowTitle(ctx, kTitle, ctx.system.text[1], ctx.system.start_date);
+  ClearRect(ctx, 2, 1, 25, 80);
+  FinishUpdateCutShort(ctx);
+  CommonEnding(ctx, RunMenu(ctx));
+}
 
 }  // namespace qor

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,8 @@
 #include "programs/monthend/month_end.h"
 #include "programs/monthend/month_end_update.h"
 #include "records/category_sales.h"
+#include "records/month_end_mark.h"
+#include "records/test_bytes.h"
 #include "screen/screen.h"
 
 namespace qor {
@@ -178,6 +183,24 @@ TEST_F(MonthEnd, UpdateClearsTheMonthOfRecords1To100OfBothFilesAndNothingElse) {
   EXPECT_EQ(station.files.Bytes(kAccrual), accrual);
 }
 
+// A record as another program may store it: 12.50 with its trailing
+// zero, a zero with a sign, 7 with a leading zero digit, bytes after item
+// 12. The update changes the bytes of items 2, 6 and 10 and no other.
+TEST_F(MonthEnd, TheUpdateChangesOnlyTheBytesOfTheMonthlyItems) {
+  PutSales();
+  const std::string stored = FromHex(
+      "03 3E 12 50 02 41 05 02 C0 00 00 03 40 00 07 02 40 09 00 00 02 40 03 02 40 04 00 00 "
+      "99 88 77 66 55 44 33 22",
+      kLength);
+  for (const char* name : {kCash, kAccrual}) station.files.Bytes(name).replace(36 * kLength, kLength, stored);
+  ASSERT_TRUE(ClearMonthlyTotals(ctx));
+  for (const char* name : {kCash, kAccrual})
+    EXPECT_EQ(Hex(Record(name, 37)), Hex(FromHex("03 3E 12 50 00 02 C0 00 00 03 40 00 07 00 00 00 02 40 03 00 00 00 "
+                                                 "99 88 77 66 55 44 33 22",
+                                                 kLength)))
+        << name;
+}
+
 TEST_F(MonthEnd, MissingFilesAndMissingRecordsAreWrittenWholeAsZeros) {
   PutSales(37);
   station.files.Remove(kCash);
@@ -222,9 +245,14 @@ TEST_F(MonthEnd, ADamagedRecordIsNamedAndTheUpdateStopsThereUntilItIsMended) {
     }
     EXPECT_TRUE(station.locks.Logged().empty());
 
-    // Mended, the update does the rest.
+    // The update did not finish: its mark stays, and once the record is
+    // mended the next start does the rest.
+    EXPECT_TRUE(station.files.Exists(kMonthEndMarkName));
     station.files.Bytes(c.file).replace((c.record - 1) * kLength, kLength, Untouched(c.file, c.record));
-    RunUntilWaiting("2+", [&] { MonthEndJobs(ctx); });
+    station.keyboard = platform::ScriptedKeyboard();
+    RunUntilWaiting("", [&] { MonthEndJobs(ctx); });
+    EXPECT_EQ(Shown(22, 22), Golden({"                   The update that was cut short is finished"}));
+    EXPECT_FALSE(station.files.Exists(kMonthEndMarkName));
     for (const char* name : {kCash, kAccrual})
       for (long r = 1; r <= kRecordsInFile; ++r)
         ASSERT_EQ(Hex(Record(name, r)), Hex(r <= 100 ? Updated(name, r) : Untouched(name, r))) << name << " " << r;
@@ -243,24 +271,141 @@ TEST_F(MonthEnd, AFileThatCannotBeWrittenIsNamedAndTheLockIsCleared) {
   EXPECT_TRUE(station.locks.Logged().empty());
 }
 
-// Station two's locks, which let the test act at the moment the update
-// is about to wait for a record that station one holds.
-class LocksWithAWait : public platform::RecordLocks {
- public:
-  LocksWithAWait(platform::RecordLocks& locks, std::function<void()> before_waiting)
-      : locks_(locks), before_waiting_(std::move(before_waiting)) {}
-  void Log(std::string_view name) override { locks_.Log(name); }
-  bool LockAll(bool wait) override {
-    if (wait) before_waiting_();
-    return locks_.LockAll(wait);
-  }
-  void ClearAll() override { locks_.ClearAll(); }
-  std::vector<std::string> Logged() const override { return locks_.Logged(); }
+// ---- an update cut short
 
- private:
-  platform::RecordLocks& locks_;
-  std::function<void()> before_waiting_;
-};
+// Every category record of both files as the update leaves it, and no mark.
+::testing::AssertionResult AllUpdated(FakeStation& at) {
+  for (const char* name : {kCash, kAccrual})
+    for (long r = 1; r <= kRecordsInFile; ++r)
+      if (at.files.Bytes(name).substr((r - 1) * kLength, kLength) !=
+          EncodeCategorySales(r <= 100 ? MonthCleared(Sales(r, name == std::string(kCash) ? 1 : 2))
+                                       : Sales(r, name == std::string(kCash) ? 1 : 2),
+                              name, r, kLength))
+        return ::testing::AssertionFailure() << "record " << r << " of " << name << " is not updated";
+  if (at.files.Exists(kMonthEndMarkName)) return ::testing::AssertionFailure() << "the mark is still there";
+  return ::testing::AssertionSuccess();
+}
+
+// A kill that no guard holds back, halfway through the update: the mark
+// it wrote before its first change stays, and the next start of QMONTH
+// says that the update was cut short and finishes it.
+TEST_F(MonthEnd, AnUpdateKilledHalfwayIsFinishedByTheNextStart) {
+  PutSales();
+  ctx.system.text[7] = " 2";
+  station.faults.KillAtCall(platform::FileCall::kWrite, 51);  // cash 26, after 25 records of each file
+  EXPECT_THROW(ClearMonthlyTotals(ctx), platform::SimulatedKill);
+  EXPECT_EQ(ReadMonthEndMark(station.files), (MonthEndMark{"2", "01-15-2026", "09:30:00"}));
+  EXPECT_EQ(Hex(Record(kAccrual, 25)), Hex(Updated(kAccrual, 25)));
+  EXPECT_EQ(Hex(Record(kCash, 26)), Hex(Untouched(kCash, 26)));
+  EXPECT_TRUE(station.locks.Logged().empty());
+
+  ctx.system.text[7] = " 3";
+  RunUntilWaiting("", [&] { MonthEndJobs(ctx); });
+  EXPECT_EQ(Shown(22, 25), Golden({"                   The update that was cut short is finished",
+                                   "It was begun at station 2 on 01-15-2026 at 09:30:00.",
+                                   "",
+                                   "Press  <Esc>   _"}));
+  EXPECT_TRUE(AllUpdated(station));
+  station.keyboard = platform::ScriptedKeyboard();
+  RunUntilWaiting("", [&] { MonthEndJobs(ctx); });
+  EXPECT_EQ(Shown(25, 25), Golden({"Select Option                                                  Stn: 3   9:30 AM_"}))
+      << "the next start goes to the menu: nothing more to finish";
+}
+
+// While it finishes, the start says what it does.
+TEST_F(MonthEnd, TheStartSaysItFinishesAnUpdateCutShortWhileItDoes) {
+  PutSales();
+  station.files.ReplaceText(kMonthEndMarkName, FormatMonthEndMark({"2", "01-15-2026", "09:30:00"}));
+  std::string shown;
+  LocksThatLetTheTestAct peek(station.locks, [&](bool) {
+    if (shown.empty()) shown = test::ScreenRows(station.terminal.shown, 22, 23);
+  });
+  Context starting(station.ServicesWith(station.keyboard, peek));
+  starting.file_table = ctx.file_table;
+  starting.input.key_tables = ctx.input.key_tables;
+  starting.system = ctx.system;
+  EXPECT_THROW(MonthEndJobs(starting), platform::KeyboardScriptExhausted);
+  EXPECT_EQ(shown, Golden({"       An update of the department sales was cut short: finishing it...",
+                           "It was begun at station 2 on 01-15-2026 at 09:30:00."}));
+}
+
+// The mark is a file any station's user may write: what it says stays on
+// the notice bar, and a damaged one is finished all the same.
+TEST_F(MonthEnd, AMarkOfAnyContentIsFinishedAndStaysOnTheNoticeBar) {
+  for (const std::string& content : {FormatMonthEndMark({std::string(200, '7'), "01-15-2026", "09:30:00"}),
+                                     std::string("\x1b[2J")}) {
+    SCOPED_TRACE(Hex(content));
+    PutSales();
+    station.files.ReplaceText(kMonthEndMarkName, content);
+    station.keyboard = platform::ScriptedKeyboard();
+    RunUntilWaiting("", [&] { MonthEndJobs(ctx); });
+    EXPECT_EQ(Shown(24, 25), Golden({"", "Press  <Esc>   _"}));
+    EXPECT_TRUE(AllUpdated(station));
+  }
+}
+
+// A kill before the mark is written: nothing was changed, and the next
+// start has nothing to finish.
+TEST_F(MonthEnd, AnUpdateKilledBeforeItsMarkChangedNothing) {
+  PutSales();
+  const std::string cash = station.files.Bytes(kCash), accrual = station.files.Bytes(kAccrual);
+  station.faults.KillAtCall(platform::FileCall::kReplaceText, 1);
+  EXPECT_THROW(ClearMonthlyTotals(ctx), platform::SimulatedKill);
+  EXPECT_FALSE(station.files.Exists(kMonthEndMarkName));
+  EXPECT_EQ(station.files.Bytes(kCash), cash);
+  EXPECT_EQ(station.files.Bytes(kAccrual), accrual);
+  RunUntilWaiting("", [&] { MonthEndJobs(ctx); });
+  EXPECT_EQ(Shown(25, 25), Golden({"Select Option                                                  Stn: 1   9:30 AM_"}));
+}
+
+// A station that began an update after this one wrote its own mark: this
+// one's end leaves it, for that update may still be cut short.
+TEST_F(MonthEnd, TheMarkIsRemovedOnlyByTheUpdateThatWroteIt) {
+  PutSales();
+  const std::string theirs = FormatMonthEndMark({"4", "01-15-2026", "09:30:05"});
+  int locks_taken = 0;
+  LocksThatLetTheTestAct meanwhile(station.locks, [&](bool) {
+    if (++locks_taken == 10) station.files.ReplaceText(kMonthEndMarkName, theirs);
+  });
+  Context updating(station.ServicesWith(station.keyboard, meanwhile));
+  updating.file_table = ctx.file_table;
+  updating.system = ctx.system;
+  ASSERT_TRUE(ClearMonthlyTotals(updating));
+  EXPECT_EQ(station.files.ReadText(kMonthEndMarkName), theirs);
+}
+
+// A hang-up or a request to end at any file call of the update, from its
+// mark to the mark's removal, acts only once the update is done.
+TEST_F(MonthEnd, AHangUpOrARequestToEndAtAnyStepActsOnlyOnceTheUpdateIsDone) {
+  static FakeStation* g_station = nullptr;
+  static int g_signal = 0;
+  static bool g_done_at_delivery = false;
+  g_station = &station;
+  struct sigaction noted {}, old_hup {}, old_term {};
+  noted.sa_handler = [](int signal) {
+    g_signal = signal;
+    g_done_at_delivery = static_cast<bool>(AllUpdated(*g_station));
+  };
+  sigaction(SIGHUP, &noted, &old_hup);
+  sigaction(SIGTERM, &noted, &old_term);
+  for (auto [how, signal] : {std::pair{platform::KillBy::kHangUp, SIGHUP},
+                             std::pair{platform::KillBy::kTerminate, SIGTERM}}) {
+    int n = 1;
+    for (;; ++n) {
+      SCOPED_TRACE("signal " + std::to_string(signal) + " at call " + std::to_string(n));
+      PutSales();
+      g_signal = 0;
+      station.faults.KillAtAnyCall(n, how);
+      ASSERT_TRUE(ClearMonthlyTotals(ctx));
+      if (g_signal == 0) break;  // past the update's last call
+      ASSERT_EQ(g_signal, signal);
+      ASSERT_TRUE(g_done_at_delivery);
+    }
+    EXPECT_GT(n, 2 * 2 * 100) << "a write and a flush for each of the 200 records";
+  }
+  sigaction(SIGHUP, &old_hup, nullptr);
+  sigaction(SIGTERM, &old_term, nullptr);
+}
 
 TEST_F(MonthEnd, WaitsForARecordThatAnotherStationHoldsAndSaysSo) {
   platform::LockTable shared;

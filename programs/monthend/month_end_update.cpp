@@ -4,11 +4,13 @@
 #include <string>
 
 #include "base/record.h"
+#include "base/text.h"
 #include "filetable/file_table.h"
 #include "forms/boxes.h"
 #include "network/shared_files.h"
 #include "platform/save_guard.h"
 #include "records/category_sales.h"
+#include "records/month_end_mark.h"
 #include "screen/field_input.h"
 #include "screen/screen.h"
 
@@ -49,25 +51,13 @@ struct LocksClearedAtEnd {
   ~LocksClearedAtEnd() { ClearRecordLocks(ctx); }
 };
 
-// Locks the record, waiting while another station holds it. The wait
-// blocks without a key being read, so the message is put on the screen
-// before it and taken off after.
-void LockWaiting(Context& ctx, const std::string& file, long record) {
-  LogRecordLock(ctx, file, record);
-  if (LockLoggedRecords(ctx, 0) == 0) return;
-  ShowMessage(ctx, " Waiting for record " + std::to_string(record) + " of " + file + ", held by another station ");
-  ctx.services.terminal.Present(ctx.screen);
-  LockLoggedRecords(ctx, 1);
-  ShowUpdating(ctx);
-}
-
 // The record as the file holds it under its lock, its monthly items set to
 // zero and written back whole. False, and nothing written, when the record
 // cannot be decoded; the lock is cleared either way.
 bool ClearMonthlyItems(Context& ctx, CategorySalesFile& file, CategoryKey key) {
   LocksClearedAtEnd clear{ctx};
-  LockWaiting(ctx, file.Name(), key.Record());
-  platform::SaveGuard hold_hang_up;
+  LogRecordLock(ctx, file.Name(), key.Record());
+  LockLoggedRecordsSaying(ctx, file.Name(), key.Record());
   CategorySalesRecord sales;
   try {
     sales = file.Read(key);
@@ -118,6 +108,36 @@ std::optional<platform::Error> ClearBothFiles(Context& ctx) {
   return stopped;
 }
 
+// The update's start, everything it does before its first change: its
+// mark, on disk before any record changes, so that an update cut short
+// from then on, by anything (a kill, a power loss), is finished by the
+// next start of the program. Under the mark's lock, which the end takes
+// too, so that an end never removes a mark another station has just
+// written.
+MonthEndMark BeginUpdate(Context& ctx) {
+  const MonthEndMark mark{Trimmed(ctx.system.text[7]), ctx.services.clock.Date(), ctx.services.clock.Time()};
+  RewriteUnderFileLock(ctx, kMonthEndMarkName, [&] { WriteMonthEndMark(ctx.services.files, mark); });
+  return mark;
+}
+
+// The update's end, once every record is written: its mark removed,
+// unless an update begun since (at another station) wrote its own, which
+// may still be cut short.
+void EndUpdate(Context& ctx, const MonthEndMark& mark) {
+  RewriteUnderFileLock(ctx, kMonthEndMarkName, [&] {
+    if (ReadMonthEndMark(ctx.services.files) == mark) RemoveMonthEndMark(ctx.services.files);
+  });
+}
+
+// "It was begun at station 2 on 01-15-2026 at 09:30:00.", or nothing for
+// a mark that cannot be read; never more than the notice bar holds, for
+// the mark is a file any station's user may write.
+std::string WhenBegun(const MonthEndMark& mark) {
+  if (mark.station.empty() || mark.date.empty() || mark.time.empty()) return "";
+  return ("It was begun at station " + mark.station + " on " + mark.date + " at " + mark.time + ".")
+      .substr(0, platform::kColumns);
+}
+
 }  // namespace
 
 bool ClearMonthlyTotals(Context& ctx) {
@@ -126,8 +146,15 @@ bool ClearMonthlyTotals(Context& ctx) {
     // An Esc struck while waiting for a lock would end the program at the
     // menu: keys struck during the update are dropped.
     platform::DiscardKeysStruckMeanwhile dropped(ctx.services.keyboard);
+    // Once begun, the update finishes: a hang-up or a request to end that
+    // comes meanwhile takes its course after the last record is written.
+    // Locks are still waited for, and the waits still say so.
+    platform::SaveGuard hold_hang_up;
     try {
+      const MonthEndMark mark = BeginUpdate(ctx);
       stopped = ClearBothFiles(ctx);
+      // A pass that stopped leaves the mark: the next start tries again.
+      if (!stopped) EndUpdate(ctx, mark);
     } catch (const platform::Error& error) {
       // A file that cannot be opened or written: what was written stays.
       stopped = platform::Error(std::string(error.what()) +
@@ -136,6 +163,24 @@ bool ClearMonthlyTotals(Context& ctx) {
   }
   if (stopped) ShowFileError(ctx, *stopped);
   return !stopped;
+}
+
+void FinishUpdateCutShort(Context& ctx) {
+  std::optional<MonthEndMark> mark;
+  try {
+    mark = ReadMonthEndMark(ctx.services.files);
+  } catch (const platform::Error& unreadable) {
+    ShowFileError(ctx, unreadable);
+    return;
+  }
+  if (!mark) return;
+  ShowMessage(ctx, " An update of the department sales was cut short: finishing it... ");
+  ShowNotice(ctx, WhenBegun(*mark));
+  ctx.services.terminal.Present(ctx.screen);
+  if (!ClearMonthlyTotals(ctx)) return;
+  ShowMessage(ctx, " The update that was cut short is finished ");
+  ShowNotice(ctx, WhenBegun(*mark));
+  WaitForEsc(ctx);
 }
 
 void UpdateDepartmentSales(Context& ctx) {

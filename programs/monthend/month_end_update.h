@@ -17,6 +17,18 @@ void UpdateDepartmentSales(Context& ctx);
 // cannot be decoded is named on the message bar and the update stops
 // there; the records before it stay updated, and running the update again
 // does the rest. False when it stopped.
+//
+// Once begun it finishes: a hang-up or a request to end waits for its last
+// record. Before its first change it leaves its mark (records/
+// month_end_mark.h), which it removes after its last, so that an update
+// that something else cut short, or that stopped, is finished by the next
+// start of the program (FinishUpdateCutShort).
 bool ClearMonthlyTotals(Context& ctx);
+
+// At the program's start, before its menu: when an update's mark is
+// there, says that the update was cut short, does it again whole (each
+// record's update gives the same whatever it held) and says when it is
+// finished, until Esc.
+void FinishUpdateCutShort(Context& ctx);
 
 }  // namespace qor

@@ -114,12 +114,13 @@ DepartmentRecord ReadNow(DepartmentFile& file, long number) {
 BuiltDepartment SaveDepartment(Context& ctx, DepartmentFile& file, int department, const GridValues& shown,
                                const GridValues& left) {
   LogRecordLock(ctx, file.Name(), kMasterSequenceRecord);
-  LockLoggedRecords(ctx, 1);
+  LockLoggedRecordsSaying(ctx, file.Name(), kMasterSequenceRecord);
   platform::SaveGuard hold_hang_up;
   try {
     const DepartmentRecord now = ReadNow(file, department);
+    const DepartmentRecord master_now = ReadNow(file, kMasterSequenceRecord);
     GridValues merged = shown;
-    FillDepartmentForm(merged, department, now, ReadNow(file, kMasterSequenceRecord).sequence);
+    FillDepartmentForm(merged, department, now, master_now.sequence);
     for (int row = kNameRow; row <= kMaxPiecesRow; ++row)
       if (left.Cell(row, 1) != shown.Cell(row, 1)) merged.Cell(row, 1) = left.Cell(row, 1);
     // The user's own rows passed the tax code check; a code above 10 that
@@ -128,7 +129,7 @@ BuiltDepartment SaveDepartment(Context& ctx, DepartmentFile& file, int departmen
     if (!built) built = BuildDepartmentRecord(now, FormAsLeft(left));
     MultiRecordSave save(ctx);
     save.HoldsLock(file.Name(), kMasterSequenceRecord);
-    for (EncodedRecord& record : file.EncodeDepartmentSave(department, *built)) save.Record(std::move(record));
+    for (EncodedRecord& record : file.EncodeDepartmentSave(department, *built, master_now)) save.Record(std::move(record));
     save.Commit();
     ClearRecordLocks(ctx);
     return *built;

@@ -127,6 +127,16 @@ GridValues ChangedCellsOver(const PriceRecord& now, int category, const GridValu
   return merged;
 }
 
+// The category's change record as the file holds it, so that what the
+// save does not set stays as stored; a damaged one is written anew.
+PriceChangeRecord ChangeRecordNow(Context& ctx, CategoryKey key) {
+  try {
+    return PriceChangeFile(ctx.services.files, ctx.file_table, platform::Access::kRead).Read(key);
+  } catch (const DamagedRecord&) {
+    return {};
+  }
+}
+
 }  // namespace
 
 // The price record and its change mark go together or not at all,
@@ -136,7 +146,7 @@ GridValues ChangedCellsOver(const PriceRecord& now, int category, const GridValu
 void SaveCategoryChanges(Context& ctx, PriceFile& file, CategoryKey key, const GridValues& shown,
                          const GridValues& left) {
   LogRecordLock(ctx, file.Name(), key.Record());
-  LockLoggedRecords(ctx, 1);
+  LockLoggedRecordsSaying(ctx, file.Name(), key.Record());
   platform::SaveGuard hold_hang_up;
   try {
     PriceRecord now;
@@ -146,7 +156,11 @@ void SaveCategoryChanges(Context& ctx, PriceFile& file, CategoryKey key, const G
       // a damaged record is written anew, from the cells as they were shown
     }
     const PriceRecord saved = CategoryAsLeft(ChangedCellsOver(now, key.category, shown, left), now);
-    const PriceChangeRecord mark{kPriceChangeMark, JustifyLeft(kJustifyText, 20, 0, saved.name[0]), 0, Decimal()};
+    PriceChangeRecord mark = ChangeRecordNow(ctx, key);
+    mark.mark = kPriceChangeMark;
+    mark.category_name = JustifyLeft(kJustifyText, 20, 0, saved.name[0]);
+    mark.item3 = 0;
+    mark.item4 = Decimal();
     MultiRecordSave save(ctx);
     save.HoldsLock(file.Name(), key.Record());
     save.Record(file.Encode(key, saved)).Record(EncodePriceChange(ctx.file_table, key, mark));

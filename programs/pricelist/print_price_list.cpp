@@ -150,8 +150,8 @@ void PrintPriceList(Context& ctx, const DepartmentNames& names) {
     // A refused job (or an unreadable price file) is shown, and the job
     // starts again as after printing, so that the user can try again.
     try {
-      platform::Delivery delivery = PrintDepartments(ctx, names, *range);
-      if (!delivery.job_file.empty()) first_message = "Printed to " + delivery.job_file + "   <Esc>";
+      const std::string note = platform::DeliveryNote(PrintDepartments(ctx, names, *range));
+      if (!note.empty()) first_message = note + "   <Esc>";
     } catch (const platform::Error& error) {
       ShowFileError(ctx, error);
     }

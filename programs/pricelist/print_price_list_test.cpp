@@ -53,15 +53,7 @@ class PriceListPrinting : public ::testing::Test {
   DepartmentNames names;
 };
 
-// A printed line from texts at their columns, counted from 1.
-std::string At(std::initializer_list<std::pair<int, std::string>> texts) {
-  std::string line;
-  for (const auto& [column, text] : texts) {
-    line.resize(column - 1, ' ');
-    line += text;
-  }
-  return line;
-}
+using test::At;
 
 // An item line as the masks print it, from column 31.
 std::string Item(int item, const std::string& name, const char* pieces, const char* amount) {
@@ -207,12 +199,18 @@ TEST_F(PriceListPrinting, WhilePrintingTheMessageBarSaysHowLongAndKeysStruckAreD
   EXPECT_EQ(shown, (std::vector<std::string>{printing, printing}));
 }
 
-// After a job goes into a job file of its own, the first list says which.
-TEST_F(PriceListPrinting, FirstListAfterPrintingNamesTheJobFile) {
-  station.printer.job_file = "PRINT/JOB0007.PRN";
+// After a job goes into a job file of its own, the first list says which;
+// after a printer command took it, it says so.
+TEST_F(PriceListPrinting, FirstListAfterPrintingSaysWhereTheJobWent) {
+  station.printer.delivery = {"", true};
   station.keyboard.Type("11-");
   EXPECT_THROW(PrintPriceList(ctx, names), platform::KeyboardScriptExhausted);
-  EXPECT_EQ(station.printer.jobs.size(), 1u);
+  EXPECT_EQ(station.terminal.shown.RowText(22), Row({{23, "Sent to the printer command   <Esc>"}}));
+
+  station.printer.delivery = {"PRINT/JOB0007.PRN"};
+  station.keyboard.Type("11-");
+  EXPECT_THROW(PrintPriceList(ctx, names), platform::KeyboardScriptExhausted);
+  EXPECT_EQ(station.printer.jobs.size(), 2u);
   EXPECT_EQ(station.terminal.shown.RowText(22), Row({{22, "Printed to PRINT/JOB0007.PRN   <Esc>"}}));
   EXPECT_EQ(station.terminal.shown.RowText(25).substr(0, 32), "Select FIRST Department to Print");
 

@@ -9,6 +9,7 @@
 #include "forms/test_support.h"
 #include "network/record_journal.h"
 #include "platform/faulty_files.h"
+#include "records/test_bytes.h"
 #include "screen/screen.h"
 
 namespace qor {
@@ -264,6 +265,25 @@ TEST_F(DepartmentScreens, ASaveKeepsWhatAnotherStationSavedMeanwhile) {
     EXPECT_EQ(Hex(Record(3)), Hex(Bytes(expected, 3)));
     EXPECT_TRUE(station.locks.Logged().empty()) << "the save clears its lock";
   }
+}
+
+// A department as another program may store it: the tax code with a
+// leading zero digit, a zero in another form, bytes after the last item,
+// and record 20 with its own. A new name changes the bytes of the name
+// alone; record 20 gets the department's items over what it holds.
+TEST_F(DepartmentScreens, ASaveKeepsTheBytesItDoesNotChangeAsStored) {
+  const std::string zeros = " 00 00 00 00 00 00 00 00 00 00 00";
+  Departments() = std::string(20 * kLength, '\0');
+  auto put = [&](long number, const std::string& hex) { Departments().replace((number - 1) * kLength, kLength, FromHex(hex, kLength)); };
+  const std::string shirts = "0E 53 48 49 52 54 53 20 20 20 20 20 20 20 20";
+  const std::string pants = "0E 50 41 4E 54 53 20 20 20 20 20 20 20 20 20";
+  const std::string after_name = " 03 40 00 03 03 31 30 30 02 40 00" + zeros + " 19 00 01 30 01 30 02 C0 00 D1 D2";
+  put(3, "02 43 31 " + shirts + after_name);
+  put(kMasterSequenceRecord, "00 0A 4C 41 53 54 20 53 41 56 45 44 00 04 35 30 30 30 00" + zeros + " 00 00 00 00 00 E1");
+  EditAndLeave("3pants{ENTER}{TAB}");
+  EXPECT_EQ(Hex(Record(3)), Hex(FromHex("02 43 31 " + pants + after_name, kLength)));
+  EXPECT_EQ(Hex(Record(kMasterSequenceRecord)),
+            Hex(FromHex("02 43 31 " + pants + " 02 40 03 04 35 30 30 30 00" + zeros + " 19 00 01 30 01 30 00 E1", kLength)));
 }
 
 TEST_F(DepartmentScreens, ATaxCodeAboveTenKeepsTheUserInTheFormAsLeft) {
@@ -603,6 +623,26 @@ TEST_F(CategoryScreens, SavingWritesThePriceRecordAndTheChangeRecord) {
 // the cells this station changed go over what the file holds at the save,
 // every other cell keeps what the other station saved; for the same cell
 // the later save wins.
+// A category as another program may store it: 12.50 with its trailing
+// zero, bytes after the last item, a change record with a zero in another
+// form and a byte after it. A new name for item 1 changes its bytes and
+// item 2 (always written as 0) alone; the change record gets the mark and
+// name it holds, so it stays as it is.
+TEST_F(CategoryScreens, ASaveKeepsTheBytesItDoesNotChangeAsStored) {
+  const std::string empty_items = " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
+  const std::string after_names = " 03 3E 12 50" + empty_items + " 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 AB CD";
+  Prices().replace(13 * kPriceLength, kPriceLength,
+                   FromHex("01 50 07 00 05 43 4F 41 54 53 09 4C 4F 4E 47 20 43 4F 41 54" + after_names, kPriceLength));
+  std::string blanks;  // after COATS, to 20 characters
+  for (int n = 0; n < 15; ++n) blanks += " 20";
+  const std::string change = FromHex("01 55 14 43 4F 41 54 53" + blanks + " 00 00 02 40 00 5A", kPriceChangeRecordLength);
+  Changes().replace(13 * kPriceChangeRecordLength, kPriceChangeRecordLength, change);
+  EditCoats("{DOWN}jacket{ENTER}{TAB}");
+  EXPECT_EQ(Hex(PriceRecordAt(14)),
+            Hex(FromHex("01 50 00 00 05 43 4F 41 54 53 06 6A 61 63 6B 65 74" + after_names, kPriceLength)));
+  EXPECT_EQ(Hex(ChangeRecordAt(14)), Hex(change));
+}
+
 TEST_F(CategoryScreens, ASaveKeepsWhatAnotherStationSavedMeanwhile) {
   const std::string first_amount = "{DOWN}{RIGHT}{RIGHT}7.25{ENTER}{TAB}";
   struct Case {

@@ -5,6 +5,7 @@
 
 #include "context/fake_station.h"
 #include "forms/test_support.h"
+#include "platform/pseudo_terminal_for_tests.h"
 #include "programs/utilities/device_tests.h"
 #include "screen/screen.h"
 
@@ -96,6 +97,30 @@ TEST_F(ConveyorScreens, EachCommandOpensThePortAnew) {
     }
     EXPECT_EQ(Hex(Com3().sent), c.sent);
     EXPECT_EQ(Com3().openings, c.openings);
+  }
+}
+
+// The real port on a pseudo-terminal, which keeps 8N1 whatever it is
+// asked: the second slot goes out as the first did.
+TEST_F(ConveyorScreens, TwoSlotsInARowReachAControllerOnAPseudoTerminal) {
+  const struct {
+    int code;
+    std::string sent;
+  } cases[] = {
+      {23, "04 31 31 73 02 47 30 30 30 37 41 03 0D 0A 04 32 32 73 02 47 30 30 36 30 41 03 0D 0A"},
+      {24, "37 20 20 20 0D 0A 36 30 20 20 0D 0A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    platform::PseudoTerminalPair controller;
+    platform::DeviceSerialPorts ports({"", "", controller.path(), ""});
+    Context real(station.ServicesWith(ports));
+    real.system = ctx.system;
+    real.input = ctx.input;
+    station.keyboard.Type("7{ENTER}60{ENTER}{ESC}");
+    ConveyorTest(real, platform::SerialPortNumber(3), c.code);
+    EXPECT_TRUE(station.keyboard.Empty()) << "the test ended early:\n" << test::ScreenRows(real.screen, 22, 22);
+    EXPECT_EQ(Hex(controller.ReceivedUntilQuiet(std::chrono::milliseconds(200))), c.sent);
   }
 }
 

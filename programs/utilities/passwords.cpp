@@ -71,11 +71,14 @@ void BuildPasswordForm(GridValues& grid, const StationCountRecord& read) {
              .exit_on_find = false});
 }
 
-// Record 1 read again under its lock, so that a device or password change
-// another station saved meanwhile is kept; only the changed cells go in.
+// Record 1 read again under its save lock, so that the station count or
+// a password another station saved meanwhile is kept; only the changed
+// cells go in. A device job at another station holds record 1 itself for
+// as long as its user stays in it, and writes only the station records:
+// the save does not wait for it.
 StationCountRecord SavePasswords(Context& ctx, const PasswordCells& cells) {
   StationCountRecord saved;
-  RewriteUnderFileLock(ctx, kStationFileName, [&] {
+  SaveRecordOneUnderItsSaveLock(ctx, kStationFileName, [&] {
     PeripheralFile file(ctx.services.files, platform::Access::kReadWrite);
     saved = WithChangedPasswords(file.ReadCount(), cells);
     file.WriteCount(saved);

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "context/fake_station.h"
+#include "records/test_bytes.h"
 #include "forms/test_support.h"
 #include "programs/utilities/utilities.h"
 #include "screen/screen.h"
@@ -163,6 +164,35 @@ TEST_F(PasswordScreens, PasswordSaveKeepsWhatAnotherStationSavedMeanwhile) {
   }, [](Context& other) { SetPasswords(other); });
   EXPECT_EQ(Hex(StationRecord(1)), Hex(EncodeStationCount({"3", "NEW", "THEIRS"})));
   EXPECT_EQ(Hex(StationRecord(2)), Hex(EncodeStationDevices({{"14", "2", "", "", "", ""}}, 1)));
+}
+
+// Record 1 with bytes after its items, as another program may leave it:
+// the password save changes the password typed and keeps the rest.
+TEST_F(PasswordScreens, PasswordSaveKeepsTheBytesItDoesNotChangeAsStored) {
+  station.files.Bytes("C:Qd2.Mas").replace(0, 64, FromHex("01 33 07 4F 4C 44 50 41 53 53 04 42 4F 53 53 EE FF", 64));
+  RunToEnd("new{ENTER}{ESC}", [&] { SetPasswords(ctx); });
+  EXPECT_EQ(Hex(StationRecord(1)), Hex(FromHex("01 33 03 4E 45 57 04 42 4F 53 53 EE FF", 64)));
+}
+
+// A device job at another station holds record 1 of "Qd2.Mas" for as long
+// as its user stays in it: the password save goes on beside it, at once,
+// and the job's station records stay as they are.
+TEST_F(PasswordScreens, PasswordSaveDoesNotWaitForADeviceJobAtAnotherStation) {
+  platform::MemoryRecordLocks device_job(station.own_locks);
+  device_job.Log("CQD2     MAS0100");
+  ASSERT_TRUE(device_job.LockAll(false));
+  const std::string devices = StationRecord(2);
+  LocksWithAWait locks(station.locks, [&] {
+    ADD_FAILURE() << "the save waited";
+    device_job.ClearAll();
+  });
+  platform::ScriptedKeyboard keys("new{ENTER}{ESC}");
+  Context other(station.ServicesWith(keys, locks));
+  other.input.key_tables = ctx.input.key_tables;
+  SetPasswords(other);
+  EXPECT_EQ(Hex(StationRecord(1)), Hex(EncodeStationCount({"3", "NEW", "BOSS"})));
+  EXPECT_EQ(StationRecord(2), devices);
+  EXPECT_EQ(device_job.Logged(), std::vector<std::string>{"CQD2     MAS0100"}) << "the job still holds record 1";
 }
 
 TEST_F(PasswordScreens, PasswordSaveThatCannotWriteSaysSoAndKeepsTheOldPasswords) {

@@ -181,8 +181,8 @@ std::optional<std::string> PrintResults(Context& ctx, const std::vector<ScanResu
     platform::DiscardKeysStruckMeanwhile discard(ctx.services.keyboard);
     ShowMessage(ctx, " Printing... ");
     ctx.services.terminal.Present(ctx.screen);
-    const platform::Delivery delivery = ResultsReport(ctx, results, errors).Print();
-    if (!delivery.job_file.empty()) return "Printed to " + delivery.job_file + "   <Esc>=Retransmit/Abort";
+    const std::string note = platform::DeliveryNote(ResultsReport(ctx, results, errors).Print());
+    if (!note.empty()) return note + "   <Esc>=Retransmit/Abort";
   } catch (const platform::Error& error) {
     ShowFileError(ctx, error);
   }
@@ -200,7 +200,7 @@ void ResultsMenu(Context& ctx, const std::vector<ScanResult>& results, std::size
     PrintAtColour(ctx, 7, 25, "1  Display Scan Results", 0);
     PrintAt(ctx, 9, 25, "2  Print Scan Results");
     PrintAtColour(ctx, 17, 19,
-                  "Total Scans=" + Spaced(results.size()) + "          " + "Error Scans=" + Spaced(errors), 1);
+                  "Total Scans= " + Spaced(results.size()) + "          " + "Error Scans= " + Spaced(errors), 1);
     ShowMessage(ctx, message);
     message = " <Esc>=Retransmit/Abort ";
     ShowPrompt(ctx, "Select Option");

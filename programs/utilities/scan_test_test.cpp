@@ -7,6 +7,7 @@
 
 #include "context/fake_station.h"
 #include "forms/test_support.h"
+#include "platform/pseudo_terminal_for_tests.h"
 #include "programs/utilities/device_tests.h"
 #include "screen/screen.h"
 
@@ -160,6 +161,43 @@ TEST_F(ScanTestScreens, EscAndWrongAnswersLeadWhereTheyShould) {
   }
 }
 
+// The real ports, on a pseudo-terminal for the wand: as soon as the port
+// is opened for a reception, the wand sends its next transmission.
+class WandOnAPseudoTerminal : public platform::SerialPorts {
+ public:
+  explicit WandOnAPseudoTerminal(std::vector<std::string> transmissions)
+      : transmissions_(std::move(transmissions)), ports_({"", wand_.path(), "", ""}) {}
+  std::unique_ptr<platform::SerialPort> Open(platform::SerialPortNumber port,
+                                             const platform::LineSettings& line) override {
+    std::unique_ptr<platform::SerialPort> open = ports_.Open(port, line);
+    if (sent_ < transmissions_.size()) {
+      EXPECT_TRUE(wand_.Send(transmissions_[sent_++]));
+    }
+    return open;
+  }
+  std::string Describe(platform::SerialPortNumber port) const override { return ports_.Describe(port); }
+
+ private:
+  platform::PseudoTerminalPair wand_;
+  std::vector<std::string> transmissions_;
+  std::size_t sent_ = 0;
+  platform::DeviceSerialPorts ports_;
+};
+
+TEST_F(ScanTestScreens, TwoTransmissionsInARowOnAPseudoTerminal) {
+  WandOnAPseudoTerminal wand({Transmission({"0012", "1234567K"}), Transmission({"0014", "2222221B"})});
+  Context real(station.ServicesWith(wand));
+  real.system = ctx.system;
+  real.input = ctx.input;
+  station.keyboard.Type("1+{ENTER}{ESC}+");
+  EXPECT_THROW(ScanTest(real, platform::SerialPortNumber(kWandPort)), platform::KeyboardScriptExhausted);
+  EXPECT_EQ(test::ScreenRows(real.screen, 3, 5), Golden({
+                                                     "           Loctn    Ticket   Department     Error Scans",
+                                                     "       1:     14    222222   Dept 2",
+                                                     "",
+                                                 }));
+}
+
 TEST_F(ScanTestScreens, ResultsScreenMarksTheFaultyScans) {
   Wand().incoming = Transmission(kTwoGoodOneBad);
   RunUntilWaiting("1+");
@@ -192,7 +230,7 @@ TEST_F(ScanTestScreens, ResultsMenuCountsScansAndErrors) {
                               "                     ║                                ║",
                               "                     ╚════════════════════════════════╝",
                               "", "", "", "", "",
-                              "                  Total Scans= 3          Error Scans= 1",
+                              "                  Total Scans=  3          Error Scans=  1",
                               "", "", "", "",
                               "                            <Esc>=Retransmit/Abort",
                               "",
@@ -322,11 +360,22 @@ TEST_F(ScanTestScreens, APrinterThatRefusesTheJobIsReportedAndTheMenuComesBack) 
   EXPECT_EQ(Shown(25, 25), Golden({"Select Option  _                                               Stn: 1   9:30 AM"}));
 }
 
-TEST_F(ScanTestScreens, AJobPrintedToAFileNamesItOnTheMenu) {
-  station.printer.job_file = "PRINT/JOB0001.PRN";
-  Wand().incoming = Transmission(kTwoGoodOneBad);
-  RunUntilWaiting("1+{ENTER}2-");
-  EXPECT_EQ(Shown(22, 22), Golden({"             Printed to PRINT/JOB0001.PRN   <Esc>=Retransmit/Abort"}));
+TEST_F(ScanTestScreens, TheMenuSaysWhereAPrintedJobWent) {
+  const struct {
+    platform::Delivery delivery;
+    std::string message;
+  } cases[] = {
+      {{"PRINT/JOB0001.PRN"}, "             Printed to PRINT/JOB0001.PRN   <Esc>=Retransmit/Abort"},
+      {{"", true}, "             Sent to the printer command   <Esc>=Retransmit/Abort"},
+  };
+  for (const auto& c : cases) {
+    station.keyboard = platform::ScriptedKeyboard();
+    station.printer.delivery = c.delivery;
+    Wand() = {};
+    Wand().incoming = Transmission(kTwoGoodOneBad);
+    RunUntilWaiting("1+{ENTER}2-");
+    EXPECT_EQ(Shown(22, 22), Golden({c.message}));
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "context/fake_station.h"
+#include "records/test_bytes.h"
 #include "devices/printer_types.h"
 #include "forms/test_support.h"
 #include "programs/utilities/utilities.h"
@@ -312,6 +313,16 @@ TEST_F(StationDevices, AChoiceWritesOnlyTheRecordOfItsStation) {
     EXPECT_EQ(Hex(File()), Hex(expected));
     EXPECT_EQ(ctx.system.text[8], "090000200000");
   }
+}
+
+// A station record with bytes after its items, as another program may
+// leave it: a device choice changes that port's item and keeps the rest.
+TEST_F(StationDevices, AChoiceKeepsTheBytesItDoesNotChangeAsStored) {
+  Install(1, kAsWritten);
+  File().replace(kStationRecordLength, kStationRecordLength,
+                 FromHex("02 30 39 00 01 30 02 32 30 02 30 30 02 58 37 0A 0B", kStationRecordLength));
+  RunToEnd("3C{ESC}");
+  EXPECT_EQ(Hex(Record(2)), Hex(FromHex("02 30 39 00 02 32 31 02 32 30 02 30 30 02 58 37 0A 0B", kStationRecordLength)));
 }
 
 // ---- failures

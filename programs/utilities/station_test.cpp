@@ -148,8 +148,8 @@ class StationTest {
     platform::DiscardKeysStruckMeanwhile discard(ctx_.services.keyboard);
     platform::PrintJob job(ctx_.services.printer);
     PrintTestPage(ctx_, job);
-    const platform::Delivery delivery = job.Finish();
-    if (!delivery.job_file.empty()) menu_message_ = "Printed to " + delivery.job_file + "   <Esc>";
+    const std::string note = platform::DeliveryNote(job.Finish());
+    if (!note.empty()) menu_message_ = note + "   <Esc>";
   }
 
   void TestSerialDevice(platform::SerialPortNumber port, int code) {

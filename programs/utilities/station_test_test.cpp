@@ -278,12 +278,18 @@ TEST_F(StationTestScreens, AfterATestTheBarIsBackOnItsPort) {
 
 TEST_F(StationTestScreens, ThePageIsForThePrinterTheStationRecordNamesNow) {
   ctx.system.text[8] = "130000000000";  // as the program started, before a new printer was assigned
-  station.printer.job_file = "PRINT/JOB0001.PRN";
+  station.printer.delivery = {"PRINT/JOB0001.PRN"};
   RunUntilWaiting("1-");
   EXPECT_EQ(ctx.system.text[8], "09122013" "00X7");
   ASSERT_EQ(station.printer.jobs.size(), 1u);
   EXPECT_EQ(Readable(station.printer.jobs[0]), Readable(ExpectedPage(9, "A  IBM Printer/80   ", ControlTextsOf(9))));
   EXPECT_EQ(Shown(22, 22), Golden({"                     Printed to PRINT/JOB0001.PRN   <Esc>"}));
+}
+
+TEST_F(StationTestScreens, APageThatAPrinterCommandTookSaysSo) {
+  station.printer.delivery = {"", true};
+  RunUntilWaiting("1-");
+  EXPECT_EQ(Shown(22, 22), Golden({"                      Sent to the printer command   <Esc>"}));
 }
 
 TEST_F(StationTestScreens, SampleTagsGoToTheTagPrinterAt9600EightBitsNoParity) {

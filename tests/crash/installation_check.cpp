@@ -16,6 +16,7 @@
 #include "records/category_sales.h"
 #include "records/company.h"
 #include "records/departments.h"
+#include "records/month_end_mark.h"
 #include "records/operators.h"
 #include "records/password_levels.h"
 #include "records/price_changes.h"
@@ -35,6 +36,9 @@ std::string Upper(std::string text) {
 
 bool IsJournal(const std::string& name) { return Upper(name).rfind("QJOURNAL.", 0) == 0; }
 
+// A station journal, or the month-end update's mark: a save under way.
+bool MarksASaveUnderWay(const std::string& name) { return IsJournal(name) || Upper(name) == Upper(kMonthEndMarkName); }
+
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
@@ -42,8 +46,7 @@ std::string ReadBytes(const fs::path& path) {
   return bytes.str();
 }
 
-// A journal cleared after its save is kept for the next one; only one
-// that holds a save, or is damaged, is left over.
+// Whether a journal holds a save (or is damaged).
 bool HoldsSave(const fs::path& journal) {
   try {
     return !DecodeJournal(ReadBytes(journal), journal.filename().string()).records.empty();
@@ -112,7 +115,7 @@ Snapshot TakeSnapshot(const std::string& directory) {
   Snapshot files;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
     const std::string name = entry.path().filename().string();
-    if (name.empty() || name[0] == '.' || IsJournal(name) || !entry.is_regular_file()) continue;
+    if (name.empty() || name[0] == '.' || MarksASaveUnderWay(name) || !entry.is_regular_file()) continue;
     files[Upper(name)] = ReadBytes(entry.path());
   }
   return files;
@@ -122,7 +125,9 @@ std::vector<std::string> LeftOvers(const std::string& directory) {
   std::vector<std::string> left;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(".tmp.", 0) == 0 || (IsJournal(name) && HoldsSave(entry.path()))) left.push_back(name);
+    // A journal cleared after its save is kept for the next one.
+    const bool under_way = MarksASaveUnderWay(name) && (!IsJournal(name) || HoldsSave(entry.path()));
+    if (name.rfind(".tmp.", 0) == 0 || under_way) left.push_back(name);
   }
   std::sort(left.begin(), left.end());
   return left;

@@ -11,12 +11,14 @@
 namespace qor::crash {
 
 // The data files of an installation directory by upper-case name; lock
-// files, temporary files of rewrites and the station journals are left out.
+// files, temporary files of rewrites, the station journals and the
+// month-end update's mark are left out.
 using Snapshot = std::map<std::string, std::string>;
 Snapshot TakeSnapshot(const std::string& directory);
 
-// Temporary files of rewrites and station journals that hold a save (or
-// are damaged) left in the directory; a cleared journal is none.
+// Temporary files of rewrites, station journals that hold a save (or are
+// damaged; a cleared journal is none) and the month-end update's mark
+// left in the directory.
 std::vector<std::string> LeftOvers(const std::string& directory);
 
 // Whether the station's journal in the directory holds a save that its

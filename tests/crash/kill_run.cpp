@@ -7,9 +7,17 @@
 //  - every file decodes (by the record readers and by qor-check), and each
 //    file (each record) holds its old or new content;
 //  - the next program on the station completes or drops the save (its
-//    journal), after which a save of one step has left every file old or
+//    journal; the month-end update's own program finishes an update cut
+//    short), after which a save of one step has left every file old or
 //    every file new;
 //  - doing the save again leaves exactly what an unbroken save leaves.
+// Some kills are a hang-up or a request to end instead (SIGHUP, SIGTERM
+// at the n-th file call, QOR_TEST_KILL_SIGNAL): the save the signal came
+// in finishes, the program then ends by the signal, and every file holds
+// what an unbroken save leaves, with nothing left to complete.
+// A restore (qor-backup --restore) is killed the same way, at each step of
+// its replacement of the files or a random time after it starts; the data
+// checker or the next program start finishes it.
 // A table of kills per kind and failures ends the run; the exit status is
 // 1 when anything failed.
 //
@@ -32,6 +40,7 @@
 #include <thread>
 #include <vector>
 
+#include "records/month_end_mark.h"
 #include "tests/crash/installation_check.h"
 #include "tests/crash/pty_run.h"
 #include "tests/crash/save_kinds.h"
@@ -46,10 +55,11 @@ struct Kill {
   int kind = 0;
   int at_call = 0;  // 0: by a delay instead
   microseconds delay{0};
+  int signal = SIGKILL;  // SIGHUP or SIGTERM: sent at the call, which goes through
 };
 
 struct KindFigures {
-  int kills = 0, at_call = 0, by_delay = 0, left_old = 0, left_new = 0, left_mixed = 0, failures = 0;
+  int kills = 0, at_call = 0, by_delay = 0, by_signal = 0, left_old = 0, left_new = 0, left_mixed = 0, failures = 0;
 };
 
 struct Reference {
@@ -69,22 +79,50 @@ PtyOutcome Drive(const SaveKind& kind, const std::string& directory, std::map<st
   if (kind.hand_over)
     WriteFile(directory + "/TCALL." + StationText(), HandOverRecord(kind.hand_over->first, kind.hand_over->second));
   settings["QOR_STATION"] = StationText();
-  PtyRun run{kind.program, directory, settings, kind.steps, kind.save_step, delay};
+  PtyRun run{kind.program, kind.arguments, directory, settings, kind.steps, kind.save_step, delay};
   return RunOnPty(run);
 }
 
+std::string Join(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : "; ") + item;
+  return text;
+}
+
+bool MonthEndMarkLeft(const std::string& directory) { return fs::exists(directory + "/" + kMonthEndMarkName); }
+
 // The first program on the station after the kill: its start-up replays
-// the journal (and says so until Esc); then it leaves.
-PtyOutcome StartAfterKill(const std::string& directory) {
+// the journal (and says so until Esc), or, the month-end program, finishes
+// an update cut short (and says so until Esc); then it leaves.
+PtyOutcome StartAfterKill(const SaveKind& kind, const std::string& directory) {
   std::vector<Step> steps;
   if (JournalHoldsSave(directory, kStation)) steps.push_back({"Unfinished save", kEsc});
-  steps.push_back({"Edit Company Information", kEsc});
   PtyRun run;
-  run.program = "QCOMPANY";
+  run.program = kind.finished_by_its_program ? kind.program : "QCOMPANY";
+  if (kind.finished_by_its_program) {
+    if (MonthEndMarkLeft(directory)) steps.push_back({"The update that was cut short is finished", kEsc});
+    steps.push_back({"Select Option", kEsc});
+  } else {
+    steps.push_back({"Edit Company Information", kEsc});
+  }
   run.directory = directory;
   run.settings = {{"QOR_STATION", StationText()}};
   run.steps = steps;
   return RunOnPty(run);
+}
+
+const char* SignalName(int signal) { return signal == SIGHUP ? "HUP" : signal == SIGTERM ? "TERM" : "KILL"; }
+
+// After a hang-up or a request to end: the program ended by the signal
+// once the save it came in was written, and nothing is left to complete.
+std::string CheckAfterSignal(const Reference& reference, const Kill& kill, const PtyOutcome& signalled,
+                             const std::string& scratch) {
+  if (!signalled.exited || signalled.status != 128 + kill.signal)
+    return std::string("the run given SIG") + SignalName(kill.signal) + " " + signalled.Describe();
+  if (auto left = LeftOvers(scratch); !left.empty()) return "left after the signal: " + Join(left);
+  if (auto differ = Differences(reference.after, TakeSnapshot(scratch)); !differ.empty())
+    return "after the signal not every file holds what an unbroken save leaves: " + Join(differ);
+  return "";
 }
 
 bool Succeeded(const PtyOutcome& outcome) { return outcome.exited && outcome.status == 0; }
@@ -140,12 +178,6 @@ std::string CheckerFaults(const std::string& directory) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "qor-check: " + report;
 }
 
-std::string Join(const std::vector<std::string>& items) {
-  std::string text;
-  for (const std::string& item : items) text += (text.empty() ? "" : "; ") + item;
-  return text;
-}
-
 // One kill and the checks after it: empty when all is well, else why not.
 std::string KillAndCheck(const SaveKind& kind, const Reference& reference, const Kill& kill,
                          const std::string& template_dir, const std::string& scratch, KindFigures& figures) {
@@ -157,18 +189,26 @@ std::string KillAndCheck(const SaveKind& kind, const Reference& reference, const
     settings["QOR_TEST_KILL_AT_WRITE"] = std::to_string(kill.at_call);
   else
     delay = kill.delay;
+  if (kill.signal != SIGKILL) settings["QOR_TEST_KILL_SIGNAL"] = SignalName(kill.signal);
   PtyOutcome killed = Drive(kind, scratch, settings, delay);
+  if (kill.signal != SIGKILL) {
+    std::string fault = CheckAfterSignal(reference, kill, killed, scratch);
+    if (fault.empty()) figures.left_new++;
+    return fault;
+  }
   if (!Succeeded(killed) && killed.signal != SIGKILL) return "the killed run " + killed.Describe();
 
   Snapshot now = TakeSnapshot(scratch);
   if (auto faults = DecodeFaults(now); !faults.empty()) return "after the kill: " + Join(faults);
-  if (std::string faults = CheckerFaults(scratch); !faults.empty()) return "after the kill: " + faults;
   if (auto faults = NeitherOldNorNew(reference.before, reference.after, now); !faults.empty())
     return "after the kill: " + Join(faults);
+  if (kind.checker_first)
+    if (std::string faults = CheckerFaults(scratch); !faults.empty()) return "after the kill: " + faults;
 
-  PtyOutcome replay = StartAfterKill(scratch);
+  PtyOutcome replay = StartAfterKill(kind, scratch);
   if (!Succeeded(replay)) return "the start after the kill " + replay.Describe();
   if (JournalHoldsSave(scratch, kStation)) return "the journal still holds its save after the start";
+  if (MonthEndMarkLeft(scratch)) return "the month-end update's mark is still there after the start";
   now = TakeSnapshot(scratch);
   if (auto faults = DecodeFaults(now); !faults.empty()) return "after the replay: " + Join(faults);
   if (std::string faults = CheckerFaults(scratch); !faults.empty()) return "after the replay: " + faults;
@@ -219,9 +259,10 @@ Options ParseOptions(int argc, char** argv) {
 }
 
 // The kills of one kind: in the short run the first, a middle and the last
-// file call and one random moment; in the long run every file call (or as
-// many as the share allows, picked at random) and random moments for the
-// rest of the share.
+// file call, one random moment, and a hang-up and a request to end at
+// calls of the save; in the long run a fifth of the share hang-ups and
+// requests to end at random calls, every file call (or as many as the
+// share allows, picked at random) and random moments for the rest.
 std::vector<Kill> PlanKills(int kind, const Reference& reference, int share, std::mt19937& random) {
   std::vector<Kill> kills;
   auto random_delay = [&] {
@@ -231,17 +272,21 @@ std::vector<Kill> PlanKills(int kind, const Reference& reference, int share, std
     return Kill{kind, 0, microseconds(pick(random))};
   };
   const int calls = reference.calls;
+  std::uniform_int_distribution<int> pick_call(1, calls);
   if (share == 0) {
     for (int n : {1, (calls + 1) / 2, calls}) kills.push_back({kind, n, {}});
     kills.push_back(random_delay());
+    kills.push_back({kind, (calls + 1) / 2, {}, SIGHUP});
+    kills.push_back({kind, pick_call(random), {}, SIGTERM});
     return kills;
   }
-  const int by_call = std::min(calls, share * 3 / 4);
+  const int by_signal = share / 5;
+  for (int k = 0; k < by_signal; ++k) kills.push_back({kind, pick_call(random), {}, k % 2 == 0 ? SIGHUP : SIGTERM});
+  const int by_call = std::min(calls, (share - by_signal) * 3 / 4);
   if (by_call == calls) {
     for (int n = 1; n <= calls; ++n) kills.push_back({kind, n, {}});
   } else {
-    std::uniform_int_distribution<int> pick(1, calls);
-    for (int k = 0; k < by_call; ++k) kills.push_back({kind, pick(random), {}});
+    for (int k = 0; k < by_call; ++k) kills.push_back({kind, pick_call(random), {}});
   }
   while (static_cast<int>(kills.size()) < share) kills.push_back(random_delay());
   return kills;
@@ -261,6 +306,16 @@ int Main(int argc, char** argv) {
   const std::string setup = BinDirectory() + "/qor-setup --demo " + template_dir + " >/dev/null";
   if (std::system(setup.c_str()) != 0) throw std::runtime_error("qor-setup failed");
 
+  // The archive the restores put back: the installation after two saves.
+  {
+    const std::string source = work + "/restore-source";
+    CopyDirectory(template_dir, source);
+    for (const SaveKind& kind : SaveKinds())
+      if (kind.name == "company form" || kind.name == "category and change record")
+        if (!Succeeded(Drive(kind, source))) throw std::runtime_error("cannot make the archive to restore");
+    const std::string backup = BinDirectory() + "/qor-backup " + source + " " + work + "/restore.tar >/dev/null";
+    if (std::system(backup.c_str()) != 0) throw std::runtime_error("qor-backup failed");
+  }
   std::printf("seed %u\n", options.seed);
   std::mt19937 random(options.seed);
   std::vector<Reference> references(kinds.size());
@@ -307,16 +362,16 @@ int Main(int argc, char** argv) {
         std::lock_guard<std::mutex> hold(report);
         KindFigures& kind = figures[kill.kind];
         kind.kills++;
-        (kill.at_call > 0 ? kind.at_call : kind.by_delay)++;
+        (kill.signal != SIGKILL ? kind.by_signal : kill.at_call > 0 ? kind.at_call : kind.by_delay)++;
         kind.left_old += mine.left_old;
         kind.left_new += mine.left_new;
         kind.left_mixed += mine.left_mixed;
         if (!failure.empty()) {
           kind.failures++;
-          std::printf("FAIL %s, killed %s: %s\n", kinds[kill.kind].name.c_str(),
-                      kill.at_call > 0 ? ("at file call " + std::to_string(kill.at_call)).c_str()
-                                       : (std::to_string(kill.delay.count()) + " us after the save key").c_str(),
-                      failure.c_str());
+          const std::string how = kill.at_call > 0 ? std::string("by SIG") + SignalName(kill.signal) +
+                                                           " at file call " + std::to_string(kill.at_call)
+                                                     : std::to_string(kill.delay.count()) + " us after the save key";
+          std::printf("FAIL %s, killed %s: %s\n", kinds[kill.kind].name.c_str(), how.c_str(), failure.c_str());
           std::fflush(stdout);
         }
       }
@@ -325,23 +380,24 @@ int Main(int argc, char** argv) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-  std::printf("\n%-28s %6s %6s %6s %6s %6s %6s %6s %9s\n", "kind of save", "calls", "kills", "@call", "@time",
-              "old", "new", "mixed", "failures");
+  std::printf("\n%-28s %6s %6s %6s %6s %6s %6s %6s %6s %9s\n", "kind of save", "calls", "kills", "@call", "@time",
+              "@sig", "old", "new", "mixed", "failures");
   KindFigures total;
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     const KindFigures& f = figures[k];
-    std::printf("%-28s %6d %6d %6d %6d %6d %6d %6d %9d\n", kinds[k].name.c_str(), references[k].calls, f.kills,
-                f.at_call, f.by_delay, f.left_old, f.left_new, f.left_mixed, f.failures);
+    std::printf("%-28s %6d %6d %6d %6d %6d %6d %6d %6d %9d\n", kinds[k].name.c_str(), references[k].calls, f.kills,
+                f.at_call, f.by_delay, f.by_signal, f.left_old, f.left_new, f.left_mixed, f.failures);
     total.kills += f.kills;
     total.at_call += f.at_call;
     total.by_delay += f.by_delay;
+    total.by_signal += f.by_signal;
     total.left_old += f.left_old;
     total.left_new += f.left_new;
     total.left_mixed += f.left_mixed;
     total.failures += f.failures;
   }
-  std::printf("%-28s %6s %6d %6d %6d %6d %6d %6d %9d\n", "all", "", total.kills, total.at_call, total.by_delay,
-              total.left_old, total.left_new, total.left_mixed, total.failures);
+  std::printf("%-28s %6s %6d %6d %6d %6d %6d %6d %6d %9d\n", "all", "", total.kills, total.at_call, total.by_delay,
+              total.by_signal, total.left_old, total.left_new, total.left_mixed, total.failures);
   std::printf("%.1f s with %d jobs\n", seconds, options.jobs);
   RemoveDirectory(work);
   return total.failures == 0 ? 0 : 1;

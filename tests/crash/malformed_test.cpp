@@ -1,15 +1,17 @@
 // Each program started on an installation with one of the files it reads
 // damaged in one way: missing, empty, cut in the middle of a record or a
 // line, with junk after its end, with its first bytes flipped, a
-// directory in its place, unreadable, or a symbolic link out of the
-// installation; the key tables also with each of their bytes removed in
-// turn (a byte lost in a copy). It either stops with its message naming the file, or
+// directory in its place, unreadable, a symbolic link out of the
+// installation, or grown by one truncate to a sparse file of gigabytes;
+// the key tables also with each of their bytes removed in turn (a byte
+// lost in a copy). It either stops with its message naming the file, or
 // names the file on the message bar and goes on; it never crashes and
 // never hangs, and ends after Esc keys. Where a damage leaves nothing the
 // program reads wrong it may say nothing (the table below says which).
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,9 +38,10 @@ using std::chrono::milliseconds;
 
 constexpr int kNobody = 65534;  // runs the programs, so that an unreadable file is unreadable also to root
 
-enum class Damage { kMissing, kEmpty, kCut, kJunk, kFlipped, kDirectory, kUnreadable, kLinkOut, kByteRemoved };
-constexpr Damage kDamages[] = {Damage::kMissing, Damage::kEmpty,     Damage::kCut,        Damage::kJunk,
-                               Damage::kFlipped, Damage::kDirectory, Damage::kUnreadable, Damage::kLinkOut};
+enum class Damage { kMissing, kEmpty, kCut, kJunk, kFlipped, kDirectory, kUnreadable, kLinkOut, kHuge, kByteRemoved };
+constexpr Damage kDamages[] = {Damage::kMissing,   Damage::kEmpty,      Damage::kCut,
+                               Damage::kJunk,      Damage::kFlipped,    Damage::kDirectory,
+                               Damage::kUnreadable, Damage::kLinkOut,   Damage::kHuge};
 
 const char* NameOf(Damage damage) {
   switch (damage) {
@@ -50,6 +53,7 @@ const char* NameOf(Damage damage) {
     case Damage::kDirectory: return "directory";
     case Damage::kUnreadable: return "unreadable";
     case Damage::kLinkOut: return "link out";
+    case Damage::kHuge: return "huge";
     case Damage::kByteRemoved: return "one byte removed";
   }
   return "";
@@ -152,6 +156,10 @@ void Spoil(const std::string& directory, const std::string& name, Damage damage,
       fs::remove(path);
       fs::create_symlink(outside, path);
       break;
+    case Damage::kHuge:
+      if (!fs::exists(path)) WriteBytes(path, "");
+      fs::resize_file(path, 6ull << 30);  // sparse: nothing of it on the disk
+      break;
     case Damage::kByteRemoved: WriteBytes(path, bytes.erase(byte, 1)); break;
   }
 }
@@ -179,7 +187,7 @@ bool KeyTablesLoad(const std::string& content) {
 }
 
 Result RunCase(const Visit& visit, const std::string& file, Damage damage, std::size_t byte,
-               const std::string& template_dir, const std::string& scratch) {
+               const std::string& template_dir, const std::string& scratch, const std::string& programs) {
   RemoveDirectory(scratch);
   CopyDirectory(template_dir, scratch);
   if (visit.hand_over)
@@ -190,7 +198,8 @@ Result RunCase(const Visit& visit, const std::string& file, Damage damage, std::
   const std::string intact_table = ReadBytes(Spelled(scratch, "Qd1.Mas"));
   Spoil(scratch, file, damage, byte, scratch + ".outside");
   const bool rows_intact =
-      Upper(file) == "QD1.MAS" && fs::is_regular_file(fs::symlink_status(Spelled(scratch, file))) &&
+      Upper(file) == "QD1.MAS" && damage != Damage::kHuge &&
+      fs::is_regular_file(fs::symlink_status(Spelled(scratch, file))) &&
       RowsIntact(visit, intact_table, ReadBytes(Spelled(scratch, file)));
 
   PtyRun run;
@@ -198,15 +207,17 @@ Result RunCase(const Visit& visit, const std::string& file, Damage damage, std::
   run.directory = scratch;
   run.settings = {{"QOR_STATION", std::to_string(kStation)}};
   run.user = kNobody;
+  run.programs = programs;
   // Pauses long enough that an Esc is never read together with the next
   // key, which would make them one unknown key.
   run.steps.push_back({"", "", milliseconds(400)});
   for (char key : visit.keys) run.steps.push_back({"", std::string(1, key), milliseconds(250)});
   for (int n = 0; n < 8; ++n) run.steps.push_back({"", kEsc, milliseconds(250)});
   run.deadline = std::chrono::seconds(15);
-  const bool decodes = DecodeFaults(TakeSnapshot(scratch)).empty();
-  const bool keys_load = Upper(file) == "QD3.MAS" && fs::is_regular_file(fs::symlink_status(Spelled(scratch, file))) &&
-                         KeyTablesLoad(ReadBytes(Spelled(scratch, file)));
+  // Only flipped bytes may still decode; a snapshot of a huge file would
+  // take gigabytes here.
+  const bool decodes = damage == Damage::kFlipped && DecodeFaults(TakeSnapshot(scratch)).empty();
+  const bool keys_load = damage == Damage::kByteRemoved && KeyTablesLoad(ReadBytes(Spelled(scratch, file)));
   Result result{visit.name, file, damage, byte, RunOnPty(run), false, rows_intact, decodes, keys_load};
   const std::string shown = Upper(result.outcome.all_output);
   // A file table row at fault is named by its row, as the message bar may
@@ -247,8 +258,11 @@ bool MaySayNothing(const Visit& visit, const std::string& file, Damage damage, b
   const std::string name = Upper(file);
   // Tables that still load are tables the programs can be left with.
   if (damage == Damage::kByteRemoved) return keys_load;
-  // Something other than a regular file in its place is always named.
-  if (damage == Damage::kDirectory || damage == Damage::kUnreadable || damage == Damage::kLinkOut) return false;
+  // Something other than a regular file in its place, and a file past its
+  // largest sane size, are always named.
+  if (damage == Damage::kDirectory || damage == Damage::kUnreadable || damage == Damage::kLinkOut ||
+      damage == Damage::kHuge)
+    return false;
   if (name == "QDB1.MAS") return std::string(visit.program) != "QCOMPANY";
   if (name == "QD1.MAS") return rows_intact;
   const bool data_file = RecordFiles().count(name) > 0 && name != "QD2.MAS";
@@ -261,13 +275,39 @@ bool MaySayNothing(const Visit& visit, const std::string& file, Damage damage, b
   }
 }
 
+// Whether the user may run the program: every directory on its way open
+// to them (a build under /root is not).
+bool RunnableBy(int user, const std::string& program) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool can = setgid(static_cast<gid_t>(user)) == 0 && setuid(static_cast<uid_t>(user)) == 0 &&
+                     access(program.c_str(), X_OK) == 0;
+    _exit(can ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(MalformedInstallation, EachProgramNamesTheDamagedFileOrStopsAndNeverCrashesOrHangs) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root: the programs run as the unprivileged user nobody, so that a file made "
+                    "unreadable is unreadable to them";
   char pattern[] = "/tmp/qor-malformed-XXXXXX";
   ASSERT_TRUE(mkdtemp(pattern));
   const std::string work = pattern;
   chmod(work.c_str(), 0755);
   const std::string template_dir = work + "/template";
   ASSERT_EQ(std::system((BinDirectory() + "/qor-setup --demo " + template_dir + " >/dev/null").c_str()), 0);
+  // Programs that nobody cannot reach where they were built run from a copy.
+  std::string programs = BinDirectory();
+  if (!RunnableBy(kNobody, BinDirectory() + "/" + Visits().front().program)) {
+    programs = work + "/bin";
+    fs::create_directories(programs);
+    for (const std::vector<Visit>* visits : {&Visits(), &KeyTableVisits()})
+      for (const Visit& visit : *visits)
+        fs::copy_file(BinDirectory() + "/" + visit.program, programs + "/" + visit.program,
+                      fs::copy_options::skip_existing);
+  }
 
   struct Case {
     const Visit* visit;
@@ -289,25 +329,23 @@ TEST(MalformedInstallation, EachProgramNamesTheDamagedFileOrStopsAndNeverCrashes
       if (byte == 0 || key_tables[byte] != key_tables[byte - 1])
         cases.push_back({&visit, kKeyTablesFileName, Damage::kByteRemoved, byte});
   std::vector<Result> results(cases.size());
-  std::map<std::string, const Visit*> visit_of;
-  for (const Visit& visit : Visits()) visit_of[visit.name] = &visit;
-  for (const Visit& visit : KeyTableVisits()) visit_of[visit.name] = &visit;
   std::atomic<std::size_t> next{0};
   std::vector<std::thread> workers;
   for (int job = 0; job < 10; ++job)
     workers.emplace_back([&, job] {
       for (std::size_t i = next++; i < cases.size(); i = next++)
         results[i] = RunCase(*cases[i].visit, cases[i].file, cases[i].damage, cases[i].byte, template_dir,
-                             work + "/job" + std::to_string(job));
+                             work + "/job" + std::to_string(job), programs);
     });
   for (std::thread& worker : workers) worker.join();
 
-  for (const Result& r : results) {
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const Result& r = results[i];
     const std::string which = r.damage == Damage::kByteRemoved ? " " + std::to_string(r.byte) : "";
     SCOPED_TRACE(r.visit + ", " + r.file + " " + NameOf(r.damage) + which + ": " + r.outcome.Describe());
     EXPECT_FALSE(r.outcome.timed_out) << "a hang";
     EXPECT_TRUE(r.outcome.exited && (r.outcome.status == 0 || r.outcome.status == 1)) << "a crash";
-    if (!MaySayNothing(*visit_of[r.visit], r.file, r.damage, r.rows_intact, r.decodes, r.keys_load)) {
+    if (!MaySayNothing(*cases[i].visit, r.file, r.damage, r.rows_intact, r.decodes, r.keys_load)) {
       EXPECT_TRUE(r.named) << "says nothing of the file";
     }
   }

@@ -32,6 +32,7 @@ struct Step {
 
 struct PtyRun {
   std::string program;  // a program of build/bin
+  std::vector<std::string> arguments;
   std::string directory;
   std::map<std::string, std::string> settings;  // added to the environment
   std::vector<Step> steps;
@@ -43,6 +44,8 @@ struct PtyRun {
   // A user id to run the program as (a user whom file permissions bind,
   // when the tests run as root); -1: as this process.
   int user = -1;
+  // Where the program is; empty: build/bin.
+  std::string programs = {};
 };
 
 struct PtyOutcome {

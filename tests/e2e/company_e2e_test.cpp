@@ -6,11 +6,13 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "tests/e2e/station_lock.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace qor::e2e {
@@ -64,8 +66,8 @@ TEST(CompanyEndToEnd, EditedNameShowsInTheTitleBarOfTheNextRun) {
 TEST(CompanyEndToEnd, TwoStationsSavingAtOnceBothFinishWithOneWholeLine) {
   ScratchInstallation shop(true);
   shop.FakeProgram("QMENU");
-  TmuxSession first = shop.Start("QCOMPANY");
-  TmuxSession second = shop.Start("QCOMPANY");
+  TmuxSession first = shop.Start("QCOMPANY", {{"QOR_STATION", "1"}});
+  TmuxSession second = shop.Start("QCOMPANY", {{"QOR_STATION", "2"}});
   ASSERT_TRUE(first.WaitFor(kForm)) << first.ScreenText();
   ASSERT_TRUE(second.WaitFor(kForm)) << second.ScreenText();
   TypeCompanyName(first, "FIRST STATION");
@@ -141,6 +143,25 @@ TEST(CompanyEndToEnd, TwoStationsChangingDifferentFieldsBothKeepTheirChange) {
   EXPECT_EQ(ReadFile(shop.File("QdB1.MAS")),
             WithFields(before, {{"\"217-555-0143\"", "\"217-555-0199\""},
                                 {"\"Springfield    \"", "\"Decatur        \""}}));
+}
+
+// Another station holds the company file's lock: the save waits, says so
+// on the message bar, and writes the line once the lock is let go.
+TEST(CompanyEndToEnd, ASaveThatMeetsTheFileLockedSaysWhatItWaitsFor) {
+  ScratchInstallation shop(true);
+  shop.FakeProgram("QMENU");
+  const std::string before = ReadFile(shop.File("QdB1.MAS"));
+  std::optional<StationLock> held;
+  ASSERT_NO_THROW(held.emplace(shop.path(), "QdB1.MAS", 1));
+  TmuxSession session = shop.Start("QCOMPANY", {{"QOR_STATION", "2"}});
+  ASSERT_TRUE(session.WaitFor(kForm)) << session.ScreenText();
+  TypeValue(session, 3, "217-555-0199");
+  session.Key("Escape");
+  ASSERT_TRUE(session.WaitFor("Waiting for record 1 of QdB1.MAS, held by another station")) << session.ScreenText();
+  EXPECT_EQ(ReadFile(shop.File("QdB1.MAS")), before);
+  held.reset();
+  EXPECT_EQ(session.WaitForExit(), 0) << session.ScreenText();
+  EXPECT_EQ(ReadFile(shop.File("QdB1.MAS")), WithFields(before, {{"\"217-555-0143\"", "\"217-555-0199\""}}));
 }
 
 TEST(CompanyEndToEnd, WaitingAtTheFormUsesNoCpu) {

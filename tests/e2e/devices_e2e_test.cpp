@@ -96,7 +96,7 @@ TEST_F(DevicesEndToEnd, WandUploadShowsAndPrintsTheScans) {
   EXPECT_NE(results.find("   1:     12    123456   Dept 8"), std::string::npos) << results;
   EXPECT_NE(results.find("   2:     13    765432   Dept 2"), std::string::npos) << results;
   session.Key("Enter");
-  ASSERT_TRUE(session.WaitFor("Total Scans= 2          Error Scans= 0")) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor("Total Scans=  2          Error Scans=  0")) << session.ScreenText();
   session.Type("2");
   ASSERT_TRUE(session.WaitFor("Ready Printer With Paper...Press <->")) << session.ScreenText();
   session.Type("-");

@@ -7,10 +7,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/station_lock.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace qor::e2e {
@@ -120,6 +123,66 @@ TEST_F(FileSetupEndToEnd, WithoutATableTheDataDriveComesFirstAndItsFilesAreMeasu
     if (expected[LineOf(row, 2)] != "\" \"") expected[LineOf(row, 2)] = "\"F\"";
   }
   EXPECT_EQ(Lines(ReadFile(shop_.File("Qd1.Mas"))), expected);
+}
+
+// A table that is something else than a file is named at once, and left
+// as it is: it is not a table that is missing.
+TEST_F(FileSetupEndToEnd, ATableThatIsNoFileIsNamedAtOnce) {
+  const struct {
+    const char* kind;
+    std::function<void(const std::string&)> plant;
+  } cases[] = {
+      {"a symbolic link", [](const std::string& path) { std::filesystem::create_symlink("elsewhere.Mas", path); }},
+      {"a FIFO", [](const std::string& path) { ASSERT_EQ(RunCommand("mkfifo " + ShellQuoted(path)).status, 0); }},
+      {"a directory", [](const std::string& path) { std::filesystem::create_directory(path); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ScratchInstallation shop;
+    shop.FakeProgram("QMENU");
+    const std::string table = shop.File("Qd1.Mas");
+    std::filesystem::rename(table, shop.File("elsewhere.Mas"));
+    c.plant(table);
+    TmuxSession session = shop.Start("QFILES");
+    ASSERT_TRUE(session.WaitFor(std::string("Qd1.Mas on drive C: is ") + c.kind)) << session.ScreenText();
+    EXPECT_EQ(session.ScreenText().find("Setup File Not Found"), std::string::npos) << session.ScreenText();
+    session.Key("Escape");
+    ASSERT_TRUE(session.WaitFor("Enter Option")) << session.ScreenText();
+    session.Key("Escape");
+    EXPECT_EQ(session.WaitForExit(), 0) << session.ScreenText();
+    const std::filesystem::file_status left = std::filesystem::symlink_status(table);
+    EXPECT_FALSE(std::filesystem::is_regular_file(left)) << "the entry was replaced";
+  }
+}
+
+// Another station holds the table's lock: the save waits, says so on the
+// message bar, and writes the table once the lock is let go.
+TEST_F(FileSetupEndToEnd, ASaveThatMeetsTheTableLockedSaysWhatItWaitsFor) {
+  const std::string stored = ReadFile(shop_.File("Qd1.Mas"));
+  std::optional<StationLock> held;
+  ASSERT_NO_THROW(held.emplace(shop_.path(), "Qd1.Mas", 1));
+  TmuxSession session = shop_.Start("QFILES", {{"QOR_STATION", "2"}});
+  ASSERT_TRUE(session.WaitFor("Enter Option")) << session.ScreenText();
+  session.Type("2");
+  ASSERT_TRUE(session.WaitFor("Select File Option")) << session.ScreenText();
+  session.Type("03");
+  ASSERT_TRUE(session.WaitFor("Drive Letter A-Z")) << session.ScreenText();
+  session.Type("c");
+  ASSERT_TRUE(session.WaitFor("Record Limit (10 Thru 36000) Records")) << session.ScreenText();
+  session.Type("00200");
+  ASSERT_TRUE(session.WaitFor("|  200|")) << session.ScreenText();
+  session.Key("Escape");
+  ASSERT_TRUE(session.WaitFor("Save All Changes (Y,N)")) << session.ScreenText();
+  session.Type("Y");
+  ASSERT_TRUE(session.WaitFor("Waiting for record 1 of Qd1.Mas, held by another station")) << session.ScreenText();
+  EXPECT_EQ(ReadFile(shop_.File("Qd1.Mas")), stored);
+
+  held.reset();
+  ASSERT_TRUE(session.WaitFor("Enter Option")) << session.ScreenText();
+  EXPECT_EQ(session.ScreenText().find("Waiting"), std::string::npos) << session.ScreenText();
+  session.Key("Escape");
+  EXPECT_EQ(session.WaitForExit(), 0) << session.ScreenText();
+  EXPECT_EQ(Lines(ReadFile(shop_.File("Qd1.Mas")))[LineOf(3, 3)], "\"00200\"") << "the digits as typed";
 }
 
 }  // namespace

@@ -44,13 +44,12 @@ TEST(KeysEndToEnd, AWindowOneRowShortIgnoresKeysUntilItIsEnlarged) {
   shop.FakeProgram("QMENU");
   const std::string company = ReadFile(shop.File("QdB1.MAS"));
   TmuxSession session = shop.Start("QCOMPANY", {}, WindowSize{80, 24});
-  ASSERT_TRUE(session.WaitFor("then are ignored.")) << session.ScreenText();
-  EXPECT_EQ(session.Screen()[0], "Please enlarge this window to at least 80 columns and 25 rows. Keys typed until");
-  EXPECT_EQ(session.Screen()[1], "then are ignored.");
+  ASSERT_TRUE(session.WaitFor("until then.")) << session.ScreenText();
+  EXPECT_EQ(session.Screen()[0], "Please enlarge this window to at least 80 columns and 25 rows, or press Esc to");
+  EXPECT_EQ(session.Screen()[1], "leave the program. Other keys are ignored until then.");
   for (int row = 1; row < 5; ++row) session.Key("Down");
   session.Type("UNSEEN NAME");
   session.Key("Enter");
-  session.Key("Escape");
   LetItAct();
   EXPECT_TRUE(shop.Started().empty()) << "a key reached the hidden form";
   EXPECT_EQ(ReadFile(shop.File("QdB1.MAS")), company);
@@ -60,6 +59,35 @@ TEST(KeysEndToEnd, AWindowOneRowShortIgnoresKeysUntilItIsEnlarged) {
   EXPECT_EQ(session.ScreenText().find("UNSEEN"), std::string::npos) << session.ScreenText();
   session.Key("Escape");
   EXPECT_EQ(session.WaitForExit(), 0) << session.ScreenText();
+}
+
+// A terminal that cannot grow to 25 rows (xterm without allowWindowOps,
+// st, kitty): Esc on the notice leaves as Esc on the first screen does,
+// and nothing is saved.
+TEST(KeysEndToEnd, EscOnTheNoticeOfAWindowThatCannotGrowLeavesTheProgram) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> started;
+  } cases[] = {
+      {"QCOMPANY", {"QMENU"}},
+      {"QMONTH", {"QMENU"}},
+      {"QMENU", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    ScratchInstallation shop(true);
+    if (!c.started.empty()) shop.FakeProgram("QMENU");
+    const std::string company = ReadFile(shop.File("QdB1.MAS"));
+    TmuxSession session = shop.Start(c.program, {}, WindowSize{80, 24});
+    ASSERT_TRUE(session.WaitFor("press Esc to")) << session.ScreenText();
+    session.Type("X");
+    session.Key("Escape");
+    EXPECT_EQ(session.WaitForExit(), 0) << session.ScreenText();
+    std::vector<std::string> started;
+    for (const std::string& program : c.started) started.push_back(program + " in " + shop.path());
+    EXPECT_EQ(shop.Started(), started);
+    EXPECT_EQ(ReadFile(shop.File("QdB1.MAS")), company);
+  }
 }
 
 TEST(KeysEndToEnd, AKeyTypedDuringTheHandOverReachesTheMenu) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,12 +22,13 @@ constexpr long kRecords = 110;  // ten records past the categories, which the up
 
 // The file as the update leaves it: records 1 to 100 with the twelve
 // numbers of a category sales record, items 2, 6 and 10 zero; the rest as
-// it was.
+// it was, byte for byte.
 std::string MonthCleared(const std::string& file) {
   std::string cleared = file;
   for (long r = 1; r <= kCategories; ++r) {
-    RecordReader reader(file.substr((r - 1) * kLength, kLength), "sales", r);
-    RecordWriter writer("sales", r, kLength);
+    const std::string stored = file.substr((r - 1) * kLength, kLength);
+    RecordReader reader(stored, "sales", r);
+    RecordWriter writer("sales", r, kLength, stored);
     for (int item = 1; item <= 12; ++item) {
       const Decimal number = reader.Number();
       writer.Number(item % 4 == 2 ? Decimal() : number);
@@ -83,6 +85,34 @@ TEST_F(MonthEndEndToEnd, TheUpdateWaitsForAHeldRecordSaysSoAndFinishesWhenItIsLe
   session.Key("Escape");
   EXPECT_EQ(session.WaitForExit(), 0) << session.ScreenText();
   EXPECT_EQ(shop_.Started(), std::vector<std::string>{"QMENU in " + shop_.path()});
+}
+
+// QMONTH killed halfway through the update (SIGKILL at its 150th file
+// call, which no guard holds back): the next start on the installation, at
+// another station, says that the update was cut short and finishes it.
+TEST_F(MonthEndEndToEnd, AnUpdateKilledHalfwayIsFinishedByTheNextStart) {
+  const std::string cash = Cash(), accrual = Accrual();
+  {
+    TmuxSession session = shop_.Start("QMONTH", {{"QOR_STATION", "2"}, {"QOR_TEST_KILL_AT_WRITE", "150"}});
+    ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
+    session.Type("2");
+    ASSERT_TRUE(session.WaitFor("Press <+> To Update Departments")) << session.ScreenText();
+    session.Type("+");
+    session.WaitForExit();
+  }
+  ASSERT_NE(Cash(), MonthCleared(cash)) << "killed before the end";
+  ASSERT_NE(Cash(), cash) << "killed after the start";
+
+  TmuxSession again = shop_.Start("QMONTH", {{"QOR_STATION", "3"}});
+  ASSERT_TRUE(again.WaitFor("The update that was cut short is finished")) << again.ScreenText();
+  EXPECT_TRUE(again.WaitFor("It was begun at station 2 on ")) << again.ScreenText();
+  EXPECT_EQ(Cash(), MonthCleared(cash));
+  EXPECT_EQ(Accrual(), MonthCleared(accrual));
+  again.Key("Escape");
+  ASSERT_TRUE(again.WaitFor("Select Option")) << again.ScreenText();
+  again.Key("Escape");
+  EXPECT_EQ(again.WaitForExit(), 0) << again.ScreenText();
+  EXPECT_FALSE(std::filesystem::exists(shop_.File("QMONTH.RUN")));
 }
 
 TEST_F(MonthEndEndToEnd, EscAtTheQuestionChangesNothingAndThePickUpJournalRowStartsQPickUp) {

@@ -50,7 +50,7 @@ TEST(PrintEndToEnd, PreviewAsThePrinterCommandWritesAPdf) {
   const std::string pdf = shop.File("price-list.pdf");
   TmuxSession session =
       shop.Start("QPRICE", {{"QOR_PRINTER", "|" + BinDirectory() + "/qor-print-preview - " + ShellQuoted(pdf)}});
-  PrintTwoDepartments(session);
+  PrintTwoDepartments(session, "Sent to the printer command");
   const std::string document = ReadFile(pdf);
   EXPECT_EQ(document.substr(0, 5), "%PDF-") << "no PDF from the preview";
 }

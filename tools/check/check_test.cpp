@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "network/record_journal.h"
+#include "platform/installation_locks.h"
 #include "platform/record_locks.h"
+#include "platform/replace_together.h"
 #include "tools/check/report.h"
 #include "tools/setup/demo_shop.h"
 
@@ -167,6 +169,35 @@ TEST_F(DemoShop, NamesEachKindOfDamageByFileRecordAndItem) {
              "from row 20 of Qd1.Mas",
              "QdB1.MAS: fields 2 to 21: missing: the file ends after field 1"};
        }},
+      {"sparse files of gigabytes, read not at all",
+       [](DemoShop& shop) {
+         fs::resize_file(shop.At("Qd1.Mas"), 3ull << 30);
+         fs::resize_file(shop.At("QdB1.MAS"), 6ull << 30);
+         return std::vector<std::string>{
+             "Qd1.Mas: is 3221225472 bytes, more than the 65536 a file of its kind may hold; it is not read",
+             "QdB1.MAS: is 6442450944 bytes, more than the 16384 a file of its kind may hold; it is not read"};
+       }},
+      {"a sparse data file past twice its record limit",
+       [](DemoShop& shop) {
+         fs::resize_file(shop.At("QdP1.Mas"), 8ull << 30);
+         return std::vector<std::string>{"C:QdP1.Mas: is 8589934592 bytes, more than the 79768 a file of its kind "
+                                         "(row 3 of Qd1.Mas) may hold; it is not read"};
+       }},
+      {"a stand-alone marker in a shop of three stations, spelled otherwise",
+       [](DemoShop& shop) {
+         Put(shop.At("qd5.MAS"), "");
+         return std::vector<std::string>{
+             "Qd5.Mas: is there (as \"qd5.MAS\"): every station runs as station 1, so only one program of the "
+             "installation runs at a time, though Qd2.Mas counts 3 stations; remove it unless the installation has "
+             "one station"};
+       }},
+      {"a directory in the place of the stand-alone marker",
+       [](DemoShop& shop) {
+         fs::create_directory(shop.At("QD5.MAS"));
+         return std::vector<std::string>{
+             "Qd5.Mas: is there (as \"QD5.MAS\"), not a regular file: every station runs as station 1, so only one "
+             "program of the installation runs at a time; remove it"};
+       }},
       {"an operator line that is not a slot",
        [](DemoShop& shop) {
          std::string operators = Content(shop.At("QdO1.Trn"));
@@ -210,9 +241,17 @@ class TearingDisk : public platform::DiskFileSystem {
       if (record == 2 && torn_ > 0) bytes.assign(bytes.size(), static_cast<char>(0x80 | --torn_));
       return bytes;
     }
+    std::string ReadRecords(long first, long count) override {
+      std::string bytes = file_->ReadRecords(first, count);
+      const std::size_t length = static_cast<std::size_t>(RecordLength());
+      if (first <= 2 && first + count > 2 && torn_ > 0)
+        bytes.replace((2 - first) * length, length, length, static_cast<char>(0x80 | --torn_));
+      return bytes;
+    }
     void Write(long record, std::string_view bytes) override { file_->Write(record, bytes); }
     void Flush() override {}
     long RecordCount() override { return file_->RecordCount(); }
+    std::uint64_t Size() override { return file_->Size(); }
 
    private:
     std::unique_ptr<platform::RandomFile> file_;
@@ -311,6 +350,55 @@ TEST_F(DemoShop, AJournalTheProgramsWouldRefuseIsDamageAndAClearedOneIsNone) {
       << "a cleared journal is no journal";
 }
 
+TEST_F(DemoShop, AStandAloneMarkerInAOneStationShopIsANote) {
+  std::string stations = Content(At("Qd2.Mas"));
+  stations[1] = '1';
+  Put(At("Qd2.Mas"), stations);
+  Put(At("Qd5.Mas"), "");
+  const Report report = Check();
+  EXPECT_EQ(ExitStatus(report), 0);
+  EXPECT_EQ(report.notes, std::vector<std::string>{"Qd5.Mas is there: the installation stands alone, as station 1"});
+}
+
+// What qor-check sees of the installation as a whole: the programs that
+// run, a restore cut short (which it completes, as a program start
+// would), a restore under way (which it leaves unchecked).
+TEST_F(DemoShop, SaysWhatRunsInTheInstallationAndCompletesARestoreCutShort) {
+  const auto check = [&] { return CheckInstallationIn(root_.string(), files_, locks_, {.patience_ms = 0, .waiting = {}}); };
+  {
+    platform::InstallationUse price_list(root_.string()), menu(root_.string());
+    ASSERT_TRUE(price_list.Enter());
+    ASSERT_TRUE(menu.Enter());
+    const Report report = check();
+    EXPECT_EQ(ExitStatus(report), 0);
+    EXPECT_EQ(report.notes, std::vector<std::string>{
+                                "2 programs of the installation run there: what it is saving now is not yet in the "
+                                "files"});
+  }
+  {
+    platform::InstallationAlone restore(root_.string());
+    ASSERT_TRUE(restore.held());
+    const Report report = check();
+    EXPECT_EQ(ExitStatus(report), 3);
+    EXPECT_EQ(TextReport(report), (std::vector<std::string>{"installation: a restore is replacing its files; not "
+                                                            "checked: check again when it has ended",
+                                                            "no file checked"}));
+  }
+  struct Killed {};
+  const std::string old_company = Content(At("QdB1.MAS"));
+  try {
+    platform::ReplaceTogether(root_.string(), {{"Qd4.Mas", std::string(128, '\0')}, {"QdB1.MAS", "\"9\"\r\n"}},
+                              [steps = 0]() mutable {
+                                if (++steps == 6) throw Killed{};  // after the journal, before the second rename
+                              });
+  } catch (const Killed&) {
+  }
+  ASSERT_EQ(Content(At("QdB1.MAS")), old_company) << "cut short half-way";
+  const Report report = check();
+  EXPECT_EQ(report.notes.front(), "a restore that was cut short is now complete: 2 files put in place");
+  EXPECT_EQ(Content(At("QdB1.MAS")), "\"9\"\r\n");
+}
+
 TEST_F(DemoShop, ChangesNothingAndMakesNoLockFile) {
   fs::remove(At(".QDP3.TRN.lck"));
   std::map<std::string, std::string> before;
@@ -337,7 +425,8 @@ TEST_F(DemoShop, TheJsonReportListsEveryFileAndFinding) {
             "\"missing\"},\n"
             "    {\"kind\": \"damage\", \"file\": \"C:QdP3.Trn\", \"record\": 1, \"item\": \"item 1\", "
             "\"what\": \"a number has a digit above 9 at byte 1\"}\n"
-            "  ]\n"
+            "  ],\n"
+            "  \"notes\": []\n"
             "}\n");
 }
 

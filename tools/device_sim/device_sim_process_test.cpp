@@ -75,6 +75,12 @@ class Simulator {
     return -1;
   }
   void Stop() const { ::kill(pid_, SIGTERM); }
+  // What it wrote after the path, once it has ended.
+  std::string Output() {
+    std::string text;
+    for (int c; (c = std::fgetc(output_)) != EOF;) text += static_cast<char>(c);
+    return text;
+  }
 
  private:
   pid_t pid_ = -1;
@@ -151,6 +157,20 @@ TEST(DeviceSim, CaptureRecordsTheBytesAndTheLineSettings) {
   EXPECT_EQ(read(output), tags + "+42  \r\n");
   EXPECT_EQ(read(settings), "line: 9600 8N1\nline: 1200 8N2\n");
   std::filesystem::remove_all(scratch);
+}
+
+// A conveyor controller takes one command per opening of a 7-bit line,
+// which the pseudo-terminal keeps at 8N1.
+TEST(DeviceSim, CaptureTakesOneSevenBitCommandAfterAnother) {
+  Simulator capture({"capture"});
+  platform::DeviceSerialPorts ports({capture.Path(), "", "", ""});
+  for (const char* slot : {"0007", "0060", "0120"}) {
+    SCOPED_TRACE(slot);
+    ASSERT_NO_THROW(ports.Open(platform::SerialPortNumber(1), platform::LineSettingsFor(4800, "E", 7, 1))->Write(slot));
+  }
+  capture.Stop();
+  EXPECT_EQ(capture.WaitForExit(), 0);
+  EXPECT_EQ(capture.Output(), "000700600120");
 }
 
 TEST(DeviceSim, AnswersHelpVersionAndWrongArguments) {

@@ -57,11 +57,29 @@ std::string NameOf(const ::testing::TestParamInfo<Scene>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Guide, GuidePictures, ::testing::ValuesIn(GuideScenes()), NameOf);
 
+// The title bar and the message bar are grey across all 80 columns, as
+// every terminal shows them: the programs erase them with the bar's
+// background, and the pictures keep that colour in the erased cells.
+TEST(GuideScenes, ShowTheBarsInTheirColourAcrossAllColumns) {
+  ForgetShopSettings();
+  const Scene menu{"menu", "QMENU", {WaitFor("Select Menu"), Shot("menu-main")}};
+  const std::vector<Picture> pictures = RunScene(menu);
+  ASSERT_EQ(pictures.size(), 1u);
+  const platform::CellBuffer& screen = pictures[0].screen;
+  for (int row : {1, 22}) {
+    std::string backgrounds;
+    for (int column = 1; column <= platform::kColumns; ++column)
+      backgrounds += "0123456789ABCDEF"[(screen.At(row, column).attribute >> 4) & 7];
+    EXPECT_EQ(backgrounds, std::string(platform::kColumns, '7')) << "row " << row;
+  }
+}
+
 std::set<std::string> NamesTakenByScenes() {
   std::set<std::string> names;
   for (const Scene& scene : GuideScenes())
     for (const Step& step : scene.steps)
-      if (step.kind == Step::Kind::kShot || step.kind == Step::Kind::kPrintout) names.insert(step.text);
+      if (step.kind == Step::Kind::kShot || step.kind == Step::Kind::kPrintout || step.kind == Step::Kind::kChart)
+        names.insert(step.text);
   return names;
 }
 

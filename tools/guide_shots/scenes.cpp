@@ -4,9 +4,11 @@ namespace qor::guide {
 
 namespace {
 
-// Printer types (device codes) of the print preview.
+// Printer types (device codes) of the print preview: station 1 of the
+// demo shop has an IBM Printer/80; the station test gives it an HP
+// LaserJet for the bar code.
+constexpr int kIbmPrinter80 = 9;
 constexpr int kHpLaserJet = 11;
-constexpr int kStandardPrinter = 13;
 
 // A field typed and ended with Enter.
 std::vector<Step> Enter(const std::vector<std::string>& answers) {
@@ -128,26 +130,24 @@ const std::vector<Scene>& GuideScenes() {
        {WaitFor("Select Option"), Type("3"), WaitFor("Select FIRST Department to Print"), Shot("qprice-print-first"),
         Type("1"), WaitFor("Select LAST Department to Print"), Type("0"), WaitFor("Ready Printer With Paper"),
         Shot("qprice-print-ready"), Type("-"), WaitFor("Printed to"), Shot("qprice-printed"),
-        Printout("qprice-price-list-page", kStandardPrinter)}},
+        Printout("qprice-price-list-page", kIbmPrinter80)}},
 
-      // The wide report on a printer with condensed print: station 1 is
-      // given an HP LaserJet first.
+      // The wide report in the condensed print of the demo's printer.
       {"month-end-reports",
        "QMENU",
-       {WaitFor("Select Menu"), Type("6"), WaitFor("Utilities Menu"), Type("1"), WaitFor("Test this Station"),
-        Type("1"), WaitFor("Select Station To Assign"), Type("A"), WaitFor("Select Station Port"), Type("1"),
-        WaitFor("Select From Parallel Printers"), Type("K"), WaitFor("HP LaserJet +  "), Key("Escape"),
-        WaitFor("Select Station To Assign"), Key("Escape"), WaitFor("Test this Station"), Key("Escape"),
-        WaitFor("Select Menu"), Type("5"), WaitFor("Period Menu"), Type("3"), WaitFor("End of Month Jobs"),
+       {WaitFor("Select Menu"), Type("5"), WaitFor("Period Menu"), Type("3"), WaitFor("End of Month Jobs"),
         WaitFor("Select Option"), Shot("qmonth-menu"), Type("1"), WaitFor("Drop-In Sales Analysis"),
         Shot("qmonth-print-menu"), Type("1"), WaitFor("Ready Printer With Paper"), Type("-"),
-        WaitFor("Printed to"), Shot("qmonth-printed"), Printout("qmonth-cash-sales-page", kHpLaserJet)}},
+        WaitFor("Printed to"), Shot("qmonth-printed"), Printout("qmonth-cash-sales-page", kIbmPrinter80)}},
 
       {"month-end-update",
        "QMONTH",
        {WaitFor("Select Option"), Type("2"), WaitFor("Press <+> To Update Departments"), Shot("qmonth-update-notice"),
         Hold("QdP3.Trn", 5), Type("+"), WaitFor("held by another station"), Shot("qmonth-update-waiting"), LetGo(),
         WaitFor("Select Option")}},
+
+      // Twelve months kept by twelve updates; no program is started.
+      {"last-month-again", "QMONTH", {KeepMonths(12), Chart("report-chart", 12)}},
 
       {"stations",
        "QMENU",
@@ -181,7 +181,7 @@ const std::vector<Scene>& GuideScenes() {
              WaitFor("No More Tickets"), Shot("utilities-scan-results"), Key("Enter"),
              WaitFor("Scan Results Menu"), Shot("utilities-scan-results-menu"), Type("2"),
              WaitFor("Ready Printer With Paper"), Type("-"), WaitFor("Printed to"),
-             Printout("utilities-scan-printout", kStandardPrinter), Key("Escape"),
+             Printout("utilities-scan-printout", kIbmPrinter80), Key("Escape"),
              WaitFor("Press <+> Wait For Wand"), Key("Escape"), WaitFor("Select Device To Test"), Type("3"),
              WaitFor("Enter Slot #"), Shot("utilities-conveyor-slot"), Type("7"), Key("Enter"),
              WaitFor("Selected Slot = 0007"), WaitFor("Enter Slot #"), Shot("utilities-conveyor-sent")}),
@@ -202,7 +202,7 @@ const std::vector<Scene>& GuideScenes() {
       {"file-setup-print",
        "QFILES",
        {WaitFor("Enter Option"), Type("3"), WaitFor("Ready Printer - Press <Enter>"), Shot("qfiles-print-ready"),
-        Key("Enter"), WaitFor("Printed to"), Shot("qfiles-printed"), Printout("qfiles-printout", kStandardPrinter),
+        Key("Enter"), WaitFor("Printed to"), Shot("qfiles-printed"), Printout("qfiles-printout", kIbmPrinter80),
         Type("4"), WaitFor("Drive Where Data Files Will Reside"), Shot("qfiles-drive")}},
 
       {"file-setup-missing",

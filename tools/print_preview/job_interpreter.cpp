@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <istream>
 #include <optional>
 #include <streambuf>
 #include <string>
+#include <unordered_map>
 
 #include "devices/printer_types.h"
 
@@ -24,6 +26,9 @@ constexpr double kSevenNeedleRow = 7;       // what a seven-needle graphics row 
 constexpr double kWidePaperWidth = 14.875 * kPointsPerInch;
 constexpr double kCarriage = 8 * kPointsPerInch;        // 80 columns at 10 per inch
 constexpr double kWideCarriage = 13.6 * kPointsPerInch;  // 136 columns
+// A printer without control texts gets plain text, whose lines a
+// wide-carriage printer prints whole: lines wrap only past 1000 columns.
+constexpr double kPlainTextCarriage = 100 * kPointsPerInch;
 constexpr double kSlack = 0.01;             // for sums of fractional pitches
 
 // What the preview draws of values no printer takes: commands beyond these
@@ -36,18 +41,72 @@ constexpr double kFewestLinesPerInch = 1, kMostLinesPerInch = 48;
 constexpr double kLowestRasterResolution = 75, kHighestRasterResolution = 600;
 constexpr int kLargestCommandValue = 1 << 20;
 constexpr std::size_t kTallestImage = 8192;  // rows; a taller raster is drawn in strips
+// No page holds more character cells than this (a page of pica at six
+// lines per inch has 5,280); characters on further cells are dropped.
+constexpr std::size_t kMostCellsPerPage = 1 << 18;
+// What a cell keeps of overstrikes: this many different characters,
+// each once. More make a blot that looks no different.
+constexpr std::size_t kMostStrikesPerCell = 4;
 
 bool Near(double a, double b) { return a > b - kSlack && a < b + kSlack; }
 
+bool SameStrike(const Glyph& a, const Glyph& b) {
+  return a.byte == b.byte && a.bold == b.bold && a.underline == b.underline && Near(a.width, b.width) &&
+         Near(a.height, b.height) && Near(a.size, b.size);
+}
+
+// The characters struck on each cell of a page, by the cell's place: a
+// character struck on a cell again adds nothing, so a page costs memory
+// for its cells and never for how often they are struck.
+class CellStrikes {
+ public:
+  void Clear() { cells_.clear(); }
+
+  // Adds the glyph to the page unless its cell holds it already or is full.
+  void Strike(Page& page, const Glyph& glyph) {
+    auto [cell, made] = cells_.try_emplace(Place{Hundredths(glyph.x), Hundredths(glyph.y)});
+    if (made && cells_.size() > kMostCellsPerPage) {
+      cells_.erase(cell);
+      return;
+    }
+    Strikes& strikes = cell->second;
+    for (std::size_t i = 0; i < strikes.count; ++i)
+      if (SameStrike(page.glyphs[strikes.glyph[i]], glyph)) return;
+    if (strikes.count == kMostStrikesPerCell) return;
+    strikes.glyph[strikes.count++] = static_cast<std::uint32_t>(page.glyphs.size());
+    page.glyphs.push_back(glyph);
+  }
+
+ private:
+  struct Place {
+    long long x, y;  // hundredths of a point
+    bool operator==(const Place&) const = default;
+  };
+  struct PlaceHash {
+    std::size_t operator()(const Place& place) const {
+      return std::hash<long long>()(place.x * 1000003 ^ place.y);
+    }
+  };
+  struct Strikes {
+    std::uint32_t glyph[kMostStrikesPerCell] = {};  // in the page's glyphs
+    std::size_t count = 0;
+  };
+  static long long Hundredths(double points) { return static_cast<long long>(points * 100 + 0.5); }
+
+  std::unordered_map<Place, Strikes, PlaceHash> cells_;
+};
+
 class Interpreter {
  public:
-  Interpreter(std::streambuf& job, int printer_type, const PageSink& finished)
+  Interpreter(std::streambuf& job, const JobOptions& options, const PageSink& finished)
       : job_(job),
         finished_(finished),
-        family_(FamilyOf(printer_type)),
-        wide_(printer_type == 6 || printer_type == 10),
+        sheet_(options.sheet),
+        family_(FamilyOf(options.printer_type)),
+        wide_(options.printer_type == 6 || options.printer_type == 10),
+        plain_text_(family_ == PrinterFamily::kNone),
         paper_width_(wide_ ? kWidePaperWidth : kLetterWidth),
-        carriage_(wide_ ? kWideCarriage : kCarriage) {
+        carriage_(plain_text_ ? kPlainTextCarriage : wide_ ? kWideCarriage : kCarriage) {
     Reset();
     StartPage();
   }
@@ -65,7 +124,7 @@ class Interpreter {
     }
     EndRaster();
     FinishPage();
-    if (!handed_over_any_) finished_(held_blanks_.front());
+    if (!handed_over_any_) finished_(BlankPage(held_blanks_.front().size));
   }
 
  private:
@@ -105,6 +164,8 @@ class Interpreter {
     page_ = Page();
     page_.width = paper_width_;
     page_.height = form_length_;
+    strikes_.Clear();
+    widest_line_ = 0;
     y_ = 0;
     // Graphics never run on onto the next sheet.
     band_.reset();
@@ -114,16 +175,45 @@ class Interpreter {
 
   // A finished page goes out at once, but blank pages wait for a page with
   // something on it: the blank pages at the end of the job are dropped.
+  // They wait as runs of one size, so that no job of form feeds fills the
+  // memory.
   void FinishPage() {
-    if (page_.Blank()) {
-      page_.images.clear();  // all white
-      held_blanks_.push_back(std::move(page_));
+    const Page out = Finished();
+    if (out.Blank()) {
+      const PageSize size{out.width, out.height};
+      if (held_blanks_.empty() || !(held_blanks_.back().size == size)) held_blanks_.push_back({size, 0});
+      ++held_blanks_.back().count;
       return;
     }
-    for (const Page& blank : held_blanks_) finished_(blank);
+    for (const BlankRun& run : held_blanks_)
+      for (std::size_t i = 0; i < run.count; ++i) finished_(BlankPage(run.size));
     held_blanks_.clear();
-    finished_(page_);
+    finished_(out);
     handed_over_any_ = true;
+  }
+
+  // The page as it goes out: on the station printer's own paper, as wide
+  // as a plain text's lines need, or laid on the office printer's sheet.
+  Page Finished() {
+    const double carriage = plain_text_ ? std::max(kCarriage, widest_line_) : carriage_;
+    if (sheet_) return PlacedOnSheet(page_, Frame{kLeftEdge, carriage}, *sheet_);
+    if (plain_text_) page_.width = std::max(page_.width, carriage + 2 * kLeftEdge);
+    return std::move(page_);
+  }
+
+  struct PageSize {
+    double width = 0, height = 0;
+    bool operator==(const PageSize&) const = default;
+  };
+  struct BlankRun {
+    PageSize size;
+    std::size_t count = 0;
+  };
+  static Page BlankPage(PageSize size) {
+    Page blank;
+    blank.width = size.width;
+    blank.height = size.height;
+    return blank;
   }
 
   void NewPage() {
@@ -164,7 +254,8 @@ class Interpreter {
       glyph.byte = static_cast<unsigned char>(byte);
       glyph.bold = bold_;
       glyph.underline = underline_;
-      page().glyphs.push_back(glyph);
+      strikes_.Strike(page(), glyph);
+      widest_line_ = std::max(widest_line_, x_ + cell);
     }
     x_ += cell;
   }
@@ -473,12 +564,16 @@ class Interpreter {
 
   std::streambuf& job_;
   const PageSink& finished_;
+  std::optional<Sheet> sheet_;
   PrinterFamily family_;
   bool wide_;  // the 132-column printers
+  bool plain_text_;  // a printer without control texts
   double paper_width_;
   double carriage_;  // how far the print head goes
   Page page_;
-  std::vector<Page> held_blanks_;
+  CellStrikes strikes_;
+  double widest_line_ = 0;  // from column 1 to the right of the page's rightmost character
+  std::vector<BlankRun> held_blanks_;
   bool handed_over_any_ = false;
 
   double x_ = 0, y_ = 0;  // print position: from column 1, and the top of the line
@@ -497,11 +592,19 @@ class Interpreter {
 
 }  // namespace
 
+void InterpretPrintJob(std::istream& job, const JobOptions& options, const PageSink& finished) {
+  if (std::streambuf* bytes = job.rdbuf()) Interpreter(*bytes, options, finished).Run();
+}
+
 void InterpretPrintJob(std::istream& job, int printer_type, const PageSink& finished) {
-  if (std::streambuf* bytes = job.rdbuf()) Interpreter(*bytes, printer_type, finished).Run();
+  InterpretPrintJob(job, JobOptions{printer_type, std::nullopt}, finished);
 }
 
 std::vector<Page> InterpretPrintJob(std::string_view job, int printer_type) {
+  return InterpretPrintJob(job, JobOptions{printer_type, std::nullopt});
+}
+
+std::vector<Page> InterpretPrintJob(std::string_view job, const JobOptions& options) {
   // Read in place: the buffer only ever reads, never writes.
   struct ViewBuffer : std::streambuf {
     explicit ViewBuffer(std::string_view bytes) {
@@ -511,7 +614,7 @@ std::vector<Page> InterpretPrintJob(std::string_view job, int printer_type) {
   } buffer(job);
   std::istream in(&buffer);
   std::vector<Page> pages;
-  InterpretPrintJob(in, printer_type, [&pages](const Page& page) { pages.push_back(page); });
+  InterpretPrintJob(in, options, [&pages](const Page& page) { pages.push_back(page); });
   return pages;
 }
 

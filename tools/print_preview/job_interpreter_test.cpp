@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "context/fake_station.h"
 #include "devices/device_bytes_for_tests.h"
 #include "devices/printer_types.h"
@@ -262,6 +264,68 @@ TEST(InterpretPrintJob, WrapsAtTheEndOfTheCarriage) {
     EXPECT_EQ(g[c.columns].y, 12);
     EXPECT_NEAR(g[c.columns].x, kLeft, 0.01);
   }
+}
+
+// A printer without control texts gets the wide reports as plain text: a
+// line of 121 columns stays one line, as a wide carriage prints it, and
+// the paper is as wide as the line.
+TEST(InterpretPrintJob, DrawsThePlainTextOfAStandardPrinterLineByLineWhole) {
+  const std::string line(121, 'x');
+  std::vector<Page> pages = InterpretPrintJob(line + "\r\n" + line + "\r\n", 13);
+  ASSERT_EQ(pages.size(), 1u);
+  const std::vector<Glyph>& g = pages[0].glyphs;
+  ASSERT_EQ(g.size(), 242u);
+  for (std::size_t i = 0; i < g.size(); ++i) {
+    EXPECT_EQ(g[i].y, i < 121 ? 0 : 12) << "character " << i;
+    EXPECT_NEAR(g[i].x, kLeft + static_cast<double>(i % 121) * kPica, 0.01) << "character " << i;
+  }
+  EXPECT_GE(pages[0].width, kLeft + 121 * kPica);
+}
+
+// Strikes on one cell, however many, are kept once each: the page holds
+// its cells, not the job's length.
+TEST(InterpretPrintJob, KeepsEachCharacterOfACellOnceHoweverOftenItIsStruck) {
+  struct Case {
+    const char* name;
+    std::string job;
+    std::string cell;  // what the page keeps, in order
+  } cases[] = {
+      {"one letter struck 100,000 times", [] {
+         std::string job;
+         for (int i = 0; i < 100000; ++i) job += "A\b\r";
+         return job;
+       }(), "A"},
+      {"a letter and its underscore", "A\b_\bA\b_", "A_"},
+      {"a blot of ten letters", "A\bB\bC\bD\bE\bF\bG\bH\bI\bJ", "ABCD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int type : {9, 11, 13}) {
+      SCOPED_TRACE("printer type " + std::to_string(type));
+      std::vector<Page> pages = InterpretPrintJob(c.job, type);
+      ASSERT_EQ(pages.size(), 1u);
+      EXPECT_EQ(PrintedText(pages), c.cell);
+      for (const Glyph& glyph : pages[0].glyphs) EXPECT_NEAR(glyph.x, kLeft, 0.01);
+    }
+  }
+  // Bold over plain on the same cell is another strike; the next cell is another cell.
+  FakeStation station;
+  SetUpPrinter(station.context, 9);
+  const PrinterValues& p = station.context.printer;
+  EXPECT_EQ(PrintedText(InterpretPrintJob("A\b" + p.bold_on + "A" + p.bold_off + "A", 9)), "AAA");
+}
+
+TEST(InterpretPrintJob, KeepsBlankPagesBetweenPagesAndDropsThoseAtTheEnd) {
+  std::string job = "first" + std::string(50000, '\f') + "last" + std::string(50000, '\f');
+  std::size_t pages = 0;
+  std::string text;
+  std::istringstream in(job);
+  InterpretPrintJob(in, 9, [&](const Page& page) {
+    ++pages;
+    for (const Glyph& glyph : page.glyphs) text += static_cast<char>(glyph.byte);
+  });
+  EXPECT_EQ(pages, 50001u);
+  EXPECT_EQ(text, "firstlast");
 }
 
 }  // namespace

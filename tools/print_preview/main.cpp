@@ -1,6 +1,7 @@
-// qor-print-preview [--printer CODE] JOB OUT.pdf
+// qor-print-preview [--printer CODE] [--paper a4|letter] JOB OUT.pdf
 //
-// Turns a print job of any of the station printers into a PDF. JOB "-"
+// Turns a print job of any of the station printers into a PDF of pages of
+// the office printer's paper (the system's paper unless given). JOB "-"
 // reads the job from standard input, so that "|qor-print-preview - OUT.pdf"
 // can stand as the station's QOR_PRINTER; OUT "-" writes the PDF to
 // standard output, so that "|qor-print-preview - - | lp" prints the
@@ -15,26 +16,31 @@
 #include <string>
 
 #include "command_line/standard_options.h"
+#include "devices/installed_printer.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/paper.h"
 #include "platform/settings.h"
-#include "tools/print_preview/installed_printer.h"
 #include "tools/print_preview/job_interpreter.h"
 #include "tools/print_preview/pdf_writer.h"
 
 namespace {
 
 constexpr qor::CommandUse kUse{
-    "qor-print-preview", "[--printer CODE] JOB OUT.pdf",
+    "qor-print-preview", "[--printer CODE] [--paper a4|letter] JOB OUT.pdf",
     "Turns a print job into a PDF of its pages, as the printer would print them.\n"
-    "  CODE  printer device code (1-11, 13); without it the printer of this\n"
-    "        station in the installation of the current directory\n"
-    "  JOB   the print job's bytes, or - for standard input\n"
-    "  OUT   the PDF to write, or - for standard output\n",
+    "  CODE   printer device code (1-11, 13); without it the printer of this\n"
+    "         station in the installation of the current directory\n"
+    "  PAPER  the paper the PDF is printed on; without it the system's paper\n"
+    "         (/etc/papersize, or PAPERSIZE); the pages fit it with 5 mm clear\n"
+    "         at every edge\n"
+    "  JOB    the print job's bytes, or - for standard input\n"
+    "  OUT    the PDF to write, or - for standard output\n",
     "qor-print-preview"};
 
 struct Arguments {
   std::optional<int> printer;
+  std::optional<qor::preview::Sheet> paper;
   std::string job, out;
 };
 
@@ -46,12 +52,24 @@ std::optional<int> Code(const std::string& text) {
   return std::nullopt;
 }
 
+std::optional<qor::preview::Sheet> Paper(const std::string& name) {
+  if (name == "a4") return qor::preview::kA4Sheet;
+  if (name == "letter") return qor::preview::kLetterSheet;
+  return std::nullopt;
+}
+
 std::optional<Arguments> Parse(int argc, char** argv) {
   Arguments arguments;
   int i = 1;
-  if (i < argc && std::string(argv[i]) == "--printer") {
-    if (i + 1 >= argc || !(arguments.printer = Code(argv[i + 1]))) return std::nullopt;
-    i += 2;
+  for (; i + 1 < argc && argv[i][0] == '-' && argv[i][1] == '-'; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--printer" && !arguments.printer) {
+      if (!(arguments.printer = Code(argv[i + 1]))) return std::nullopt;
+    } else if (option == "--paper" && !arguments.paper) {
+      if (!(arguments.paper = Paper(argv[i + 1]))) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
   }
   if (argc - i != 2) return std::nullopt;
   arguments.job = argv[i];
@@ -59,10 +77,21 @@ std::optional<Arguments> Parse(int argc, char** argv) {
   return arguments;
 }
 
+// The system's paper, as libpaper gives it; letter where it names none.
+qor::preview::Sheet SystemSheet() {
+  const std::optional<qor::platform::PaperSize> paper = qor::platform::SystemPaper();
+  if (!paper || paper->width <= 0 || paper->height <= 0) return qor::preview::kLetterSheet;
+  return {paper->width, paper->height};
+}
+
 int PrinterOfThisStation() {
   auto settings = qor::platform::Settings::FromEnvironment();
   qor::platform::DiskFileSystem files(settings.current_drive, settings.drives);
-  return qor::preview::InstalledPrinterType(files, settings.station);
+  try {
+    return qor::InstalledPrinterType(files, settings.station);
+  } catch (const qor::platform::Error& no_printer) {
+    throw qor::platform::Error(std::string(no_printer.what()) + "; or give --printer CODE");
+  }
 }
 
 }  // namespace
@@ -76,13 +105,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    int printer = arguments->printer ? *arguments->printer : PrinterOfThisStation();
+    // The job first: a job that is not there is the user's first fault.
     std::ifstream job_file;
     if (arguments->job != "-") {
       job_file.open(arguments->job, std::ios::binary);
       if (!job_file)
         throw qor::platform::Error("Print job " + arguments->job + " cannot be read: " + std::strerror(errno));
     }
+    const qor::preview::JobOptions options{arguments->printer ? *arguments->printer : PrinterOfThisStation(),
+                                           arguments->paper ? *arguments->paper : SystemSheet()};
     std::istream& job = job_file.is_open() ? static_cast<std::istream&>(job_file) : std::cin;
     std::ofstream file;
     if (arguments->out != "-") {
@@ -92,7 +123,7 @@ int main(int argc, char** argv) {
     }
     qor::preview::PdfWriter pdf(file.is_open() ? static_cast<std::ostream&>(file) : std::cout,
                                 file.is_open() ? arguments->out : "on standard output");
-    qor::preview::InterpretPrintJob(job, printer, [&pdf](const qor::preview::Page& page) { pdf.AddPage(page); });
+    qor::preview::InterpretPrintJob(job, options, [&pdf](const qor::preview::Page& page) { pdf.AddPage(page); });
     pdf.Finish();
     return 0;
   } catch (const std::exception& failure) {

@@ -11,6 +11,7 @@
 namespace qor::preview {
 
 inline constexpr double kPointsPerInch = 72;
+inline constexpr double kPointsPerMillimetre = kPointsPerInch / 25.4;
 inline constexpr double kLetterWidth = 8.5 * kPointsPerInch;
 inline constexpr double kLetterLength = 11 * kPointsPerInch;
 
@@ -49,5 +50,27 @@ struct Page {
   std::vector<Bitmap> images;
   bool Blank() const;  // no character and no black dot
 };
+
+// A sheet of paper of an office printer, and the band along each of its
+// edges that no printer puts ink on.
+struct Sheet {
+  double width = 0, height = 0;
+};
+inline constexpr Sheet kLetterSheet{kLetterWidth, kLetterLength};
+inline constexpr Sheet kA4Sheet{210 * kPointsPerMillimetre, 297 * kPointsPerMillimetre};
+inline constexpr double kUnprintableEdge = 5 * kPointsPerMillimetre;
+
+// Where the station's printer can print on its own paper: from the left
+// end of its carriage, as wide as its lines can be, from the top of the
+// form to its end.
+struct Frame {
+  double left = 0, width = 0;
+};
+
+// The page of the station's printer laid on the sheet: what lies beyond
+// the frame is cut, as the printer cuts it; the frame is scaled down,
+// never up, until it fits inside the sheet's printable area, centred
+// across it and at its top, the same way on every page of a job.
+Page PlacedOnSheet(const Page& page, Frame frame, Sheet sheet);
 
 }  // namespace qor::preview

@@ -141,6 +141,77 @@ TEST(DrawnGlyphs, StayInsideTheirLineAndClearOfTheNext) {
   }
 }
 
+// Jobs of every printer laid on A4 and on letter: the pages are the
+// sheet's size, nothing of the job is cut, and no ink lies in the 5 mm
+// along any edge, where no printer can print. The jobs fill their forms:
+// 66 lines, the 80 columns of the carriage, the wide reports' lines in
+// condensed print (plain text for the standard printer), the test page's
+// bar codes, which still scan.
+TEST_F(PreviewFiles, PagesOnEverySheetKeepTheirInkInsideThePrintableArea) {
+  constexpr double kRounding = 0.01;
+  const struct {
+    const char* name;
+    Sheet sheet;
+  } sheets[] = {{"A4", kA4Sheet}, {"letter", kLetterSheet}};
+  for (const auto& [name, sheet] : sheets) {
+    for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13}) {
+      SCOPED_TRACE(std::string(name) + ", printer type " + std::to_string(type));
+      FakeStation station;
+      SetUpPrinter(station.context, type);
+      const PrinterValues& p = station.context.printer;
+      std::string form = p.form_length66 + p.pica + std::string(80, 'W') + "\r\n" + p.condensed +
+                         std::string(121, 'M') + "\r\n" + p.pica;
+      for (int line = 3; line <= 66; ++line) form += "|_" + std::to_string(line) + "_\r\n";
+      const std::string job = form + TestPage(type);
+      const std::vector<Page> own = InterpretPrintJob(job, type);
+      const std::vector<Page> pages = InterpretPrintJob(job, JobOptions{type, sheet});
+      ASSERT_EQ(pages.size(), own.size());
+      for (std::size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        const Page& page = pages[i];
+        EXPECT_EQ(page.width, sheet.width);
+        EXPECT_EQ(page.height, sheet.height);
+        EXPECT_EQ(page.glyphs.size(), own[i].glyphs.size()) << "characters cut";
+        const double left = kUnprintableEdge - kRounding, right = sheet.width - kUnprintableEdge + kRounding;
+        const double top = kUnprintableEdge - kRounding, bottom = sheet.height - kUnprintableEdge + kRounding;
+        for (const Glyph& glyph : page.glyphs) {
+          const InkBox ink = InkOf(glyph);
+          if (ink.left < left || ink.right > right || ink.top < top || ink.bottom > bottom)
+            ADD_FAILURE() << "character " << glyph.byte << " inks " << ink.left << ".." << ink.right << " x "
+                          << ink.top << ".." << ink.bottom;
+        }
+        for (const Bitmap& image : page.images) {
+          EXPECT_GE(image.x, left);
+          EXPECT_LE(image.Right(), right);
+          EXPECT_GE(image.y, top);
+          EXPECT_LE(image.Bottom(), bottom);
+        }
+      }
+      // The first page's lines are whole: the 80 columns on one line, the
+      // 121 condensed ones on the next, as the printer prints them.
+      std::vector<double> rows;
+      for (const Glyph& glyph : pages[0].glyphs)
+        if (rows.empty() || glyph.y > rows.back() + kRounding) rows.push_back(glyph.y);
+      ASSERT_GE(rows.size(), 2u);
+      const auto on_row = [&](double y, unsigned char byte) {
+        return std::count_if(pages[0].glyphs.begin(), pages[0].glyphs.end(),
+                             [&](const Glyph& g) { return g.byte == byte && std::abs(g.y - y) < kRounding; });
+      };
+      EXPECT_EQ(on_row(rows[0], 'W'), 80);
+      // The Okidata 2410/80 has no condensed print, the Dataproducts 8020's is elite.
+      if (type != 3 && type != 5) {
+        EXPECT_EQ(on_row(rows[1], 'M'), 121) << "the wide line wraps";
+      }
+      if (type == 13) continue;  // no graphics
+      fs::path png = root_ / "sheet.png";
+      WritePng(pages.back(), png.string(), 200);
+      auto scanned = Scanned(png);
+      if (!scanned) continue;
+      EXPECT_EQ(*scanned, (std::vector<std::string>{"012345 6789", "9999991A"}));
+    }
+  }
+}
+
 TEST_F(PreviewFiles, EveryPageOfTheJobIsAPageOfThePdf) {
   fs::path pdf = root_ / "three.pdf";
   WritePdf(InterpretPrintJob("first\f\r\nsecond\f\r\n\f\r\nfourth\f\r\n", 9), pdf.string());

@@ -27,6 +27,11 @@ is_pdf stdout.pdf || fail "standard output: no PDF"
 message=$("$tool" job.prn none.pdf 2>&1)
 [ $? -eq 1 ] || fail "no installation: want exit 1"
 case $message in *Qd2.Mas*--printer*) ;; *) fail "no installation: message '$message'" ;; esac
+# A job that is not there is named before the printer is looked for.
+message=$("$tool" /missing.prn none.pdf 2>&1)
+[ $? -eq 1 ] || fail "missing job, no installation: want exit 1"
+case $message in *"/missing.prn"*) ;; *) fail "missing job, no installation: message '$message'" ;; esac
+case $message in *Qd2.Mas*) fail "missing job, no installation: names Qd2.Mas: '$message'" ;; esac
 
 # Station 1's record (record 2 of 64 bytes) names printer 11.
 { printf '\001\061'; head -c 62 /dev/zero; printf '\002\061\061'; head -c 61 /dev/zero; } > Qd2.Mas
@@ -37,6 +42,20 @@ is_pdf station.pdf || fail "installed printer: no PDF"
 message=$(QOR_STATION=2 "$tool" job.prn refused.pdf 2>&1)
 [ $? -eq 1 ] || fail "station above the count: want exit 1"
 case $message in *"ERROR STATION # 2 > 1"*) ;; *) fail "station above the count: message '$message'" ;; esac
+
+# The paper: given, or the system's as libpaper reads it (PAPERSIZE here).
+media_box() { pdfinfo "$1" 2>/dev/null | sed -n 's/^Page size: *\([0-9.]*\) x \([0-9.]*\) pts.*/\1 x \2/p'; }
+if command -v pdfinfo >/dev/null; then
+  for paper in "--paper a4:595.276 x 841.89" "--paper letter:612 x 792" "PAPERSIZE=a4:595.276 x 841.89" \
+    "PAPERSIZE=letter:612 x 792"; do
+    how=${paper%%:*} size=${paper#*:}
+    case $how in
+      --paper*) env -u PAPERSIZE PAPERCONF=/dev/null "$tool" $how --printer 9 job.prn paper.pdf ;;
+      *) env "$how" "$tool" --printer 9 job.prn paper.pdf ;;
+    esac || fail "$how: exit $?"
+    [ "$(media_box paper.pdf)" = "$size" ] || fail "$how: page size '$(media_box paper.pdf)', want '$size'"
+  done
+fi
 
 "$tool" missing.prn out.pdf 2>/dev/null
 [ $? -eq 1 ] || fail "missing job: want exit 1"
@@ -52,7 +71,8 @@ done
 
 for usage in "job.prn" "--printer X job.prn out.pdf" "--printer 9 job.prn" "a b c" \
   "--printer 0 job.prn out.pdf" "--printer 12 job.prn out.pdf" "--printer 14 job.prn out.pdf" \
-  "--printer 20 job.prn out.pdf" "--printer 011 job.prn out.pdf"; do
+  "--printer 20 job.prn out.pdf" "--printer 011 job.prn out.pdf" "--paper legal job.prn out.pdf" \
+  "--paper a4 --paper a4 job.prn out.pdf" "--paper job.prn out.pdf"; do
   # shellcheck disable=SC2086
   "$tool" $usage 2>/dev/null
   [ $? -eq 2 ] || fail "usage '$usage': want exit 2"

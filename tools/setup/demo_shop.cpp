@@ -147,12 +147,24 @@ CategorySalesRecord MonthOfSales(int department, int category, const Category& p
   return sales;
 }
 
+// The demo's stations and their printers, whose condensed print holds the
+// month-end reports' lines of 121 columns: an IBM Printer/80 and an Epson
+// FX80/100 (dot matrix) and an HP LaserJet + (laser); nothing on the
+// serial ports.
+std::string DemoStationFile() {
+  constexpr const char* kPrinters[kDemoStations] = {"9", "11", "1"};
+  std::string bytes = EncodeStationCount({std::to_string(kDemoStations), "", ""});
+  for (int station = 1; station <= kDemoStations; ++station)
+    bytes += EncodeStationDevices({{kPrinters[station - 1], "0", "0", "0", "0", ""}}, station);
+  return bytes;
+}
+
 }  // namespace
 
 Installation DemoInstallation() {
   Installation installation = FreshInstallation();
   const FileTable table = DefaultFileTable('C');
-  PutFile(installation, kStationFileName, StationFile(kDemoStations));
+  PutFile(installation, kStationFileName, DemoStationFile());
   PutFile(installation, kCompanyFileName, CompanyFile(kCompany));
 
   const FileNames departments_file = FileParameters(table, file_row::kDepartments);

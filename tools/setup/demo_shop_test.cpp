@@ -29,7 +29,7 @@ class DemoShopTest : public ::testing::Test {
 
 TEST_F(DemoShopTest, EveryProgramStartsWithTheShopsCompanyAndThreeStations) {
   for (const ProgramIdentity* program : {&kUtilitiesProgram, &kMonthEndProgram, &kPriceListProgram, &kCompanyProgram}) {
-    for (int station_number : {1, 3}) {
+    for (auto [station_number, devices] : {std::pair{1, "090000000000"}, {2, "110000000000"}, {3, "010000000000"}}) {
       platform::Settings settings;
       settings.station = station_number;
       FakeStation run(settings);
@@ -39,7 +39,7 @@ TEST_F(DemoShopTest, EveryProgramStartsWithTheShopsCompanyAndThreeStations) {
       EXPECT_EQ(text[1], "BRIGHTWAY CLEANERS      ") << program->name;
       EXPECT_EQ(text[5], "Springfield  IL    62704-1234") << program->name;
       EXPECT_EQ(text[6], "3") << program->name;
-      EXPECT_EQ(text[8], "130000000000") << program->name;
+      EXPECT_EQ(text[8], devices) << program->name << ": a printer with condensed print for the wide reports";
     }
   }
 }

@@ -80,13 +80,19 @@ std::string StationFile(int stations) {
 
 namespace {
 
-// The record-1 lock of "Qd2.Mas", cleared however the change ends.
+// The locks of a change of "Qd2.Mas", cleared however it ends: record 1,
+// which the device jobs hold while they run (they write the station
+// records), taken without waiting; then, once that is held, the save lock
+// of record 1, which a password save holds for a moment.
 class PeripheralFileLock {
  public:
   PeripheralFileLock(platform::FileSystem& files, platform::RecordLocks& locks) : locks_(locks) {
     const platform::DosName file = platform::ParseDosName(kStationFileName, files.CurrentDrive());
     locks_.Log(RecordLockName(file.drive, DirectoryName(file), 1));
     held_ = locks_.LockAll(false);
+    if (!held_) return;
+    locks_.Log(RecordLockName(file.drive, DirectoryName(file), kRecordOneSaveLock));
+    locks_.LockAll(true);
   }
   ~PeripheralFileLock() { locks_.ClearAll(); }
   PeripheralFileLock(const PeripheralFileLock&) = delete;
@@ -104,8 +110,8 @@ int RaiseStationCount(platform::FileSystem& files, platform::RecordLocks& locks,
   PeripheralFileLock lock(files, locks);
   if (!lock.held())
     throw platform::Error(std::string(kStationFileName) +
-                          " is locked by another station (its station devices or station test job, or a password"
-                          " save); try again when that station has left the job");
+                          " is locked by another station (its station devices or station test job); try again when"
+                          " that station has left the job");
   PeripheralFile file(files, platform::Access::kReadWrite);
   StationCountRecord count = file.ReadCount();
   const int before = std::atoi(count.stations.c_str());
@@ -116,10 +122,14 @@ int RaiseStationCount(platform::FileSystem& files, platform::RecordLocks& locks,
   // A station that never had a record gets the standard one; a record that
   // holds devices from before keeps them. Every record is read before the
   // first is written, so that a damaged one leaves the file as it was.
-  std::vector<int> added;
-  for (int station = std::max(before, 0) + 1; station <= stations; ++station)
-    if (file.ReadDevices(station) == StationDevicesRecord{}) added.push_back(station);
-  for (int station : added) file.WriteDevices(station, StandardStation());
+  std::vector<std::pair<int, StationDevicesRecord>> added;
+  for (int station = std::max(before, 0) + 1; station <= stations; ++station) {
+    StationDevicesRecord record = file.ReadDevices(station);
+    if (record != StationDevicesRecord{}) continue;
+    record.item = StandardStation().item;
+    added.emplace_back(station, std::move(record));
+  }
+  for (const auto& [station, record] : added) file.WriteDevices(station, record);
   count.stations = std::to_string(stations);
   file.WriteCount(count);
   return before;

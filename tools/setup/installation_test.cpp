@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "base/record.h"
 #include "base/sequential.h"
 #include "context/fake_station.h"
+#include "records/test_bytes.h"
 #include "filetable/file_table.h"
 #include "platform/faulty_files.h"
 #include "frame/startup.h"
@@ -168,6 +171,38 @@ TEST_F(RaiseStationCountTest, AddsStandardStationsAndKeepsEveryOtherRecordByteFo
   EXPECT_EQ(stations.substr(256, 64), standard) << "station 4 is new";
   EXPECT_TRUE(locks.Logged().empty());
   EXPECT_TRUE(table.TryTake("CQD2     MAS0100", this)) << "the lock is released";
+}
+
+// Bytes after the items, as another program may leave them: raising the
+// count changes the count, and an added station's empty record gets the
+// standard devices before them.
+TEST_F(RaiseStationCountTest, KeepsTheBytesItDoesNotChangeAsStored) {
+  stations.replace(0, 64, FromHex("01 32 03 4D 47 52 04 43 4F 4D 50 EE FF", 64));
+  stations += FromHex("00 00 00 00 00 00 7A", 64);  // station 4's
+  EXPECT_EQ(Raise(4), 2);
+  EXPECT_EQ(Hex(stations.substr(0, 64)), Hex(FromHex("01 34 03 4D 47 52 04 43 4F 4D 50 EE FF", 64)));
+  ASSERT_EQ(Hex(standard.substr(0, 13)), "02 31 33 01 30 01 30 01 30 01 30 00 00");
+  EXPECT_EQ(Hex(stations.substr(256, 64)), Hex(FromHex("02 31 33 01 30 01 30 01 30 01 30 00 7A", 64)));
+}
+
+// A password save holds the save lock of record 1 for the moment it
+// writes the record: the count waits for it, and then goes over the record
+// as that save left it. A device job holds record 1 itself: the count is
+// refused then (RefusesAndChangesNothing).
+TEST_F(RaiseStationCountTest, WaitsForAPasswordSaveAndKeepsItsPasswords) {
+  platform::MemoryRecordLocks password_save(table);
+  password_save.Log("CQD2     MAS0000");
+  ASSERT_TRUE(password_save.LockAll(false));
+  std::thread saver([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stations.replace(0, 64, RecordWriter(kStationFileName, 1, 64).Text("2").Text("NEW").Text("COMP").Bytes());
+    password_save.ClearAll();
+  });
+  EXPECT_EQ(Raise(3), 2);
+  saver.join();
+  EXPECT_EQ(Hex(stations.substr(0, 64)),
+            Hex(RecordWriter(kStationFileName, 1, 64).Text("3").Text("NEW").Text("COMP").Bytes()));
+  EXPECT_TRUE(locks.Logged().empty());
 }
 
 TEST_F(RaiseStationCountTest, TheSameCountChangesNothing) {
