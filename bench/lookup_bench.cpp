@@ -15,45 +15,18 @@
 // once.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-
+#include "bench/scratch_installation.h"
 #include "context/fake_station.h"
 #include "frame/startup.h"
-#include "tools/setup/installation.h"
 
 namespace qor {
 namespace {
 
-namespace fs = std::filesystem;
-
-// A fresh installation with `others` unrelated files beside it, entered as
-// the working directory for as long as it lives.
-class CrowdedInstallation {
+// An installation with `others` unrelated files beside it.
+class CrowdedInstallation : public ScratchInstallation {
  public:
-  explicit CrowdedInstallation(long others)
-      : root_(fs::temp_directory_path() / ("qor-lookup-bench-" + std::to_string(getpid()))), old_(fs::current_path()) {
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "f");
-    fs::current_path(root_);
-    platform::DiskFileSystem files('C', {});
-    WriteInstallation(files, FreshInstallation());
-    for (long n = 0; n < others; ++n) {
-      std::string name = std::to_string(n);
-      name += ".DAT";
-      std::ofstream(root_ / name);
-    }
-  }
-  ~CrowdedInstallation() {
-    fs::current_path(old_);
-    fs::remove_all(root_);
-  }
-  std::string DriveF() const { return (root_ / "f").string(); }
-
- private:
-  fs::path root_, old_;
+  explicit CrowdedInstallation(long others) : ScratchInstallation("qor-lookup-bench", others) {}
 };
 
 void StartUpInACrowdedDirectory(benchmark::State& state) {

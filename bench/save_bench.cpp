@@ -11,11 +11,8 @@
 // `strace -c -f build/bench/save_bench --benchmark_filter=...`.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-
+#include "bench/scratch_installation.h"
 #include "context/fake_station.h"
 #include "frame/startup.h"
 #include "network/shared_files.h"
@@ -23,39 +20,23 @@
 #include "filetable/file_table.h"
 #include "records/price_changes.h"
 #include "records/price_list.h"
-#include "tools/setup/installation.h"
 
 namespace qor {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr CategoryKey kCategory{2, 4};
 
-// A fresh installation, entered as the working directory while it lives,
-// and a station started in it as QPRICE starts.
+// A fresh installation, and a station started in it as QPRICE starts.
 class Shop {
  public:
-  Shop()
-      : root_(fs::temp_directory_path() / ("qor-save-bench-" + std::to_string(getpid()))), old_(fs::current_path()) {
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "f");
-    fs::current_path(root_);
-    platform::DiskFileSystem files('C', {});
-    WriteInstallation(files, FreshInstallation());
-    station_ = std::make_unique<DiskStation>((root_ / "f").string());
-    StartUp(station_->context, kPriceListProgram);
+  Shop() : installation_("qor-save-bench", 0), station_(installation_.DriveF()) {
+    StartUp(station_.context, kPriceListProgram);
   }
-  ~Shop() {
-    station_.reset();
-    fs::current_path(old_);
-    fs::remove_all(root_);
-  }
-  Context& ctx() { return station_->context; }
+  Context& ctx() { return station_.context; }
 
  private:
-  fs::path root_, old_;
-  std::unique_ptr<DiskStation> station_;
+  ScratchInstallation installation_;
+  DiskStation station_;
 };
 
 void SaveOfACategoryThroughTheJournal(benchmark::State& state) {

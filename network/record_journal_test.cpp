@@ -449,111 +449,103 @@ TEST(ReplayRecordJournal, FindsNothingWithoutAJournalOfTheStation) {
   EXPECT_FALSE(files.Exists("QdP11.Trn"));
 }
 
-// The same on real files, with the program really killed after the first
-// record: the next start on the station finds both records new.
-TEST(MultiRecordSaveOnDisk, AProcessKilledAfterTheFirstRecordIsCompletedByTheNextStart) {
+// Real files in a directory of the test's own, the working directory
+// (drive C) while the test runs.
+class MultiRecordSaveOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(root / "d");
+    fs::current_path(root);
+  }
+  void TearDown() override {
+    fs::current_path(home);
+    fs::remove_all(root);
+  }
   const fs::path home = fs::current_path();
   const fs::path root = fs::temp_directory_path() / ("qor-journal-" + std::to_string(getpid()));
-  fs::create_directories(root);
-  fs::current_path(root);
-  {
-    platform::DiskFileSystem disk('C', {});
-    platform::FaultyFileSystem files(disk);
-    WriteOld(files, kCategorySave);
-    pid_t child = fork();
-    if (child == 0) {
-      files.KillAtCall(FileCall::kWrite, 3, platform::KillBy::kSignal);
-      try {
-        Commit(files, kCategorySave);
-      } catch (...) {
-      }
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    EXPECT_EQ(Found(files, kCategorySave), (Names{"new", "old"}));
-    EXPECT_TRUE(fs::is_regular_file(root / kJournal));
+};
 
-    platform::DiskRecordLocks locks(disk);
-    EXPECT_EQ(ReplayRecordJournal(files, locks, kStation).Message(), " Unfinished save completed: 2 records ");
-    EXPECT_EQ(Found(files, kCategorySave), (Names{"new", "new"}));
-    EXPECT_FALSE(Waits(files));
+// The same on real files, with the program really killed after the first
+// record: the next start on the station finds both records new.
+TEST_F(MultiRecordSaveOnDisk, AProcessKilledAfterTheFirstRecordIsCompletedByTheNextStart) {
+  platform::DiskFileSystem disk('C', {});
+  platform::FaultyFileSystem files(disk);
+  WriteOld(files, kCategorySave);
+  pid_t child = fork();
+  if (child == 0) {
+    files.KillAtCall(FileCall::kWrite, 3, platform::KillBy::kSignal);
+    try {
+      Commit(files, kCategorySave);
+    } catch (...) {
+    }
+    _exit(0);
   }
-  fs::current_path(home);
-  fs::remove_all(root);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_EQ(Found(files, kCategorySave), (Names{"new", "old"}));
+  EXPECT_TRUE(fs::is_regular_file(root / kJournal));
+
+  platform::DiskRecordLocks locks(disk);
+  EXPECT_EQ(ReplayRecordJournal(files, locks, kStation).Message(), " Unfinished save completed: 2 records ");
+  EXPECT_EQ(Found(files, kCategorySave), (Names{"new", "new"}));
+  EXPECT_FALSE(Waits(files));
 }
 
 // The save ran with drive D mapped; a start without it leaves the
 // journal and names the setting; with it, the save is completed.
-TEST(MultiRecordSaveOnDisk, AJournalOfADriveNotMappedWaitsForTheDriveSetting) {
-  const fs::path home = fs::current_path();
-  const fs::path root = fs::temp_directory_path() / ("qor-journal-drive-" + std::to_string(getpid()));
-  fs::create_directories(root / "d");
-  fs::current_path(root);
-  {
-    const Save on_d{"category on D", {{"D:QdP1.Mas", 338, 12, "OLD SHIRTS", "NEW SHIRTS"},
-                                      {"D:QdP0.Trn", 48, 12, "OLD SHIRTS", "UNEW SHIRTS"}},
-                    "D:QdP1.Mas", 12};
-    platform::DiskFileSystem with_d('C', {{'D', (root / "d").string()}});
-    platform::FaultyFileSystem killed(with_d);
-    WriteOld(with_d, on_d);
-    killed.KillAtCall(FileCall::kWrite, 3);
-    EXPECT_THROW(Commit(killed, on_d), platform::SimulatedKill);
+TEST_F(MultiRecordSaveOnDisk, AJournalOfADriveNotMappedWaitsForTheDriveSetting) {
+  const Save on_d{"category on D", {{"D:QdP1.Mas", 338, 12, "OLD SHIRTS", "NEW SHIRTS"},
+                                    {"D:QdP0.Trn", 48, 12, "OLD SHIRTS", "UNEW SHIRTS"}},
+                  "D:QdP1.Mas", 12};
+  platform::DiskFileSystem with_d('C', {{'D', (root / "d").string()}});
+  platform::FaultyFileSystem killed(with_d);
+  WriteOld(with_d, on_d);
+  killed.KillAtCall(FileCall::kWrite, 3);
+  EXPECT_THROW(Commit(killed, on_d), platform::SimulatedKill);
 
-    platform::DiskFileSystem without_d('C', {});
-    platform::DiskRecordLocks locks_without(without_d);
-    EXPECT_EQ(ReplayRecordJournal(without_d, locks_without, kStation).Message(),
-              "Journal QJOURNAL.3 writes D:QdP1.Mas, and drive D is not mapped; set QOR_DRIVE_D as when the save was "
-              "made, then start the program again");
-    EXPECT_EQ(Found(with_d, on_d), (Names{"new", "old"}));
+  platform::DiskFileSystem without_d('C', {});
+  platform::DiskRecordLocks locks_without(without_d);
+  EXPECT_EQ(ReplayRecordJournal(without_d, locks_without, kStation).Message(),
+            "Journal QJOURNAL.3 writes D:QdP1.Mas, and drive D is not mapped; set QOR_DRIVE_D as when the save was "
+            "made, then start the program again");
+  EXPECT_EQ(Found(with_d, on_d), (Names{"new", "old"}));
 
-    platform::DiskRecordLocks locks_with(with_d);
-    EXPECT_EQ(ReplayRecordJournal(with_d, locks_with, kStation).Message(), " Unfinished save completed: 2 records ");
-    EXPECT_EQ(Found(with_d, on_d), (Names{"new", "new"}));
-  }
-  fs::current_path(home);
-  fs::remove_all(root);
+  platform::DiskRecordLocks locks_with(with_d);
+  EXPECT_EQ(ReplayRecordJournal(with_d, locks_with, kStation).Message(), " Unfinished save completed: 2 records ");
+  EXPECT_EQ(Found(with_d, on_d), (Names{"new", "new"}));
 }
 
 // Once the station has saved, its later saves write in place: the
 // directory's entries and its change time stay, so no station's cached
 // listing of it goes stale.
-TEST(MultiRecordSaveOnDisk, ASaveChangesNothingInTheDirectory) {
-  const fs::path home = fs::current_path();
-  const fs::path root = fs::temp_directory_path() / ("qor-journal-dir-" + std::to_string(getpid()));
-  fs::create_directories(root);
-  fs::current_path(root);
-  {
-    platform::DiskFileSystem files('C', {});
-    WriteOld(files, kCategorySave);
-    Commit(files, kCategorySave);
-    auto entries = [&] {
-      std::vector<std::string> names;
-      for (const fs::directory_entry& entry : fs::directory_iterator(root)) names.push_back(entry.path().filename());
-      std::sort(names.begin(), names.end());
-      return names;
-    };
-    auto changed = [&] {
-      struct stat info {};
-      stat(root.c_str(), &info);
-      return std::pair{info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
-    };
-    const auto entries_before = entries();
-    const auto changed_before = changed();
-    WriteOld(files, kDepartmentSave);
-    const auto entries_with_departments = entries();
-    const auto changed_with_departments = changed();
-    Commit(files, kDepartmentSave);
-    Commit(files, kCategorySave);
-    EXPECT_EQ(entries(), entries_with_departments);
-    EXPECT_EQ(changed(), changed_with_departments);
-    EXPECT_NE(entries_before, entries_with_departments) << "the department file is new";
-    EXPECT_NE(changed_before, changed_with_departments);
-    EXPECT_EQ(Found(files, kDepartmentSave), (Names{"new", "new"}));
-  }
-  fs::current_path(home);
-  fs::remove_all(root);
+TEST_F(MultiRecordSaveOnDisk, ASaveChangesNothingInTheDirectory) {
+  platform::DiskFileSystem files('C', {});
+  WriteOld(files, kCategorySave);
+  Commit(files, kCategorySave);
+  auto entries = [&] {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  auto changed = [&] {
+    struct stat info {};
+    stat(root.c_str(), &info);
+    return std::pair{info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
+  };
+  const auto entries_before = entries();
+  const auto changed_before = changed();
+  WriteOld(files, kDepartmentSave);
+  const auto entries_with_departments = entries();
+  const auto changed_with_departments = changed();
+  Commit(files, kDepartmentSave);
+  Commit(files, kCategorySave);
+  EXPECT_EQ(entries(), entries_with_departments);
+  EXPECT_EQ(changed(), changed_with_departments);
+  EXPECT_NE(entries_before, entries_with_departments) << "the department file is new";
+  EXPECT_NE(changed_before, changed_with_departments);
+  EXPECT_EQ(Found(files, kDepartmentSave), (Names{"new", "new"}));
 }
 
 }  // namespace
