@@ -17,6 +17,15 @@ namespace qor {
 // A record that cannot be decoded; the message names file and record.
 using DamagedRecord = platform::DamagedRecord;
 
+// The most bytes a file of `record_length`-byte records sized for
+// `record_limit` records may sanely hold: twice as many records and 16
+// more, a margin for a file that has outgrown its limit. A larger file (a
+// sparse file of gigabytes made by one truncate) is refused, not read.
+constexpr std::uint64_t LargestRecordFileSize(long record_limit, int record_length) {
+  return (2 * static_cast<std::uint64_t>(record_limit < 0 ? 0 : record_limit) + 16) *
+         static_cast<std::uint64_t>(record_length < 0 ? 0 : record_length);
+}
+
 // One record ready to be written: the file's DOS name, its record length,
 // the record's number and its whole bytes. A save of several records
 // encodes every one of them first, so nothing is refused half-way.

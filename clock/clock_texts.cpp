@@ -25,9 +25,21 @@ int Value(std::string_view digits) {
 
 }  // namespace
 
-void MakeStamp(Context& ctx, std::string_view date, std::string_view time) {
-  ctx.clock.clock_stamp = Cut(date, 0, 2) + Cut(date, 3, 2) + LastChars(date, 2) + Cut(time, 0, 2) + Cut(time, 3, 2);
+std::string ClockStamp(std::string_view date, std::string_view time) {
+  return Cut(date, 0, 2) + Cut(date, 3, 2) + LastChars(date, 2) + Cut(time, 0, 2) + Cut(time, 3, 2);
 }
+
+std::string Time12(std::string_view stamp) {
+  std::string h2 = Cut(stamp, 6, 2);
+  int hour = Value(h2);
+  if (h2 >= "13") hour -= 12;
+  std::string minute = stamp.size() > 8 ? std::to_string(Value(Cut(stamp, 8, 2))) : "0";
+  if (minute.size() == 1) minute = "0" + minute;
+  std::string suffix = h2 > "11" ? "PM" : "AM";
+  return LastChars(" " + std::to_string(hour) + ":" + minute + " " + suffix, 8);
+}
+
+void MakeStamp(Context& ctx, std::string_view date, std::string_view time) { ctx.clock.clock_stamp = ClockStamp(date, time); }
 
 void FormatDate6(Context& ctx, std::string& date) {
   if (date.find_first_not_of(' ') == std::string::npos || date.substr(0, 6).find_first_not_of(' ') == std::string::npos)
@@ -35,15 +47,7 @@ void FormatDate6(Context& ctx, std::string& date) {
   ctx.clock.date_text = Cut(date, 0, 2) + "/" + Cut(date, 2, 2) + "/" + Cut(date, 4, 2);
 }
 
-void FormatTime12(Context& ctx, std::string_view stamp) {
-  std::string h2 = Cut(stamp, 6, 2);
-  int hour = Value(h2);
-  if (h2 >= "13") hour -= 12;
-  std::string minute = stamp.size() > 8 ? std::to_string(Value(Cut(stamp, 8, 2))) : "0";
-  if (minute.size() == 1) minute = "0" + minute;
-  std::string suffix = h2 > "11" ? "PM" : "AM";
-  ctx.clock.time_text = LastChars(" " + std::to_string(hour) + ":" + minute + " " + suffix, 8);
-}
+void FormatTime12(Context& ctx, std::string_view stamp) { ctx.clock.time_text = Time12(stamp); }
 
 void UpdateClock(Context& ctx) {
   MakeStamp(ctx, ctx.services.clock.Date(), ctx.services.clock.Time());

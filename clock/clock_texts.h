@@ -10,6 +10,11 @@
 
 namespace qor {
 
+// MMDDYYHHMM from a date (MM-DD-YYYY or MM/DD/YY) and a time (HH:MM...).
+std::string ClockStamp(std::string_view date, std::string_view time);
+// The 12-hour time of a stamp, 8 characters (" 9:07 AM").
+std::string Time12(std::string_view stamp);
+
 // ctx.clock.clock_stamp := MMDDYYHHMM from a date (MM-DD-YYYY or MM/DD/YY)
 // and a time (HH:MM...).
 void MakeStamp(Context& ctx, std::string_view date, std::string_view time);

@@ -123,8 +123,7 @@ void FillDeviceNames(Context& ctx) {
   names[24] = "G  Speed Check      ";
 }
 
-void SetUpPrinter(Context& ctx, int printer_type) {
-  PrinterValues& p = ctx.printer;
+void SetUpPrinter(PrinterValues& p, int printer_type) {
   switch (FamilyOf(printer_type)) {
     case PrinterFamily::kIbmEpson: SetIbmEpson(p); break;
     case PrinterFamily::kOkidata2410: SetOkidata2410(p); break;
@@ -148,6 +147,8 @@ void SetUpPrinter(Context& ctx, int printer_type) {
     default: break;
   }
 }
+
+void SetUpPrinter(Context& ctx, int printer_type) { SetUpPrinter(ctx.printer, printer_type); }
 
 int StationPrinterType(const Context& ctx) {
   return DeviceCodeValue(std::string_view(ctx.system.text[8]).substr(0, 2));

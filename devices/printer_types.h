@@ -23,6 +23,7 @@ void FillDeviceNames(Context& ctx);
 
 // Fills the fifteen control texts for printer types 1 to 11; any other
 // type leaves them as they are.
+void SetUpPrinter(PrinterValues& texts, int printer_type);
 void SetUpPrinter(Context& ctx, int printer_type);
 
 // The station's printer type: the value of the first two characters of

@@ -1,6 +1,9 @@
 #include "filetable/file_table.h"
 
+#include <algorithm>
+
 #include "base/decimal.h"
+#include "base/record.h"
 #include "base/sequential.h"
 #include "platform/files.h"
 
@@ -72,6 +75,15 @@ FileNames FileParameters(const FileTable& table, int row) {
   }
   names.record_length = CheckedRecordLength(fields[kRecordLength], names.data, row);
   return names;
+}
+
+std::uint64_t LargestFileSize(const FileTable& table, int row) {
+  constexpr long kMostLockedRecords = 0xFFFF;
+  const int length = FileParameters(table, row).record_length;
+  const std::string& limit = table.fields[row][kRecordLimit];
+  const bool digits = !limit.empty() && limit.size() <= 5 && limit.find_first_not_of("0123456789") == std::string::npos;
+  const long records = digits ? std::min(std::stol(limit), kMostLockedRecords) : kMostLockedRecords;
+  return LargestRecordFileSize(records, length);
 }
 
 FileTable ParseFileTable(std::string content, bool keep_descriptions) {

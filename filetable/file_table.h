@@ -3,6 +3,7 @@
 // drives, record limit, record length, name and key length. Programs find
 // a data file only through its row.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,8 @@ namespace qor {
 
 inline constexpr int kFileTableRows = 20;
 inline constexpr const char* kFileTableName = "Qd1.Mas";
+// 140 fields, each a short text: a larger file is no table.
+inline constexpr std::uint64_t kLargestFileTable = 64 * 1024;
 
 // Rows the programs of this system use.
 namespace file_row {
@@ -47,6 +50,12 @@ struct FileNames {
 // file can have, a record length that is not 0 to 32767 in digits) throws
 // platform::Error saying which row of Qd1.Mas it came from.
 FileNames FileParameters(const FileTable& table, int row);
+
+// The most bytes the data file (and each index and map file) of a row may
+// hold: its record limit's worth with a margin (LargestRecordFileSize),
+// counted as 65,535 records, the most a record lock name can number, when
+// the limit is no number. 0 for a row that names no file.
+std::uint64_t LargestFileSize(const FileTable& table, int row);
 
 // Reads the 140 items row by row, column by column. A short table reads
 // the missing fields as empty. Start-up drops the descriptions.

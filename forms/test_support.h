@@ -18,6 +18,16 @@
 
 namespace qor::test {
 
+// A printed line from texts at their columns, counted from 1.
+inline std::string At(std::initializer_list<std::pair<int, std::string>> texts) {
+  std::string line;
+  for (const auto& [column, text] : texts) {
+    line.resize(column - 1, ' ');
+    line += text;
+  }
+  return line;
+}
+
 // The lines of a print job; a form feed shows as a line "<FF>".
 inline std::vector<std::string> JobLines(const std::string& job) {
   std::vector<std::string> lines;

@@ -8,20 +8,10 @@
 
 namespace qor {
 
-namespace {
-
-platform::KillBy TestKill(platform::Settings::TestSignal signal) {
-  switch (signal) {
-    case platform::Settings::TestSignal::kHangUp: return platform::KillBy::kHangUp;
-    case platform::Settings::TestSignal::kTerminate: return platform::KillBy::kTerminate;
-    case platform::Settings::TestSignal::kKill: break;
-  }
-  return platform::KillBy::kSignal;
-}
-
-}  // namespace
-
 int RunProgram(const ProgramIdentity& program, const std::function<void(Context&)>& body) {
+  // First of all: what the program before held in the installation (the
+  // working directory, the current drive) is taken into this one's keeping.
+  platform::InstallationUse use(".");
   // Until the console is open there is no screen to show a stop on: the
   // reason goes to standard error alone.
   platform::Settings settings;
@@ -37,17 +27,18 @@ int RunProgram(const ProgramIdentity& program, const std::function<void(Context&
   platform::DiskFileSystem disk(settings.current_drive, settings.drives);
   // The kill tests' hook; a shop runs on the disk files directly.
   platform::FaultyFileSystem killing(disk);
-  if (settings.kill_at_file_call > 0) killing.KillAtAnyCall(settings.kill_at_file_call, TestKill(settings.kill_signal));
+  if (settings.kill_at_file_call > 0)
+    killing.KillAtAnyCall(settings.kill_at_file_call, platform::KillByOf(settings.kill_signal));
   platform::FileSystem& files = settings.kill_at_file_call > 0 ? static_cast<platform::FileSystem&>(killing) : disk;
   platform::DiskRecordLocks locks(disk);
-  platform::ExecStarter starter(*console);
+  platform::ExecStarter starter(*console, &use);
   platform::SystemPrinter printer(settings.printer);
   platform::DeviceSerialPorts serial(settings.com_ports);
   Context ctx(Services{*console, *console, clock, files, locks, starter, printer, serial, settings});
   ctx.grid.free_memory = platform::AvailableMemoryBytes;
   return platform::RunGuarded(*console, [&] {
     try {
-      StartUp(ctx, program);
+      StartUp(ctx, program, use);
       body(ctx);
     } catch (const platform::LeaveRequested&) {
       // Esc on the notice of a window too small to have shown anything.

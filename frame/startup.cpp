@@ -41,24 +41,12 @@ void CheckStartDate(Context& ctx, int year) {
   throw platform::FatalStop("Invalid System Date " + ctx.system.start_date + ": Reenter The Date");
 }
 
-// A name no file can have (a damaged row of the table) does not exist.
-bool DataFileExists(Context& ctx, const std::string& name) {
-  try {
-    return ctx.services.files.Exists(name);
-  } catch (const platform::Error&) {
-    return false;
-  }
-}
-
 void LoadFileTable(Context& ctx) {
   RequireFile(ctx, kFileTableName);
-  ctx.file_table = ParseFileTable(ctx.services.files.ReadText(kFileTableName), false);
-  for (int row = 1; row <= kFileTableRows; ++row) {
-    const auto& fields = ctx.file_table.fields[row];
-    if (std::atoi(fields[4].c_str()) <= 0) continue;
-    const std::string name = fields[1] + ":" + fields[5];
-    if (DataFileExists(ctx, name)) ClearSharedFile(ctx, name);
-  }
+  ctx.file_table = ParseFileTable(ctx.services.files.ReadText(kFileTableName, kLargestFileTable), false);
+  // The table's data files are not looked up here: releasing a file the
+  // station holds nothing of does nothing, and a lookup of each would
+  // cost a listing of the directory for every file the shop does not use.
   ClearSharedFile(ctx, kFileTableName);
 }
 
@@ -71,7 +59,7 @@ void ReadStationCount(Context& ctx) {
   ctx.system.text[7] = " 1";
 }
 
-std::string MoreStationsAdvice(const std::string& stations) {
+std::string MoreStationsAdvice(const std::string& stations, int station) {
   const int count = std::atoi(stations.c_str());
   const std::string allow_more = "allow more with qor-setup --stations N DIR (DIR: this installation's directory)";
   // An emptied or damaged file, not a shop that allows no station.
@@ -79,21 +67,49 @@ std::string MoreStationsAdvice(const std::string& stations) {
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
     return std::string("record 1 of ") + kStationFileName + " holds no number of stations: " + allow_more;
   if (count < 1) return "this installation allows no station: " + allow_more;
+  if (station > kHighestNetworkStation)
+    return "stations are numbered 1 to " + std::to_string(kHighestNetworkStation) + ": give each station a QOR_STATION from 1 to " +
+           std::to_string(std::min(count, kHighestNetworkStation));
   return "this installation has " + std::to_string(count) + (count == 1 ? " station" : " stations") +
          ": give each station a QOR_STATION from 1 to " + std::to_string(count) + ", or " + allow_more;
 }
 
-// A connection number that names no station, and a stand-alone station,
-// stay station 1.
+// No network, and a stand-alone station, stay station 1. A number past
+// the installation's count, or past 20, stops the program.
 void TakeStationNumber(Context& ctx) {
   if (ctx.services.files.Exists(kStandAloneMarker)) return;
   const std::optional<int> number = StationOfConnection(std::atoi(GetStationNumber(ctx).c_str()));
   if (!number) return;
   ctx.system.text[7] = JustifyRight(2, 2, 0, std::to_string(*number));
   const std::string& stations = ctx.system.text[6];
-  if (*number > std::atoi(stations.c_str()))
-    throw platform::FatalStop("ERROR STATION #" + ctx.system.text[7] + " > " + platform::QuoteForDisplay(stations),
-                              MoreStationsAdvice(stations));
+  // Two characters hold numbers up to 99; the stop names a larger one whole.
+  const std::string shown = *number > 99 ? std::to_string(*number) : ctx.system.text[7];
+  if (*number > std::atoi(stations.c_str()) || *number > kHighestNetworkStation)
+    throw platform::FatalStop("ERROR STATION #" + shown + " > " + platform::QuoteForDisplay(stations),
+                              MoreStationsAdvice(stations, *number));
+}
+
+// The screen shows the message where the start-up shows a missing file.
+[[noreturn]] void StopAtStart(Context& ctx, const std::string& message, const std::string& advice) {
+  ClearFrom(ctx, 1, 1);
+  PrintAt(ctx, 10, 10, message);
+  throw platform::FatalStop(message, advice);
+}
+
+void EnterInstallation(Context& ctx, platform::InstallationHold& hold) {
+  if (!hold.Enter())
+    StopAtStart(ctx, "A restore is replacing the files of this installation",
+                "start the program again when qor-backup --restore has ended");
+}
+
+// Two programs as one station would share its hand-over file and journal.
+void HoldStation(Context& ctx, platform::InstallationHold& hold) {
+  const int station = StationNumber(ctx);
+  if (hold.HoldStation(station)) return;
+  const std::string number = std::to_string(station);
+  StopAtStart(ctx, "Station " + number + " is in use: another program runs as station " + number,
+              "one program at a time per station: leave that program first, or give this terminal a QOR_STATION of "
+              "its own");
 }
 
 void ReadStationDevices(Context& ctx) {
@@ -147,19 +163,29 @@ std::string StationDeviceCodes(const StationDevicesRecord& record) {
 int StationNumber(const Context& ctx) { return std::atoi(Trimmed(ctx.system.text[7]).c_str()); }
 
 void StartUp(Context& ctx, const ProgramIdentity& program) {
+  platform::FreeInstallation alone;
+  StartUp(ctx, program, alone);
+}
+
+void StartUp(Context& ctx, const ProgramIdentity& program, platform::InstallationHold& hold) {
   const int year = TakeStartDate(ctx);
   JournalReplay unfinished_save;
   if (program.common_start_up) {
     CheckStartDate(ctx, year);
+    // A directory that is no installation is left as it is.
+    RequireFile(ctx, kFileTableName);
+    EnterInstallation(ctx, hold);
     LoadFileTable(ctx);
     ReadStationCount(ctx);
     TakeStationNumber(ctx);
+    HoldStation(ctx, hold);
     // A save this station did not finish is completed before any data file is read.
     unfinished_save = ReplayRecordJournal(ctx.services.files, ctx.services.locks, StationNumber(ctx));
     ReadStationDevices(ctx);
     ReadCompany(ctx, program);
     if (program.prints) SetUpPrinter(ctx, StationPrinterType(ctx));
   }
+  if (!program.common_start_up) EnterInstallation(ctx, hold);
   ClearSharedFile(ctx, program.executable_file);
   RequireFile(ctx, kKeyTablesFileName);
   LoadKeyTables(ctx, kKeyTablesFileName);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "context/context.h"
+#include "platform/installation_locks.h"
 #include "frame/command_uses.h"  // what each program's main answers to --help
 #include "records/hand_over.h"
 #include "records/stations.h"
@@ -32,7 +33,12 @@ inline constexpr ProgramIdentity kFileSetupProgram{"QFILES", "QFILES.Exe", 0, fa
 // The common start-up: date check, file table, station, devices, company,
 // printer, key tables. Fills ctx.system and ctx.file_table or throws
 // platform::FatalStop after showing the reason. The file set-up program
-// only takes the date and the key tables here.
+// only takes the date and the key tables here. Before any file is read
+// the program holds its installation (`hold`), and its station once it
+// knows it: it stops while a restore writes there, or while another
+// program runs as the same station.
+void StartUp(Context& ctx, const ProgramIdentity& program, platform::InstallationHold& hold);
+// The same in an installation no other program uses.
 void StartUp(Context& ctx, const ProgramIdentity& program);
 
 // The check of the start-up files: "File <name> Not Found" and stop.

@@ -93,6 +93,9 @@ TEST_F(StartUpTest, ProgramsThatShowNoConveyorsReadEightCompanyFields) {
   EXPECT_EQ(ctx.system.text[13], "");
 }
 
+// A connection above 20 names no station of an installation: it stops as a
+// station above the count does, rather than running as station 1 beside
+// the real one (sharing its hand-over file and journal).
 TEST_F(StartUpTest, NetworkNamesStationsOneToTwentyUnlessTheStationStandsAlone) {
   WriteStationRecord(4, {"7", "", "", "", "", ""});  // station 3's devices
   struct Case {
@@ -105,8 +108,8 @@ TEST_F(StartUpTest, NetworkNamesStationsOneToTwentyUnlessTheStationStandsAlone) 
       {false, 1, " 1", "130300120199"},
       {false, 3, " 3", "070000000000"},
       {false, 4, " 4", "000000000000"},
-      {false, 21, " 1", "130300120199"},
-      {false, 250, " 1", "130300120199"},
+      {false, 21, "ERROR STATION #21 > 4", ""},
+      {false, 250, "ERROR STATION #250 > 4", ""},
       {false, 5, "ERROR STATION # 5 > 4", ""},
       {false, 12, "ERROR STATION #12 > 4", ""},
       {true, 3, " 1", "130300120199"},
@@ -241,6 +244,7 @@ TEST_F(StartUpTest, AStopSaysWhatToDoOnStandardError) {
       {{}, 1, 2, &kCompanyProgram,
        "this installation has 1 station: give each station a QOR_STATION from 1 to 1, or allow more with "
        "qor-setup --stations N DIR (DIR: this installation's directory)"},
+      {{}, 4, 25, &kPriceListProgram, "stations are numbered 1 to 20: give each station a QOR_STATION from 1 to 4"},
       {{}, 0, 1, &kUtilitiesProgram,
        "this installation allows no station: allow more with qor-setup --stations N DIR (DIR: this installation's "
        "directory)"},
@@ -253,6 +257,67 @@ TEST_F(StartUpTest, AStopSaysWhatToDoOnStandardError) {
     ctx.services.settings.station = c.connection;
     EXPECT_EQ(AdviceOf(*c.program), c.advice);
   }
+}
+
+// What the installation lets a program hold, as another program or a
+// restore leaves it.
+struct RefusingHold : platform::InstallationHold {
+  bool restoring = false;
+  int busy_station = 0;
+  std::vector<int> held;
+  bool Enter() override { return !restoring; }
+  bool HoldStation(int station) override {
+    held.push_back(station);
+    return station != busy_station;
+  }
+};
+
+TEST_F(StartUpTest, AProgramStopsWhileARestoreWritesOrAnotherRunsAsItsStation) {
+  struct Case {
+    const ProgramIdentity* program;
+    bool restoring;
+    int busy_station;
+    int connection;
+    const char* stop;
+  } cases[] = {
+      {&kPriceListProgram, true, 0, 2, "A restore is replacing the files of this installation"},
+      {&kFileSetupProgram, true, 0, 2, "A restore is replacing the files of this installation"},
+      {&kPriceListProgram, false, 2, 2, "Station 2 is in use: another program runs as station 2"},
+      {&kUtilitiesProgram, false, 1, 0, "Station 1 is in use: another program runs as station 1"},
+      {&kPriceListProgram, false, 3, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stop);
+    RefusingHold hold;
+    hold.restoring = c.restoring;
+    hold.busy_station = c.busy_station;
+    ctx.services.settings.station = c.connection;
+    std::string stop;
+    try {
+      StartUp(ctx, *c.program, hold);
+    } catch (const platform::FatalStop& stopped) {
+      stop = stopped.what();
+    }
+    EXPECT_EQ(stop, c.stop);
+    if (*c.stop) {
+      EXPECT_EQ(ctx.screen.RowText(10), Row({{10, c.stop}}));
+    }
+    if (!c.restoring && c.program->common_start_up) {
+      EXPECT_EQ(hold.held, std::vector<int>{c.connection ? c.connection : 1});
+    }
+  }
+}
+
+// A directory that is no installation gets no lock file of the programs.
+TEST_F(StartUpTest, ADirectoryWithoutAFileTableIsNotEntered) {
+  files().Remove("Qd1.Mas");
+  struct NotEntered : platform::FreeInstallation {
+    bool Enter() override {
+      ADD_FAILURE() << "entered";
+      return true;
+    }
+  } hold;
+  EXPECT_THROW(StartUp(ctx, kMonthEndProgram, hold), platform::FatalStop);
 }
 
 TEST_F(StartUpTest, ShortFilesReadAsEmptyFields) {
@@ -381,7 +446,7 @@ TEST_F(StartUpTest, CompletesAnUnfinishedSaveOfTheStationAndSaysSo) {
   EXPECT_EQ(station.terminal.shown.RowText(25), Row("Press  <Esc>   _"));
   EXPECT_EQ(Hex(departments->Read(4)), Hex(new_bytes));
   EXPECT_EQ(Hex(departments->Read(20)), Hex(new_bytes));
-  EXPECT_FALSE(files().Exists("QJOURNAL.1"));
+  EXPECT_EQ(ReadStationJournal(files(), 1).state, StationJournal::State::kNone) << "cleared";
 
   station.keyboard.Type("{ESC}");
   EXPECT_EQ(StopOf(kPriceListProgram), "") << "no journal is left to wait on";
@@ -393,13 +458,26 @@ TEST_F(StartUpTest, NamesADamagedJournalLeavesItAndGoesOn) {
   files().ReplaceText("QJOURNAL.1", journal);
   EXPECT_THROW(StartUp(ctx, kPriceListProgram), platform::KeyboardScriptExhausted) << "waits for Esc on the message";
   EXPECT_EQ(station.terminal.shown.RowText(22),
-            Row("Unfinished save in QJOURNAL.1 left as it is: Journal QJOURNAL.1 is damaged: its"));
-  EXPECT_EQ(station.terminal.shown.RowText(23), Row("checksum does not match"));
+            Row("Journal QJOURNAL.1 is damaged: its checksum does not match; move it out of the"));
+  EXPECT_EQ(station.terminal.shown.RowText(23), Row("directory, then check and redo the last save of station 1"));
   EXPECT_EQ(files().ReadText("QJOURNAL.1"), journal);
   EXPECT_FALSE(files().Exists("QdP11.Trn"));
 
   station.keyboard.Type("{ESC}");
   EXPECT_EQ(StopOf(kPriceListProgram), "") << "the journal is named again, and Esc goes on";
+  EXPECT_EQ(files().ReadText("QJOURNAL.1"), journal);
+}
+
+// The save ran with QOR_DRIVE_D set, this start without: starting again
+// changes nothing until the drive is set, and the message says so.
+TEST_F(StartUpTest, NamesTheDriveSettingAJournalNeeds) {
+  const std::string journal = EncodeJournal({{"DQDP1    MAS0300"}, {{"D:QdP1.Mas", 4, 3, "abcd", "efgh"}}});
+  files().ReplaceText("QJOURNAL.1", journal);
+  files().Unmap('D');
+  EXPECT_THROW(StartUp(ctx, kPriceListProgram), platform::KeyboardScriptExhausted) << "waits for Esc on the message";
+  EXPECT_EQ(station.terminal.shown.RowText(22),
+            Row("Journal QJOURNAL.1 writes D:QdP1.Mas, and drive D is not mapped; set QOR_DRIVE_D"));
+  EXPECT_EQ(station.terminal.shown.RowText(23), Row("as when the save was made, then start the program again"));
   EXPECT_EQ(files().ReadText("QJOURNAL.1"), journal);
 }
 

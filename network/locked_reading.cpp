@@ -58,53 +58,100 @@ void RequireLength(std::string_view name, int length) {
                           " is not usable");
 }
 
+// Records are read this many bytes' worth at a time.
+constexpr std::size_t kBlockBytes = 64 * 1024;
+
+// Records `first` to `first + count - 1` as one block. kUnlocked: read
+// twice, and a record whose two reads differ read again until two agree.
+std::string Block(platform::RandomFile& file, std::string_view name, long first, long count, LockScope scope) {
+  std::string block = file.ReadRecords(first, count);
+  if (scope != LockScope::kUnlocked) return block;
+  const std::string again = file.ReadRecords(first, count);
+  const std::size_t length = static_cast<std::size_t>(file.RecordLength());
+  for (long n = 0; n < count; ++n) {
+    const std::size_t at = static_cast<std::size_t>(n) * length;
+    if (block.compare(at, length, again, at, length) != 0) block.replace(at, length, Settled(file, name, first + n));
+  }
+  return block;
+}
+
+// Hands records 1 to `count` (as far as the file held them when it was
+// opened) to `each` in blocks: for kEachRecord one record per block, each
+// under its own read lock.
+void ReadBlocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name, int length,
+                long count, LockScope scope, const LockWait& wait, std::uint64_t largest,
+                const std::function<void(std::uint64_t size)>& begin,
+                const std::function<void(long first, const std::string& block)>& each) {
+  RequireLength(name, length);
+  Releasing release(locks);
+  if (scope == LockScope::kWholeFile) Hold(locks, name, 1, wait);
+  auto file = files.OpenRandom(name, length, platform::Access::kReadAsStored);
+  const std::uint64_t size = file->Size();
+  if (size > largest) throw platform::TooLarge(name, size, largest);
+  if (begin) begin(size);
+  const auto record_length = static_cast<std::uint64_t>(length);
+  const long held = static_cast<long>(std::min<std::uint64_t>((size + record_length - 1) / record_length,
+                                                              static_cast<std::uint64_t>(count)));
+  const long per_block = scope == LockScope::kEachRecord ? 1 : std::max<long>(1, static_cast<long>(kBlockBytes / record_length));
+  for (long first = 1; first <= held; first += per_block) {
+    const long records = std::min(per_block, held - first + 1);
+    if (scope == LockScope::kEachRecord) Hold(locks, name, first, wait);
+    const std::string block = Block(*file, name, first, records, scope);
+    if (scope == LockScope::kEachRecord) locks.ReleaseAll();
+    each(first, block);
+  }
+}
+
 }  // namespace
 
 std::string ReadTextUnderLocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name,
-                               LockScope scope, const LockWait& wait) {
+                               LockScope scope, const LockWait& wait, std::uint64_t largest) {
   Releasing release(locks);
   if (scope == LockScope::kWholeFile) Hold(locks, name, 1, wait);
-  return files.ReadText(name);
+  return files.ReadText(name, largest);
 }
 
 void ReadRecordsUnderLocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name,
                            int length, long count, LockScope scope, const LockWait& wait,
                            const std::function<void(long record, const std::string& bytes)>& each) {
-  RequireLength(name, length);
-  Releasing release(locks);
-  if (scope == LockScope::kWholeFile) Hold(locks, name, 1, wait);
-  auto file = files.OpenRandom(name, length, platform::Access::kReadAsStored);
-  const auto held = [&](long record) {
-    return static_cast<std::uint64_t>(record - 1) * static_cast<std::uint64_t>(length) < files.Size(name).value_or(0);
-  };
-  for (long record = 1; record <= count && held(record); ++record) {
-    std::string bytes;
-    if (scope == LockScope::kEachRecord) {
-      Hold(locks, name, record, wait);
-      bytes = file->Read(record);
-      locks.ReleaseAll();
-    } else if (scope == LockScope::kUnlocked) {
-      bytes = Settled(*file, name, record);
-    } else {
-      bytes = file->Read(record);
-    }
-    each(record, bytes);
+  const auto record_length = static_cast<std::size_t>(length);
+  ReadBlocks(files, locks, name, length, count, scope, wait, std::numeric_limits<std::uint64_t>::max(), {},
+             [&](long first, const std::string& block) {
+               for (std::size_t at = 0; at < block.size(); at += record_length)
+                 each(first + static_cast<long>(at / record_length), block.substr(at, record_length));
+             });
+}
+
+void StreamFileUnderLocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name, int length,
+                          LockScope scope, const LockWait& wait, std::uint64_t largest,
+                          const std::function<void(std::uint64_t size)>& begin,
+                          const std::function<void(std::string_view bytes)>& each) {
+  if (scope == LockScope::kNone || scope == LockScope::kWholeFile) {
+    const std::string content = ReadTextUnderLocks(files, locks, name, scope, wait, largest);
+    begin(content.size());
+    each(content);
+    return;
   }
+  std::uint64_t size = 0, sent = 0;
+  ReadBlocks(files, locks, name, length, std::numeric_limits<long>::max(), scope, wait, largest,
+             [&](std::uint64_t at_open) {
+               size = at_open;
+               begin(size);
+             },
+             [&](long, const std::string& block) {
+               // The last record as far as the file held it.
+               const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - sent));
+               each(std::string_view(block).substr(0, part));
+               sent += part;
+             });
 }
 
 std::string ReadFileUnderLocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name,
-                               int length, LockScope scope, const LockWait& wait) {
-  if (scope == LockScope::kNone || scope == LockScope::kWholeFile)
-    return ReadTextUnderLocks(files, locks, name, scope, wait);
+                               int length, LockScope scope, const LockWait& wait, std::uint64_t largest) {
   std::string content;
-  ReadRecordsUnderLocks(files, locks, name, length, std::numeric_limits<long>::max(), scope, wait,
-                        [&](long record, const std::string& bytes) {
-                          // The record as far as the file holds it now.
-                          const std::uint64_t start = static_cast<std::uint64_t>(record - 1) * length;
-                          const std::uint64_t size = files.Size(name).value_or(0);
-                          content += bytes.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(
-                                                         bytes.size(), size > start ? size - start : 0)));
-                        });
+  StreamFileUnderLocks(files, locks, name, length, scope, wait, largest,
+                       [&](std::uint64_t size) { content.reserve(static_cast<std::size_t>(size)); },
+                       [&](std::string_view bytes) { content += bytes; });
   return content;
 }
 

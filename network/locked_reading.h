@@ -7,12 +7,14 @@
 //    at once. A read lock never makes a lock file: a file without one has
 //    never been locked by any station and is read as it is;
 //  - settled, where the programs write whole records without a lock (the
-//    department and price files): each record read again until two reads
-//    agree, so that no read caught a write half-way.
+//    department and price files): read in blocks, each block twice, and a
+//    record whose two reads differ read again until two reads agree, so
+//    that no read caught a write half-way.
 // Files that are only ever rewritten whole by rename need none of this: a
 // plain read meets the old content or the new.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -58,26 +60,38 @@ class RecordKeptChanging : public platform::Error {
 };
 
 // The whole content of a file, read at once: under the read lock of its
-// record 1 for kWholeFile, as it is for any other scope.
+// record 1 for kWholeFile, as it is for any other scope. FileTooLarge when
+// it holds more than `largest` bytes.
 std::string ReadTextUnderLocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name,
-                               LockScope scope, const LockWait& wait);
+                               LockScope scope, const LockWait& wait,
+                               std::uint64_t largest = platform::kLargestWholeRead);
 
 // Records 1 to `count` of a random-access file of `length`-byte records,
-// as far as the file has them (its size is asked again after each record,
-// for it may grow meanwhile), each handed to `each` as it is read: the
-// record as RandomFile::Read gives it, so a last record the file holds only
-// part of comes padded with zero bytes. For kWholeFile all of them under
-// the read lock of record 1, for kEachRecord each under its own, for
-// kUnlocked each read until two reads agree. The records handed over
+// as far as the file had them when it was opened, each handed to `each` as
+// it is read: the record as RandomFile::Read gives it, so a last record the
+// file holds only part of comes padded with zero bytes. For kWholeFile all
+// of them under the read lock of record 1, for kEachRecord each under its
+// own, for kUnlocked in blocks read twice, each record of a block whose two
+// reads differ read again until two reads agree. The records handed over
 // before a LockStillHeld or RecordKeptChanging stay handed over.
 void ReadRecordsUnderLocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name,
                            int length, long count, LockScope scope, const LockWait& wait,
                            const std::function<void(long record, const std::string& bytes)>& each);
 
-// The file's bytes, exactly as long as the file: read at once for kNone
-// and kWholeFile (as ReadTextUnderLocks), else record by record as
-// ReadRecordsUnderLocks reads them.
+// The file's bytes, exactly as long as the file was when it was opened:
+// `begin` is told that size first, then `each` is handed the bytes in
+// order, in blocks, so that no more than a block is held in memory. Read
+// at once for kNone and kWholeFile (as ReadTextUnderLocks), else as
+// ReadRecordsUnderLocks reads the records. FileTooLarge, before anything is
+// handed over, when the file holds more than `largest` bytes.
+void StreamFileUnderLocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name, int length,
+                          LockScope scope, const LockWait& wait, std::uint64_t largest,
+                          const std::function<void(std::uint64_t size)>& begin,
+                          const std::function<void(std::string_view bytes)>& each);
+
+// The same, the bytes in one text.
 std::string ReadFileUnderLocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name,
-                               int length, LockScope scope, const LockWait& wait);
+                               int length, LockScope scope, const LockWait& wait,
+                               std::uint64_t largest = platform::kLargestWholeRead);
 
 }  // namespace qor

@@ -98,6 +98,27 @@ TEST_F(LockedReadingTest, EveryReadGivesTheFileByteForByte) {
   EXPECT_TRUE(reader.Held().empty());
 }
 
+// A backup holds a block at a time, however large the file; it is told
+// the size first, for the archive's header.
+TEST_F(LockedReadingTest, AStreamedFileComesInBlocksAfterItsSize) {
+  files.Bytes(kSales) = std::string(1 << 20, 's') + "tail";
+  for (LockScope scope : {LockScope::kEachRecord, LockScope::kUnlocked}) {
+    std::uint64_t told = 0;
+    std::size_t largest_block = 0;
+    std::string content;
+    StreamFileUnderLocks(files, reader, kSales, kLength, scope, {}, 2 << 20, [&](std::uint64_t size) { told = size; },
+                         [&](std::string_view bytes) {
+                           EXPECT_EQ(told, files.Bytes(kSales).size()) << "the size before the bytes";
+                           largest_block = std::max(largest_block, bytes.size());
+                           content += bytes;
+                         });
+    EXPECT_EQ(content, files.Bytes(kSales)) << static_cast<int>(scope);
+    EXPECT_LE(largest_block, 64u * 1024) << static_cast<int>(scope);
+  }
+  EXPECT_THROW(ReadFileUnderLocks(files, reader, kSales, kLength, LockScope::kUnlocked, {}, 1 << 20),
+               platform::FileTooLarge);
+}
+
 // A disk whose record 2 reads torn a number of times before it reads whole,
 // as a read that meets another station's write half-way would.
 class TornReads : public platform::MemoryFileSystem {
@@ -118,9 +139,15 @@ class TornReads : public platform::MemoryFileSystem {
       if (record == 2 && torn_ > 0) bytes[torn_-- % RecordLength()] ^= 1;
       return bytes;
     }
+    std::string ReadRecords(long first, long count) override {
+      std::string bytes = file_->ReadRecords(first, count);
+      if (first <= 2 && first + count > 2 && torn_ > 0) bytes[(2 - first) * RecordLength() + torn_-- % RecordLength()] ^= 1;
+      return bytes;
+    }
     void Write(long record, std::string_view bytes) override { file_->Write(record, bytes); }
     void Flush() override {}
     long RecordCount() override { return file_->RecordCount(); }
+    std::uint64_t Size() override { return file_->Size(); }
 
    private:
     std::unique_ptr<platform::RandomFile> file_;

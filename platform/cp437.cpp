@@ -93,4 +93,10 @@ std::string Cp437ToUtf8(std::uint8_t byte) {
   return utf8;
 }
 
+std::string Cp437TextToUtf8(std::string_view text) {
+  std::string utf8;
+  for (unsigned char byte : text) utf8 += Cp437ToUtf8(byte);
+  return utf8;
+}
+
 }  // namespace qor::platform

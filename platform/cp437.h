@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qor::platform {
 
@@ -15,6 +16,8 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 
 // The same glyph written as UTF-8.
 std::string Cp437ToUtf8(std::uint8_t byte);
+// A text of the PC character set in UTF-8, byte by byte as above.
+std::string Cp437TextToUtf8(std::string_view text);
 
 // The byte whose glyph is the character, if the PC character set has it.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t character);

@@ -26,6 +26,7 @@ TEST(Cp437, WritesGlyphsAsUtf8OfOneTwoAndThreeBytes) {
   EXPECT_EQ(Cp437ToUtf8(0x82), "\xC3\xA9");      // é
   EXPECT_EQ(Cp437ToUtf8(0xC9), "\xE2\x95\x94");  // ╔
   EXPECT_EQ(Cp437ToUtf8(0x00), " ");
+  EXPECT_EQ(Cp437TextToUtf8("CAF\x90 \x1b"), "CAF\xC3\x89 \xE2\x86\x90");
 }
 
 TEST(Cp437, EveryGlyphLeadsBackToItsByte) {

@@ -60,3 +60,27 @@ DosName ParseDosName(std::string_view name, char current_drive) {
 }
 
 }  // namespace qor::platform
+
+namespace qor::platform {
+
+std::vector<std::string> ParseFolderPath(std::string_view path) {
+  const auto refuse = [&](const std::string& why) {
+    throw Error("Bad folder name \"" + QuoteForDisplay(path) + "\": " + why);
+  };
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t slash = path.find('/', start);
+    const std::string_view name = path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
+    if (name.empty()) refuse("a name between slashes is empty");
+    if (name == "." || name == "..") refuse("\".\" and \"..\" are not allowed");
+    for (unsigned char c : name)
+      if (!std::isalnum(c) && c != '-' && c != '_' && c != '.')
+        refuse("character '" + QuoteForDisplay(std::string(1, static_cast<char>(c))) + "' is not allowed");
+    names.emplace_back(name);
+    if (slash == std::string_view::npos) return names;
+    start = slash + 1;
+  }
+}
+
+}  // namespace qor::platform

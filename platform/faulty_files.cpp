@@ -17,6 +17,8 @@ class FaultyRandomFile : public RandomFile {
       : RandomFile(inner->Name(), inner->RecordLength()), faults_(faults), inner_(std::move(inner)) {}
 
   std::string Read(long record) override { return inner_->Read(record); }
+  std::string ReadRecords(long first, long count) override { return inner_->ReadRecords(first, count); }
+  std::uint64_t Size() override { return inner_->Size(); }
 
   void Write(long record, std::string_view bytes) override {
     if (faults_.Due(FileCall::kWrite))
@@ -40,37 +42,59 @@ class FaultyRandomFile : public RandomFile {
 }  // namespace
 
 void FaultyFileSystem::FailCall(FileCall call, int n) {
-  for (CallCounter& counter : counters_) counter = CallCounter{};
+  for (CallCounter& counter : state_->counters) counter = CallCounter{};
   Counter(call).fail_at = n;
 }
 
 void FaultyFileSystem::KillAtCall(FileCall call, int n, KillBy how) {
   FailCall(call, n);
   Counter(call).kill = true;
-  kill_by_ = how;
+  state_->kill_by = how;
 }
 
 void FaultyFileSystem::RefuseWriting(std::string_view name) {
-  refused_.insert(ParseDosName(name, CurrentDrive()).Key());
+  state_->refused.insert(ParseDosName(name, CurrentDrive()).Key());
 }
 
 void FaultyFileSystem::KillAtAnyCall(int n, KillBy how) {
-  any_made_ = 0;
-  kill_at_any_ = n;
-  kill_by_ = how;
+  state_->any_made = 0;
+  state_->kill_at_any = n;
+  state_->kill_by = how;
 }
 
-bool FaultyFileSystem::Strike() const {
-  if (kill_by_ == KillBy::kHangUp || kill_by_ == KillBy::kTerminate) {
-    raise(kill_by_ == KillBy::kHangUp ? SIGHUP : SIGTERM);
+namespace {
+
+// False when the call is to go through: a hang-up or a request to end.
+bool StrikeBy(KillBy how) {
+  if (how == KillBy::kHangUp || how == KillBy::kTerminate) {
+    raise(how == KillBy::kHangUp ? SIGHUP : SIGTERM);
     return false;
   }
-  if (kill_by_ == KillBy::kSignal) raise(SIGKILL);
+  if (how == KillBy::kSignal) raise(SIGKILL);
   throw SimulatedKill{};
 }
 
+}  // namespace
+
+KillBy KillByOf(Settings::TestSignal signal) {
+  switch (signal) {
+    case Settings::TestSignal::kHangUp: return KillBy::kHangUp;
+    case Settings::TestSignal::kTerminate: return KillBy::kTerminate;
+    case Settings::TestSignal::kKill: break;
+  }
+  return KillBy::kSignal;
+}
+
+std::function<void()> KillAtStep(int n, KillBy how) {
+  return [n, how, steps = 0]() mutable {
+    if (++steps == n) StrikeBy(how);
+  };
+}
+
+bool FaultyFileSystem::Strike() const { return StrikeBy(state_->kill_by); }
+
 bool FaultyFileSystem::Due(FileCall call) {
-  if (++any_made_ == kill_at_any_) return Strike();
+  if (++state_->any_made == state_->kill_at_any) return Strike();
   CallCounter& counter = Counter(call);
   if (++counter.made != counter.fail_at) return false;
   if (counter.kill) return Strike();
@@ -87,6 +111,34 @@ void FaultyFileSystem::ReplaceText(std::string_view name, std::string_view conte
 void FaultyFileSystem::Remove(std::string_view name) {
   if (Due(FileCall::kRemove)) Fail(ParseDosName(name, CurrentDrive()), "cannot be deleted: Input/output error");
   inner_.Remove(name);
+}
+
+void FaultyFileSystem::WriteNewFile(std::string_view name, std::string_view content) {
+  DosName dos = ParseDosName(name, CurrentDrive());
+  if (Refused(dos)) Fail(dos, "cannot be written: Permission denied");
+  if (Due(FileCall::kWrite)) Fail(dos, "cannot be written: No space left on device");
+  if (Due(FileCall::kFlush)) Fail(dos, "cannot be written: Input/output error");
+  inner_.WriteNewFile(name, content);
+}
+
+bool FaultyFileSystem::MakeFolder(std::string_view path) {
+  if (Due(FileCall::kFolder)) throw Error("Folder " + std::string(path) + " cannot be made: No space left on device");
+  return inner_.MakeFolder(path);
+}
+
+bool FaultyFileSystem::RenameFolder(std::string_view from, std::string_view to) {
+  if (Due(FileCall::kFolder))
+    throw Error("Folder " + std::string(from) + " cannot be renamed to " + std::string(to) + ": Input/output error");
+  return inner_.RenameFolder(from, to);
+}
+
+void FaultyFileSystem::RemoveFolder(std::string_view path) {
+  if (Due(FileCall::kFolder)) throw Error("Folder " + std::string(path) + " cannot be removed: Input/output error");
+  inner_.RemoveFolder(path);
+}
+
+std::unique_ptr<FileSystem> FaultyFileSystem::Folder(std::string_view path) {
+  return std::unique_ptr<FileSystem>(new FaultyFileSystem(inner_.Folder(path), state_));
 }
 
 std::unique_ptr<RandomFile> FaultyFileSystem::OpenRandom(std::string_view name, int record_length, Access access) {

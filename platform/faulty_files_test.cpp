@@ -166,5 +166,52 @@ TEST(FaultyFiles, RefusesAChosenFileForWritingUntilAllowed) {
   EXPECT_EQ(memory.ReadText("QdP0.Trn"), "new");
 }
 
+// The files of a folder fail as the files they are kept beside: one count
+// for both, armed on the outer file system; the failed call changes
+// nothing.
+TEST(FaultyFiles, AFoldersFilesAndTheFolderCallsFailAsArmedOnTheFilesOutside) {
+  struct Case {
+    FileCall call;
+    int n;
+    const char* error;
+    std::vector<std::string> folders;  // of HISTORY afterwards
+    std::vector<bool> written;         // A.DAT, B.DAT in the folder
+  } cases[] = {
+      {FileCall::kWrite, 2, "File B.DAT on drive C: cannot be written: No space left on device", {"2026-01"},
+       {true, false}},
+      {FileCall::kFlush, 1, "File A.DAT on drive C: cannot be written: Input/output error", {"2026-01"},
+       {false, true}},
+      {FileCall::kFolder, 1, "Folder HISTORY/.new cannot be made: No space left on device", {}, {}},
+      {FileCall::kFolder, 2, "Folder HISTORY/.new cannot be renamed to HISTORY/2026-01: Input/output error",
+       {".new"}, {true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    MemoryFileSystem memory;
+    FaultyFileSystem files(memory);
+    files.FailCall(c.call, c.n);
+    std::string error;
+    try {
+      files.MakeFolder("HISTORY/.new");
+      std::unique_ptr<FileSystem> folder = files.Folder("HISTORY/.new");
+      for (const char* name : {"A.DAT", "B.DAT"}) {
+        try {
+          folder->WriteNewFile(name, "x");
+        } catch (const Error& failure) {
+          error = failure.what();
+        }
+      }
+      files.RenameFolder("HISTORY/.new", "HISTORY/2026-01");
+    } catch (const Error& failure) {
+      error = failure.what();
+    }
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(memory.Folders("HISTORY"), c.folders);
+    if (c.folders.empty()) continue;
+    std::unique_ptr<FileSystem> kept = memory.Folder("HISTORY/" + c.folders[0]);
+    EXPECT_EQ((std::vector<bool>{kept->Exists("A.DAT"), kept->Exists("B.DAT")}), c.written);
+  }
+}
+
 }  // namespace
 }  // namespace qor::platform

@@ -97,6 +97,31 @@ TEST_F(DiskFiles, FindsFilesInAnyCaseAndKeepsTheSpellingOfNewOnes) {
   EXPECT_FALSE(fs::exists(root_ / "c" / "QDB1.MAS")) << "a rewrite must keep the existing spelling";
 }
 
+// Of several entries that are one DOS name, a look-up takes the spelling
+// asked for, then upper case, then lower case, then the one listed first.
+TEST_F(DiskFiles, OfSeveralSpellingsOfANameTakesTheOneAskedForFirst) {
+  const fs::path c = root_ / "c";
+  for (const char* name : {"QdX.Mas", "QDX.MAS", "qdx.mas"}) std::ofstream(c / name) << name;
+  DiskFileSystem files = Files();
+  struct Step {
+    const char* removed;  // before the look-ups
+    const char* asked;
+    const char* found;
+  } steps[] = {
+      {"", "QdX.Mas", "QdX.Mas"},
+      {"", "qdx.mas", "qdx.mas"},
+      {"", "qDx.mAs", "QDX.MAS"},
+      {"QDX.MAS", "qDx.mAs", "qdx.mas"},
+      {"qdx.mas", "qDx.mAs", "QdX.Mas"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.asked) + " after removing " + step.removed);
+    if (*step.removed) fs::remove(c / step.removed);
+    EXPECT_EQ(files.HostPath(step.asked), std::string("./") + step.found);
+    EXPECT_EQ(files.ReadText(step.asked), step.found);
+  }
+}
+
 TEST_F(DiskFiles, UnmappedDriveHasNoFilesAndRefusesWritesNamingTheSetting) {
   DiskFileSystem files = Files();
   EXPECT_FALSE(files.Exists("G:QdP1.Mas"));
@@ -124,6 +149,34 @@ TEST_F(DiskFiles, RandomRecordsReadZeroPastTheEndAndGrowTheFile) {
   EXPECT_EQ(file->Read(3), "abcd");
   EXPECT_EQ(file->Read(1), std::string(4, '\0'));
   EXPECT_EQ(file->Read(9), std::string(4, '\0'));
+}
+
+// One truncate by any shop user makes a sparse file of gigabytes: it is
+// refused by its size, named, with nothing of it read into memory.
+TEST_F(DiskFiles, AFilePastItsLargestSaneSizeIsRefusedUnread) {
+  DiskFileSystem files = Files();
+  for (const char* name : {"Qd1.Mas", "Qd2.Mas"}) {
+    std::ofstream(root_ / "c" / name) << "x";
+    fs::resize_file(root_ / "c" / name, 3ull << 30);
+  }
+  try {
+    files.ReadText("Qd1.Mas", 64 * 1024);
+    ADD_FAILURE() << "read";
+  } catch (const FileTooLarge& refused) {
+    EXPECT_STREQ(refused.what(),
+                 "File Qd1.Mas on drive C: is 3221225472 bytes, more than the 65536 it may hold; it is not read");
+  }
+  EXPECT_THROW(files.ReadText("Qd1.Mas"), FileTooLarge) << "every whole read has a bound";
+  try {
+    OpenRandomUpTo(files, "Qd2.Mas", 64, Access::kRead, 3712);
+    ADD_FAILURE() << "opened";
+  } catch (const FileTooLarge& refused) {
+    EXPECT_STREQ(refused.what(), "File Qd2.Mas: is 3221225472 bytes, more than the 3712 it may hold; it is not read");
+  }
+  auto big = files.OpenRandom("Qd2.Mas", 64, Access::kRead);
+  EXPECT_EQ(big->Size(), 3ull << 30);
+  EXPECT_EQ(big->ReadRecords(1, 2), "x" + std::string(127, '\0')) << "one read of two records";
+  EXPECT_EQ(big->ReadRecords(50331649, 2), std::string(64, '\0') + std::string(64, '\0')) << "past the end: zeros";
 }
 
 // A file that ends inside a record holds that record only in part: it is
@@ -252,7 +305,9 @@ struct HangGuard {
   ~HangGuard() { alarm(0); }
 };
 
-// Anyone of the shop's group may plant an entry in place of a data file.
+// Anyone of the shop's group may plant an entry in place of a data file,
+// also in place of a regular file this station has used already (and so
+// knows from its listing of the directory).
 TEST_F(DiskFiles, RefusesAnythingButARegularFileAtOnceNamingIt) {
   const fs::path entry = root_ / "c" / "QdP0.Trn";
   const fs::path outside = root_ / "outside";
@@ -275,29 +330,36 @@ TEST_F(DiskFiles, RefusesAnythingButARegularFileAtOnceNamingIt) {
       {"opened to write", [](DiskFileSystem& files) { files.OpenRandom("QdP0.Trn", 8, Access::kReadWrite); }},
   };
   HangGuard guard;
-  for (const Kind& kind : kinds) {
-    for (const Use& use : uses) {
-      SCOPED_TRACE(std::string(kind.what) + ", " + use.what);
-      kind.plant();
-      DiskFileSystem files = Files();
-      try {
-        use.use(files);
-        ADD_FAILURE() << "used";
-      } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("QdP0.Trn"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+  for (const bool used_before : {false, true}) {
+    for (const Kind& kind : kinds) {
+      for (const Use& use : uses) {
+        SCOPED_TRACE(std::string(kind.what) + ", " + use.what + (used_before ? ", after a regular file there" : ""));
+        DiskFileSystem files = Files();
+        if (used_before) {
+          std::ofstream(entry) << "regular";
+          EXPECT_EQ(files.ReadText("QdP0.Trn"), "regular");
+          fs::remove(entry);
+        }
+        kind.plant();
+        try {
+          use.use(files);
+          ADD_FAILURE() << "used";
+        } catch (const Error& e) {
+          EXPECT_NE(std::string(e.what()).find("QdP0.Trn"), std::string::npos) << e.what();
+          EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(files.Exists("QdP0.Trn")) << "the entry is there, only unusable";
+        EXPECT_EQ(files.Size("QdP0.Trn"), std::nullopt);
+        files.MakeShareable("QdP0.Trn");
+        EXPECT_EQ(fs::symlink_status(entry).type() == fs::file_type::regular, false) << "the entry was replaced";
+        if (fs::exists(outside)) {
+          std::ifstream in(outside);
+          EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "private");
+          EXPECT_EQ(fs::status(outside).permissions() & fs::perms::group_write, fs::perms::none);
+        }
+        fs::remove_all(entry);
+        fs::remove(outside);
       }
-      EXPECT_TRUE(files.Exists("QdP0.Trn")) << "the entry is there, only unusable";
-      EXPECT_EQ(files.Size("QdP0.Trn"), std::nullopt);
-      files.MakeShareable("QdP0.Trn");
-      EXPECT_EQ(fs::symlink_status(entry).type() == fs::file_type::regular, false) << "the entry was replaced";
-      if (fs::exists(outside)) {
-        std::ifstream in(outside);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "private");
-        EXPECT_EQ(fs::status(outside).permissions() & fs::perms::group_write, fs::perms::none);
-      }
-      fs::remove_all(entry);
-      fs::remove(outside);
     }
   }
 }
@@ -403,6 +465,96 @@ TEST_F(DiskFiles, RewritesKeepTheModeAndGroupNewFilesTakeTheDirectorysGroupWrite
     fs::remove(root_ / "f" / "QdP11.Trn");
   }
   umask(old_mask);
+}
+
+TEST(FolderPaths, TakeNamesOfLettersDigitsAndDashesInsideTheDirectoryOnly) {
+  EXPECT_EQ(ParseFolderPath("HISTORY/2026-01-2"), (std::vector<std::string>{"HISTORY", "2026-01-2"}));
+  EXPECT_EQ(ParseFolderPath(".keeping_2026-01.x"), (std::vector<std::string>{".keeping_2026-01.x"}));
+  for (const char* bad : {"", "/HISTORY", "HISTORY/", "HISTORY//2026", "..", "HISTORY/../..", ".", "a b",
+                          "HISTORY\\2026", "\x1b[2J"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(ParseFolderPath(bad), Error);
+  }
+}
+
+// The same steps on the disk and in memory: a folder made once, a file
+// written new once, a folder's files found under any drive letter, a
+// rename that never replaces a folder with files, a removal with the files.
+TEST_F(DiskFiles, FoldersHoldNewFilesFoundByAnyDriveAndAreRenamedWithoutReplacingOthers) {
+  DiskFileSystem disk = Files();
+  MemoryFileSystem memory;
+  for (FileSystem* files : std::initializer_list<FileSystem*>{&disk, &memory}) {
+    SCOPED_TRACE(files == &disk ? "disk" : "memory");
+    EXPECT_TRUE(files->Folders("HISTORY").empty()) << "a folder that is not there holds none";
+    EXPECT_TRUE(files->MakeFolder("HISTORY/.new"));
+    EXPECT_FALSE(files->MakeFolder("HISTORY/.new")) << "made twice";
+    EXPECT_TRUE(files->MakeFolder("HISTORY/2026-01"));
+    {
+      std::unique_ptr<FileSystem> folder = files->Folder("HISTORY/.new");
+      folder->WriteNewFile("QdP3.Trn", "sales");
+      folder->WriteNewFile("F:QdB1.MAS", std::string("a\0b", 3));
+      EXPECT_THROW(folder->WriteNewFile("qdp3.trn", "again"), Error) << "written over";
+      EXPECT_EQ(folder->ReadText("F:QDP3.TRN"), "sales");
+      EXPECT_EQ(folder->OpenRandom("C:QdB1.MAS", 3, Access::kRead)->Read(1), std::string("a\0b", 3));
+      EXPECT_FALSE(files->Exists("QdP3.Trn")) << "a folder's file is no file of the directory";
+    }
+    files->Folder("HISTORY/2026-01")->WriteNewFile("Qd1.Mas", "table");
+    EXPECT_FALSE(files->RenameFolder("HISTORY/.new", "HISTORY/2026-01")) << "a kept folder was replaced";
+    EXPECT_EQ(files->Folder("HISTORY/2026-01")->ReadText("Qd1.Mas"), "table");
+    EXPECT_TRUE(files->RenameFolder("HISTORY/.new", "HISTORY/2026-01-2"));
+    EXPECT_EQ(files->Folders("HISTORY"), (std::vector<std::string>{"2026-01", "2026-01-2"}));
+    EXPECT_EQ(files->Folder("HISTORY/2026-01-2")->ReadText("QdP3.Trn"), "sales");
+    EXPECT_THROW(files->Folder("HISTORY/.new"), Error) << "the old name is gone";
+    files->RemoveFolder("HISTORY/2026-01-2");
+    files->RemoveFolder("HISTORY/2026-01-9");
+    EXPECT_EQ(files->Folders("HISTORY"), (std::vector<std::string>{"2026-01"}));
+    EXPECT_THROW(files->RemoveFolder("HISTORY"), Error) << "a folder holding a folder";
+  }
+  EXPECT_FALSE(fs::exists(root_ / "c" / "HISTORY" / "2026-01-2"));
+  EXPECT_TRUE(fs::exists(root_ / "c" / "HISTORY" / "2026-01" / "Qd1.Mas"));
+  fs::current_path(root_);
+  DiskFileSystem from_elsewhere('C', {}, (root_ / "c").string());
+  EXPECT_EQ(from_elsewhere.Folders("HISTORY"), std::vector<std::string>{"2026-01"});
+  EXPECT_EQ(from_elsewhere.Folder("HISTORY/2026-01")->ReadText("F:Qd1.Mas"), "table");
+}
+
+// A folder planted as a link to somewhere else is refused by name, and
+// nothing is written through it.
+TEST_F(DiskFiles, AFolderThatIsASymbolicLinkIsRefusedAndNothingGoesThroughIt) {
+  fs::create_directories(root_ / "elsewhere" / "2026-01");
+  fs::create_directory_symlink(root_ / "elsewhere", root_ / "c" / "HISTORY");
+  DiskFileSystem files = Files();
+  const std::function<void()> calls[] = {
+      [&] { files.MakeFolder("HISTORY/2026-02"); },  [&] { files.Folders("HISTORY"); },
+      [&] { files.Folder("HISTORY/2026-01"); },      [&] { files.RemoveFolder("HISTORY/2026-01"); },
+      [&] { files.RenameFolder("HISTORY/2026-01", "HISTORY/2026-03"); },
+  };
+  for (const auto& call : calls) {
+    try {
+      call();
+      ADD_FAILURE() << "went through the link";
+    } catch (const Error& refused) {
+      EXPECT_STREQ(refused.what(), "Folder HISTORY is a symbolic link, not a folder; it is not used");
+    }
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "elsewhere"), fs::directory_iterator()), 1);
+  EXPECT_TRUE(fs::exists(root_ / "elsewhere" / "2026-01"));
+}
+
+// As a rewrite's new file: the group of the shop may read and write what
+// one station kept, when the directory is the group's.
+TEST_F(DiskFiles, NewFoldersAndTheirFilesAreTheGroupsWhenTheDirectoryIs) {
+  mode_t old_mask = umask(0022);
+  fs::permissions(root_ / "c", fs::perms::group_write, fs::perm_options::add);
+  DiskFileSystem files = Files();
+  files.MakeFolder("HISTORY/2026-01");
+  files.Folder("HISTORY/2026-01")->WriteNewFile("QdP3.Trn", "x");
+  umask(old_mask);
+  for (const fs::path& made : {root_ / "c" / "HISTORY", root_ / "c" / "HISTORY" / "2026-01",
+                               root_ / "c" / "HISTORY" / "2026-01" / "QdP3.Trn"}) {
+    SCOPED_TRACE(made.string());
+    EXPECT_NE(fs::status(made).permissions() & fs::perms::group_write, fs::perms::none);
+  }
 }
 
 TEST(MemoryFiles, BehavesLikeTheDiskForRecordsAndText) {

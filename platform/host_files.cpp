@@ -33,13 +33,17 @@ void EnterExistingDirectory(const std::string& path) {
   if (chdir(path.c_str()) != 0) throw Error("cannot enter the directory " + path + ": " + Reason());
 }
 
-std::string ReadHostFile(const std::string& path) {
+std::string ReadHostFile(const std::string& path, std::uint64_t largest) {
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) throw Error("cannot open " + path + ": " + Reason());
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     throw Error(path + " is " + KindOf(info.st_mode) + ", not a regular file");
+  }
+  if (static_cast<std::uint64_t>(info.st_size) > largest) {
+    close(fd);
+    throw TooLarge(path, static_cast<std::uint64_t>(info.st_size), largest);
   }
   std::string content;
   char buffer[65536];
@@ -55,14 +59,31 @@ std::string ReadHostFile(const std::string& path) {
   return content;
 }
 
-void WritePrivateFile(const std::string& path, std::string_view content) {
+PrivateFileWriter::PrivateFileWriter(std::string path)
+    : path_(std::move(path)), temporary_(path_ + ".part." + std::to_string(getpid())) {
   struct stat info {};
-  if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) throw Error(path + " is a directory");
-  const std::string temporary = path + ".part." + std::to_string(getpid());
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) throw Error("cannot write " + path + " (as " + temporary + " first): " + Reason());
-  if (!ReplaceWithTemporary(fd, temporary, path, content)) throw Error("cannot write " + path + ": " + Reason());
-  SyncDirectory(path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/') + 1));
+  if (lstat(path_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) throw Error(path_ + " is a directory");
+  fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd_ < 0) throw Error("cannot write " + path_ + " (as " + temporary_ + " first): " + Reason());
+}
+
+PrivateFileWriter::~PrivateFileWriter() {
+  if (fd_ < 0) return;
+  close(fd_);
+  unlink(temporary_.c_str());
+}
+
+void PrivateFileWriter::Write(std::string_view bytes) {
+  if (fd_ < 0 || !WriteAll(fd_, bytes)) throw Error("cannot write " + path_ + ": " + Reason());
+}
+
+void PrivateFileWriter::Commit() {
+  if (fd_ < 0 || !ReplaceWithTemporary(fd_, temporary_, path_, "")) {
+    fd_ = -1;
+    throw Error("cannot write " + path_ + ": " + Reason());
+  }
+  fd_ = -1;
+  SyncDirectory(path_.find('/') == std::string::npos ? "." : path_.substr(0, path_.rfind('/') + 1));
 }
 
 }  // namespace qor::platform

@@ -2,10 +2,12 @@
 // Files by host path, outside an installation's drives: the archives that
 // qor-backup writes and reads, and the directories it works in.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 
 namespace qor::platform {
 
@@ -18,13 +20,28 @@ std::string AbsolutePath(const std::string& path);
 void EnterExistingDirectory(const std::string& path);
 
 // The whole content of a regular file, opened without waiting (a FIFO or
-// device in its place is refused, never read); Error naming the file.
-std::string ReadHostFile(const std::string& path);
+// device in its place is refused, never read); Error naming the file, and
+// FileTooLarge, with nothing read, when it holds more than `largest` bytes.
+std::string ReadHostFile(const std::string& path, std::uint64_t largest);
 
-// Writes the file whole, readable and writable by its owner only (it may
-// hold passwords): to a temporary file beside it, flushed and renamed over
-// it, so that a failed write leaves the file that was there as it was.
+// Writes a file as a stream, readable and writable by its owner only (it
+// may hold passwords): to a temporary file beside it, flushed and renamed
+// over it by Commit, so that a write that fails or never commits leaves the
+// file that was there as it was (the temporary goes when the writer ends).
 // Error naming the file.
-void WritePrivateFile(const std::string& path, std::string_view content);
+class PrivateFileWriter {
+ public:
+  explicit PrivateFileWriter(std::string path);
+  ~PrivateFileWriter();
+  PrivateFileWriter(const PrivateFileWriter&) = delete;
+  PrivateFileWriter& operator=(const PrivateFileWriter&) = delete;
+  void Write(std::string_view bytes);
+  void Commit();
+
+ private:
+  std::string path_;
+  std::string temporary_;
+  int fd_ = -1;
+};
 
 }  // namespace qor::platform

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,11 +28,24 @@ void ExecStarter::Start(const std::string& name) {
   terminal_.Restore();
   std::fflush(nullptr);
   char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
+  if (use_) use_->PassOn();
   execvp(name.c_str(), argv);
   const int reason = errno;
+  if (use_) use_->KeepBack();
   throw FatalStop("Cannot start " + name + ": " +
                       (reason == ENOENT ? std::string("it is not found on PATH") : std::strerror(reason)),
                   "the programs' folder must be on PATH, as in PATH=" + OwnFolder() + ":$PATH");
+}
+
+namespace {
+void ExitBySignal(int signal) { _exit(128 + signal); }
+}  // namespace
+
+void ExitOnEndSignals() {
+  struct sigaction action {};
+  action.sa_handler = ExitBySignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigaction(signal, &action, nullptr);
 }
 
 int RunGuarded(Terminal& terminal, const std::function<void()>& body) {

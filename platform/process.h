@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/installation_locks.h"
 #include "platform/terminal.h"
 
 namespace qor::platform {
@@ -18,13 +19,16 @@ class ProgramStarter {
   virtual void Start(const std::string& name) = 0;
 };
 
+// What the program holds in its installation passes to the program that
+// replaces it, when `use` is given.
 class ExecStarter : public ProgramStarter {
  public:
-  explicit ExecStarter(Terminal& terminal) : terminal_(terminal) {}
+  explicit ExecStarter(Terminal& terminal, InstallationUse* use = nullptr) : terminal_(terminal), use_(use) {}
   void Start(const std::string& name) override;
 
  private:
   Terminal& terminal_;
+  InstallationUse* use_;
 };
 
 class FakeStarter : public ProgramStarter {
@@ -32,6 +36,11 @@ class FakeStarter : public ProgramStarter {
   void Start(const std::string& name) override { started.push_back(name); }
   std::vector<std::string> started;
 };
+
+// For a tool without a terminal to put back: a hang-up, a request to end
+// or an interrupt ends it at once (or when a SaveGuard lets it through)
+// with exit status 128 + the signal's number, as a shell reports it.
+void ExitOnEndSignals();
 
 // Runs a program's body. A FatalStop or any other failure that reaches
 // here restores the terminal, writes the message (and a stop's advice) as

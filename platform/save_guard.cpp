@@ -15,6 +15,10 @@ void SetHeld(bool held) {
   sigemptyset(&signals);
   sigaddset(&signals, SIGHUP);
   sigaddset(&signals, SIGTERM);
+  // An interrupt from the keyboard of a tool's terminal (the programs'
+  // raw terminal sends none) waits as well.
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGQUIT);
   // On unblocking, a signal that came meanwhile is delivered before this
   // returns, to the console's handler.
   sigprocmask(held ? SIG_BLOCK : SIG_UNBLOCK, &signals, nullptr);

@@ -1,8 +1,9 @@
 #pragma once
-// Holds a hang-up or a request to end (SIGHUP, SIGTERM) while a save
-// writes its files. The signal waits until the outermost guard ends and
-// then takes its course: the console puts the terminal back and the
-// program exits. A save is never cut off half written.
+// Holds a hang-up, a request to end or an interrupt (SIGHUP, SIGTERM,
+// SIGINT, SIGQUIT) while a save writes its files. The signal waits until
+// the outermost guard ends and then takes its course: the console puts
+// the terminal back and the program exits. A save is never cut off half
+// written.
 //
 //   {
 //     platform::SaveGuard hold_hang_up;

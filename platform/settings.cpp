@@ -15,12 +15,19 @@ const char* Get(const std::string& name) {
   return value && *value ? value : nullptr;
 }
 
+std::string WithoutBlanks(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// " 2" and "2 " are station 2, as "2" is.
 int StationFrom(const char* text) {
-  char* end = nullptr;
-  long station = std::strtol(text, &end, 10);
-  if (*end != '\0' || station < 1 || station > 250)
+  const std::string digits = WithoutBlanks(text);
+  if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos ||
+      std::stoi(digits) < 1 || std::stoi(digits) > 250)
     throw Error(std::string("QOR_STATION must be a station number from 1 to 250, not \"") + text + "\"");
-  return static_cast<int>(station);
+  return std::stoi(digits);
 }
 
 }  // namespace
@@ -35,7 +42,9 @@ Settings Settings::FromEnvironment() {
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     if (const char* dir = Get(std::string("QOR_DRIVE_") + letter)) settings.drives[letter] = dir;
   }
-  if (const char* station = Get("QOR_STATION")) settings.station = StationFrom(station);
+  // Blanks alone are no setting, as an empty one is not.
+  if (const char* station = Get("QOR_STATION"); station && !WithoutBlanks(station).empty())
+    settings.station = StationFrom(station);
   if (const char* printer = Get("QOR_PRINTER")) settings.printer = printer;
   for (int port = 1; port <= 4; ++port) {
     if (const char* device = Get("QOR_COM" + std::to_string(port))) settings.com_ports[port - 1] = device;

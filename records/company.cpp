@@ -27,10 +27,12 @@ std::string FormatCompanyFile(const CompanyFields& fields) {
   return writer.EndLine().Content();
 }
 
-CompanyFields ReadCompanyFile(platform::FileSystem& files) { return ParseCompanyFile(files.ReadText(kCompanyFileName)); }
+CompanyFields ReadCompanyFile(platform::FileSystem& files) {
+  return ParseCompanyFile(files.ReadText(kCompanyFileName, kLargestCompanyFile));
+}
 
 CheckedCompanyFile ReadCheckedCompanyFile(platform::FileSystem& files) {
-  return ParseCheckedCompanyFile(files.ReadText(kCompanyFileName));
+  return ParseCheckedCompanyFile(files.ReadText(kCompanyFileName, kLargestCompanyFile));
 }
 
 void WriteCompanyFile(platform::FileSystem& files, const CompanyFields& fields) {

@@ -15,6 +15,8 @@ namespace qor {
 
 inline constexpr const char* kCompanyFileName = "QdB1.MAS";
 inline constexpr int kCompanyFieldCount = 21;
+// 21 short fields on one line: a larger file is no company file.
+inline constexpr std::uint64_t kLargestCompanyFile = 16 * 1024;
 
 // The fields by number: 1 branch, 2 company name, 3 and 4 address lines,
 // 5 city, 6 state, 7 zip, 8 telephone, 9 sales manager, 10 accounts-

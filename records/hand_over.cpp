@@ -25,7 +25,9 @@ HandOver DecodeHandOver(std::string bytes, const std::string& file_name) {
 }
 
 HandOver ReadHandOverFile(platform::FileSystem& files, const std::string& name) {
-  return DecodeHandOver(files.OpenRandom(name, kHandOverRecordLength, platform::Access::kRead)->Read(1), name);
+  return DecodeHandOver(
+      platform::OpenRandomUpTo(files, name, kHandOverRecordLength, platform::Access::kRead, kLargestHandOverFile)->Read(1),
+      name);
 }
 
 void WriteHandOverFile(platform::FileSystem& files, const std::string& name, const HandOver& hand_over) {

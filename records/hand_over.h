@@ -6,14 +6,18 @@
 // program reads it and changes nothing.
 // docs/formats.md, ""TCALL.n": the hand-over".
 
+#include <cstdint>
 #include <string>
 
+#include "base/record.h"
 #include "platform/files.h"
 
 namespace qor {
 
 inline constexpr const char* kHandOverPrefix = "TCALL.";
 inline constexpr int kHandOverRecordLength = 128;
+// One record.
+inline constexpr std::uint64_t kLargestHandOverFile = LargestRecordFileSize(1, kHandOverRecordLength);
 
 struct HandOver {
   int menu = 0;

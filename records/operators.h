@@ -7,6 +7,7 @@
 // docs/formats.md, "The operator file".
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ namespace qor {
 inline constexpr int kOperatorSlots = 40;
 inline constexpr int kOperatorTextLength = 20;
 inline constexpr int kOperatorHighestId = 999;
+// 40 lines of a 20-character text and a number: a larger file is no
+// operator file.
+inline constexpr std::uint64_t kLargestOperatorFile = 16 * 1024;
 
 struct OperatorSlot {
   std::string text = std::string(kOperatorTextLength, ' ');  // initials and name

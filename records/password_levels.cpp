@@ -37,7 +37,8 @@ std::string EncodePasswordLevels(const PasswordLevels& levels, std::string recor
 }
 
 PasswordLevelFile::PasswordLevelFile(platform::FileSystem& files, platform::Access access)
-    : file_(files.OpenRandom(kPasswordLevelFileName, kPasswordLevelRecordLength, access)) {}
+    : file_(platform::OpenRandomUpTo(files, kPasswordLevelFileName, kPasswordLevelRecordLength, access,
+                                     kLargestPasswordLevelFile)) {}
 
 PasswordLevels PasswordLevelFile::Read() { return DecodePasswordLevels(file_->Read(1)); }
 

@@ -7,16 +7,20 @@
 // docs/formats.md, ""Qd4.Mas": password levels".
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "base/record.h"
 #include "platform/files.h"
 
 namespace qor {
 
 inline constexpr const char* kPasswordLevelFileName = "Qd4.Mas";
 inline constexpr int kPasswordLevelRecordLength = 128;
+// One record.
+inline constexpr std::uint64_t kLargestPasswordLevelFile = LargestRecordFileSize(1, kPasswordLevelRecordLength);
 inline constexpr int kMenus = 6;
 inline constexpr int kEntriesPerMenu = 10;
 

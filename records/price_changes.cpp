@@ -38,7 +38,7 @@ EncodedRecord EncodePriceChange(const FileTable& table, CategoryKey key, const P
 
 PriceChangeFile::PriceChangeFile(platform::FileSystem& files, const FileTable& table, platform::Access access)
     : name_(PriceChangeFileName(table)),
-      file_(files.OpenRandom(name_, kPriceChangeRecordLength, access)) {}
+      file_(platform::OpenRandomUpTo(files, name_, kPriceChangeRecordLength, access, kLargestPriceChangeFile)) {}
 
 PriceChangeRecord PriceChangeFile::Read(CategoryKey key) {
   return DecodePriceChangeRecord(file_->Read(key.Record()), name_, key.Record());

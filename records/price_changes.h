@@ -19,6 +19,9 @@ namespace qor {
 inline constexpr const char* kPriceChangeFile = "QdP0.Trn";
 inline constexpr int kPriceChangeRecordLength = 48;
 inline constexpr const char* kPriceChangeMark = "U";
+// One record per category.
+inline constexpr std::uint64_t kLargestPriceChangeFile =
+    LargestRecordFileSize(kDepartments * kCategories, kPriceChangeRecordLength);
 
 // Four items: the mark "U", the category name left-justified in 20, and two
 // items written as 0 that only the point-of-sale programs read.

@@ -39,7 +39,7 @@ StationDevicesRecord DecodeStationDevices(std::string bytes, int station) {
 }
 
 std::optional<int> StationOfConnection(int connection) {
-  if (connection < 1 || connection > kHighestNetworkStation) return std::nullopt;
+  if (connection < 1) return std::nullopt;
   return connection;
 }
 
@@ -48,7 +48,7 @@ int StationNumberFor(int connection, bool stand_alone) {
 }
 
 PeripheralFile::PeripheralFile(platform::FileSystem& files, platform::Access access)
-    : file_(files.OpenRandom(kStationFileName, kStationRecordLength, access)) {}
+    : file_(platform::OpenRandomUpTo(files, kStationFileName, kStationRecordLength, access, kLargestStationFile)) {}
 
 StationCountRecord PeripheralFile::ReadCount() { return DecodeStationCount(file_->Read(1)); }
 

@@ -6,6 +6,7 @@
 // docs/formats.md, ""Qd2.Mas": stations and peripherals".
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ inline constexpr int kStationRecordLength = 64;
 inline constexpr const char* kStandAloneMarker = "Qd5.Mas";
 inline constexpr int kHighestNetworkStation = 20;
 inline constexpr int kStationPorts = 5;  // port 1 the printer, 2 to 5 COM1 to COM4
+// Record 1 and one record for each station.
+inline constexpr std::uint64_t kLargestStationFile =
+    LargestRecordFileSize(1 + kHighestNetworkStation, kStationRecordLength);
 
 // Record 1: three texts.
 struct StationCountRecord {
@@ -50,8 +54,11 @@ StationCountRecord DecodeStationCount(std::string bytes);
 std::string EncodeStationDevices(const StationDevicesRecord& record, int station);
 StationDevicesRecord DecodeStationDevices(std::string bytes, int station);
 
-// The station a network connection number names: 1 to 20. Any other
-// answer (0 for no network, above 20) names none, and the station is 1.
+// The station a network connection number names: the number itself from
+// 1 on. 0 (no network) names none, and the station is 1. A number above the
+// installation's count, and so every number above 20, is a station the
+// programs refuse to run as: two programs must never share station 1's
+// hand-over file and journal because one of them has a number past 20.
 std::optional<int> StationOfConnection(int connection);
 // This station's number: 1 when it stands alone (kStandAloneMarker),
 // otherwise the connection's station or 1.

@@ -52,17 +52,20 @@ TEST(StationFile, DamageAndOverflowNameTheStationsRecord) {
   }
 }
 
-TEST(StationNumber, ConnectionsOneToTwentyNameTheStationUnlessItStandsAlone) {
+// A connection above 20 claims its own number, which the start-up then
+// refuses as a station the installation does not count: it never runs as
+// station 1 beside the real one.
+TEST(StationNumber, AConnectionNamesItsStationUnlessItStandsAlone) {
   struct Case {
     int connection;
     bool stand_alone;
     int station;
   } cases[] = {{1, false, 1}, {3, false, 3}, {20, false, 20}, {0, false, 1},
-               {21, false, 1}, {-1, false, 1}, {3, true, 1}};
+               {21, false, 21}, {250, false, 250}, {-1, false, 1}, {3, true, 1}};
   for (const Case& c : cases)
     EXPECT_EQ(StationNumberFor(c.connection, c.stand_alone), c.station) << c.connection << " " << c.stand_alone;
   EXPECT_FALSE(StationOfConnection(0)) << "no network names no station";
-  EXPECT_FALSE(StationOfConnection(21));
+  EXPECT_EQ(StationOfConnection(21), 21);
 }
 
 TEST(PeripheralFile, RecordOneAndEachStationsRecordReadBack) {

@@ -9,7 +9,7 @@ TableFile::TableFile(platform::FileSystem& files, const FileTable& table, int ro
   FileNames names = FileParameters(table, row);
   name_ = names.data;
   length_ = names.record_length;
-  file_ = files.OpenRandom(name_, length_, access);
+  file_ = platform::OpenRandomUpTo(files, name_, length_, access, LargestFileSize(table, row));
 }
 
 std::string TableFile::LengthSource() const {

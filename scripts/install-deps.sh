@@ -15,7 +15,7 @@ demo=(
 test=(
   "${demo[@]}"
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  zbar-tools poppler-utils tmux procps faketime
+  zbar-tools poppler-utils tmux procps faketime python3
   dpkg-dev file lintian groff-base man-db
 )
 # Servers only the tests of stations on several hosts and of real print

@@ -45,7 +45,7 @@ void SaveChangedTable(Context& ctx, const FileSetupState& state) {
     RewriteUnderFileLock(ctx, kFileTableName, [&] {
       // A table that is gone or empty meanwhile is written as this
       // station has it.
-      const std::string now = files.Exists(kFileTableName) ? files.ReadText(kFileTableName) : "";
+      const std::string now = files.Exists(kFileTableName) ? files.ReadText(kFileTableName, kLargestFileTable) : "";
       const FileTable base = now.empty() ? state.as_read : ParseFileTable(now, true);
       const std::string content = FormatFileTable(MergedTable(base, state.as_read, state.table));
       if (content != now) files.ReplaceText(kFileTableName, content);

@@ -14,12 +14,14 @@ class SizeOnlyFiles : public platform::FileSystem {
  public:
   explicit SizeOnlyFiles(platform::FileSystem& inner) : inner_(inner) {}
   char CurrentDrive() const override { return inner_.CurrentDrive(); }
+  bool MapsDrive(char drive) const override { return inner_.MapsDrive(drive); }
   std::optional<std::uint64_t> Size(std::string_view name) override {
     ++sizes;
     return inner_.Size(name);
   }
   bool Exists(std::string_view) override { return Refuse("Exists"); }
-  std::string ReadText(std::string_view) override { return Refuse("ReadText"), ""; }
+  using platform::FileSystem::ReadText;
+  std::string ReadText(std::string_view, std::uint64_t) override { return Refuse("ReadText"), ""; }
   void ReplaceText(std::string_view, std::string_view) override { Refuse("ReplaceText"); }
   std::unique_ptr<platform::RandomFile> OpenRandom(std::string_view, int, platform::Access) override {
     return Refuse("OpenRandom"), nullptr;
@@ -27,6 +29,12 @@ class SizeOnlyFiles : public platform::FileSystem {
   void Remove(std::string_view) override { Refuse("Remove"); }
   void MakeShareable(std::string_view) override { Refuse("MakeShareable"); }
   std::string HostPath(std::string_view) override { return Refuse("HostPath"), ""; }
+  void WriteNewFile(std::string_view, std::string_view) override { Refuse("WriteNewFile"); }
+  std::vector<std::string> Folders(std::string_view) override { return Refuse("Folders"), std::vector<std::string>(); }
+  bool MakeFolder(std::string_view) override { return Refuse("MakeFolder"); }
+  bool RenameFolder(std::string_view, std::string_view) override { return Refuse("RenameFolder"); }
+  void RemoveFolder(std::string_view) override { Refuse("RemoveFolder"); }
+  std::unique_ptr<platform::FileSystem> Folder(std::string_view) override { return Refuse("Folder"), nullptr; }
   int sizes = 0;
 
  private:

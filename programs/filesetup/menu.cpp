@@ -71,7 +71,7 @@ void RunJob(Context& ctx, FileSetupState& state, int option) {
 
 bool ReadTableForJob(Context& ctx, FileSetupState& state) {
   try {
-    state.as_read = ParseFileTable(ctx.services.files.ReadText(kFileTableName), true);
+    state.as_read = ParseFileTable(ctx.services.files.ReadText(kFileTableName, kLargestFileTable), true);
   } catch (const platform::Error& unreadable) {
     ShowFileError(ctx, unreadable);
     return false;

@@ -1,19 +1,15 @@
 #include "programs/monthend/sales_reports.h"
 
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "base/record.h"
 #include "clock/clock_texts.h"
-#include "filetable/file_table.h"
 #include "forms/grid.h"
 #include "forms/menu.h"
 #include "network/shared_files.h"
 #include "platform/printer.h"
-#include "programs/monthend/department_sales_report.h"
-#include "records/price_list.h"
+#include "reports/sales_report_inputs.h"
 #include "screen/field_input.h"
 #include "screen/screen.h"
 
@@ -46,47 +42,12 @@ bool PrinterReady(Context& ctx) {
   return !InputField(ctx, 40, 24, "K", 1, 0, {.key_table_mask = "10005"}).EndedBy("ESC");
 }
 
-// What the reports are made of, read without locks: figures posted
-// meanwhile may or may not be in. A name that cannot be read prints blank
-// and `fault` says why; a sales record that cannot be read stops the job,
-// since every total would be wrong without it.
-struct ReportInputs {
-  SalesReportData data;
-  std::string fault;
-};
-
-std::string BlankNameFault(const std::string& damage) { return damage + ": the report prints its name blank"; }
-
-void ReadInputs(Context& ctx, SalesView view, ReportInputs& inputs) {
-  {
-    DepartmentFile departments(ctx.services.files, ctx.file_table, platform::Access::kRead);
-    DepartmentNamesRead read = ReadDepartmentNames(departments);
-    ClearSharedFile(ctx, departments.Name());
-    inputs.data.departments = read.names;
-    if (!read.fault.empty()) inputs.fault = BlankNameFault(read.fault);
+SalesReportInputs ReadInputs(Context& ctx, SalesView view) {
+  try {
+    return ReadSalesReportInputs(ctx.services.files, ctx.file_table, view);
+  } catch (const DamagedRecord& damaged) {
+    throw platform::Error(std::string(damaged.what()) + ": nothing is printed");
   }
-  PriceFile prices(ctx.services.files, ctx.file_table, platform::Access::kRead);
-  CategorySalesFile sales(ctx.services.files, ctx.file_table,
-                          view == SalesView::kCash ? file_row::kCashSales : file_row::kAccrualSales,
-                          platform::Access::kRead);
-  for (int department = 1; department <= kDepartments; ++department) {
-    for (int category = 1; category <= kCategories; ++category) {
-      const CategoryKey key{department, category};
-      try {
-        inputs.data.category_names[key.Record()] = prices.Read(key).name[0];
-      } catch (const DamagedRecord& damaged) {
-        if (inputs.fault.empty()) inputs.fault = BlankNameFault(damaged.what());
-      }
-      try {
-        inputs.data.sales[key.Record()] = sales.Read(key);
-      } catch (const DamagedRecord& damaged) {
-        throw platform::Error(std::string(damaged.what()) + ": nothing is printed");
-      }
-    }
-  }
-  prices.Close();
-  ClearSharedFile(ctx, prices.Name());
-  ClearSharedFile(ctx, sales.Name());
 }
 
 // Reads, builds and delivers the job; the fault of a name printed blank
@@ -99,8 +60,8 @@ platform::Delivery PrintView(Context& ctx, SalesView view, std::string& fault) {
   // No key is awaited until the job is delivered, and a printer command
   // may take its time: the message must be on the screen meanwhile.
   ctx.services.terminal.Present(ctx.screen);
-  auto inputs = std::make_unique<ReportInputs>();
-  ReadInputs(ctx, view, *inputs);
+  const SalesReportInputs inputs = ReadInputs(ctx, view);
+  for (const std::string& name : inputs.files_read) ClearSharedFile(ctx, name);
   const ReportHeading heading{.company = ctx.system.text[1],
                               .date = ctx.system.start_date,
                               .time = [&ctx] {
@@ -108,8 +69,8 @@ platform::Delivery PrintView(Context& ctx, SalesView view, std::string& fault) {
                                 return ctx.clock.clock_text;
                               }};
   platform::PrintJob job(ctx.services.printer);
-  PrintSalesReports(job, view, inputs->data, heading, ctx.printer);
-  fault = inputs->fault;
+  PrintSalesReports(job, view, *inputs.data, heading, ctx.printer);
+  fault = inputs.fault;
   return job.Finish();
 }
 

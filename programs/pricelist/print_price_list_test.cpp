@@ -53,15 +53,7 @@ class PriceListPrinting : public ::testing::Test {
   DepartmentNames names;
 };
 
-// A printed line from texts at their columns, counted from 1.
-std::string At(std::initializer_list<std::pair<int, std::string>> texts) {
-  std::string line;
-  for (const auto& [column, text] : texts) {
-    line.resize(column - 1, ' ');
-    line += text;
-  }
-  return line;
-}
+using test::At;
 
 // An item line as the masks print it, from column 31.
 std::string Item(int item, const std::string& name, const char* pieces, const char* amount) {

@@ -77,7 +77,7 @@ void BuildForm(GridValues& grid, const OperatorList& slots) {
 // A missing file is a list of empty slots, as a short one is.
 CheckedOperatorFile ReadOperators(platform::FileSystem& files, const std::string& name) {
   if (!files.Exists(name)) return {};
-  return ParseOperatorFile(files.ReadText(name));
+  return ParseOperatorFile(files.ReadText(name, kLargestOperatorFile));
 }
 
 std::string UnreadMessage(const std::string& name, const std::vector<int>& lines) {

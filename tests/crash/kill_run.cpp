@@ -15,6 +15,9 @@
 // at the n-th file call, QOR_TEST_KILL_SIGNAL): the save the signal came
 // in finishes, the program then ends by the signal, and every file holds
 // what an unbroken save leaves, with nothing left to complete.
+// A restore (qor-backup --restore) is killed the same way, at each step of
+// its replacement of the files or a random time after it starts; the data
+// checker or the next program start finishes it.
 // A table of kills per kind and failures ends the run; the exit status is
 // 1 when anything failed.
 //
@@ -76,7 +79,7 @@ PtyOutcome Drive(const SaveKind& kind, const std::string& directory, std::map<st
   if (kind.hand_over)
     WriteFile(directory + "/TCALL." + StationText(), HandOverRecord(kind.hand_over->first, kind.hand_over->second));
   settings["QOR_STATION"] = StationText();
-  PtyRun run{kind.program, directory, settings, kind.steps, kind.save_step, delay};
+  PtyRun run{kind.program, kind.arguments, directory, settings, kind.steps, kind.save_step, delay};
   return RunOnPty(run);
 }
 
@@ -93,7 +96,7 @@ bool MonthEndMarkLeft(const std::string& directory) { return fs::exists(director
 // an update cut short (and says so until Esc); then it leaves.
 PtyOutcome StartAfterKill(const SaveKind& kind, const std::string& directory) {
   std::vector<Step> steps;
-  if (fs::exists(directory + "/QJOURNAL." + StationText())) steps.push_back({"Unfinished save", kEsc});
+  if (JournalHoldsSave(directory, kStation)) steps.push_back({"Unfinished save", kEsc});
   PtyRun run;
   run.program = kind.finished_by_its_program ? kind.program : "QCOMPANY";
   if (kind.finished_by_its_program) {
@@ -197,13 +200,14 @@ std::string KillAndCheck(const SaveKind& kind, const Reference& reference, const
 
   Snapshot now = TakeSnapshot(scratch);
   if (auto faults = DecodeFaults(now); !faults.empty()) return "after the kill: " + Join(faults);
-  if (std::string faults = CheckerFaults(scratch); !faults.empty()) return "after the kill: " + faults;
   if (auto faults = NeitherOldNorNew(reference.before, reference.after, now); !faults.empty())
     return "after the kill: " + Join(faults);
+  if (kind.checker_first)
+    if (std::string faults = CheckerFaults(scratch); !faults.empty()) return "after the kill: " + faults;
 
   PtyOutcome replay = StartAfterKill(kind, scratch);
   if (!Succeeded(replay)) return "the start after the kill " + replay.Describe();
-  if (fs::exists(scratch + "/QJOURNAL." + StationText())) return "the journal is still there after the start";
+  if (JournalHoldsSave(scratch, kStation)) return "the journal still holds its save after the start";
   if (MonthEndMarkLeft(scratch)) return "the month-end update's mark is still there after the start";
   now = TakeSnapshot(scratch);
   if (auto faults = DecodeFaults(now); !faults.empty()) return "after the replay: " + Join(faults);
@@ -302,6 +306,16 @@ int Main(int argc, char** argv) {
   const std::string setup = BinDirectory() + "/qor-setup --demo " + template_dir + " >/dev/null";
   if (std::system(setup.c_str()) != 0) throw std::runtime_error("qor-setup failed");
 
+  // The archive the restores put back: the installation after two saves.
+  {
+    const std::string source = work + "/restore-source";
+    CopyDirectory(template_dir, source);
+    for (const SaveKind& kind : SaveKinds())
+      if (kind.name == "company form" || kind.name == "category and change record")
+        if (!Succeeded(Drive(kind, source))) throw std::runtime_error("cannot make the archive to restore");
+    const std::string backup = BinDirectory() + "/qor-backup " + source + " " + work + "/restore.tar >/dev/null";
+    if (std::system(backup.c_str()) != 0) throw std::runtime_error("qor-backup failed");
+  }
   std::printf("seed %u\n", options.seed);
   std::mt19937 random(options.seed);
   std::vector<Reference> references(kinds.size());

@@ -64,7 +64,10 @@ void WriteAll(int fd, const std::string& bytes) {
   if (run.user >= 0 && (setgid(static_cast<gid_t>(run.user)) != 0 || setuid(static_cast<uid_t>(run.user)) != 0))
     _exit(125);
   const std::string path = (run.programs.empty() ? BinDirectory() : run.programs) + "/" + run.program;
-  execl(path.c_str(), run.program.c_str(), static_cast<char*>(nullptr));
+  std::vector<char*> argv{const_cast<char*>(run.program.c_str())};
+  for (const std::string& argument : run.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execv(path.c_str(), argv.data());
   _exit(127);
 }
 

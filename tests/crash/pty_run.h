@@ -32,6 +32,7 @@ struct Step {
 
 struct PtyRun {
   std::string program;  // a program of build/bin
+  std::vector<std::string> arguments;
   std::string directory;
   std::map<std::string, std::string> settings;  // added to the environment
   std::vector<Step> steps;

@@ -78,6 +78,12 @@ std::vector<SaveKind> SaveKinds() {
       {"data-drive assignment", "QFILES", std::nullopt,
        {{"Enter Option", "4"}, {"Will Reside", "d"}, {"Option", kEsc}},
        1},
+      // A restore of an archive of other data over the installation: it
+      // types nothing, it is killed while it writes.
+      {"restore, checked after", "qor-backup", std::nullopt, {{"", ""}}, 0, true, false,
+       {"--restore", kRestoreArchive, "."}},
+      {"restore, started after", "qor-backup", std::nullopt, {{"", ""}}, 0, true, false,
+       {"--restore", kRestoreArchive, "."}, false},
   };
 }
 

@@ -27,9 +27,17 @@ struct SaveKind {
   // cut short (the month-end update); otherwise a program that only
   // replays the station's journal is started.
   bool finished_by_its_program = false;
+  std::vector<std::string> arguments = {};  // the command's, for a tool
+  // Whether the data checker looks at what the kill left before the next
+  // program starts (it finishes a restore cut short, as a start does).
+  bool checker_first = true;
 };
 
 std::vector<SaveKind> SaveKinds();
+
+// The archive that the restore kinds put back, in the directory above the
+// installation they restore into.
+inline constexpr const char* kRestoreArchive = "../restore.tar";
 
 // The 128-byte hand-over record "TCALL.n".
 std::string HandOverRecord(int menu, int option);

@@ -109,6 +109,31 @@ TEST(BackupEndToEnd, ARestoreIntoAnInstallationInUseIsRefused) {
   EXPECT_EQ(DataFiles(target.path()), DataFiles(shop.path())) << "once no station works there";
 }
 
+// A program at its menu holds no record lock, yet a restore must not
+// replace the files under it.
+TEST(BackupEndToEnd, ARestoreWaitsUntilNoProgramRunsInTheShop) {
+  ScratchInstallation shop(true);
+  shop.FakeProgram("QMENU");
+  const std::string archive = shop.path() + "/../nightly.tar";
+  ASSERT_EQ(RunBackup(ShellQuoted(shop.path()) + " " + ShellQuoted(archive)).status, 0);
+  const std::string archived = ReadFile(shop.File("QdB1.MAS"));
+  TmuxSession price = shop.Start("QPRICE", {{"QOR_STATION", "2"}});
+  ASSERT_TRUE(price.WaitFor("Select Option")) << price.ScreenText();
+  WriteFile(shop.File("QdB1.MAS"), "\"7\",\"TODAY'S WORK\"\r\n");
+
+  CommandResult refused = RunBackup("--restore " + ShellQuoted(archive) + " " + ShellQuoted(shop.path()));
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  EXPECT_TRUE(Contains(refused.output, "is in use: 1 program of the installation runs there; nothing was restored"))
+      << refused.output;
+  EXPECT_EQ(ReadFile(shop.File("QdB1.MAS")), "\"7\",\"TODAY'S WORK\"\r\n");
+
+  price.Key("Escape");
+  EXPECT_EQ(price.WaitForExit(), 0) << price.ScreenText();
+  CommandResult restored = RunBackup("--restore " + ShellQuoted(archive) + " " + ShellQuoted(shop.path()));
+  EXPECT_EQ(restored.status, 0) << restored.output;
+  EXPECT_EQ(ReadFile(shop.File("QdB1.MAS")), archived);
+}
+
 TarMember Member(std::string name, char type = kTarRegularFile, std::string link = "") {
   TarMember member;
   member.name = std::move(name);
@@ -141,6 +166,34 @@ TEST(BackupEndToEnd, ACraftedArchiveIsRefusedWithNothingWritten) {
     EXPECT_FALSE(fs::exists(shop)) << c.says;
     EXPECT_FALSE(fs::exists(scratch.path() + "/x")) << c.says;
   }
+}
+
+// One truncate makes a sparse archive of gigabytes: it is refused by its
+// size before anything of it is read, and nothing is written.
+TEST(BackupEndToEnd, ASparseArchiveOfGigabytesIsRefusedUnread) {
+  ScratchDirectory scratch;
+  const std::string archive = scratch.path() + "/huge.tar";
+  WriteFile(archive, "");
+  fs::resize_file(archive, 5ull << 30);
+  const std::string shop = scratch.path() + "/shop";
+  CommandResult refused = RunBackup("--restore " + ShellQuoted(archive) + " " + ShellQuoted(shop));
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  EXPECT_TRUE(Contains(refused.output, "huge.tar: is 5368709120 bytes, more than the 2147483648")) << refused.output;
+  EXPECT_FALSE(fs::exists(shop));
+}
+
+// A damaged member is named before anything is written: a garbage journal
+// would block its station's saves after the restore.
+TEST(BackupEndToEnd, AnArchiveWithAJournalNoProgramCouldApplyIsRefused) {
+  ScratchInstallation shop;
+  const std::string archive = shop.path() + "/../nightly.tar";
+  WriteFile(shop.File("QJOURNAL.1"), "garbage");
+  ASSERT_EQ(RunBackup(ShellQuoted(shop.path()) + " " + ShellQuoted(archive)).status, 0);
+  const std::string target = shop.path() + "/../restored";
+  CommandResult refused = RunBackup("--restore " + ShellQuoted(archive) + " " + ShellQuoted(target));
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  EXPECT_TRUE(Contains(refused.output, "the archive holds damaged files: QJOURNAL.1: ")) << refused.output;
+  EXPECT_FALSE(fs::exists(target));
 }
 
 TEST(BackupEndToEnd, ALinkPlantedInTheDirectoryStopsTheRestoreBeforeItWrites) {

@@ -66,8 +66,8 @@ TEST(CompanyEndToEnd, EditedNameShowsInTheTitleBarOfTheNextRun) {
 TEST(CompanyEndToEnd, TwoStationsSavingAtOnceBothFinishWithOneWholeLine) {
   ScratchInstallation shop(true);
   shop.FakeProgram("QMENU");
-  TmuxSession first = shop.Start("QCOMPANY");
-  TmuxSession second = shop.Start("QCOMPANY");
+  TmuxSession first = shop.Start("QCOMPANY", {{"QOR_STATION", "1"}});
+  TmuxSession second = shop.Start("QCOMPANY", {{"QOR_STATION", "2"}});
   ASSERT_TRUE(first.WaitFor(kForm)) << first.ScreenText();
   ASSERT_TRUE(second.WaitFor(kForm)) << second.ScreenText();
   TypeCompanyName(first, "FIRST STATION");

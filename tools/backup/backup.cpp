@@ -1,15 +1,20 @@
 #include "tools/backup/backup.h"
 
+#include <algorithm>
 #include <set>
 
 #include "base/text.h"
 #include "filetable/file_table.h"
+#include "network/memory_reader_locks.h"
 #include "network/record_journal.h"
 #include "records/company.h"
+#include "records/operators.h"
 #include "records/password_levels.h"
 #include "records/price_changes.h"
 #include "records/stations.h"
 #include "screen/keys.h"
+#include "tools/check/check.h"
+#include "tools/check/report.h"
 
 namespace qor {
 
@@ -21,12 +26,12 @@ constexpr int kIndexBlock = 512;
 
 // The file table is read first: it names the rest.
 const BackupFile kStartupFiles[] = {
-    {kFileTableName, LockScope::kNone},
-    {kStationFileName, LockScope::kWholeFile},
-    {kKeyTablesFileName, LockScope::kNone},
-    {kPasswordLevelFileName, LockScope::kWholeFile},
-    {kCompanyFileName, LockScope::kWholeFile},
-    {kStandAloneMarker, LockScope::kNone},
+    {kFileTableName, LockScope::kNone, 0, kLargestFileTable},
+    {kStationFileName, LockScope::kWholeFile, 0, kLargestStationFile},
+    {kKeyTablesFileName, LockScope::kNone, 0, kLargestKeyTables},
+    {kPasswordLevelFileName, LockScope::kWholeFile, 0, kLargestPasswordLevelFile},
+    {kCompanyFileName, LockScope::kWholeFile, 0, kLargestCompanyFile},
+    {kStandAloneMarker, LockScope::kNone, 0, platform::kLargestWholeRead},
 };
 
 LockScope DataFileReading(int row) {
@@ -89,22 +94,24 @@ BackupPlan PlanBackup(const FileTable& table, char current_drive) {
       continue;
     }
     if (names.record_length <= 0) continue;
-    plan.AddRowFile(row, description, {names.data, DataFileReading(row), names.record_length});
+    const std::uint64_t largest = row == file_row::kOperators ? kLargestOperatorFile : LargestFileSize(table, row);
+    plan.AddRowFile(row, description, {names.data, DataFileReading(row), names.record_length, largest});
     for (const std::string& index : {names.index, names.map})
-      if (!index.empty()) plan.AddRowFile(row, description, {index, LockScope::kUnlocked, kIndexBlock});
+      if (!index.empty()) plan.AddRowFile(row, description, {index, LockScope::kUnlocked, kIndexBlock, largest});
     if (row == file_row::kPriceList)
-      plan.AddRowFile(row, description, {PriceChangeFileName(table), LockScope::kUnlocked, kPriceChangeRecordLength});
+      plan.AddRowFile(row, description,
+                      {PriceChangeFileName(table), LockScope::kUnlocked, kPriceChangeRecordLength, kLargestPriceChangeFile});
   }
   for (int station = 1; station <= kHighestNetworkStation; ++station)
-    plan.Add({StationJournalName(station), LockScope::kNone});
+    plan.Add({StationJournalName(station), LockScope::kNone, 0, kLargestJournal});
   return plan.Take();
 }
 
 Backup BackUpInstallation(platform::FileSystem& files, platform::ReaderLocks& locks, const LockWait& wait,
-                          std::int64_t modified) {
+                          std::int64_t modified, ArchiveOut& out) {
   if (!files.Exists(kFileTableName))
     throw platform::Error(std::string("there is no installation here: ") + kFileTableName + " is not there");
-  const std::string table_bytes = files.ReadText(kFileTableName);
+  const std::string table_bytes = files.ReadText(kFileTableName, kLargestFileTable);
   const BackupPlan plan = PlanBackup(ParseFileTable(table_bytes, true), files.CurrentDrive());
   Backup backup;
   backup.left_out = plan.left_out;
@@ -112,22 +119,33 @@ Backup BackUpInstallation(platform::FileSystem& files, platform::ReaderLocks& lo
     if (!files.Exists(file.name)) continue;
     TarMember member;
     member.name = SpelledName(files, file.name);
+    member.modified = modified;
+    std::uint64_t size = 0;
+    bool started = false;
+    const auto header = [&](std::uint64_t at_open) {
+      out.Write(TarHeader(member, size = at_open));
+      started = true;
+    };
+    const auto bytes = [&](std::string_view part) { out.Write(part); };
     try {
       // The table as read first, so that the archive holds the table its
       // plan came from.
-      member.content = file.name == kFileTableName
-                           ? table_bytes
-                           : ReadFileUnderLocks(files, locks, file.name, file.record_length, file.reading, wait);
+      if (file.name == kFileTableName) {
+        header(table_bytes.size());
+        bytes(table_bytes);
+      } else {
+        StreamFileUnderLocks(files, locks, file.name, file.record_length, file.reading, wait, file.largest, header,
+                             bytes);
+      }
     } catch (const platform::Error&) {
       // A journal whose save ended meanwhile is gone: nothing to keep.
-      if (!files.Exists(file.name)) continue;
+      if (!started && !files.Exists(file.name)) continue;
       throw;
     }
-    member.modified = modified;
-    backup.archive += TarMemberBytes(member);
+    out.Write(TarPadding(size));
     backup.members.push_back(member.name);
   }
-  backup.archive += TarEnd();
+  out.Write(TarEnd());
   return backup;
 }
 
@@ -160,31 +178,53 @@ std::vector<TarMember> RestorableMembers(std::string_view archive) {
   return members;
 }
 
-int RestoreInstallation(platform::FileSystem& files, const std::vector<TarMember>& members) {
-  // Whatever is in the place of a file to restore must be a file: a link
-  // or FIFO planted there stops the restore before anything is written.
+void CheckMemberContents(const std::vector<TarMember>& members, char current_drive) {
+  platform::MemoryFileSystem files(current_drive);
+  for (char drive = 'A'; drive <= 'Z'; ++drive)
+    if (drive != current_drive) files.Unmap(drive);
+  for (const TarMember& member : members) files.Bytes(member.name) = member.content;
+  platform::LockTable no_station;
+  MemoryReaderLocks locks(no_station, current_drive);
+  check::Options options;
+  options.patience_ms = 0;
+  options.absent_files_are_fine = true;
+  std::string faults;
+  int count = 0;
+  for (const check::Finding& finding : check::CheckInstallation(files, locks, options).findings) {
+    // The marker holds nothing the programs read: what it does to the
+    // station rule is for qor-check to say, not a reason to refuse.
+    if (finding.kind != check::Finding::Kind::kDamage || finding.file == kStandAloneMarker) continue;
+    if (++count <= 3) faults += (faults.empty() ? "" : "; ") + check::FindingLine(finding);
+  }
+  if (count == 0) return;
+  if (count > 3) faults += "; and " + std::to_string(count - 3) + " more";
+  throw platform::Error("the archive holds damaged files: " + faults +
+                        "; nothing was restored (qor-check on a directory where tar -xf put the archive lists "
+                        "everything)");
+}
+
+std::vector<platform::FileReplacement> RestoreReplacements(platform::FileSystem& files,
+                                                           const std::vector<TarMember>& members) {
+  std::vector<platform::FileReplacement> replacements;
   std::set<std::string> keys;
   for (const TarMember& member : members) {
     keys.insert(platform::ParseDosName(member.name, files.CurrentDrive()).Key().substr(2));
+    // A link or FIFO planted in the place of a file stops the restore.
     if (files.Exists(member.name) && !files.Size(member.name))
       throw platform::Error(member.name + " in the directory is not a regular file; nothing was restored");
+    replacements.push_back({SpelledName(files, member.name), member.content});
   }
   for (int station = 1; station <= kHighestNetworkStation; ++station) {
     const std::string journal = StationJournalName(station);
-    if (keys.count(journal) == 0 && files.Exists(journal)) files.Remove(journal);
+    if (keys.count(journal) == 0 && files.Exists(journal)) replacements.push_back({SpelledName(files, journal), {}});
   }
-  int written = 0;
-  try {
-    for (const TarMember& member : members) {
-      files.ReplaceText(member.name, member.content);
-      files.MakeShareable(member.name);
-      ++written;
-    }
-  } catch (const platform::Error& failed) {
-    throw platform::Error(std::string(failed.what()) + "; " + std::to_string(written) + " of " +
-                          std::to_string(members.size()) + " files were restored: restore again once that is mended");
-  }
-  return written;
+  // The file table first: a program that starts after a restore cut short
+  // finds the installation, and finishes the restore.
+  std::stable_partition(replacements.begin(), replacements.end(), [&](const platform::FileReplacement& file) {
+    return platform::ParseDosName(file.entry, files.CurrentDrive()).Key() ==
+           platform::ParseDosName(kFileTableName, files.CurrentDrive()).Key();
+  });
+  return replacements;
 }
 
 }  // namespace qor

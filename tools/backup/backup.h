@@ -20,6 +20,7 @@
 #include "network/locked_reading.h"
 #include "platform/files.h"
 #include "platform/record_locks.h"
+#include "platform/replace_together.h"
 #include "tools/backup/tar_archive.h"
 
 namespace qor {
@@ -28,6 +29,7 @@ struct BackupFile {
   std::string name;  // DOS name, drive included for the table's files
   LockScope reading = LockScope::kNone;  // read as the programs guard it
   int record_length = 0;                 // for kEachRecord and kUnlocked
+  std::uint64_t largest = 0;             // its largest sane size: a larger file stops the backup
 };
 
 // What a backup reads, in order, and the rows it leaves out.
@@ -37,19 +39,28 @@ struct BackupPlan {
 };
 BackupPlan PlanBackup(const FileTable& table, char current_drive);
 
+// Where the archive goes as it is made.
+class ArchiveOut {
+ public:
+  virtual ~ArchiveOut() = default;
+  virtual void Write(std::string_view bytes) = 0;
+};
+
 struct Backup {
-  std::string archive;               // the tar archive's bytes
-  std::vector<std::string> members;  // the names in it, in order
+  std::vector<std::string> members;  // the names in the archive, in order
   std::vector<std::string> left_out;
 };
 
 // Reads every file of the installation in the current drive's directory
-// that is there and makes the archive; `modified` is the time its members
-// are stamped with, under read locks that make no lock file. platform::Error
-// (LockStillHeld for a lock that stayed held, RecordKeptChanging) naming the
-// file when one cannot be read: then there is no archive.
+// that is there, under read locks that make no lock file, and writes the
+// archive to `out` member by member, each in blocks as it is read, so that
+// memory stays the same however large the installation; `modified` is the
+// time its members are stamped with. platform::Error naming the file when
+// one cannot be read (LockStillHeld for a lock that stayed held,
+// RecordKeptChanging, FileTooLarge for a file past its largest sane size):
+// then the archive is not whole and must not be kept.
 Backup BackUpInstallation(platform::FileSystem& files, platform::ReaderLocks& locks, const LockWait& wait,
-                          std::int64_t modified);
+                          std::int64_t modified, ArchiveOut& out);
 
 // The members of a backup archive, every one checked before anything is
 // written: only regular files, each named by a bare DOS file name (no
@@ -57,10 +68,21 @@ Backup BackUpInstallation(platform::FileSystem& files, platform::ReaderLocks& lo
 // table among them. platform::Error naming the first member at fault.
 std::vector<TarMember> RestorableMembers(std::string_view archive);
 
-// Writes the members into the current drive's directory, each file
-// replaced whole. A station journal there that the archive does not hold
-// is removed first, for it belongs to other data and must not be replayed
-// over the restored files. Returns the number of files written.
-int RestoreInstallation(platform::FileSystem& files, const std::vector<TarMember>& members);
+// Checks what the members hold as the programs would read it, with the
+// data checker's rules (tools/check/check.h) on the archive's files alone:
+// a damaged member (a journal no program can apply, a record that does not
+// decode) is refused before anything is written. platform::Error naming
+// the members at fault and what is wrong with them.
+void CheckMemberContents(const std::vector<TarMember>& members, char current_drive);
+
+// What puts the members in place of the files of the current drive's
+// directory, as one (platform/replace_together.h): each file under the
+// name it has there, or the member's name for a new one; and a station
+// journal there that the archive does not hold removed, for it belongs to
+// other data and must not be replayed over the restored files.
+// platform::Error when something in place of a member is not a regular
+// file: then nothing is to be written.
+std::vector<platform::FileReplacement> RestoreReplacements(platform::FileSystem& files,
+                                                           const std::vector<TarMember>& members);
 
 }  // namespace qor

@@ -14,6 +14,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The archive as it is written.
+struct ArchiveInMemory : ArchiveOut {
+  void Write(std::string_view part) override { bytes += part; }
+  std::string bytes;
+};
+
+// Each member's name and bytes.
+std::map<std::string, std::string> Contents(const std::string& archive) {
+  std::map<std::string, std::string> contents;
+  for (const TarMember& member : ReadTar(archive)) contents[member.name] = member.content;
+  return contents;
+}
+
 // An installation in memory: the default table on drive C, a few files
 // with bytes of their own, a journal of station 2.
 class BackupTest : public ::testing::Test {
@@ -31,7 +44,13 @@ class BackupTest : public ::testing::Test {
     };
     for (const auto& [name, bytes] : installation) files.Bytes(name) = bytes;
   }
-  Backup BackUp(LockWait wait = {}) { return BackUpInstallation(files, locks, wait, 1766400000); }
+  // The archive's bytes.
+  std::string BackUp(LockWait wait = {}, Backup* summary = nullptr) {
+    ArchiveInMemory out;
+    Backup backup = BackUpInstallation(files, locks, wait, 1766400000, out);
+    if (summary) *summary = backup;
+    return out.bytes;
+  }
 
   std::map<std::string, std::string> installation;
   platform::MemoryFileSystem files;
@@ -40,17 +59,30 @@ class BackupTest : public ::testing::Test {
   platform::MemoryRecordLocks other_station{table};
 };
 
-TEST_F(BackupTest, EveryFileComesBackByteForByteInAnotherDirectory) {
-  const Backup backup = BackUp();
+TEST_F(BackupTest, EveryFileComesBackByteForByte) {
+  Backup backup;
+  const std::string archive = BackUp({}, &backup);
   EXPECT_EQ(backup.members, (std::vector<std::string>{"Qd1.Mas", "Qd2.Mas", "Qd3.Mas", "QdB1.MAS", "QdP1.Mas",
                                                       "QdO1.Trn", "QdP3.Trn", "QJOURNAL.2"}))
       << "the start-up files, the table's files in row order, the journals last";
   EXPECT_TRUE(backup.left_out.empty());
   EXPECT_TRUE(locks.Held().empty());
+  EXPECT_EQ(Contents(archive), installation);
+}
 
-  platform::MemoryFileSystem elsewhere;
-  EXPECT_EQ(RestoreInstallation(elsewhere, RestorableMembers(backup.archive)), 8);
-  for (const auto& [name, bytes] : installation) EXPECT_EQ(elsewhere.ReadText(name), bytes) << name;
+// Larger than a block of reading, and than twice its record limit.
+TEST_F(BackupTest, AFileLargerThanItsKindMayBeStopsTheBackupNamingIt) {
+  files.Bytes("QdC2.Mas") = std::string(256 * 30000, 'c');  // a limit of 15000: twice and 16 more are sane
+  EXPECT_EQ(Contents(BackUp())["QdC2.Mas"], files.Bytes("QdC2.Mas")) << "a large file of its limit goes whole";
+  files.Bytes("QdC2.Mas").resize(256 * (2 * 15000 + 17));
+  try {
+    BackUp();
+    ADD_FAILURE() << "an oversized file was backed up";
+  } catch (const platform::FileTooLarge& refused) {
+    EXPECT_NE(std::string(refused.what()).find("QdC2.Mas: is 7684352 bytes, more than the 7684096"),
+              std::string::npos)
+        << refused.what();
+  }
 }
 
 // A sales record another station holds: the backup waits for it and has
@@ -69,9 +101,8 @@ TEST_F(BackupTest, WaitsForARecordAnotherStationHoldsAndReadsItAsWritten) {
   files.Bytes("QdP3.Trn").replace(128, 128, std::string(128, 'N'));
   other_station.ClearAll();
 
-  platform::MemoryFileSystem elsewhere;
-  RestoreInstallation(elsewhere, RestorableMembers(backup.get().archive));
-  EXPECT_EQ(elsewhere.ReadText("QdP3.Trn"), std::string(128, '1') + std::string(128, 'N') + std::string(128, '3'));
+  EXPECT_EQ(Contents(backup.get())["QdP3.Trn"],
+            std::string(128, '1') + std::string(128, 'N') + std::string(128, '3'));
 }
 
 TEST_F(BackupTest, ALockHeldPastTheLimitIsReportedAndNoArchiveMade) {
@@ -88,9 +119,10 @@ TEST_F(BackupTest, ALockHeldPastTheLimitIsReportedAndNoArchiveMade) {
 // backup seeing it and reading it.
 class JournalGoesAway : public platform::MemoryFileSystem {
  public:
-  std::string ReadText(std::string_view name) override {
+  using MemoryFileSystem::ReadText;
+  std::string ReadText(std::string_view name, std::uint64_t largest) override {
     if (platform::ParseDosName(name, 'C').Key() == "C:QJOURNAL.2") Remove(name);
-    return MemoryFileSystem::ReadText(name);
+    return MemoryFileSystem::ReadText(name, largest);
   }
 };
 
@@ -100,7 +132,9 @@ TEST(BackUpInstallation, AFileThatGoesAwayWhileItIsReadIsLeftOut) {
   files.Bytes("QJOURNAL.2") = "QORJ...";
   platform::LockTable table;
   MemoryReaderLocks locks(table, 'C');
-  EXPECT_EQ(BackUpInstallation(files, locks, {}, 0).members, std::vector<std::string>{"Qd1.Mas"});
+  ArchiveInMemory out;
+  EXPECT_EQ(BackUpInstallation(files, locks, {}, 0, out).members, std::vector<std::string>{"Qd1.Mas"});
+  EXPECT_EQ(Contents(out.bytes).size(), 1u);
 }
 
 TEST_F(BackupTest, WithoutAFileTableThereIsNothingToBackUp) {
@@ -188,14 +222,43 @@ TEST(RestorableMembers, RefusesAnyMemberThatIsNotAFileOfTheDirectory) {
   }
 }
 
-TEST(RestoreInstallation, RemovesAJournalTheArchiveDoesNotHold) {
+TEST(RestoreReplacements, PutsTheTableFirstAndRemovesAJournalTheArchiveDoesNotHold) {
   platform::MemoryFileSystem files;
   files.Bytes("QJOURNAL.3") = "a save of other data";
   files.Bytes("QJOURNAL.4") = "old";
-  RestoreInstallation(files, {Member("Qd1.Mas"), Member("QJOURNAL.4")});
-  EXPECT_FALSE(files.Exists("QJOURNAL.3"));
-  EXPECT_EQ(files.ReadText("QJOURNAL.4"), "bytes");
-  EXPECT_EQ(files.ReadText("Qd1.Mas"), "bytes");
+  const auto replacements = RestoreReplacements(files, {Member("QJOURNAL.4"), Member("Qd1.Mas")});
+  ASSERT_EQ(replacements.size(), 3u);
+  EXPECT_EQ(replacements[0].entry, "Qd1.Mas") << "a program that starts finds the table and finishes a restore";
+  EXPECT_EQ(replacements[1].entry, "QJOURNAL.4");
+  EXPECT_EQ(replacements[1].content, "bytes");
+  EXPECT_EQ(replacements[2].entry, "QJOURNAL.3");
+  EXPECT_EQ(replacements[2].content, std::nullopt);
+}
+
+// The members as the programs would read them: a garbage journal would
+// block its station's saves, a damaged record would stop a program.
+TEST(CheckMemberContents, RefusesAMemberTheProgramsCouldNotReadNamingIt) {
+  const std::string table = FormatFileTable(DefaultFileTable('C'));
+  TarMember table_member = Member("Qd1.Mas");
+  table_member.content = table;
+  TarMember garbage_journal = Member("QJOURNAL.1");
+  garbage_journal.content = "garbage";
+  TarMember damaged_prices = Member("QdP1.Mas");
+  damaged_prices.content = std::string(1, '\xFF') + std::string(337, 'x');
+  EXPECT_NO_THROW(CheckMemberContents({table_member}, 'C')) << "files that were not there are no damage";
+  struct Case {
+    TarMember member;
+    const char* says;
+  } cases[] = {{garbage_journal, "QJOURNAL.1: "}, {damaged_prices, "C:QdP1.Mas: record 1: item"}};
+  for (const Case& c : cases) {
+    try {
+      CheckMemberContents({table_member, c.member}, 'C');
+      ADD_FAILURE() << c.says << ": accepted";
+    } catch (const platform::Error& refused) {
+      EXPECT_NE(std::string(refused.what()).find(c.says), std::string::npos) << refused.what();
+      EXPECT_NE(std::string(refused.what()).find("nothing was restored"), std::string::npos) << refused.what();
+    }
+  }
 }
 
 }  // namespace

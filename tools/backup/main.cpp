@@ -6,15 +6,19 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "command_line/standard_options.h"
 #include "platform/errors.h"
+#include "platform/faulty_files.h"
 #include "platform/files.h"
 #include "platform/host_files.h"
+#include "platform/process.h"
 #include "platform/installation_locks.h"
+#include "platform/replace_together.h"
 #include "platform/record_locks.h"
 #include "platform/settings.h"
 #include "tools/backup/backup.h"
@@ -28,6 +32,10 @@ constexpr qor::CommandUse kUse{
     "file is read under the locks the programs take, waiting up to SECONDS (default 600)\n"
     "for a lock another station holds.\n",
     "qor-backup"};
+
+// The archive is read whole before anything is written: far more than the
+// files of any shop, far less than a sparse file of one truncate.
+constexpr std::uint64_t kLargestArchive = std::uint64_t{2} << 30;
 
 // Every line may quote a path, which may hold any byte: it reaches the
 // terminal escaped.
@@ -59,20 +67,32 @@ std::string Counted(std::size_t count, const char* what) {
   return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
 
+// The archive written as it is made; kept only once it is whole.
+struct ArchiveFile : qor::ArchiveOut {
+  explicit ArchiveFile(const std::string& path) : file(path) {}
+  void Write(std::string_view bytes) override { file.Write(bytes); }
+  qor::platform::PrivateFileWriter file;
+};
+
 int BackUp(const std::string& directory, const std::string& archive, int wait_seconds) {
   try {
     const qor::platform::Settings settings = qor::platform::Settings::FromEnvironment();
     const std::string archive_path = qor::platform::AbsolutePath(archive);
     qor::platform::EnterExistingDirectory(directory);
+    // No restore replaces the files while they are read.
+    qor::platform::InstallationReading reading(".");
+    if (reading.restoring())
+      return Fail("no archive written: a restore is replacing the files of " + directory + "; try again when it has ended");
     qor::platform::DiskFileSystem files(settings.current_drive, {});
     qor::platform::DiskReaderLocks locks(files);
     qor::LockWait wait{std::chrono::seconds(wait_seconds), [](const std::string& what) {
                          std::fprintf(stderr, "qor-backup: waiting for %s, which another station holds\n",
                                       qor::platform::LineForTerminal(what).c_str());
                        }};
-    const qor::Backup backup = qor::BackUpInstallation(files, locks, wait, Now());
+    ArchiveFile out(archive_path);
+    const qor::Backup backup = qor::BackUpInstallation(files, locks, wait, Now(), out);
     for (const std::string& line : backup.left_out) Fail("not in the archive: " + line);
-    qor::platform::WritePrivateFile(archive_path, backup.archive);
+    out.file.Commit();
     Say("Backed up " + Counted(backup.members.size(), "file") + " of " + directory + " into " + archive);
     return 0;
   } catch (const std::exception& failure) {
@@ -80,20 +100,42 @@ int BackUp(const std::string& directory, const std::string& archive, int wait_se
   }
 }
 
+std::string InUse(const std::string& directory, int programs) {
+  if (programs == 0)
+    return directory + " is in use: a backup or a data check is reading it; nothing was restored: try again when "
+                       "it has ended";
+  return directory + " is in use: " + Counted(static_cast<std::size_t>(programs), "program") + " of the installation " +
+         (programs == 1 ? "runs" : "run") +
+         " there; nothing was restored: leave every program (Esc to the menu, and Esc again) and try again";
+}
+
+// The kill tests' hook (QOR_TEST_KILL_AT_WRITE): the n-th step of the
+// replacement. A shop never sets it.
+std::function<void()> KillHook(const qor::platform::Settings& settings) {
+  if (settings.kill_at_file_call <= 0) return {};
+  return qor::platform::KillAtStep(settings.kill_at_file_call, qor::platform::KillByOf(settings.kill_signal));
+}
+
 int Restore(const std::string& archive, const std::string& directory) {
   try {
     const qor::platform::Settings settings = qor::platform::Settings::FromEnvironment();
     const std::vector<qor::TarMember> members =
-        qor::RestorableMembers(qor::platform::ReadHostFile(archive));
+        qor::RestorableMembers(qor::platform::ReadHostFile(archive, kLargestArchive));
+    qor::CheckMemberContents(members, settings.current_drive);
     const std::string directory_path = qor::platform::AbsolutePath(directory);
     qor::platform::EnterSharedDirectory(directory_path);
+    qor::platform::InstallationAlone alone(directory_path);
+    if (!alone.held()) return Fail(InUse(directory, alone.programs()));
     qor::platform::InstallationLocks idle(directory_path);
     if (!idle.busy().empty())
       return Fail(directory + " is in use: another process holds a lock in " + idle.busy() +
                   " (a station is working there); nothing was restored: stop every station and try again");
+    if (const int finished = qor::platform::FinishReplacement(directory_path))
+      Say("Completed a restore that was cut short: " + Counted(static_cast<std::size_t>(finished), "file"));
     qor::platform::DiskFileSystem files(settings.current_drive, {});
-    const int written = qor::RestoreInstallation(files, members);
-    Say("Restored " + Counted(static_cast<std::size_t>(written), "file") + " into " + directory);
+    qor::platform::ReplaceTogether(directory_path, qor::RestoreReplacements(files, members),
+                                   KillHook(settings));
+    Say("Restored " + Counted(members.size(), "file") + " into " + directory);
     return 0;
   } catch (const std::exception& failure) {
     return Fail(failure.what());
@@ -104,6 +146,7 @@ int Restore(const std::string& archive, const std::string& directory) {
 
 int main(int argc, char** argv) {
   if (const auto status = qor::AnswerStandardOptions(argc, argv, kUse)) return *status;
+  qor::platform::ExitOnEndSignals();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
 
   if (!arguments.empty() && arguments[0] == "--restore") {

@@ -65,6 +65,14 @@ bool AllZero(std::string_view block) {
 }  // namespace
 
 std::string TarMemberBytes(const TarMember& member) {
+  std::string bytes = TarHeader(member, member.type == kTarRegularFile ? member.content.size() : 0);
+  if (member.type != kTarRegularFile) return bytes;
+  return bytes + member.content + TarPadding(member.content.size());
+}
+
+std::string TarPadding(std::uint64_t size) { return std::string(Padded(size) - size, '\0'); }
+
+std::string TarHeader(const TarMember& member, std::uint64_t size) {
   if (member.name.empty() || member.name.size() > kName.size)
     throw platform::Error("the name \"" + platform::QuoteForDisplay(member.name) + "\" does not fit a tar header");
   if (member.link.size() > kLink.size)
@@ -74,7 +82,7 @@ std::string TarMemberBytes(const TarMember& member) {
   PutOctal(header, kMode, static_cast<std::uint64_t>(member.mode & 07777));
   PutOctal(header, kOwner, 0);
   PutOctal(header, kGroup, 0);
-  PutOctal(header, kSize, member.type == kTarRegularFile ? member.content.size() : 0);
+  PutOctal(header, kSize, size);
   PutOctal(header, kModified, static_cast<std::uint64_t>(std::max<std::int64_t>(member.modified, 0)));
   header[kType.offset] = member.type;
   Put(header, kLink, member.link);
@@ -85,10 +93,7 @@ std::string TarMemberBytes(const TarMember& member) {
   Put(header, kChecksum, std::string_view(checksum, 6));
   header[kChecksum.offset + 6] = '\0';
   header[kChecksum.offset + 7] = ' ';
-  if (member.type != kTarRegularFile) return header;
-  std::string bytes = header + member.content;
-  bytes.resize(kTarBlock + Padded(member.content.size()), '\0');
-  return bytes;
+  return header;
 }
 
 std::string TarEnd() { return std::string(2 * kTarBlock, '\0'); }

@@ -1,7 +1,8 @@
 #pragma once
 // A plain POSIX tar archive (ustar), as `tar -tf` lists and `tar -xf`
 // extracts it: each member a 512-byte header and its bytes padded to a
-// whole block, two zero blocks at the end. Written and read in memory.
+// whole block, two zero blocks at the end. Written member by member, read
+// in memory.
 
 #include <cstdint>
 #include <stdexcept>
@@ -29,6 +30,11 @@ struct TarMember {
 // The member's header and bytes. platform::Error when the name or link
 // does not fit its field.
 std::string TarMemberBytes(const TarMember& member);
+// The header alone, for a member of `size` bytes written after it (its
+// content is not looked at), and the zero bytes that pad `size` bytes to a
+// whole block: a member streamed into an archive.
+std::string TarHeader(const TarMember& member, std::uint64_t size);
+std::string TarPadding(std::uint64_t size);
 // The end of an archive: two zero blocks.
 std::string TarEnd();
 

@@ -9,6 +9,8 @@
 #include "filetable/file_table.h"
 #include "network/locked_reading.h"
 #include "network/record_journal.h"
+#include "platform/installation_locks.h"
+#include "platform/replace_together.h"
 #include "records/category_key.h"
 #include "records/category_sales.h"
 #include "records/company.h"
@@ -59,6 +61,7 @@ class Checker {
   Report Run() {
     const std::optional<FileTable> table = CheckFileTable();
     CheckStations();
+    CheckStandAloneMarker();
     CheckKeyTables();
     CheckPasswordLevels();
     CheckCompany();
@@ -108,13 +111,13 @@ class Checker {
     bool exists = false;
     try {
       exists = files_.Exists(name);
-      if (!exists) files_.HostPath(name);  // an unmapped drive says so
+      if (!exists && !options_.absent_files_are_fine) files_.HostPath(name);  // an unmapped drive says so
     } catch (const platform::Error& unusable) {
       Damage(Reason(unusable));
       return std::nullopt;
     }
     if (!exists) {
-      if (absent_is_damage)
+      if (absent_is_damage && !options_.absent_files_are_fine)
         Damage("missing");
       else
         Mark(CheckedFile::State::kAbsent);
@@ -132,15 +135,24 @@ class Checker {
     return size;
   }
 
-  std::optional<std::string> Text(const std::string& name, LockScope scope) {
+  // A file past its largest sane size is not read: one truncate must not
+  // make the checker take gigabytes.
+  bool TooLarge(std::uint64_t size, std::uint64_t largest, const std::string& limit_source = "") {
+    if (size <= largest) return false;
+    Damage("is " + std::to_string(size) + " bytes, more than the " + std::to_string(largest) + " a file of its kind" +
+           limit_source + " may hold; it is not read");
+    return true;
+  }
+
+  std::optional<std::string> Text(const std::string& name, LockScope scope, std::uint64_t largest) {
     const std::optional<std::uint64_t> size = Present(name);
-    if (!size) return std::nullopt;
+    if (!size || TooLarge(*size, largest)) return std::nullopt;
     if (*size == 0) {
       Damage("empty");
       return std::nullopt;
     }
     try {
-      return ReadTextUnderLocks(files_, locks_, name, scope, Wait());
+      return ReadTextUnderLocks(files_, locks_, name, scope, Wait(), largest);
     } catch (const LockStillHeld&) {
       LockedOut();
       return std::nullopt;
@@ -150,14 +162,14 @@ class Checker {
     }
   }
 
-  // Checks the size against the record length and limit, then hands
-  // records 1 to `decoded` (as far as the file has them) to `decode`.
-  // A limit of 0 is none.
-  void Records(const std::string& name, int length, long limit, const std::string& limit_source, long decoded,
-               LockScope scope, const std::function<void(long, const std::string&)>& decode,
+  // Checks the size against the largest sane size, the record length and
+  // limit, then hands records 1 to `decoded` (as far as the file has them)
+  // to `decode`. A limit of 0 is none.
+  void Records(const std::string& name, int length, std::uint64_t largest, long limit, const std::string& limit_source,
+               long decoded, LockScope scope, const std::function<void(long, const std::string&)>& decode,
                bool absent_is_damage = true) {
     const std::optional<std::uint64_t> size = Present(name, absent_is_damage);
-    if (!size) return;
+    if (!size || TooLarge(*size, largest, limit_source)) return;
     const auto whole = static_cast<long>(*size / static_cast<std::uint64_t>(length));
     const auto rest = static_cast<long>(*size % static_cast<std::uint64_t>(length));
     const long records = whole + (rest > 0 ? 1 : 0);
@@ -194,7 +206,7 @@ class Checker {
   std::optional<FileTable> CheckFileTable() {
     Begin(kFileTableName);
     // Replaced whole by a rename, and read by the programs without a lock.
-    const std::optional<std::string> content = Text(kFileTableName, LockScope::kNone);
+    const std::optional<std::string> content = Text(kFileTableName, LockScope::kNone, kLargestFileTable);
     if (!content) return std::nullopt;
     SequentialReader reader(*content, kFileTableName);
     int fields = 0;
@@ -225,7 +237,7 @@ class Checker {
 
   void CheckStations() {
     Begin(kStationFileName);
-    Records(kStationFileName, kStationRecordLength, kStationRecordLimit,
+    Records(kStationFileName, kStationRecordLength, kLargestStationFile, kStationRecordLimit,
             " (one for the stations' count and one for each of at most 20 stations)", kStationRecordLimit,
             LockScope::kWholeFile, Decoding([this](long record, const std::string& bytes) {
               if (record == 1) return CheckStationCount(DecodeStationCount(bytes));
@@ -245,6 +257,7 @@ class Checker {
 
   void CheckStationCount(const StationCountRecord& count) {
     const std::string stations = Trimmed(count.stations);
+    if (IsDigits(stations) && stations.size() <= 2) stations_ = std::stoi(stations);
     if (!IsDigits(stations) || stations.size() > 2 || std::stoi(stations) < 1 ||
         std::stoi(stations) > kHighestNetworkStation)
       Damage(1, "item 1", "the number of stations \"" + QuoteForDisplay(count.stations) + "\" is not 1 to 20");
@@ -255,9 +268,33 @@ class Checker {
       Damage(1, "item 3", "the comptroller password is longer than 8 characters");
   }
 
+  // Whatever is there under the marker's name, in any case, makes every
+  // station station 1: with more than one station only one program can
+  // run at a time, and every other is refused.
+  void CheckStandAloneMarker() {
+    bool there = false;
+    try {
+      there = files_.Exists(kStandAloneMarker);
+    } catch (const platform::Error&) {
+    }
+    if (!there) return;
+    Begin(kStandAloneMarker);
+    const std::string path = files_.HostPath(kStandAloneMarker);
+    const std::string entry = path.substr(path.rfind('/') + 1);
+    const bool spelled_so = entry == kStandAloneMarker || entry.find(':') != std::string::npos;
+    const std::string as = spelled_so ? "" : " (as \"" + QuoteForDisplay(entry) + "\")";
+    const std::string rule = ": every station runs as station 1, so only one program of the installation runs at a time";
+    if (!files_.Size(kStandAloneMarker))
+      return Damage("is there" + as + ", not a regular file" + rule + "; remove it");
+    if (stations_ > 1)
+      return Damage("is there" + as + rule + ", though " + kStationFileName + " counts " + std::to_string(stations_) +
+                    " stations; remove it unless the installation has one station");
+    report_.notes.push_back(std::string(kStandAloneMarker) + as + " is there: the installation stands alone, as station 1");
+  }
+
   void CheckKeyTables() {
     Begin(kKeyTablesFileName);
-    const std::optional<std::string> content = Text(kKeyTablesFileName, LockScope::kNone);
+    const std::optional<std::string> content = Text(kKeyTablesFileName, LockScope::kNone, kLargestKeyTables);
     if (!content) return;
     try {
       ParseKeyTables(*content, kKeyTablesFileName);
@@ -271,7 +308,8 @@ class Checker {
 
   void CheckPasswordLevels() {
     Begin(kPasswordLevelFileName);
-    Records(kPasswordLevelFileName, kPasswordLevelRecordLength, 0, "", 1, LockScope::kWholeFile,
+    Records(kPasswordLevelFileName, kPasswordLevelRecordLength, kLargestPasswordLevelFile, 0, "", 1,
+            LockScope::kWholeFile,
             [this](long, const std::string& bytes) {
               const PasswordLevels levels = DecodePasswordLevels(bytes);
               for (int menu = 1; menu <= kMenus; ++menu)
@@ -288,7 +326,7 @@ class Checker {
 
   void CheckCompany() {
     Begin(kCompanyFileName);
-    const std::optional<std::string> content = Text(kCompanyFileName, LockScope::kWholeFile);
+    const std::optional<std::string> content = Text(kCompanyFileName, LockScope::kWholeFile, kLargestCompanyFile);
     if (!content) return;
     SequentialReader reader(*content, kCompanyFileName);
     int items = 0;
@@ -326,10 +364,11 @@ class Checker {
       const long limit = IsDigits(limit_text) && limit_text.size() < 10 ? std::stol(limit_text) : 0;
       const std::string source = " (row " + std::to_string(row) + " of " + kFileTableName + ")";
       Begin(names.data);
-      CheckDataFile(row, names, limit, source);
+      CheckDataFile(row, names, LargestFileSize(table, row), limit, source);
       if (row == file_row::kPriceList) {
         Begin(PriceChangeFileName(table));
-        Records(PriceChangeFileName(table), kPriceChangeRecordLength, 0, "", kCategoryRecords, LockScope::kUnlocked,
+        Records(PriceChangeFileName(table), kPriceChangeRecordLength, kLargestPriceChangeFile, 0, "", kCategoryRecords,
+                LockScope::kUnlocked,
                 Decoding([this](long record, const std::string& bytes) {
                   DecodePriceChangeRecord(bytes, report_.files.back().file, record);
                 }));
@@ -337,7 +376,7 @@ class Checker {
     }
   }
 
-  void CheckDataFile(int row, const FileNames& names, long limit, const std::string& source) {
+  void CheckDataFile(int row, const FileNames& names, std::uint64_t largest, long limit, const std::string& source) {
     const std::string& name = names.data;
     const int length = names.record_length;
     switch (row) {
@@ -345,10 +384,10 @@ class Checker {
         return CheckOperators(name);
       case file_row::kPriceList:
         return Records(
-            name, length, limit, source, kCategoryRecords, LockScope::kUnlocked,
+            name, length, largest, limit, source, kCategoryRecords, LockScope::kUnlocked,
             Decoding([name](long record, const std::string& bytes) { DecodePriceRecord(bytes, name, record); }));
       case file_row::kDepartments:
-        return Records(name, length, limit, source, kMasterSequenceRecord, LockScope::kUnlocked,
+        return Records(name, length, largest, limit, source, kMasterSequenceRecord, LockScope::kUnlocked,
                        Decoding([name](long record, const std::string& bytes) {
                          // Records 11 to 19 are not used.
                          if (record <= kDepartments || record == kMasterSequenceRecord)
@@ -357,17 +396,17 @@ class Checker {
       case file_row::kCashSales:
       case file_row::kAccrualSales:
         return Records(
-            name, length, limit, source, kCategoryRecords, LockScope::kEachRecord,
+            name, length, largest, limit, source, kCategoryRecords, LockScope::kEachRecord,
             Decoding([name](long record, const std::string& bytes) { DecodeCategorySales(bytes, name, record); }));
       default:
         // A file of the point-of-sale programs: its records' items are
         // theirs, so only its size is checked; it need not be there.
-        return Records(name, length, limit, source, 0, LockScope::kEachRecord, {}, false);
+        return Records(name, length, largest, limit, source, 0, LockScope::kEachRecord, {}, false);
     }
   }
 
   void CheckOperators(const std::string& name) {
-    const std::optional<std::string> content = Text(name, LockScope::kWholeFile);
+    const std::optional<std::string> content = Text(name, LockScope::kWholeFile, kLargestOperatorFile);
     if (!content) return;
     for (int line : ParseOperatorFile(*content).unread_lines)
       Damage(std::nullopt, Item("line", line),
@@ -376,27 +415,27 @@ class Checker {
 
   // ---- the station journals of saves cut short
 
-  // A whole journal is a save its station completes at its next start; a
-  // damaged one is never applied and blocks that station's saves of
-  // several records until it is removed. Each is rewritten whole by
-  // rename, so it is read as it is.
+  // A journal is judged as the programs judge it: one they would complete
+  // is whole, one they would refuse blocks that station's saves of several
+  // records, and the finding says what helps. A cleared journal holds no
+  // save and is left out, as one that is not there. Each is written only
+  // by its own station, so it is read as it is.
   void CheckStationJournals() {
     for (int station = 1; station <= kHighestNetworkStation; ++station) {
       const std::string name = StationJournalName(station);
-      if (!files_.Exists(name)) continue;
+      const StationJournal judged = ReadStationJournal(files_, station);
+      if (judged.state == StationJournal::State::kNone) continue;
       Begin(name);
-      const std::optional<std::string> content = Text(name, LockScope::kNone);
-      if (!content) continue;
-      try {
-        DecodeJournal(*content, name);
-      } catch (const platform::Error& damaged) {
-        std::string why = damaged.what();
-        const std::string head = "Journal " + name + " is damaged: ";
-        if (why.rfind(head, 0) == 0) why.erase(0, head.size());
-        Damage(why + "; it blocks the saves of several records on station " + std::to_string(station) +
-               " and is never applied: remove it by hand (the records it names are as the interrupted save left "
-               "them)");
-      }
+      if (judged.state == StationJournal::State::kWaiting) continue;
+      // The report's file column names the journal already.
+      std::string why = Reason(platform::Error(judged.fault));
+      for (const std::string& head : {"Journal " + name + " is damaged: ", "Journal " + name + " "})
+        if (why.rfind(head, 0) == 0) {
+          why.erase(0, head.size());
+          break;
+        }
+      Damage(why + "; it blocks the saves of several records on station " + std::to_string(station) + ": " +
+             judged.advice);
     }
   }
 
@@ -404,6 +443,7 @@ class Checker {
   platform::ReaderLocks& locks_;
   const Options& options_;
   Report report_;
+  int stations_ = 0;  // the count of record 1 of Qd2.Mas, when it is one
 };
 
 }  // namespace
@@ -420,6 +460,58 @@ bool Report::Locked() const {
 
 Report CheckInstallation(platform::FileSystem& files, platform::ReaderLocks& locks, const Options& options) {
   return Checker(files, locks, options).Run();
+}
+
+namespace {
+
+constexpr const char* kInstallation = "installation";
+
+Report InstallationOnly(Finding::Kind kind, std::string what) {
+  Report report;
+  report.findings.push_back({kind, kInstallation, std::nullopt, "", std::move(what)});
+  return report;
+}
+
+constexpr const char* kRestoring = "a restore is replacing its files; not checked: check again when it has ended";
+
+// Finishes a restore cut short, as the next program start would; a note
+// of what was done, or the report to give instead of a check.
+std::optional<Report> FinishCutShortRestore(const std::string& directory, std::vector<std::string>& notes) {
+  if (platform::ReplacementLeftIn(directory) == platform::LeftReplacement::kNone) return std::nullopt;
+  try {
+    platform::InstallationAlone alone(directory);
+    if (!alone.held()) {
+      if (alone.programs() == 0) return InstallationOnly(Finding::Kind::kLocked, kRestoring);
+      return InstallationOnly(Finding::Kind::kDamage,
+                              "a restore was cut short, part of its files replaced, while programs run there: leave "
+                              "them, then check again or restore the archive again");
+    }
+    const int files = platform::FinishReplacement(directory);
+    notes.push_back(files > 0 ? "a restore that was cut short is now complete: " + std::to_string(files) +
+                                    (files == 1 ? " file" : " files") + " put in place"
+                              : "the files of a restore that was cut short before it changed anything are removed");
+  } catch (const platform::Error& cannot) {
+    return InstallationOnly(Finding::Kind::kDamage, "a restore was cut short, part of its files replaced, and cannot "
+                                                    "be completed: " + std::string(cannot.what()));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Report CheckInstallationIn(const std::string& directory, platform::FileSystem& files, platform::ReaderLocks& locks,
+                           const Options& options) {
+  std::vector<std::string> notes;
+  if (std::optional<Report> instead = FinishCutShortRestore(directory, notes)) return *instead;
+  const platform::InstallationReading reading(directory);
+  if (reading.restoring()) return InstallationOnly(Finding::Kind::kLocked, kRestoring);
+  Report report = CheckInstallation(files, locks, options);
+  if (const int programs = platform::ActivityIn(directory).programs; programs > 0)
+    notes.push_back(std::to_string(programs) + (programs == 1 ? " program of the installation runs"
+                                                               : " programs of the installation run") +
+                    " there: what it is saving now is not yet in the files");
+  report.notes.insert(report.notes.begin(), notes.begin(), notes.end());
+  return report;
 }
 
 int ExitStatus(const Report& report) {

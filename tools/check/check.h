@@ -42,6 +42,9 @@ struct CheckedFile {
 struct Report {
   std::vector<CheckedFile> files;  // start-up files, then the table's rows in order
   std::vector<Finding> findings;   // in the order of the files
+  // What the checker saw of the installation besides the files' content:
+  // the programs that run there, a restore cut short that it finished.
+  std::vector<std::string> notes;
   bool Damaged() const;
   bool Locked() const;
 };
@@ -50,10 +53,22 @@ struct Options {
   int patience_ms = 10'000;  // how long to wait for a lock a station holds
   // Told, before the wait, of each lock found held: "record 1 of Qd2.Mas".
   std::function<void(const std::string&)> waiting;
+  // A file that is not there is no damage: for the members of an archive,
+  // which holds only the files of the current drive that were there.
+  bool absent_files_are_fine = false;
 };
 
 // Checks the installation whose current drive `files` has.
 Report CheckInstallation(platform::FileSystem& files, platform::ReaderLocks& locks, const Options& options);
+
+// The installation in `directory`, the current drive of `files`, as
+// qor-check checks it: a restore cut short there is finished first (the
+// one change the checker makes, and the one every program start would
+// make), then the files are checked while no restore can begin, and the
+// report notes the programs that run there. While a restore replaces the
+// files nothing is checked, and the report says so (exit status 3).
+Report CheckInstallationIn(const std::string& directory, platform::FileSystem& files, platform::ReaderLocks& locks,
+                           const Options& options);
 
 // Exit status of qor-check: 0 all whole, 1 damage found, 3 no damage but
 // a file could not be checked for a station's lock.

@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "network/record_journal.h"
+#include "platform/installation_locks.h"
 #include "platform/record_locks.h"
+#include "platform/replace_together.h"
 #include "tools/check/report.h"
 #include "tools/setup/demo_shop.h"
 
@@ -135,6 +137,15 @@ TEST_F(DemoShop, NamesEachKindOfDamageByFileRecordAndItem) {
          Put(shop.At("Qd3.Mas"), keys);
          return std::vector<std::string>{"Qd3.Mas: table 1 has no ESC key, and the programs cannot be left without it"};
        }},
+      {"a key table that lost the first quote of its first code",
+       [](DemoShop& shop) {
+         std::string keys = Content(shop.At("Qd3.Mas"));
+         keys.erase(keys.find('"'), 1);
+         Put(shop.At("Qd3.Mas"), keys);
+         return std::vector<std::string>{
+             "Qd3.Mas: entry 1 of table 1 has the key code \"27\"\", which no key gives: a code is a character code "
+             "1 to 255 or 0 and a scan code, in at most three characters, blanks only before"};
+       }},
       {"a level a menu cannot have, and a station count that is no number",
        [](DemoShop& shop) {
          std::string levels = Content(shop.At("Qd4.Mas"));
@@ -157,6 +168,35 @@ TEST_F(DemoShop, NamesEachKindOfDamageByFileRecordAndItem) {
              "Qd1.Mas: row 20: Bad file name \"C:Qd/P4.Trn\": a path is not allowed, only a name; the name comes "
              "from row 20 of Qd1.Mas",
              "QdB1.MAS: fields 2 to 21: missing: the file ends after field 1"};
+       }},
+      {"sparse files of gigabytes, read not at all",
+       [](DemoShop& shop) {
+         fs::resize_file(shop.At("Qd1.Mas"), 3ull << 30);
+         fs::resize_file(shop.At("QdB1.MAS"), 6ull << 30);
+         return std::vector<std::string>{
+             "Qd1.Mas: is 3221225472 bytes, more than the 65536 a file of its kind may hold; it is not read",
+             "QdB1.MAS: is 6442450944 bytes, more than the 16384 a file of its kind may hold; it is not read"};
+       }},
+      {"a sparse data file past twice its record limit",
+       [](DemoShop& shop) {
+         fs::resize_file(shop.At("QdP1.Mas"), 8ull << 30);
+         return std::vector<std::string>{"C:QdP1.Mas: is 8589934592 bytes, more than the 79768 a file of its kind "
+                                         "(row 3 of Qd1.Mas) may hold; it is not read"};
+       }},
+      {"a stand-alone marker in a shop of three stations, spelled otherwise",
+       [](DemoShop& shop) {
+         Put(shop.At("qd5.MAS"), "");
+         return std::vector<std::string>{
+             "Qd5.Mas: is there (as \"qd5.MAS\"): every station runs as station 1, so only one program of the "
+             "installation runs at a time, though Qd2.Mas counts 3 stations; remove it unless the installation has "
+             "one station"};
+       }},
+      {"a directory in the place of the stand-alone marker",
+       [](DemoShop& shop) {
+         fs::create_directory(shop.At("QD5.MAS"));
+         return std::vector<std::string>{
+             "Qd5.Mas: is there (as \"QD5.MAS\"), not a regular file: every station runs as station 1, so only one "
+             "program of the installation runs at a time; remove it"};
        }},
       {"an operator line that is not a slot",
        [](DemoShop& shop) {
@@ -201,9 +241,17 @@ class TearingDisk : public platform::DiskFileSystem {
       if (record == 2 && torn_ > 0) bytes.assign(bytes.size(), static_cast<char>(0x80 | --torn_));
       return bytes;
     }
+    std::string ReadRecords(long first, long count) override {
+      std::string bytes = file_->ReadRecords(first, count);
+      const std::size_t length = static_cast<std::size_t>(RecordLength());
+      if (first <= 2 && first + count > 2 && torn_ > 0)
+        bytes.replace((2 - first) * length, length, length, static_cast<char>(0x80 | --torn_));
+      return bytes;
+    }
     void Write(long record, std::string_view bytes) override { file_->Write(record, bytes); }
     void Flush() override {}
     long RecordCount() override { return file_->RecordCount(); }
+    std::uint64_t Size() override { return file_->Size(); }
 
    private:
     std::unique_ptr<platform::RandomFile> file_;
@@ -249,7 +297,7 @@ TEST_F(DemoShop, AFileAStationKeepsLockedIsNotCheckedAndSaysSo) {
 // program on that station; a damaged one blocks that station's saves.
 TEST_F(DemoShop, ADamagedStationJournalIsDamageAndSaysWhatToDo) {
   RecordJournal unfinished;
-  unfinished.locks = {"CQDP1    MAS0B00"};
+  unfinished.locks = {"CQDP1    MAS0300"};
   unfinished.records = {{"C:QdP1.Mas", 2, 3, "\x01\x02", "\x03\x04"}};
   Put(At("QJOURNAL.2"), EncodeJournal(unfinished));
   EXPECT_EQ(ExitStatus(Check()), 0) << "a whole journal is a save the station completes";
@@ -261,9 +309,94 @@ TEST_F(DemoShop, ADamagedStationJournalIsDamageAndSaysWhatToDo) {
   Put(At("QJOURNAL.2"), damaged);
   EXPECT_EQ(Lines(), std::vector<std::string>{
                          "QJOURNAL.2: its checksum does not match; it blocks the saves of several records on "
-                         "station 2 and is never applied: remove it by hand (the records it names are as the "
-                         "interrupted save left them)"});
+                         "station 2: move it out of the directory, then check and redo the last save of station 2"});
   EXPECT_EQ(ExitStatus(Check()), 1);
+}
+
+// The checker refuses what the programs refuse, in their words: a journal
+// whose save wrote a drive this machine does not map, or whose names are
+// no names of files or locks, is never completed by a start-up.
+TEST_F(DemoShop, AJournalTheProgramsWouldRefuseIsDamageAndAClearedOneIsNone) {
+  struct Case {
+    const char* what;
+    RecordJournal journal;
+    const char* line;
+  } cases[] = {
+      {"a drive not mapped", {{"DQDP1    MAS0300"}, {{"D:QdP1.Mas", 2, 3, "ab", "cd"}}},
+       "QJOURNAL.2: writes D:QdP1.Mas, and drive D is not mapped; it blocks the saves of several records on "
+       "station 2: set QOR_DRIVE_D as when the save was made, then start the program again"},
+      {"an absolute path", {{}, {{"/etc/passwd", 2, 3, "ab", "cd"}}},
+       "QJOURNAL.2: Bad file name \"/etc/passwd\": a path is not allowed, only a name; it blocks the saves of "
+       "several records on station 2: move it out of the directory, then check and redo the last save of station "
+       "2"},
+      {"a lock name of no file it writes", {{"C\x1b[2J       0100"}, {{"C:QdP1.Mas", 2, 3, "ab", "cd"}}},
+       "QJOURNAL.2: it holds the lock \"C\\x1b[2J       0100\", which is no lock of a record of a file it "
+       "writes; it blocks the saves of several records on station 2: move it out of the directory, then check and "
+       "redo the last save of station 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(At("QJOURNAL.2"), EncodeJournal(c.journal));
+    EXPECT_EQ(Lines(), std::vector<std::string>{c.line});
+    EXPECT_EQ(ExitStatus(Check()), 1);
+  }
+
+  std::string cleared = EncodeJournal(cases[0].journal);
+  std::fill_n(cleared.begin(), 13, '\0');
+  Put(At("QJOURNAL.2"), cleared);
+  EXPECT_EQ(ExitStatus(Check()), 0);
+  EXPECT_EQ(TextReport(Check()).back(),
+            "11 files checked: all whole; 15 files of the point-of-sale programs are not there")
+      << "a cleared journal is no journal";
+}
+
+TEST_F(DemoShop, AStandAloneMarkerInAOneStationShopIsANote) {
+  std::string stations = Content(At("Qd2.Mas"));
+  stations[1] = '1';
+  Put(At("Qd2.Mas"), stations);
+  Put(At("Qd5.Mas"), "");
+  const Report report = Check();
+  EXPECT_EQ(ExitStatus(report), 0);
+  EXPECT_EQ(report.notes, std::vector<std::string>{"Qd5.Mas is there: the installation stands alone, as station 1"});
+}
+
+// What qor-check sees of the installation as a whole: the programs that
+// run, a restore cut short (which it completes, as a program start
+// would), a restore under way (which it leaves unchecked).
+TEST_F(DemoShop, SaysWhatRunsInTheInstallationAndCompletesARestoreCutShort) {
+  const auto check = [&] { return CheckInstallationIn(root_.string(), files_, locks_, {.patience_ms = 0, .waiting = {}}); };
+  {
+    platform::InstallationUse price_list(root_.string()), menu(root_.string());
+    ASSERT_TRUE(price_list.Enter());
+    ASSERT_TRUE(menu.Enter());
+    const Report report = check();
+    EXPECT_EQ(ExitStatus(report), 0);
+    EXPECT_EQ(report.notes, std::vector<std::string>{
+                                "2 programs of the installation run there: what it is saving now is not yet in the "
+                                "files"});
+  }
+  {
+    platform::InstallationAlone restore(root_.string());
+    ASSERT_TRUE(restore.held());
+    const Report report = check();
+    EXPECT_EQ(ExitStatus(report), 3);
+    EXPECT_EQ(TextReport(report), (std::vector<std::string>{"installation: a restore is replacing its files; not "
+                                                            "checked: check again when it has ended",
+                                                            "no file checked"}));
+  }
+  struct Killed {};
+  const std::string old_company = Content(At("QdB1.MAS"));
+  try {
+    platform::ReplaceTogether(root_.string(), {{"Qd4.Mas", std::string(128, '\0')}, {"QdB1.MAS", "\"9\"\r\n"}},
+                              [steps = 0]() mutable {
+                                if (++steps == 6) throw Killed{};  // after the journal, before the second rename
+                              });
+  } catch (const Killed&) {
+  }
+  ASSERT_EQ(Content(At("QdB1.MAS")), old_company) << "cut short half-way";
+  const Report report = check();
+  EXPECT_EQ(report.notes.front(), "a restore that was cut short is now complete: 2 files put in place");
+  EXPECT_EQ(Content(At("QdB1.MAS")), "\"9\"\r\n");
 }
 
 TEST_F(DemoShop, ChangesNothingAndMakesNoLockFile) {
@@ -292,7 +425,8 @@ TEST_F(DemoShop, TheJsonReportListsEveryFileAndFinding) {
             "\"missing\"},\n"
             "    {\"kind\": \"damage\", \"file\": \"C:QdP3.Trn\", \"record\": 1, \"item\": \"item 1\", "
             "\"what\": \"a number has a digit above 9 at byte 1\"}\n"
-            "  ]\n"
+            "  ],\n"
+            "  \"notes\": []\n"
             "}\n");
 }
 

@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
                  qor::platform::LineForTerminal(what).c_str());
   };
   const qor::check::Report report =
-      qor::check::CheckInstallation(files, locks, {arguments.wait_seconds * 1000, say_waiting});
+      qor::check::CheckInstallationIn(".", files, locks, {arguments.wait_seconds * 1000, say_waiting});
   if (arguments.json) {
     std::fputs(qor::check::JsonReport(report).c_str(), stdout);
   } else {

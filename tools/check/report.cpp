@@ -64,12 +64,15 @@ std::string FindingLine(const Finding& finding) {
 std::vector<std::string> TextReport(const Report& report) {
   std::vector<std::string> lines;
   for (const Finding& finding : report.findings) lines.push_back(FindingLine(finding));
+  for (const std::string& note : report.notes) lines.push_back("note: " + note);
   const int absent = Count(report, CheckedFile::State::kAbsent);
   const int checked = static_cast<int>(report.files.size()) - absent;
   const int damaged = Count(report, CheckedFile::State::kDamaged);
   const int locked = Count(report, CheckedFile::State::kLocked);
   std::string summary = Plural(checked, "file", "files") + " checked: ";
-  if (damaged == 0 && locked == 0) {
+  if (report.files.empty()) {
+    summary = "no file checked";
+  } else if (damaged == 0 && locked == 0) {
     summary += checked == 1 ? "whole" : "all whole";
   } else {
     summary += std::to_string(damaged) + " damaged";
@@ -103,7 +106,10 @@ std::string JsonReport(const Report& report) {
            ", \"file\": " + Json(f.file) + ", \"record\": " + (f.record ? std::to_string(*f.record) : "null") +
            ", \"item\": " + (f.item.empty() ? "null" : Json(f.item)) + ", \"what\": " + Json(f.what) + "}";
   }
-  out += report.findings.empty() ? "]\n" : "\n  ]\n";
+  out += report.findings.empty() ? "],\n" : "\n  ],\n";
+  out += "  \"notes\": [";
+  for (std::size_t i = 0; i < report.notes.size(); ++i) out += std::string(i ? ", " : "") + Json(report.notes[i]);
+  out += "]\n";
   return out + "}\n";
 }
 

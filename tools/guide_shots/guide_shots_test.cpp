@@ -78,7 +78,8 @@ std::set<std::string> NamesTakenByScenes() {
   std::set<std::string> names;
   for (const Scene& scene : GuideScenes())
     for (const Step& step : scene.steps)
-      if (step.kind == Step::Kind::kShot || step.kind == Step::Kind::kPrintout) names.insert(step.text);
+      if (step.kind == Step::Kind::kShot || step.kind == Step::Kind::kPrintout || step.kind == Step::Kind::kChart)
+        names.insert(step.text);
   return names;
 }
 

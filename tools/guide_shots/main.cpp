@@ -34,11 +34,13 @@ void RemoveStalePictures(const std::string& directory) {
   std::set<std::string> taken;
   for (const Scene& scene : qor::guide::GuideScenes())
     for (const qor::guide::Step& step : scene.steps)
-      if (step.kind == qor::guide::Step::Kind::kShot || step.kind == qor::guide::Step::Kind::kPrintout)
+      if (step.kind == qor::guide::Step::Kind::kShot || step.kind == qor::guide::Step::Kind::kPrintout ||
+          step.kind == qor::guide::Step::Kind::kChart)
         taken.insert(step.text);
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
     const std::string extension = entry.path().extension().string();
-    const bool picture_file = extension == ".png" || extension == ".screen" || extension == ".print";
+    const bool picture_file =
+        extension == ".png" || extension == ".screen" || extension == ".print" || extension == ".chart";
     if (picture_file && !taken.count(entry.path().stem().string())) {
       std::cout << "removed " << entry.path().string() << ": no scene takes it\n";
       std::filesystem::remove(entry.path());

@@ -5,6 +5,7 @@
 
 #include "platform/cp437.h"
 #include "platform/errors.h"
+#include "tests/e2e/tmux_session.h"
 #include "tools/print_preview/job_interpreter.h"
 #include "tools/print_preview/pdf_writer.h"
 #include "tools/screenshot/screen_image.h"
@@ -17,6 +18,24 @@ namespace {
 // A letter page of 816 x 1056 pixels: small, and the condensed print of
 // the wide reports still readable.
 constexpr double kPrintoutDotsPerInch = 96;
+
+// A chart page of 792 x 612 pixels.
+constexpr int kChartDotsPerInch = 72;
+
+// The chart's PDF in a file of its own for poppler's tools, removed after.
+class ChartFile {
+ public:
+  explicit ChartFile(const std::string& pdf) { e2e::WriteFile(Path(), pdf); }
+  std::string Path() const { return directory_.path() + "/chart.pdf"; }
+  std::string Run(const std::string& command) const {
+    const e2e::CommandResult done = e2e::RunCommand(command + " 2>&1");
+    if (done.status != 0) throw platform::Error("Chart picture: " + command + " failed: " + done.output);
+    return done.output;
+  }
+
+ private:
+  e2e::ScratchDirectory directory_;
+};
 
 // The first page of the job, the one the picture shows: up to its first
 // form feed.
@@ -41,16 +60,25 @@ std::string FirstPageText(const std::string& job) {
 }  // namespace
 
 std::string TextFileName(const Picture& picture) {
+  if (!picture.chart_pdf.empty()) return picture.name + ".chart";
   return picture.name + (picture.print_job.empty() ? ".screen" : ".print");
 }
 
 std::string PictureText(const Picture& picture) {
+  if (!picture.chart_pdf.empty()) {
+    const ChartFile chart(picture.chart_pdf);
+    return chart.Run("pdftotext -layout " + e2e::ShellQuoted(chart.Path()) + " -");
+  }
   return picture.print_job.empty() ? screenshot::ScreenText(picture.screen) : FirstPageText(picture.print_job);
 }
 
 void WritePictureFiles(const Picture& picture, const std::string& directory) {
   const std::string png = directory + "/" + picture.name + ".png";
-  if (picture.print_job.empty()) {
+  if (!picture.chart_pdf.empty()) {
+    const ChartFile chart(picture.chart_pdf);
+    chart.Run("pdftoppm -png -singlefile -r " + std::to_string(kChartDotsPerInch) + " " +
+              e2e::ShellQuoted(chart.Path()) + " " + e2e::ShellQuoted(png.substr(0, png.size() - 4)));
+  } else if (picture.print_job.empty()) {
     screenshot::WriteScreenPng(picture.screen, png);
   } else {
     // As the preview draws it for a user whose paper is letter.

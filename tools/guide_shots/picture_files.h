@@ -2,7 +2,7 @@
 // The files of a guide picture: NAME.png, and beside it the text the test
 // compares: NAME.screen for a screen (tools/screenshot/screen_text.h),
 // NAME.print for a print job (the lines of its first page, control bytes
-// as \xNN).
+// as \xNN), NAME.chart for a chart (its labels as pdftotext lays them out).
 
 #include <string>
 
@@ -14,7 +14,8 @@ std::string TextFileName(const Picture& picture);
 std::string PictureText(const Picture& picture);
 
 // Writes NAME.png and the text file into the directory. A print job is
-// drawn as the print preview draws its first page for a standard printer.
+// drawn as the print preview draws its first page for a standard printer,
+// a chart by pdftoppm.
 // Throws platform::Error naming a file that cannot be written.
 void WritePictureFiles(const Picture& picture, const std::string& directory);
 

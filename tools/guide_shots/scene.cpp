@@ -12,6 +12,7 @@
 #include "tests/e2e/device_simulator.h"
 #include "tests/e2e/station_lock.h"
 #include "tests/e2e/tmux_session.h"
+#include "tools/guide_shots/demo_months.h"
 #include "tools/screenshot/screen_capture.h"
 
 namespace qor::guide {
@@ -102,6 +103,8 @@ Step Printout(std::string picture, int printer_type) {
 Step Hold(std::string file, long record) { return {Step::Kind::kHold, std::move(file), 0, record}; }
 Step LetGo() { return {Step::Kind::kLetGo, "", 0, 0}; }
 Step Remove(std::string file) { return {Step::Kind::kRemove, std::move(file), 0, 0}; }
+Step KeepMonths(int count) { return {Step::Kind::kKeepMonths, "", 0, count}; }
+Step Chart(std::string picture, int months) { return {Step::Kind::kChart, std::move(picture), 0, months}; }
 
 namespace {
 
@@ -139,18 +142,28 @@ class SceneRun {
         std::optional<Capture> capture = Settled(At(step.station));
         if (!capture) throw std::runtime_error(Describe(scene_, i) + ": the screen never settled");
         const screenshot::Cursor cursor{capture->cursor.row, capture->cursor.column, capture->cursor.visible};
-        pictures_.push_back({step.text, screenshot::ParseCapture(capture->rows, cursor), "", 0});
+        pictures_.push_back({step.text, screenshot::ParseCapture(capture->rows, cursor), "", 0, ""});
         break;
       }
       case Step::Kind::kPrintout: {
         std::string job = NewestPrintJob(shop_.path());
         if (job.empty()) throw std::runtime_error(Describe(scene_, i) + ": the shop has no print job");
-        pictures_.push_back({step.text, {}, std::move(job), static_cast<int>(step.number)});
+        pictures_.push_back({step.text, {}, std::move(job), static_cast<int>(step.number), ""});
         break;
       }
       case Step::Kind::kHold: held_.push_back(std::make_unique<e2e::StationLock>(shop_.path(), step.text, step.number)); break;
       case Step::Kind::kLetGo: held_.clear(); break;
       case Step::Kind::kRemove: std::filesystem::remove(shop_.File(step.text)); break;
+      case Step::Kind::kKeepMonths: KeepDemoMonths(shop_.path(), static_cast<int>(step.number)); break;
+      case Step::Kind::kChart: {
+        const std::string pdf = shop_.File("chart.pdf");
+        const e2e::CommandResult made =
+            e2e::RunCommand(e2e::BinDirectory() + "/qor-report " + e2e::ShellQuoted(shop_.path()) + " --chart " +
+                            e2e::ShellQuoted(pdf) + " --months " + std::to_string(step.number) + " 2>&1");
+        if (made.status != 0) throw std::runtime_error(Describe(scene_, i) + ": qor-report failed: " + made.output);
+        pictures_.push_back({step.text, {}, "", 0, e2e::ReadFile(pdf)});
+        break;
+      }
     }
   }
 

@@ -12,13 +12,13 @@
 namespace qor::guide {
 
 struct Step {
-  enum class Kind { kType, kKey, kWaitFor, kShot, kPrintout, kHold, kLetGo, kRemove };
+  enum class Kind { kType, kKey, kWaitFor, kShot, kPrintout, kHold, kLetGo, kRemove, kKeepMonths, kChart };
   Kind kind = Kind::kType;
   // What to type, the key's tmux name, the text awaited, the picture's
   // name, the data file whose record is held, or the file removed.
   std::string text;
   int station = 1;  // which station acts; each starts the scene's program when it first acts
-  long number = 0;  // the record held, or the printer type of a printout
+  long number = 0;  // the record held, the printer type of a printout, or a number of months
 };
 
 // Literal keys ("1", "SMITH"), a named key ("Enter", "Escape", "Tab", "Up",
@@ -38,6 +38,12 @@ Step Hold(std::string file, long record);
 Step LetGo();
 // A file of the shop taken away, as if it had been lost.
 Step Remove(std::string file);
+// Months kept in the shop's HISTORY/, each with sales of its own, the
+// last of them the month before the scene's date; the shop's files as
+// they were.
+Step KeepMonths(int count);
+// A picture of qor-report's chart of the shop's last kept months.
+Step Chart(std::string picture, int months);
 
 // A serial device on port COMn of the scene's stations, played by qor-device-sim
 // (its arguments: "wand", "0012", "1234567K" ...) for the whole scene.
@@ -53,12 +59,14 @@ struct Scene {
   std::vector<Device> devices = {};
 };
 
-// A picture of a screen, or of a print job (print_job not empty).
+// A picture of a screen, of a print job (print_job not empty) or of a
+// chart (chart_pdf not empty).
 struct Picture {
   std::string name;
   platform::CellBuffer screen;
   std::string print_job;
   int printer_type = 0;
+  std::string chart_pdf;
 };
 
 // The date and time every scene runs at.

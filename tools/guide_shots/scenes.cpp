@@ -146,6 +146,9 @@ const std::vector<Scene>& GuideScenes() {
         Hold("QdP3.Trn", 5), Type("+"), WaitFor("held by another station"), Shot("qmonth-update-waiting"), LetGo(),
         WaitFor("Select Option")}},
 
+      // Twelve months kept by twelve updates; no program is started.
+      {"last-month-again", "QMONTH", {KeepMonths(12), Chart("report-chart", 12)}},
+
       {"stations",
        "QMENU",
        {WaitFor("Select Menu", 1), Type("6", 1), WaitFor("Utilities Menu", 1), Type("1", 1),

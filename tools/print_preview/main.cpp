@@ -16,11 +16,11 @@
 #include <string>
 
 #include "command_line/standard_options.h"
+#include "devices/installed_printer.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paper.h"
 #include "platform/settings.h"
-#include "tools/print_preview/installed_printer.h"
 #include "tools/print_preview/job_interpreter.h"
 #include "tools/print_preview/pdf_writer.h"
 
@@ -87,7 +87,11 @@ qor::preview::Sheet SystemSheet() {
 int PrinterOfThisStation() {
   auto settings = qor::platform::Settings::FromEnvironment();
   qor::platform::DiskFileSystem files(settings.current_drive, settings.drives);
-  return qor::preview::InstalledPrinterType(files, settings.station);
+  try {
+    return qor::InstalledPrinterType(files, settings.station);
+  } catch (const qor::platform::Error& no_printer) {
+    throw qor::platform::Error(std::string(no_printer.what()) + "; or give --printer CODE");
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "programs/monthend/department_sales_report.h"
+#include "reports/department_sales_report.h"
 
 #include <iterator>
 #include <string_view>
@@ -137,13 +137,9 @@ class SalesReports {
   }
 
   void Analysis(SalesView view, const SalesReportData& data) {
-    std::array<CategorySalesRecord, kDepartments + 1> departments{};
-    CategorySalesRecord total;
-    for (int department = 1; department <= kDepartments; ++department) {
-      for (int category = 1; category <= kCategories; ++category)
-        Add(departments[department], data.sales[CategoryKey{department, category}.Record()]);
-      Add(total, departments[department]);
-    }
+    const DepartmentFigures figures = SumDepartments(data);
+    const auto& departments = figures.department;
+    const CategorySalesRecord& total = figures.total;
     const std::string_view title =
         view == SalesView::kCash ? "DEPARTMENT CASH SALES ANALYSIS" : "DEPARTMENT DROP-IN SALES ANALYSIS";
     for (int section = 0; section < std::ssize(kSections); ++section) {
@@ -289,6 +285,16 @@ class SalesReports {
 };
 
 }  // namespace
+
+DepartmentFigures SumDepartments(const SalesReportData& data) {
+  DepartmentFigures figures;
+  for (int department = 1; department <= kDepartments; ++department) {
+    for (int category = 1; category <= kCategories; ++category)
+      Add(figures.department[department], data.sales[CategoryKey{department, category}.Record()]);
+    Add(figures.total, figures.department[department]);
+  }
+  return figures;
+}
 
 void PrintSalesReports(platform::PrintJob& job, SalesView view, const SalesReportData& data,
                        const ReportHeading& heading, const PrinterValues& printer) {

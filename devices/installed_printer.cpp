@@ -1,29 +1,29 @@
-#include "tools/print_preview/installed_printer.h"
+#include "devices/installed_printer.h"
 
 #include <cstdlib>
 
 #include "devices/device_codes.h"
 #include "records/stations.h"
 
-namespace qor::preview {
+namespace qor {
 
 int InstalledPrinterType(platform::FileSystem& files, int connection_number) {
   if (!files.Exists(kStationFileName))
     throw platform::Error(std::string("File ") + kStationFileName +
-                          " Not Found: run this in an installation's directory or give --printer CODE");
+                          " Not Found: run this in an installation's directory");
   const bool stand_alone = files.Exists(kStandAloneMarker);
   const int station = StationNumberFor(connection_number, stand_alone);
   PeripheralFile file(files, platform::Access::kRead);
   if (!stand_alone && StationOfConnection(connection_number)) {
     // The programs stop on a station the installation does not count.
     const std::string count = file.ReadCount().stations;
-    if (station > std::atoi(count.c_str())) {
+    if (station > std::atoi(count.c_str()) || station > kHighestNetworkStation) {
       const std::string number = (station < 10 ? " " : "") + std::to_string(station);
       throw platform::Error(std::string("ERROR STATION #") + number + " > " + count +
-                            ": this station is not one of the installation's; give --printer CODE");
+                            ": this station is not one of the installation's");
     }
   }
   return DeviceCodeValue(file.ReadDevices(station).item[0]);
 }
 
-}  // namespace qor::preview
+}  // namespace qor

@@ -1,11 +1,11 @@
-#include "tools/print_preview/installed_printer.h"
+#include "devices/installed_printer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "base/record.h"
 
-namespace qor::preview {
+namespace qor {
 namespace {
 
 void WriteStationCount(platform::MemoryFileSystem& files, const char* count) {
@@ -28,7 +28,7 @@ TEST(InstalledPrinterType, IsPortOneOfThisStationsRecord) {
     int type;
   } cases[] = {
       {"station 3 of the network", 3, false, 11}, {"no network", 0, false, 9},
-      {"connection above 20", 21, false, 9},      {"stand-alone marker", 3, true, 9},
+      {"stand-alone marker", 3, true, 9},
       {"leading zero and blanks", 4, false, 7},   {"station without a record", 5, false, 0},
   };
   for (const Case& c : cases) {
@@ -50,7 +50,7 @@ TEST(InstalledPrinterType, RefusesAStationAboveTheStationCountAsTheProgramsDo) {
     const char* refusal;  // empty: the station's printer
   } cases[] = {
       {"4", 4, ""}, {"4", 5, "ERROR STATION # 5 > 4"}, {"4", 12, "ERROR STATION #12 > 4"},
-      {"", 1, "ERROR STATION # 1 > "}, {"4", 21, ""},
+      {"", 1, "ERROR STATION # 1 > "}, {"4", 21, "ERROR STATION #21 > 4"}, {"30", 25, "ERROR STATION #25 > 30"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("count '") + c.count + "', connection " + std::to_string(c.connection));
@@ -67,16 +67,15 @@ TEST(InstalledPrinterType, RefusesAStationAboveTheStationCountAsTheProgramsDo) {
   }
 }
 
-TEST(InstalledPrinterType, WithoutAnInstallationAsksForTheCode) {
+TEST(InstalledPrinterType, WithoutAnInstallationNamesTheStationFile) {
   platform::MemoryFileSystem files;
   try {
     InstalledPrinterType(files, 0);
     FAIL() << "no Qd2.Mas, yet a printer";
   } catch (const platform::Error& e) {
-    EXPECT_THAT(e.what(), ::testing::HasSubstr("Qd2.Mas"));
-    EXPECT_THAT(e.what(), ::testing::HasSubstr("--printer"));
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("Qd2.Mas Not Found"));
   }
 }
 
 }  // namespace
-}  // namespace qor::preview
+}  // namespace qor

@@ -27,6 +27,14 @@ struct SalesReportData {
   std::array<CategorySalesRecord, kCategoryRecords + 1> sales;
 };
 
+// Each department's figures, the sums of its ten categories (index 1 to
+// 10; 0 unused), and the sums of all ten departments.
+struct DepartmentFigures {
+  std::array<CategorySalesRecord, kDepartments + 1> department;
+  CategorySalesRecord total;
+};
+DepartmentFigures SumDepartments(const SalesReportData& data);
+
 // The texts of every page heading; `time` is asked for the clock text
 // afresh before each heading.
 struct ReportHeading {

@@ -1,0 +1,208 @@
+#include "history/kept_months.h"
+
+#include <algorithm>
+#include <cctype>
+#include <random>
+
+#include "base/sequential.h"
+#include "base/text.h"
+#include "filetable/file_table.h"
+#include "records/company.h"
+
+namespace qor {
+
+namespace {
+
+// The rows of the files the reports read, and how the programs guard each
+// while they change it.
+struct ReportFile {
+  int row;
+  LockScope reading;
+};
+constexpr ReportFile kReportFiles[] = {
+    {file_row::kDepartments, LockScope::kUnlocked},
+    {file_row::kPriceList, LockScope::kUnlocked},
+    {file_row::kCashSales, LockScope::kEachRecord},
+    {file_row::kAccrualSales, LockScope::kEachRecord},
+};
+
+// Keepings of one month that may race to a name before one gives up.
+constexpr int kMostTurnsTried = 100;
+
+bool Digits(std::string_view text, std::size_t count) {
+  if (text.size() != count) return false;
+  for (char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+std::string FolderOf(const KeptMonthName& name) { return std::string(kHistoryFolder) + "/" + name.Text(); }
+
+// The month of the clock: MM-DD-YYYY.
+KeptMonthName MonthOfClock(const std::string& date) {
+  KeptMonthName name;
+  if (date.size() == 10 && Digits(date.substr(0, 2), 2) && Digits(date.substr(6, 4), 4)) {
+    name.month = std::stoi(date.substr(0, 2));
+    name.year = std::stoi(date.substr(6, 4));
+  }
+  if (name.month < 1 || name.month > 12 || name.year < 1)
+    throw platform::Error("the clock's date \"" + platform::QuoteForDisplay(date) + "\" names no month");
+  return name;
+}
+
+// The first keeping of the month not among the folders.
+KeptMonthName NextKeeping(KeptMonthName month, const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    const std::optional<KeptMonthName> kept = KeptMonthName::Parse(folder);
+    if (kept && kept->year == month.year && kept->month == month.month && kept->turn >= month.turn)
+      month.turn = kept->turn + 1;
+  }
+  return month;
+}
+
+// A folder name no other keeping picks: ".keeping-2026-01-" and six
+// letters or digits. Its leading dot keeps it out of a plain listing.
+std::string TemporaryFolder(const KeptMonthName& month) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
+  std::string name = std::string(kHistoryFolder) + "/.keeping-" + month.Text() + "-";
+  for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
+  return name;
+}
+
+std::string StampLine(platform::Clock& clock) {
+  return SequentialWriter().Text(clock.Date()).Text(clock.Time()).EndLine().Content();
+}
+
+KeptStamp ReadStamp(platform::FileSystem& folder) {
+  try {
+    SequentialReader reader(folder.ReadText(kKeptStampName), kKeptStampName);
+    KeptStamp stamp;
+    stamp.date = reader.ReadText();
+    stamp.time = reader.ReadText();
+    return stamp;
+  } catch (const platform::Error&) {
+    return {};
+  }
+}
+
+// Writes the files into the new folder and names it; the folder's name.
+std::string WriteKeeping(platform::FileSystem& files, const std::string& temporary, KeptMonthName month,
+                         const std::vector<MonthFile>& month_files, const std::string& stamp) {
+  std::unique_ptr<platform::FileSystem> folder = files.Folder(temporary);
+  for (const MonthFile& file : month_files) folder->WriteNewFile(file.name, file.bytes);
+  // Last: a folder with its stamp holds every file.
+  folder->WriteNewFile(kKeptStampName, stamp);
+  month = NextKeeping(month, files.Folders(kHistoryFolder));
+  for (int tried = 0; tried < kMostTurnsTried; ++tried, ++month.turn)
+    if (files.RenameFolder(temporary, FolderOf(month))) return FolderOf(month);
+  throw platform::Error("no free name for the kept month after " + FolderOf(month));
+}
+
+}  // namespace
+
+std::string KeptMonthName::Text() const {
+  std::string text = std::to_string(year) + "-" + (month < 10 ? "0" : "") + std::to_string(month);
+  return turn > 1 ? text + "-" + std::to_string(turn) : text;
+}
+
+std::optional<KeptMonthName> KeptMonthName::Parse(std::string_view text) {
+  if (text.size() < 7 || !Digits(text.substr(0, 4), 4) || text[4] != '-' || !Digits(text.substr(5, 2), 2))
+    return std::nullopt;
+  KeptMonthName name;
+  name.year = std::stoi(std::string(text.substr(0, 4)));
+  name.month = std::stoi(std::string(text.substr(5, 2)));
+  if (name.month < 1 || name.month > 12) return std::nullopt;
+  if (text.size() == 7) return name;
+  const std::string_view turn = text.substr(8);
+  if (text[7] != '-' || turn.empty() || turn.size() > 4 || !Digits(turn, turn.size()) || turn[0] == '0')
+    return std::nullopt;
+  name.turn = std::stoi(std::string(turn));
+  if (name.turn < 2) return std::nullopt;
+  return name;
+}
+
+std::vector<MonthFile> ReadMonthFiles(platform::FileSystem& files, platform::ReaderLocks& locks,
+                                      const LockWait& wait) {
+  if (!files.Exists(kFileTableName)) throw platform::Error(std::string("File ") + kFileTableName + " Not Found");
+  std::vector<MonthFile> month;
+  // The table as it is read, so that the copy holds the table its rows came from.
+  month.push_back({kFileTableName, ReadTextUnderLocks(files, locks, kFileTableName, LockScope::kNone, wait)});
+  const FileTable table = ParseFileTable(month.back().bytes, true);
+  if (files.Exists(kCompanyFileName))
+    month.push_back({kCompanyFileName, ReadTextUnderLocks(files, locks, kCompanyFileName, LockScope::kWholeFile, wait)});
+  std::vector<std::pair<std::string, std::string>> kept_names = {{UpperCase(kFileTableName), kFileTableName},
+                                                                 {UpperCase(kCompanyFileName), kCompanyFileName}};
+  for (const ReportFile& file : kReportFiles) {
+    const FileNames names = FileParameters(table, file.row);
+    if (names.record_length <= 0) continue;
+    const std::string name = platform::ParseDosName(names.data, files.CurrentDrive()).FileName();
+    const std::string where = "row " + std::to_string(file.row) + " of " + kFileTableName;
+    for (const auto& [key, owner] : kept_names)
+      if (key == UpperCase(name))
+        throw platform::Error(where + " names " + name + ", as " + owner +
+                              " is named: a kept month holds one file of each name");
+    kept_names.emplace_back(UpperCase(name), where);
+    if (!files.Exists(names.data)) continue;
+    month.push_back({name, ReadFileUnderLocks(files, locks, names.data, names.record_length, file.reading, wait)});
+  }
+  return month;
+}
+
+KeepingOutcome KeepMonth(platform::FileSystem& files, platform::ReaderLocks& locks, const LockWait& wait,
+                         platform::Clock& clock) {
+  std::string temporary;
+  try {
+    const KeptMonthName month = MonthOfClock(clock.Date());
+    const std::vector<MonthFile> month_files = ReadMonthFiles(files, locks, wait);
+    const std::string stamp = StampLine(clock);
+    files.MakeFolder(kHistoryFolder);
+    do temporary = TemporaryFolder(month);
+    while (!files.MakeFolder(temporary));
+    return {WriteKeeping(files, temporary, month, month_files, stamp), ""};
+  } catch (const platform::Error& failure) {
+    std::string error = std::string("the month was not kept in ") + kHistoryFolder + ": " + failure.what();
+    if (!temporary.empty()) {
+      try {
+        files.RemoveFolder(temporary);
+      } catch (const platform::Error& left) {
+        error += "; the unfinished copy " + temporary + " is left behind (" + left.what() + "): remove it";
+      }
+    }
+    return {"", error};
+  }
+}
+
+std::vector<KeptMonth> ListKeptMonths(platform::FileSystem& files) {
+  std::vector<KeptMonth> months;
+  for (const std::string& folder : files.Folders(kHistoryFolder))
+    if (const std::optional<KeptMonthName> name = KeptMonthName::Parse(folder))
+      months.push_back({*name, ReadStamp(*files.Folder(FolderOf(*name)))});
+  std::sort(months.begin(), months.end(), [](const KeptMonth& a, const KeptMonth& b) { return a.name < b.name; });
+  return months;
+}
+
+MonthOnFile OpenKeptMonth(platform::FileSystem& files, std::string_view month) {
+  const std::optional<KeptMonthName> name = KeptMonthName::Parse(month);
+  const std::vector<std::string> folders = files.Folders(kHistoryFolder);
+  if (!name || std::find(folders.begin(), folders.end(), name->Text()) == folders.end())
+    throw platform::Error("no month \"" + platform::QuoteForDisplay(month) + "\" is kept in " + kHistoryFolder);
+  MonthOnFile kept{files.Folder(FolderOf(*name)), {}, {}};
+  if (!kept.files->Exists(kFileTableName))
+    throw platform::Error(FolderOf(*name) + " holds no " + kFileTableName + ": it is no kept month");
+  kept.table = ParseFileTable(kept.files->ReadText(kFileTableName), true);
+  kept.kept = ReadStamp(*kept.files);
+  return kept;
+}
+
+MonthOnFile ReadLiveMonth(platform::FileSystem& files, platform::ReaderLocks& locks, const LockWait& wait) {
+  auto memory =
+      std::make_unique<platform::MemoryFileSystem>(files.CurrentDrive(), platform::MemoryFileSystem::Drives::kAllInOne);
+  for (const MonthFile& file : ReadMonthFiles(files, locks, wait)) memory->WriteNewFile(file.name, file.bytes);
+  MonthOnFile live{std::move(memory), {}, {}};
+  live.table = ParseFileTable(live.files->ReadText(kFileTableName), true);
+  return live;
+}
+
+}  // namespace qor

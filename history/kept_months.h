@@ -1,0 +1,105 @@
+#pragma once
+// The months kept. Before the month-end update sets the month's figures
+// to zero, the files the department sales reports are made of are copied
+// whole into a folder of HISTORY/ in the installation, one folder for each
+// update: "HISTORY/2026-01", and "HISTORY/2026-01-2" for a further update
+// in the same month. A kept month is written under a temporary name and
+// renamed once every file is in and flushed, so it is there whole or not
+// at all; it is read back as the reports read the live files.
+// docs/formats.md, "Kept months".
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "context/values.h"
+#include "network/locked_reading.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/record_locks.h"
+
+namespace qor {
+
+inline constexpr const char* kHistoryFolder = "HISTORY";
+// What a kept month says about itself: one line with the date and the
+// time of the clock when it was kept.
+inline constexpr const char* kKeptStampName = "KEPT.TXT";
+
+// A kept month's folder: the month of the clock when it was kept, and
+// which keeping of that month it is (1 "2026-01", 2 "2026-01-2", ...).
+struct KeptMonthName {
+  int year = 0;
+  int month = 0;
+  int turn = 1;
+  std::string Text() const;
+  // The name a folder's name is, or nothing: "2026-1", "2026-01-1" and
+  // the temporary names of unfinished keepings are none.
+  static std::optional<KeptMonthName> Parse(std::string_view text);
+  auto operator<=>(const KeptMonthName&) const = default;
+};
+
+// When a month was kept, as the clock gave it.
+struct KeptStamp {
+  std::string date;  // MM-DD-YYYY
+  std::string time;  // HH:MM:SS
+};
+
+// One file of a month: its bytes as read, under the name a kept month
+// gives it (the file table's spelling, without the drive: "QdP3.Trn").
+struct MonthFile {
+  std::string name;
+  std::string bytes;
+};
+
+// The files the department sales reports are made of, read now as the
+// programs guard them (network/locked_reading.h): the file table
+// "Qd1.Mas", the company file, and the department, price list, cash and
+// accrual sales files of its rows 13, 3, 18 and 20, each whole. A file
+// that is not there is left out, as the reports read it as empty.
+// platform::Error naming the file or the row at fault; LockStillHeld when
+// a station keeps a record locked past the wait.
+std::vector<MonthFile> ReadMonthFiles(platform::FileSystem& files, platform::ReaderLocks& locks,
+                                      const LockWait& wait);
+
+// What keeping the month came to.
+struct KeepingOutcome {
+  std::string folder;  // "HISTORY/2026-01-2" when kept
+  std::string error;   // why it was not, naming the file at fault; empty when kept
+  bool Kept() const { return error.empty(); }
+};
+
+// Keeps the month before its figures go: ReadMonthFiles, then each file
+// and the stamp written new into a folder of HISTORY/ under a temporary
+// name, flushed, and the folder renamed to the month of the clock, or to
+// its next keeping when the month was kept before. Whole or not at all: on
+// a failure the temporary folder is removed again, and the outcome says
+// why. Nothing of the installation's own files is written.
+KeepingOutcome KeepMonth(platform::FileSystem& files, platform::ReaderLocks& locks, const LockWait& wait,
+                         platform::Clock& clock);
+
+struct KeptMonth {
+  KeptMonthName name;
+  KeptStamp kept;  // empty texts when its stamp cannot be read
+};
+
+// The kept months of the installation, oldest first.
+std::vector<KeptMonth> ListKeptMonths(platform::FileSystem& files);
+
+// A month's files, ready for the readers of the live files.
+struct MonthOnFile {
+  std::unique_ptr<platform::FileSystem> files;  // every drive letter finds the month's files
+  FileTable table;                               // its "Qd1.Mas", descriptions kept
+  KeptStamp kept;                                // when it was kept; empty texts for the live files
+};
+
+// A kept month by its name ("2026-01-2"); platform::Error when there is
+// none of that name or its file table is not there.
+MonthOnFile OpenKeptMonth(platform::FileSystem& files, std::string_view month);
+
+// The live files as ReadMonthFiles reads them, held in memory: nothing of
+// the installation is written.
+MonthOnFile ReadLiveMonth(platform::FileSystem& files, platform::ReaderLocks& locks, const LockWait& wait);
+
+}  // namespace qor

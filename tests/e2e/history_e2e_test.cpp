@@ -1,0 +1,126 @@
+// Last month again: QMONTH prints the month's reports, the month is kept,
+// the month-end update sets it to zero, and qor-report prints the kept
+// month's reports: the same jobs, byte for byte.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "history/kept_months.h"
+#include "platform/files.h"
+#include "platform/record_locks.h"
+#include "records/stations.h"
+#include "tests/e2e/tmux_session.h"
+
+namespace qor::e2e {
+namespace {
+
+// QMONTH's clock, stopped where the month is kept.
+constexpr const char* kClock = "2026-01-31 18:05:00";
+constexpr const char* kClockDate = "01-31-2026";
+constexpr const char* kClockTime = "18:05:00";
+constexpr int kHpLaserJet = 11;  // a printer with control texts in every heading and rule
+
+std::map<std::string, std::string> StoppedClock() {
+  return {{"TZ", "UTC"},
+          {"LD_PRELOAD", QOR_FAKETIME_LIBRARY},
+          {"FAKETIME", kClock},
+          {"DONT_FAKE_MONOTONIC", "1"},
+          {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+}
+
+// Work on the shop's files as a station does, its directory the current drive.
+template <class Work>
+auto InShop(const std::string& shop, Work work) {
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(shop);
+  platform::DiskFileSystem files('C', {});
+  struct Back {
+    std::filesystem::path to;
+    ~Back() { std::filesystem::current_path(to); }
+  } back{was};
+  return work(files);
+}
+
+// The month kept as the update keeps it.
+KeepingOutcome KeepTheMonth(platform::FileSystem& files) {
+  platform::DiskReaderLocks locks(files);
+  platform::FakeClock clock;
+  clock.date = kClockDate;
+  clock.time = kClockTime;
+  return KeepMonth(files, locks, {}, clock);
+}
+
+void GivePrinter(platform::FileSystem& files, int printer_type) {
+  PeripheralFile stations(files, platform::Access::kReadWrite);
+  StationDevicesRecord station = stations.ReadDevices(1);
+  station.item[0] = std::to_string(printer_type);
+  stations.WriteDevices(1, station);
+}
+
+// Until the screen no longer shows the text.
+bool Gone(const TmuxSession& session, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (session.ScreenText().find(text) != std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+void PrintView(TmuxSession& session, const char* row, const std::string& job) {
+  ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
+  session.Type(row);
+  ASSERT_TRUE(session.WaitFor("Ready Printer With Paper...Press <->")) << session.ScreenText();
+  session.Type("-");
+  ASSERT_TRUE(session.WaitFor("Printed to " + job)) << session.ScreenText();
+}
+
+TEST(HistoryEndToEnd, AKeptMonthReprintsAsQMonthPrintedItBeforeTheUpdate) {
+  ScratchInstallation shop(true);
+  shop.FakeProgram("QMENU");
+  InShop(shop.path(), [](platform::FileSystem& files) { GivePrinter(files, kHpLaserJet); });
+
+  TmuxSession session = shop.Start("QMONTH", StoppedClock());
+  ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
+  session.Type("1");
+  PrintView(session, "1", "PRINT/JOB0001.PRN");
+  PrintView(session, "2", "PRINT/JOB0002.PRN");
+  session.Key("Escape");
+  ASSERT_TRUE(Gone(session, "Cash Sales Analysis")) << session.ScreenText();
+
+  const KeepingOutcome kept = InShop(shop.path(), KeepTheMonth);
+  ASSERT_EQ(kept.error, "");
+  EXPECT_EQ(kept.folder, "HISTORY/2026-01");
+
+  const std::string sales = ReadFile(shop.File("QdP3.Trn"));
+  ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
+  session.Type("2");
+  ASSERT_TRUE(session.WaitFor("Press <+> To Update Departments")) << session.ScreenText();
+  session.Type("+");
+  ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
+  session.Key("Escape");
+  EXPECT_EQ(session.WaitForExit(), 0) << session.ScreenText();
+  ASSERT_NE(ReadFile(shop.File("QdP3.Trn")), sales) << "the update set no month to zero";
+
+  const CommandResult reprint = RunCommand("env -u QOR_PRINTER -u QOR_STATION " + BinDirectory() + "/qor-report " +
+                                           ShellQuoted(shop.path()) + " --print 2026-01 2>&1");
+  ASSERT_EQ(reprint.status, 0) << reprint.output;
+  EXPECT_EQ(reprint.output,
+            "Printed the cash sales reports of 2026-01 to PRINT/JOB0003.PRN\n"
+            "Printed the drop-in sales reports of 2026-01 to PRINT/JOB0004.PRN\n");
+  for (const auto& [printed, reprinted] : {std::pair{"JOB0001.PRN", "JOB0003.PRN"}, {"JOB0002.PRN", "JOB0004.PRN"}}) {
+    SCOPED_TRACE(reprinted);
+    const std::string job = ReadFile(shop.File(std::string("PRINT/") + printed));
+    ASSERT_NE(job.find("\x1b(s0p16.66h8.5v0s0b0T"), std::string::npos) << "no condensed pitch of the LaserJet";
+    ASSERT_NE(job.find("TIME: 6:05 PM"), std::string::npos);
+    EXPECT_TRUE(job == ReadFile(shop.File(std::string("PRINT/") + reprinted))) << "the reprint differs";
+  }
+}
+
+}  // namespace
+}  // namespace qor::e2e
