@@ -37,9 +37,8 @@ done
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./||; s|/$||' | sort >"$dir/files"
 expected=()
 for program in "${programs[@]}"; do expected+=("usr/bin/$program"); done
-for page in qor-programs QUTIL QMONTH QPRICE QFILES QCOMPANY QMENU QPICKUP qor-setup qor-print-preview \
-    qor-check qor-backup qor-device-sim; do
-  expected+=("usr/share/man/man1/$page.1.gz")
+for page in "$build"/man/*.1.gz; do
+  expected+=("usr/share/man/man1/$(basename "$page")")
 done
 expected+=(usr/share/doc/qor/README.md usr/share/doc/qor/docs/printing.md usr/share/doc/qor/copyright
   usr/share/doc/qor/changelog.Debian.gz)
