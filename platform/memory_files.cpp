@@ -183,12 +183,11 @@ class FolderFiles : public FileSystem {
  public:
   explicit FolderFiles(FileSystem& files) : files_(files) {}
   char CurrentDrive() const override { return files_.CurrentDrive(); }
+  bool MapsDrive(char drive) const override { return files_.MapsDrive(drive); }
   bool Exists(std::string_view name) override { return files_.Exists(name); }
   std::optional<std::uint64_t> Size(std::string_view name) override { return files_.Size(name); }
   using FileSystem::ReadText;
-  std::string ReadText(std::string_view name, std::uint64_t largest) override {
-    return files_.ReadText(name, largest);
-  }
+  std::string ReadText(std::string_view name, std::uint64_t largest) override { return files_.ReadText(name, largest); }
   void ReplaceText(std::string_view name, std::string_view content) override { files_.ReplaceText(name, content); }
   std::unique_ptr<RandomFile> OpenRandom(std::string_view name, int record_length, Access access) override {
     return files_.OpenRandom(name, record_length, access);

@@ -23,14 +23,20 @@ inline constexpr std::uint64_t kLargestKeyTables = 64 * 1024;
 
 // Reads the key tables file into ctx.input.key_tables: the table count,
 // each table's entry count, then code text and name of every entry, split
-// over lines in any way. A missing or short file, an entry with an empty
-// code, or a table 1 without "ESC" (which every wait for <Esc> needs)
-// throws platform::Error naming the file.
+// over lines in any way. A missing or short file, an entry whose code no
+// key gives (IsKeyCode), or a table 1 without the Escape key named "ESC"
+// (which every wait for <Esc> needs) throws platform::Error naming the
+// file, and the table and entry at fault.
 void LoadKeyTables(Context& ctx, std::string_view file_name);
 // The same reading of the file's content, for readers without a program
 // run (the data checker); the name is for messages.
 using KeyTables = std::vector<std::vector<KeyTableEntry>>;  // table t at index t - 1
 KeyTables ParseKeyTables(std::string content, std::string_view file_name);
+
+// Whether a code text is one a struck key gives: a character code 1 to 255
+// or "0" and a scan code, in at most three characters, with blanks only
+// before the digits (" 13", "9", "072").
+bool IsKeyCode(std::string_view code);
 
 // The code text right-justified to three characters, as tables compare it.
 std::string PaddedKeyCode(std::string_view code);

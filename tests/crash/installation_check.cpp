@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "filetable/file_table.h"
+#include "network/record_journal.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "records/category_sales.h"
@@ -33,16 +34,25 @@ std::string Upper(std::string text) {
   return text;
 }
 
+bool IsJournal(const std::string& name) { return Upper(name).rfind("QJOURNAL.", 0) == 0; }
+
 // A station journal, or the month-end update's mark: a save under way.
-bool MarksASaveUnderWay(const std::string& name) {
-  return Upper(name).rfind("QJOURNAL.", 0) == 0 || Upper(name) == Upper(kMonthEndMarkName);
-}
+bool MarksASaveUnderWay(const std::string& name) { return IsJournal(name) || Upper(name) == Upper(kMonthEndMarkName); }
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+// Whether a journal holds a save (or is damaged).
+bool HoldsSave(const fs::path& journal) {
+  try {
+    return !DecodeJournal(ReadBytes(journal), journal.filename().string()).records.empty();
+  } catch (const platform::Error&) {
+    return true;
+  }
 }
 
 // The name part of "C:QdP1.Mas", upper case.
@@ -115,10 +125,17 @@ std::vector<std::string> LeftOvers(const std::string& directory) {
   std::vector<std::string> left;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(".tmp.", 0) == 0 || MarksASaveUnderWay(name)) left.push_back(name);
+    // A journal cleared after its save is kept for the next one.
+    const bool under_way = MarksASaveUnderWay(name) && (!IsJournal(name) || HoldsSave(entry.path()));
+    if (name.rfind(".tmp.", 0) == 0 || under_way) left.push_back(name);
   }
   std::sort(left.begin(), left.end());
   return left;
+}
+
+bool JournalHoldsSave(const std::string& directory, int station) {
+  const fs::path journal = fs::path(directory) / StationJournalName(station);
+  return fs::exists(journal) && HoldsSave(journal);
 }
 
 std::vector<std::string> DecodeFaults(const Snapshot& files) {
