@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,23 @@ constexpr int kDeviceCodes = 25;
 struct DeviceList {
   std::string_view heading;
   std::vector<int> codes;
-  char none_letter;
+  char none_letter = 0;
 };
 
+// The list of the devices of a table (devices/printer_types.h), in its order.
+template <typename Device>
+DeviceList ListOf(std::string_view heading, std::span<const Device> devices) {
+  DeviceList list{heading, {}};
+  for (const Device& device : devices) {
+    if (device.code == 0) list.none_letter = DeviceListLetter(list.codes.size());
+    list.codes.push_back(device.code);
+  }
+  return list;
+}
+
 const DeviceList& DeviceListFor(int port) {
-  static const DeviceList kPrinters{"Parallel Printers   ", {9, 10, 1, 8, 4, 5, 2, 3, 6, 7, 11, 13, 0}, 'M'};
-  static const DeviceList kSerialDevices{"Serial Devices      ", {0, 20, 21, 12, 22, 23, 24}, 'A'};
+  static const DeviceList kPrinters = ListOf("Parallel Printers   ", PrinterTypes());
+  static const DeviceList kSerialDevices = ListOf("Serial Devices      ", SerialDevices());
   return port == 1 ? kPrinters : kSerialDevices;
 }
 
