@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kTitle = "End of Month Jobs";
 
-enum MenuRow { kPrintDepartmentSales = 1, kUpdateDepartmentSales, kPickUpJournal };
+constexpr int kPickUpJournal = 3;  // the row that hands over to the pick-up journal
 
 // The menu until a row ends the program: the program that follows.
 const char* RunMonthEndMenu(Context& ctx) {
