@@ -5,6 +5,7 @@
 #include <random>
 
 #include "base/sequential.h"
+#include "base/text.h"
 #include "filetable/file_table.h"
 #include "records/company.h"
 
@@ -33,11 +34,6 @@ bool Digits(std::string_view text, std::size_t count) {
   for (char c : text)
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
   return true;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 std::string FolderOf(const KeptMonthName& name) { return std::string(kHistoryFolder) + "/" + name.Text(); }
@@ -136,18 +132,18 @@ std::vector<MonthFile> ReadMonthFiles(platform::FileSystem& files, platform::Rea
   const FileTable table = ParseFileTable(month.back().bytes, true);
   if (files.Exists(kCompanyFileName))
     month.push_back({kCompanyFileName, ReadTextUnderLocks(files, locks, kCompanyFileName, LockScope::kWholeFile, wait)});
-  std::vector<std::pair<std::string, std::string>> kept_names = {{Upper(kFileTableName), kFileTableName},
-                                                                 {Upper(kCompanyFileName), kCompanyFileName}};
+  std::vector<std::pair<std::string, std::string>> kept_names = {{UpperCase(kFileTableName), kFileTableName},
+                                                                 {UpperCase(kCompanyFileName), kCompanyFileName}};
   for (const ReportFile& file : kReportFiles) {
     const FileNames names = FileParameters(table, file.row);
     if (names.record_length <= 0) continue;
     const std::string name = platform::ParseDosName(names.data, files.CurrentDrive()).FileName();
     const std::string where = "row " + std::to_string(file.row) + " of " + kFileTableName;
     for (const auto& [key, owner] : kept_names)
-      if (key == Upper(name))
+      if (key == UpperCase(name))
         throw platform::Error(where + " names " + name + ", as " + owner +
                               " is named: a kept month holds one file of each name");
-    kept_names.emplace_back(Upper(name), where);
+    kept_names.emplace_back(UpperCase(name), where);
     if (!files.Exists(names.data)) continue;
     month.push_back({name, ReadFileUnderLocks(files, locks, names.data, names.record_length, file.reading, wait)});
   }

@@ -66,10 +66,10 @@ std::optional<int> ChooseDevice(Context& ctx, int port) {
              .top_row = 1,
              .bottom_row = rows,
              .scroll = false,
-             .layout = 1,
+             .layout = GridLayout::kHeadedList,
              .spacing = 1,
-             .style = 5,
-             .format_by = 1,
+             .style = GridStyle::kSingleReverse,
+             .format_by = FormatBy::kRow,
              .top = 6,
              .left = 59,
              .row = 1,
@@ -77,11 +77,10 @@ std::optional<int> ChooseDevice(Context& ctx, int port) {
              .exit_on_find = true});
   ShowMessage(ctx, "<Esc>");
   ShowPrompt(ctx, "Select From " + std::string(list.heading));
-  ctx.input.key_table_mask = "1";
-  RunGrid(ctx, 0);
+  const GridResult end = RunGrid(ctx, {.mode = GridMode::kSelect, .key_table_mask = "1"});
   ClearRect(ctx, 4, 58, 21, 80);
-  if (grid.row == 0) return std::nullopt;
-  return list.codes[grid.row - 1];
+  if (end.Escaped()) return std::nullopt;
+  return list.codes[end.grid_row - 1];
 }
 
 // Where the station menu's bar and window were when a station was chosen.
@@ -116,11 +115,9 @@ class DeviceAssignment {
       ClearRect(ctx_, 9, 16, 21, 80);
       ShowMessage(ctx_, paging + "     <Esc>");
       ShowPrompt(ctx_, "Select Station To Assign");
-      ctx_.input.key_table_mask = pages ? "12045078" : "1";
-      RunGrid(ctx_, 0);
-      const GridValues& grid = ctx_.grid;
-      if (grid.row == 0) return;
-      place = {.top_row = grid.top_row, .bottom_row = grid.bottom_row, .row = grid.row};
+      const GridResult end = RunGrid(ctx_, {.mode = GridMode::kSelect, .key_table_mask = pages ? "12045078" : "1"});
+      if (end.Escaped()) return;
+      place = {.top_row = ctx_.grid.top_row, .bottom_row = ctx_.grid.bottom_row, .row = end.grid_row};
       PortMenu(place.row);
     }
   }
@@ -136,10 +133,10 @@ class DeviceAssignment {
                .top_row = place.top_row,
                .bottom_row = place.bottom_row,
                .scroll = pages,
-               .layout = 1,
+               .layout = GridLayout::kHeadedList,
                .spacing = 1,
-               .style = 5,
-               .format_by = 1,
+               .style = GridStyle::kSingleReverse,
+               .format_by = FormatBy::kRow,
                .top = 11,
                .left = 2,
                .row = place.row,
@@ -152,10 +149,9 @@ class DeviceAssignment {
       BuildPortList(ctx_, station, devices_[station], last_port_);
       ShowMessage(ctx_, "<Esc>");
       ShowPrompt(ctx_, "Select Station Port");
-      ctx_.input.key_table_mask = "1";
-      RunGrid(ctx_, 0);
-      if (ctx_.grid.row == 0) return;
-      last_port_ = ctx_.grid.row;
+      const GridResult end = RunGrid(ctx_, {.mode = GridMode::kSelect, .key_table_mask = "1"});
+      if (end.Escaped()) return;
+      last_port_ = end.grid_row;
       if (const std::optional<int> code = ChooseDevice(ctx_, last_port_)) SavePort(station, last_port_, *code);
     }
   }
@@ -249,10 +245,10 @@ void BuildPortList(Context& ctx, int station, const StationDevicesRecord& device
              .top_row = 1,
              .bottom_row = kStationPorts,
              .scroll = false,
-             .layout = 1,
+             .layout = GridLayout::kHeadedList,
              .spacing = 1,
-             .style = 5,
-             .format_by = 1,
+             .style = GridStyle::kSingleReverse,
+             .format_by = FormatBy::kRow,
              .top = 11,
              .left = 24,
              .row = last_port >= 1 && last_port <= kStationPorts ? last_port : 1,

@@ -1,6 +1,5 @@
 #include "tools/menu/menu_entries.h"
 
-#include <cctype>
 #include <stdexcept>
 
 #include "base/text.h"
@@ -11,12 +10,6 @@
 namespace qor {
 
 namespace {
-
-std::string UpperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 // The menus with the entries of this installation's programs, where their
 // rows place them; every other entry is of the point-of-sale side.
