@@ -1,49 +1,32 @@
 // A program's start-up in an installation directory that holds many other
 // files: every file the start-up looks for is found by its DOS name in any
-// case, so the cost of a lookup must not grow with the directory.
+// case, from one listing of the directory read once, so the cost of a
+// look-up must not grow with the directory; only the one reading of the
+// listing does.
 //
-// Arguments: the number of other files in the directory (100, 2000, 20000).
+// Arguments: the number of other files in the directory (10, 100, 2000,
+// 20000).
+//
+// Operations on the installation directory per start-up, as counted with
+// `strace -f build/bench/lookup_bench --benchmark_filter=StartUp...` (the
+// stat, lstat, open and getdents calls on it and its entries): QPRICE's
+// start-up looks up 30 names and reads 6 files; each look-up is one stat
+// of the directory, each file read one open, and the listing is read
+// once.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-
+#include "bench/scratch_installation.h"
 #include "context/fake_station.h"
 #include "frame/startup.h"
-#include "tools/setup/installation.h"
 
 namespace qor {
 namespace {
 
-namespace fs = std::filesystem;
-
-// A fresh installation with `others` unrelated files beside it, entered as
-// the working directory for as long as it lives.
-class CrowdedInstallation {
+// An installation with `others` unrelated files beside it.
+class CrowdedInstallation : public ScratchInstallation {
  public:
-  explicit CrowdedInstallation(long others)
-      : root_(fs::temp_directory_path() / ("qor-lookup-bench-" + std::to_string(getpid()))), old_(fs::current_path()) {
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "f");
-    fs::current_path(root_);
-    platform::DiskFileSystem files('C', {});
-    WriteInstallation(files, FreshInstallation());
-    for (long n = 0; n < others; ++n) {
-      std::string name = std::to_string(n);
-      name += ".DAT";
-      std::ofstream(root_ / name);
-    }
-  }
-  ~CrowdedInstallation() {
-    fs::current_path(old_);
-    fs::remove_all(root_);
-  }
-  std::string DriveF() const { return (root_ / "f").string(); }
-
- private:
-  fs::path root_, old_;
+  explicit CrowdedInstallation(long others) : ScratchInstallation("qor-lookup-bench", others) {}
 };
 
 void StartUpInACrowdedDirectory(benchmark::State& state) {
@@ -53,7 +36,23 @@ void StartUpInACrowdedDirectory(benchmark::State& state) {
     StartUp(station.context, kPriceListProgram);
   }
 }
-BENCHMARK(StartUpInACrowdedDirectory)->Arg(100)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartUpInACrowdedDirectory)->Arg(10)->Arg(100)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The same start right after the menu program rewrote the station's
+// hand-over file, as every start from QMENU is: the directory changed
+// moments before the listing is read.
+void StartUpRightAfterTheHandOver(benchmark::State& state) {
+  CrowdedInstallation installation(state.range(0));
+  platform::DiskFileSystem menu('C', {});
+  for (auto _ : state) {
+    state.PauseTiming();
+    menu.ReplaceText("TCALL.1", std::string(128, '\0'));
+    state.ResumeTiming();
+    DiskStation station(installation.DriveF());
+    StartUp(station.context, kPriceListProgram);
+  }
+}
+BENCHMARK(StartUpRightAfterTheHandOver)->Arg(10)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // One look-up of a file that is there in another case, and of one that is
 // missing, in a station that has run for a while.

@@ -49,4 +49,10 @@ int RunProgram(const ProgramIdentity& program, const std::function<void(Context&
   });
 }
 
+int RunProgram(int argc, const char* const* argv, const ProgramIdentity& program,
+               const std::function<void(Context&)>& body) {
+  if (const auto status = AnswerStandardOptions(argc, argv, UseOf(program))) return *status;
+  return RunProgram(program, body);
+}
+
 }  // namespace qor

@@ -41,24 +41,12 @@ void CheckStartDate(Context& ctx, int year) {
   throw platform::FatalStop("Invalid System Date " + ctx.system.start_date + ": Reenter The Date");
 }
 
-// A name no file can have (a damaged row of the table) does not exist.
-bool DataFileExists(Context& ctx, const std::string& name) {
-  try {
-    return ctx.services.files.Exists(name);
-  } catch (const platform::Error&) {
-    return false;
-  }
-}
-
 void LoadFileTable(Context& ctx) {
   RequireFile(ctx, kFileTableName);
   ctx.file_table = ParseFileTable(ctx.services.files.ReadText(kFileTableName, kLargestFileTable), false);
-  for (int row = 1; row <= kFileTableRows; ++row) {
-    const auto& fields = ctx.file_table.fields[row];
-    if (std::atoi(fields[4].c_str()) <= 0) continue;
-    const std::string name = fields[1] + ":" + fields[5];
-    if (DataFileExists(ctx, name)) ClearSharedFile(ctx, name);
-  }
+  // The table's data files are not looked up here: releasing a file the
+  // station holds nothing of does nothing, and a lookup of each would
+  // cost a listing of the directory for every file the shop does not use.
   ClearSharedFile(ctx, kFileTableName);
 }
 
@@ -180,8 +168,6 @@ void StartUp(Context& ctx, const ProgramIdentity& program) {
 }
 
 void StartUp(Context& ctx, const ProgramIdentity& program, platform::InstallationHold& hold) {
-  ctx.input.normal_mode = true;
-  ctx.input.auto_exit_when_full = true;
   const int year = TakeStartDate(ctx);
   JournalReplay unfinished_save;
   if (program.common_start_up) {

@@ -70,7 +70,6 @@ class StartUpTest : public ::testing::Test {
 };
 
 TEST_F(StartUpTest, FillsTheSystemTextsOfAProgram) {
-  ctx.input.normal_mode = false;
   EXPECT_EQ(StopOf(kUtilitiesProgram), "");
   const auto& text = ctx.system.text;
   EXPECT_EQ(ctx.system.start_date, "01/15/26");
@@ -87,7 +86,6 @@ TEST_F(StartUpTest, FillsTheSystemTextsOfAProgram) {
   EXPECT_EQ(text[15], "0");
   EXPECT_EQ(ctx.file_table.fields[13][5], "QdP11.Trn");
   EXPECT_EQ(ctx.file_table.fields[13][0], "") << "descriptions are dropped";
-  EXPECT_TRUE(ctx.input.normal_mode);
 }
 
 TEST_F(StartUpTest, ProgramsThatShowNoConveyorsReadEightCompanyFields) {
@@ -448,7 +446,7 @@ TEST_F(StartUpTest, CompletesAnUnfinishedSaveOfTheStationAndSaysSo) {
   EXPECT_EQ(station.terminal.shown.RowText(25), Row("Press  <Esc>   _"));
   EXPECT_EQ(Hex(departments->Read(4)), Hex(new_bytes));
   EXPECT_EQ(Hex(departments->Read(20)), Hex(new_bytes));
-  EXPECT_FALSE(files().Exists("QJOURNAL.1"));
+  EXPECT_EQ(ReadStationJournal(files(), 1).state, StationJournal::State::kNone) << "cleared";
 
   station.keyboard.Type("{ESC}");
   EXPECT_EQ(StopOf(kPriceListProgram), "") << "no journal is left to wait on";
@@ -460,13 +458,26 @@ TEST_F(StartUpTest, NamesADamagedJournalLeavesItAndGoesOn) {
   files().ReplaceText("QJOURNAL.1", journal);
   EXPECT_THROW(StartUp(ctx, kPriceListProgram), platform::KeyboardScriptExhausted) << "waits for Esc on the message";
   EXPECT_EQ(station.terminal.shown.RowText(22),
-            Row("Unfinished save in QJOURNAL.1 left as it is: Journal QJOURNAL.1 is damaged: its"));
-  EXPECT_EQ(station.terminal.shown.RowText(23), Row("checksum does not match"));
+            Row("Journal QJOURNAL.1 is damaged: its checksum does not match; move it out of the"));
+  EXPECT_EQ(station.terminal.shown.RowText(23), Row("directory, then check and redo the last save of station 1"));
   EXPECT_EQ(files().ReadText("QJOURNAL.1"), journal);
   EXPECT_FALSE(files().Exists("QdP11.Trn"));
 
   station.keyboard.Type("{ESC}");
   EXPECT_EQ(StopOf(kPriceListProgram), "") << "the journal is named again, and Esc goes on";
+  EXPECT_EQ(files().ReadText("QJOURNAL.1"), journal);
+}
+
+// The save ran with QOR_DRIVE_D set, this start without: starting again
+// changes nothing until the drive is set, and the message says so.
+TEST_F(StartUpTest, NamesTheDriveSettingAJournalNeeds) {
+  const std::string journal = EncodeJournal({{"DQDP1    MAS0300"}, {{"D:QdP1.Mas", 4, 3, "abcd", "efgh"}}});
+  files().ReplaceText("QJOURNAL.1", journal);
+  files().Unmap('D');
+  EXPECT_THROW(StartUp(ctx, kPriceListProgram), platform::KeyboardScriptExhausted) << "waits for Esc on the message";
+  EXPECT_EQ(station.terminal.shown.RowText(22),
+            Row("Journal QJOURNAL.1 writes D:QdP1.Mas, and drive D is not mapped; set QOR_DRIVE_D"));
+  EXPECT_EQ(station.terminal.shown.RowText(23), Row("as when the save was made, then start the program again"));
   EXPECT_EQ(files().ReadText("QJOURNAL.1"), journal);
 }
 

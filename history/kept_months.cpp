@@ -5,6 +5,7 @@
 #include <random>
 
 #include "base/sequential.h"
+#include "base/text.h"
 #include "filetable/file_table.h"
 #include "records/company.h"
 
@@ -36,11 +37,6 @@ bool Digits(std::string_view text, std::size_t count) {
   for (char c : text)
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
   return true;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 std::string FolderOf(const KeptMonthName& name) { return std::string(kHistoryFolder) + "/" + name.Text(); }
@@ -160,18 +156,18 @@ std::optional<KeptMonthName> KeptMonthName::Parse(std::string_view text) {
 std::vector<MonthFilePlace> MonthFilePlaces(const FileTable& table, char current_drive) {
   std::vector<MonthFilePlace> places = {
       {kCompanyFileName, kCompanyFileName, LockScope::kWholeFile, 0, kLargestCompanyFile}};
-  std::vector<std::pair<std::string, std::string>> kept_names = {{Upper(kFileTableName), kFileTableName},
-                                                                 {Upper(kCompanyFileName), kCompanyFileName}};
+  std::vector<std::pair<std::string, std::string>> kept_names = {{UpperCase(kFileTableName), kFileTableName},
+                                                                 {UpperCase(kCompanyFileName), kCompanyFileName}};
   for (const ReportFile& file : kReportFiles) {
     const FileNames names = FileParameters(table, file.row);
     if (names.record_length <= 0) continue;
     const std::string name = platform::ParseDosName(names.data, current_drive).FileName();
     const std::string where = "row " + std::to_string(file.row) + " of " + kFileTableName;
     for (const auto& [key, owner] : kept_names)
-      if (key == Upper(name))
+      if (key == UpperCase(name))
         throw platform::Error(where + " names " + name + ", as " + owner +
                               " is named: a kept month holds one file of each name");
-    kept_names.emplace_back(Upper(name), where);
+    kept_names.emplace_back(UpperCase(name), where);
     places.push_back({names.data, name, file.reading, names.record_length, LargestFileSize(table, file.row)});
   }
   return places;

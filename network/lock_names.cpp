@@ -1,6 +1,6 @@
 #include "network/lock_names.h"
 
-#include <cctype>
+#include "base/text.h"
 
 namespace qor {
 
@@ -10,8 +10,7 @@ constexpr std::size_t kBlockLength = 38;
 constexpr std::size_t kNameCharacters = 11;
 
 std::string UpperPadded(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string out = UpperCase(text.substr(0, width));
   out.resize(width, ' ');
   return out;
 }

@@ -1,9 +1,11 @@
 #include "network/record_journal.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "network/lock_names.h"
 #include "screen/screen.h"
@@ -114,6 +116,42 @@ std::string Counted(int count, const char* what) {
   return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
 
+bool AllZero(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '\0'; });
+}
+
+// A journal whose save is done: its header zero bytes, the rest as it was,
+// so that a write torn by a power loss leaves the whole header or none.
+std::string Cleared(std::string bytes) {
+  std::fill_n(bytes.begin(), std::min(bytes.size(), kHeaderLength), '\0');
+  return bytes;
+}
+
+void ClearJournal(platform::FileSystem& files, const std::string& journal_name, const std::string& bytes) {
+  WriteRecord(*files.OpenRandom(journal_name, static_cast<int>(bytes.size()), platform::Access::kReadWrite), 1,
+              Cleared(bytes));
+}
+
+StationJournal Refused(StationJournal judged, std::string fault, std::string advice) {
+  judged.state = StationJournal::State::kRefused;
+  judged.fault = std::move(fault);
+  judged.advice = std::move(advice);
+  return judged;
+}
+
+// A record lock name of a record 1 to 65535 of one of the files, each
+// given as the drive letter and directory name a lock name begins with.
+bool IsLockOfOneOf(std::string_view lock, const std::set<std::string>& files) {
+  constexpr std::size_t kFilePart = kLockNameLength - 4;
+  if (lock.size() != kLockNameLength || files.count(std::string(lock.substr(0, kFilePart))) == 0) return false;
+  const std::string_view digits = lock.substr(kFilePart);
+  return digits.find_first_not_of("0123456789ABCDEF") == std::string_view::npos && digits != "0000";
+}
+
+std::string SetAsideAdvice(int station) {
+  return "move it out of the directory, then check and redo the last save of station " + std::to_string(station);
+}
+
 }  // namespace
 
 std::string StationJournalName(int station) { return "QJOURNAL." + std::to_string(station); }
@@ -139,14 +177,17 @@ std::string EncodeJournal(const RecordJournal& journal) {
 }
 
 RecordJournal DecodeJournal(std::string_view bytes, std::string_view journal_name) {
+  if (AllZero(bytes.substr(0, kHeaderLength))) return {};  // cleared, or never written
   JournalReader header(bytes.substr(0, kHeaderLength), journal_name);
   if (header.Bytes(kMagic.size()) != kMagic) header.Damaged("it does not start with " + std::string(kMagic));
   if (header.Bytes(1)[0] != kVersion) header.Damaged("it is of another version");
   const std::uint32_t length = header.Integer(4);
   const std::uint32_t checksum = header.Integer(4);
-  const std::string_view body = bytes.substr(kHeaderLength);
-  if (body.size() != length)
-    header.Damaged("it holds " + std::to_string(body.size()) + " bytes of " + std::to_string(length));
+  const std::string_view rest = bytes.substr(kHeaderLength);
+  if (rest.size() < length)
+    header.Damaged("it holds " + std::to_string(rest.size()) + " bytes of " + std::to_string(length));
+  if (!AllZero(rest.substr(length))) header.Damaged("it goes on past its end");
+  const std::string_view body = rest.substr(0, length);
   if (Checksum(body) != checksum) header.Damaged("its checksum does not match");
 
   JournalReader reader(body, journal_name);
@@ -165,6 +206,55 @@ RecordJournal DecodeJournal(std::string_view bytes, std::string_view journal_nam
   }
   if (!reader.AtEnd()) reader.Damaged("it goes on past its last record");
   return journal;
+}
+
+StationJournal JudgeJournal(platform::FileSystem& files, int station, std::string bytes) {
+  const std::string name = StationJournalName(station);
+  StationJournal judged;
+  judged.bytes = std::move(bytes);
+  try {
+    judged.journal = DecodeJournal(judged.bytes, name);
+  } catch (const platform::Error& damaged) {
+    return Refused(std::move(judged), damaged.what(), SetAsideAdvice(station));
+  }
+  if (judged.journal.records.empty()) return judged;
+  // A save holds locks of records of the files it writes.
+  std::set<std::string> locked_files;  // the drive letter and directory name a lock name begins with
+  for (const JournalRecord& record : judged.journal.records) {
+    platform::DosName dos;
+    try {
+      dos = platform::ParseDosName(record.file, files.CurrentDrive());
+    } catch (const platform::Error& bad) {
+      return Refused(std::move(judged), "Journal " + name + " is damaged: " + bad.what(), SetAsideAdvice(station));
+    }
+    if (!files.MapsDrive(dos.drive)) {
+      const std::string drive(1, dos.drive);
+      return Refused(std::move(judged),
+                     "Journal " + name + " writes " + drive + ":" + dos.FileName() + ", and drive " + drive + " is not mapped",
+                     "set QOR_DRIVE_" + drive + " as when the save was made, then start the program again");
+    }
+    locked_files.insert(dos.drive + DirectoryName(dos));
+  }
+  for (const std::string& lock : judged.journal.locks)
+    if (!IsLockOfOneOf(lock, locked_files))
+      return Refused(std::move(judged),
+                     "Journal " + name + " is damaged: it holds the lock \"" + platform::QuoteForDisplay(lock) +
+                         "\", which is no lock of a record of a file it writes",
+                     SetAsideAdvice(station));
+  judged.state = StationJournal::State::kWaiting;
+  return judged;
+}
+
+StationJournal ReadStationJournal(platform::FileSystem& files, int station) {
+  const std::string name = StationJournalName(station);
+  if (!files.Exists(name)) return {};
+  std::string bytes;
+  try {
+    bytes = files.ReadText(name, kLargestJournal);
+  } catch (const platform::Error& unreadable) {
+    return Refused({}, unreadable.what(), SetAsideAdvice(station));
+  }
+  return JudgeJournal(files, station, std::move(bytes));
 }
 
 MultiRecordSave::MultiRecordSave(platform::FileSystem& files, int station) : files_(files), station_(station) {}
@@ -193,18 +283,35 @@ MultiRecordSave& MultiRecordSave::Record(std::string file, int length, long numb
 
 void MultiRecordSave::Commit() {
   const std::string journal_name = StationJournalName(station_);
-  if (files_.Exists(journal_name))
+  const StationJournal earlier = ReadStationJournal(files_, station_);
+  if (earlier.state == StationJournal::State::kRefused) throw platform::Error(earlier.Refusal());
+  if (earlier.state == StationJournal::State::kWaiting)
     throw platform::Error("An unfinished save of this station waits in " + journal_name +
                           ": start the program again to complete it, then save");
   OpenFiles open = OpenForWriting(files_, journal_.records);
   for (JournalRecord& record : journal_.records)
     record.before = FileOf(files_, open, record).Read(record.number);
-  files_.ReplaceText(journal_name, EncodeJournal(journal_));
-
-  std::size_t written = 0;
+  // Over the journal in place, and over all of it: what a longer journal
+  // before it left becomes zero bytes.
+  std::string written = EncodeJournal(journal_);
+  written.resize(std::max(written.size(), earlier.bytes.size()), '\0');
+  const std::unique_ptr<platform::RandomFile> journal =
+      files_.OpenRandom(journal_name, static_cast<int>(written.size()), platform::Access::kReadWrite);
   try {
-    for (; written < journal_.records.size(); ++written) {
-      const JournalRecord& record = journal_.records[written];
+    WriteRecord(*journal, 1, written);
+  } catch (const platform::Error& failed) {
+    // A part written would be a damaged journal that blocks the station.
+    try {
+      WriteRecord(*journal, 1, Cleared(written));
+    } catch (const platform::Error&) {
+    }
+    throw platform::Error(std::string(failed.what()) + "; nothing of the save was kept");
+  }
+
+  std::size_t done = 0;
+  try {
+    for (; done < journal_.records.size(); ++done) {
+      const JournalRecord& record = journal_.records[done];
       WriteRecord(FileOf(files_, open, record), record.number, record.after);
     }
   } catch (const platform::Error& failed) {
@@ -212,27 +319,32 @@ void MultiRecordSave::Commit() {
     // save is undone as the message says; if that fails too, the journal
     // stays and the next start completes the save.
     try {
-      for (std::size_t undo = written + 1; undo-- > 0;) {
+      for (std::size_t undo = done + 1; undo-- > 0;) {
         const JournalRecord& record = journal_.records[undo];
         WriteRecord(FileOf(files_, open, record), record.number, record.before);
       }
-      files_.Remove(journal_name);
+      WriteRecord(*journal, 1, Cleared(written));
     } catch (const platform::Error&) {
       throw platform::Error(std::string(failed.what()) +
                             "; the save will be completed when a program next starts on this station");
     }
     throw platform::Error(std::string(failed.what()) + "; nothing of the save was kept");
   }
-  files_.Remove(journal_name);
+  WriteRecord(*journal, 1, Cleared(written));
 }
 
 JournalReplay ReplayRecordJournal(platform::FileSystem& files, platform::RecordLocks& locks, int station) {
   JournalReplay replay;
-  const std::string journal_name = StationJournalName(station);
-  if (!files.Exists(journal_name)) return replay;
+  const StationJournal judged = ReadStationJournal(files, station);
+  if (judged.state == StationJournal::State::kNone) return replay;
   replay.found = true;
+  if (judged.state == StationJournal::State::kRefused) {
+    replay.fault = judged.Refusal();
+    return replay;
+  }
+  const std::string journal_name = StationJournalName(station);
+  const RecordJournal& journal = judged.journal;
   try {
-    const RecordJournal journal = DecodeJournal(files.ReadText(journal_name, kLargestJournal), journal_name);
     OpenFiles open = OpenForWriting(files, journal.records);
     HeldLocks held(locks, journal.locks);
     // Decide every record before writing one, so that a read failure
@@ -248,7 +360,7 @@ JournalReplay ReplayRecordJournal(platform::FileSystem& files, platform::RecordL
       const JournalRecord& record = journal.records[i];
       if (to_write[i]) WriteRecord(FileOf(files, open, record), record.number, record.after);
     }
-    files.Remove(journal_name);
+    ClearJournal(files, journal_name, judged.bytes);
   } catch (const platform::Error& error) {
     replay.fault = "Unfinished save in " + journal_name + " left as it is: " + error.what();
     replay.records = replay.kept = 0;

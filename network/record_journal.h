@@ -5,13 +5,16 @@
 //  1. every file of the save is opened for writing, and what each record
 //     holds now is read, before anything is written;
 //  2. the station's journal ("QJOURNAL.<station>" in the current drive) is
-//     written whole, by the atomic rewrite: every record of the save with
-//     its file, number, old bytes and new bytes, and the locks held;
+//     written over in place, flushed: every record of the save with its
+//     file, number, old bytes and new bytes, and the locks held;
 //  3. the records are written, one whole record per write, flushed;
-//  4. the journal is removed.
-// A program that starts on the station and finds a journal completes the
-// save under the same locks before it reads any data file
-// (ReplayRecordJournal). docs/formats.md describes the journal's bytes.
+//  4. the journal's header is cleared, flushed.
+// The journal file stays from one save to the next, so a save changes
+// nothing in the directory; its checksum tells a journal written whole
+// from one a power loss tore. A program that starts on the station and
+// finds a journal completes the save under the same locks before it reads
+// any data file (ReplayRecordJournal). docs/formats.md describes the
+// journal's bytes.
 //
 // Use, with the save's locks held and its records encoded:
 //   MultiRecordSave save(ctx);
@@ -52,9 +55,36 @@ struct RecordJournal {
 };
 
 std::string EncodeJournal(const RecordJournal& journal);
-// platform::Error naming the journal when its bytes are truncated, damaged
-// or of another version: such a journal is never applied.
+// A cleared journal (its header zero bytes) or an empty file holds no save
+// and reads as a journal without records; zero bytes after the last record
+// are what a longer journal before it left. platform::Error naming the
+// journal when its bytes are truncated, damaged or of another version:
+// such a journal is never applied.
 RecordJournal DecodeJournal(std::string_view bytes, std::string_view journal_name);
+
+// A station's journal judged as the replay judges it before it writes
+// anything. The programs' start-up and saves and the data checker judge
+// by this one function.
+struct StationJournal {
+  enum class State {
+    kNone,     // no journal, or a cleared one
+    kWaiting,  // a save to complete
+    kRefused,  // one that cannot be completed as it stands
+  };
+  State state = State::kNone;
+  std::string bytes;      // the file as read
+  RecordJournal journal;  // kWaiting: the save
+  std::string fault;      // kRefused: what is wrong with it, naming it
+  std::string advice;     // kRefused: what lets the station save again
+  std::string Refusal() const { return fault + "; " + advice; }
+};
+
+// kRefused when the journal cannot be read as a file, its bytes are
+// damaged, a file it writes has a name no file can have or lies on a drive
+// that is not mapped here, or it holds a lock of no record it writes.
+StationJournal JudgeJournal(platform::FileSystem& files, int station, std::string bytes);
+// Reads the station's journal and judges it; no file is kNone.
+StationJournal ReadStationJournal(platform::FileSystem& files, int station);
 
 class MultiRecordSave {
  public:
@@ -72,7 +102,8 @@ class MultiRecordSave {
   // Writes every record or none. platform::Error, naming the file at fault,
   // when a file cannot be opened for writing (nothing written), when a
   // write fails (the records written are put back as they were), or while
-  // an earlier save of this station waits in its journal.
+  // an earlier save of this station waits in its journal (saying what lets
+  // it be completed or set aside).
   void Commit();
 
  private:
@@ -94,10 +125,10 @@ struct JournalReplay {
 // Completes an unfinished save of the station, waiting for the journal's
 // locks: a record still as it was gets the new bytes, a record that holds
 // them already is left, a record that another station changed since keeps
-// that station's save (the later save wins). Then the journal is removed.
-// Running it again changes nothing. A damaged journal, or a file that
-// cannot be opened for writing, leaves every record and the journal as
-// they are, and the fault says why.
+// that station's save (the later save wins). Then the journal is cleared.
+// Running it again changes nothing. A journal that JudgeJournal refuses,
+// or a file that cannot be opened for writing, leaves every record and
+// the journal as they are, and the fault says why and what will help.
 JournalReplay ReplayRecordJournal(platform::FileSystem& files, platform::RecordLocks& locks, int station);
 
 // The replay's message on the message bar until Esc; nothing when there

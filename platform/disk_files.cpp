@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -26,10 +27,38 @@ constexpr mode_t kSharedMode = 0660;
 constexpr mode_t kSharedDirectoryMode = 0770;
 constexpr mode_t kGroupBits = 0070;
 
-// How long after a directory's last change its listing waits before it is
-// trusted to show every later change in the directory's stamp: the stamp
-// moves in clock ticks of up to 10 ms.
-constexpr long kSettlingNanoseconds = 50'000'000;
+// How long after a directory's last change a listing of it must have
+// been read for every later change to show in the directory's stamp
+// (a change stamped in the clock tick of the one before moves nothing).
+// A local file system stamps changes with the kernel's coarse clock, so
+// two of its ticks do; one that keeps whole seconds needs two seconds;
+// any other, a network file system stamping by its server's clock, gets
+// 50 ms.
+constexpr long kSecond = 1'000'000'000;
+constexpr long kNetworkSettlingNanoseconds = 50'000'000;
+
+bool StampedByTheLocalClock(const std::string& directory) {
+  constexpr unsigned long kLocalFileSystems[] = {
+      0xEF53,      // ext2, ext3, ext4
+      0x58465342,  // xfs
+      0x9123683E,  // btrfs
+      0x01021994,  // tmpfs
+      0xF2F52010,  // f2fs
+      0x794C7630,  // overlay
+  };
+  struct statfs info {};
+  if (statfs(directory.c_str(), &info) != 0) return false;
+  return std::find(std::begin(kLocalFileSystems), std::end(kLocalFileSystems),
+                   static_cast<unsigned long>(info.f_type)) != std::end(kLocalFileSystems);
+}
+
+long SettlingNanoseconds(const std::string& directory, const timespec& changed) {
+  if (changed.tv_nsec == 0) return 2 * kSecond;
+  if (!StampedByTheLocalClock(directory)) return kNetworkSettlingNanoseconds;
+  timespec tick {};
+  clock_getres(CLOCK_REALTIME_COARSE, &tick);
+  return std::min(2 * (tick.tv_sec * kSecond + tick.tv_nsec), kNetworkSettlingNanoseconds);
+}
 
 // Never follow a symbolic link, never wait on a FIFO or device.
 constexpr int kSafeOpen = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -44,18 +73,11 @@ std::string Reason() { return std::strerror(errno); }
   Fail(dos, std::string("is ") + KindOf(mode) + ", not a regular file; it is not used");
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-// Whether `later` is at least the settling time after `earlier`.
-bool SettledSince(const timespec& earlier, const timespec& later) {
-  const long long nanoseconds = (static_cast<long long>(later.tv_sec) - earlier.tv_sec) * 1'000'000'000LL +
-                                (later.tv_nsec - earlier.tv_nsec);
-  return nanoseconds >= kSettlingNanoseconds;
+// Whether `later` is at least `settling` nanoseconds after `earlier`.
+bool SettledSince(const timespec& earlier, const timespec& later, long settling) {
+  const long long nanoseconds =
+      (static_cast<long long>(later.tv_sec) - earlier.tv_sec) * kSecond + (later.tv_nsec - earlier.tv_nsec);
+  return nanoseconds >= settling;
 }
 
 std::string Upper(std::string text) {
@@ -83,11 +105,15 @@ void ShareNewFile(int fd, const std::string& directory) {
 
 // Opens the entry `path` of a data file, only when it is a regular file.
 // A missing file gives -1 with errno ENOENT, unless `create` makes it.
-int OpenRegular(const DosName& dos, const std::string& directory, const std::string& path, int flags, bool create) {
+// `listed_regular`: the directory's listing, current to its stamp, says the
+// entry is a regular file, and it cannot have become anything else
+// without a change of the directory.
+int OpenRegular(const DosName& dos, const std::string& directory, const std::string& path, int flags, bool create,
+                bool listed_regular) {
   // Checked before opening, so that no device is ever opened; checked
   // again on the open file, for an entry swapped in between.
   struct stat info {};
-  if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) NotRegular(dos, info.st_mode);
+  if (!listed_regular && lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) NotRegular(dos, info.st_mode);
   int fd = open(path.c_str(), flags | kSafeOpen);
   bool made = false;
   if (fd < 0 && errno == ENOENT && create) {
@@ -137,6 +163,33 @@ int OpenTemporary(const std::string& directory, const std::string& prefix, std::
   }
   errno = EEXIST;
   return -1;
+}
+
+// About what an entry of a DOS name takes in a directory's size, for
+// making room for the entries before they are read.
+constexpr std::size_t kBytesPerEntry = 24;
+// A directory of some ten thousand entries, which take milliseconds to read.
+constexpr std::size_t kLargeDirectory = 256 * 1024;
+
+// Hands every entry of the directory but "." and ".." to `take`, with its
+// type as the listing gives it. Read in blocks as large as the directory,
+// so that a directory of many thousand entries takes a few system calls.
+template <class Take>
+void ReadEntries(const std::string& directory, const struct stat& info, Take take) {
+  constexpr std::size_t kSmallest = 32 * 1024, kLargest = 4 * 1024 * 1024;
+  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  std::vector<char> block(std::clamp<std::size_t>(static_cast<std::size_t>(info.st_size), kSmallest, kLargest));
+  ssize_t got;
+  while ((got = getdents64(fd, block.data(), block.size())) > 0) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(block.data() + at);
+      at += entry->d_reclen;
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") take(name, entry->d_type);
+    }
+  }
+  close(fd);
 }
 
 class DiskRandomFile : public RandomFile {
@@ -224,35 +277,61 @@ std::string DiskFileSystem::RequireDirectory(const DosName& dos) const {
   return *directory;
 }
 
-// Every change of a directory's entries moves its change time; a listing
-// read before the change is then read again. A listing read within
-// moments of the last change may miss a change stamped in the same clock
-// tick, so it answers once and is read again on the next question.
-// Called with listings_mutex_ held.
-const DiskFileSystem::Listing& DiskFileSystem::CurrentListing(const std::string& directory) {
-  static const Listing kNoDirectory;
+namespace {
+
+bool Stamped(std::uint64_t device, std::uint64_t inode, const timespec& changed, const struct stat& info) {
+  return device == info.st_dev && inode == info.st_ino && changed.tv_sec == info.st_ctim.tv_sec &&
+         changed.tv_nsec == info.st_ctim.tv_nsec;
+}
+
+}  // namespace
+
+// Every change of a directory's entries moves its change time, so a
+// listing read under the stamp the directory still has is current; one
+// read so soon after the directory's last change that a change in the
+// same clock tick would not show in the stamp is not kept. Called with
+// listings_mutex_ held.
+const DiskFileSystem::Listing* DiskFileSystem::HeldListing(const std::string& directory) {
+  auto held = listings_.find(directory);
+  if (held == listings_.end()) return nullptr;
+  struct stat now {};
+  const Listing& listing = held->second;
+  if (listing.settled && stat(directory.c_str(), &now) == 0 &&
+      Stamped(listing.device, listing.inode, listing.changed, now))
+    return &listing;
+  listings_.erase(held);
+  return nullptr;
+}
+
+const DiskFileSystem::Listing& DiskFileSystem::ReadListing(const std::string& directory) {
+  static const Listing kNoDirectory{0, 0, {}, true, {}, {}};
   struct stat now {};
   if (stat(directory.c_str(), &now) != 0) {
     listings_.erase(directory);
     return kNoDirectory;
   }
-  auto stamped = [&](const Listing& listing, const struct stat& info) {
-    return listing.device == info.st_dev && listing.inode == info.st_ino &&
-           listing.changed_seconds == info.st_ctim.tv_sec && listing.changed_nanoseconds == info.st_ctim.tv_nsec;
-  };
-  Listing& listing = listings_[directory];
-  if (listing.settled && stamped(listing, now)) return listing;
-
-  listing = Listing{now.st_dev, now.st_ino, now.st_ctim.tv_sec, now.st_ctim.tv_nsec, false, {}};
+  Listing& listing = listings_[directory] = Listing{now.st_dev, now.st_ino, now.st_ctim, false, {}, {}};
+  const long settling = SettlingNanoseconds(directory, now.st_ctim);
   timespec read_at {};
   clock_gettime(CLOCK_REALTIME, &read_at);
-  if (DIR* dir = opendir(directory.c_str())) {
-    while (dirent* entry = readdir(dir)) listing.entries.emplace_back(entry->d_name);
-    closedir(dir);
+  // A listing read too soon is read again at the next look-up; a large
+  // one takes longer to read than what is left of the settling time, so
+  // that is waited out instead.
+  if (static_cast<std::size_t>(now.st_size) >= kLargeDirectory && !SettledSince(now.st_ctim, read_at, settling)) {
+    const long long left = settling - ((static_cast<long long>(read_at.tv_sec) - now.st_ctim.tv_sec) * kSecond +
+                                       (read_at.tv_nsec - now.st_ctim.tv_nsec));
+    const timespec pause{static_cast<time_t>(left / kSecond), static_cast<long>(left % kSecond)};
+    nanosleep(&pause, nullptr);
+    clock_gettime(CLOCK_REALTIME, &read_at);
   }
+  listing.first_spellings.reserve(static_cast<std::size_t>(now.st_size) / kBytesPerEntry);
+  ReadEntries(directory, now, [&](std::string_view name, unsigned char type) {
+    auto [place, first] = listing.first_spellings.try_emplace(Upper(std::string(name)), Spelling{std::string(name), type});
+    if (!first) listing.other_spellings.push_back({std::string(name), type});
+  });
   struct stat after {};
-  listing.settled =
-      stat(directory.c_str(), &after) == 0 && stamped(listing, after) && SettledSince(now.st_ctim, read_at);
+  listing.settled = stat(directory.c_str(), &after) == 0 && Stamped(now.st_dev, now.st_ino, now.st_ctim, after) &&
+                    SettledSince(now.st_ctim, read_at, settling);
   return listing;
 }
 
@@ -261,20 +340,30 @@ void DiskFileSystem::ForgetListing(const std::string& directory) {
   listings_.erase(directory);
 }
 
-// The spellings a program uses are tried first, one system call each;
-// only a name in none of them needs the listing.
+// A current listing decides: a name it does not hold in any case is not
+// there, and of several spellings of one name the one asked for wins,
+// then upper and lower case, then the first listed. Without one, a name
+// there as asked needs none (one lstat); any other is decided by a
+// listing read now.
 DiskFileSystem::Entry DiskFileSystem::Find(const std::string& directory, const std::string& file_name) {
-  struct stat info {};
-  const std::string spellings[] = {file_name, Upper(file_name), Lower(file_name)};
-  for (int i = 0; i < 3; ++i) {
-    const std::string& spelling = spellings[i];
-    if (std::find(spellings, spellings + i, spelling) != spellings + i) continue;  // tried already
-    if (lstat((directory + "/" + spelling).c_str(), &info) == 0) return {spelling, true};
-  }
   std::lock_guard<std::mutex> guard(listings_mutex_);
-  for (const std::string& entry : CurrentListing(directory).entries)
-    if (SameIgnoringCase(entry, file_name)) return {entry, true};
-  return {file_name, false};
+  const Listing* listing = HeldListing(directory);
+  if (!listing) {
+    struct stat info {};
+    if (lstat((directory + "/" + file_name).c_str(), &info) == 0) return {file_name, true, S_ISREG(info.st_mode)};
+    listing = &ReadListing(directory);
+  }
+  const std::string key = Upper(file_name);
+  auto found = listing->first_spellings.find(key);
+  if (found == listing->first_spellings.end()) return {file_name, false, false};
+  std::vector<const Spelling*> spelled = {&found->second};
+  for (const Spelling& other : listing->other_spellings)
+    if (Upper(other.name) == key) spelled.push_back(&other);
+  auto entry = [](const Spelling& spelling) { return Entry{spelling.name, true, spelling.type == DT_REG}; };
+  for (const std::string& preferred : {file_name, key, Lower(file_name)})
+    for (const Spelling* spelling : spelled)
+      if (spelling->name == preferred) return entry(*spelling);
+  return entry(*spelled.front());
 }
 
 std::string DiskFileSystem::HostPath(std::string_view name) {
@@ -305,7 +394,8 @@ std::optional<std::uint64_t> DiskFileSystem::Size(std::string_view name) {
 std::string DiskFileSystem::ReadText(std::string_view name, std::uint64_t largest) {
   DosName dos = ParseDosName(name, current_drive_);
   std::string directory = RequireDirectory(dos);
-  int fd = OpenRegular(dos, directory, HostPath(name), O_RDONLY, false);
+  const Entry entry = Find(directory, dos.FileName());
+  int fd = OpenRegular(dos, directory, directory + "/" + entry.name, O_RDONLY, false, entry.regular);
   if (fd < 0) Fail(dos, errno == ENOENT ? "not found" : "cannot be read: " + Reason());
   const auto too_large = [&](std::uint64_t size) {
     close(fd);
@@ -337,8 +427,12 @@ void DiskFileSystem::RemoveLeftTemporaries(const std::string& directory, const D
   std::vector<std::string> left;
   {
     std::lock_guard<std::mutex> guard(listings_mutex_);
-    for (const std::string& entry : CurrentListing(directory).entries)
-      if (IsTemporaryOf(entry, prefix)) left.push_back(entry);
+    const Listing* held = HeldListing(directory);
+    const Listing& listing = held ? *held : ReadListing(directory);
+    for (const auto& [key, spelling] : listing.first_spellings)
+      if (IsTemporaryOf(spelling.name, prefix)) left.push_back(spelling.name);
+    for (const Spelling& spelling : listing.other_spellings)
+      if (IsTemporaryOf(spelling.name, prefix)) left.push_back(spelling.name);
   }
   for (const std::string& entry : left) unlink((directory + "/" + entry).c_str());
 }
@@ -374,7 +468,8 @@ std::unique_ptr<RandomFile> DiskFileSystem::OpenRandom(std::string_view name, in
   std::string directory = RequireDirectory(dos);
   Entry entry = Find(directory, dos.FileName());
   const bool create = access == Access::kReadWrite;
-  int fd = OpenRegular(dos, directory, directory + "/" + entry.name, create ? O_RDWR : O_RDONLY, create);
+  int fd = OpenRegular(dos, directory, directory + "/" + entry.name, create ? O_RDWR : O_RDONLY, create,
+                       entry.regular);
   if (create && !entry.exists) ForgetListing(directory);
   if (fd < 0 && !(!create && errno == ENOENT)) Fail(dos, "cannot be opened: " + Reason());
   return std::make_unique<DiskRandomFile>(dos.FileName(), record_length, fd, access == Access::kReadAsStored);

@@ -65,6 +65,7 @@ class FaultyFileSystem : public FileSystem {
   int Calls(FileCall call) const { return Counter(call).made; }
 
   char CurrentDrive() const override { return inner_.CurrentDrive(); }
+  bool MapsDrive(char drive) const override { return inner_.MapsDrive(drive); }
   bool Exists(std::string_view name) override { return inner_.Exists(name); }
   std::optional<std::uint64_t> Size(std::string_view name) override { return inner_.Size(name); }
   using FileSystem::ReadText;

@@ -5,6 +5,8 @@
 // takes the spelling the program uses. Nothing is kept open between calls
 // except a RandomFile while its owner holds it.
 
+#include <time.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/errors.h"
@@ -84,6 +87,9 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual char CurrentDrive() const = 0;
+  // Whether the drive letter has a directory here (the current drive
+  // always has).
+  virtual bool MapsDrive(char drive) const = 0;
   // Neither keeps the file open. An unmapped drive has no files. Whatever
   // is there under the name exists; only a regular file has a size, and
   // only a regular file is read or written: anything else in its place (a
@@ -143,17 +149,20 @@ std::vector<std::string> ParseFolderPath(std::string_view path);
 
 // The real files, under the drive directories of the settings. A new file
 // is 0660 less the umask, and group writable whenever its directory is.
-// A name is looked up as spelled, in upper and in lower case, and only
-// then in a listing of the directory, read once and read again when the
-// directory has changed since. Whole-file rewrites of one file take turns
-// through a byte of its lock file (record_locks.h), and remove the
-// temporary files that rewrites killed half-way left behind.
+// A name is looked up in a listing of its directory, read when a name is
+// first not there as spelled and read again only when that happens after
+// the directory has changed (its stamp, one stat per look-up): a name the
+// listing does not hold in any case is not there. Whole-file rewrites of
+// one file take turns through a byte of its lock file (record_locks.h),
+// and remove the temporary files that rewrites killed half-way left
+// behind.
 class DiskFileSystem : public FileSystem {
  public:
   // The current drive's directory is the working directory, or
   // `current_directory` where one process works in several installations.
   DiskFileSystem(char current_drive, std::map<char, std::string> drives, std::string current_directory = ".");
   char CurrentDrive() const override { return current_drive_; }
+  bool MapsDrive(char drive) const override { return DriveDirectory(drive).has_value(); }
   bool Exists(std::string_view name) override;
   std::optional<std::uint64_t> Size(std::string_view name) override;
   using FileSystem::ReadText;
@@ -174,24 +183,32 @@ class DiskFileSystem : public FileSystem {
   // The folder's directory on this machine; Error when anything but a
   // directory is in its place, or in the place of a folder it is in.
   std::string FolderDirectory(std::string_view path, bool must_exist) const;
-  // A directory's entries, and the stamp of the directory they were read
-  // under.
+  // An entry's spelling in the directory and its type as the listing gave
+  // it (DT_REG, or DT_UNKNOWN where the file system does not say).
+  struct Spelling {
+    std::string name;
+    unsigned char type;
+  };
+  // A directory's entries by upper-case name, and the stamp of the
+  // directory they were read under.
   struct Listing {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
-    std::int64_t changed_seconds = 0;
-    long changed_nanoseconds = 0;
+    timespec changed{};
     bool settled = false;  // read long enough after its last change that a later change shows in the stamp
-    std::vector<std::string> entries;
+    std::unordered_map<std::string, Spelling> first_spellings;  // by upper-case name
+    std::vector<Spelling> other_spellings;  // of names listed already in another case: seldom any
   };
   struct Entry {
     std::string name;  // as spelled in the directory, or as asked when missing
     bool exists;
+    bool regular;  // the listing says it is a regular file
   };
   std::optional<std::string> DriveDirectory(char drive) const;
   std::string RequireDirectory(const DosName& dos) const;
   Entry Find(const std::string& directory, const std::string& file_name);
-  const Listing& CurrentListing(const std::string& directory);
+  const Listing* HeldListing(const std::string& directory);
+  const Listing& ReadListing(const std::string& directory);
   void ForgetListing(const std::string& directory);
   void RemoveLeftTemporaries(const std::string& directory, const DosName& dos);
   char current_drive_;
@@ -234,6 +251,7 @@ class MemoryFileSystem : public FileSystem {
   explicit MemoryFileSystem(char current_drive = 'C', Drives drives = Drives::kEach)
       : current_drive_(current_drive), all_in_one_(drives == Drives::kAllInOne) {}
   char CurrentDrive() const override { return current_drive_; }
+  bool MapsDrive(char drive) const override { return unmapped_.count(drive) == 0; }
   bool Exists(std::string_view name) override;
   std::optional<std::uint64_t> Size(std::string_view name) override;
   using FileSystem::ReadText;

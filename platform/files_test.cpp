@@ -97,6 +97,31 @@ TEST_F(DiskFiles, FindsFilesInAnyCaseAndKeepsTheSpellingOfNewOnes) {
   EXPECT_FALSE(fs::exists(root_ / "c" / "QDB1.MAS")) << "a rewrite must keep the existing spelling";
 }
 
+// Of several entries that are one DOS name, a look-up takes the spelling
+// asked for, then upper case, then lower case, then the one listed first.
+TEST_F(DiskFiles, OfSeveralSpellingsOfANameTakesTheOneAskedForFirst) {
+  const fs::path c = root_ / "c";
+  for (const char* name : {"QdX.Mas", "QDX.MAS", "qdx.mas"}) std::ofstream(c / name) << name;
+  DiskFileSystem files = Files();
+  struct Step {
+    const char* removed;  // before the look-ups
+    const char* asked;
+    const char* found;
+  } steps[] = {
+      {"", "QdX.Mas", "QdX.Mas"},
+      {"", "qdx.mas", "qdx.mas"},
+      {"", "qDx.mAs", "QDX.MAS"},
+      {"QDX.MAS", "qDx.mAs", "qdx.mas"},
+      {"qdx.mas", "qDx.mAs", "QdX.Mas"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.asked) + " after removing " + step.removed);
+    if (*step.removed) fs::remove(c / step.removed);
+    EXPECT_EQ(files.HostPath(step.asked), std::string("./") + step.found);
+    EXPECT_EQ(files.ReadText(step.asked), step.found);
+  }
+}
+
 TEST_F(DiskFiles, UnmappedDriveHasNoFilesAndRefusesWritesNamingTheSetting) {
   DiskFileSystem files = Files();
   EXPECT_FALSE(files.Exists("G:QdP1.Mas"));
@@ -280,7 +305,9 @@ struct HangGuard {
   ~HangGuard() { alarm(0); }
 };
 
-// Anyone of the shop's group may plant an entry in place of a data file.
+// Anyone of the shop's group may plant an entry in place of a data file,
+// also in place of a regular file this station has used already (and so
+// knows from its listing of the directory).
 TEST_F(DiskFiles, RefusesAnythingButARegularFileAtOnceNamingIt) {
   const fs::path entry = root_ / "c" / "QdP0.Trn";
   const fs::path outside = root_ / "outside";
@@ -303,29 +330,36 @@ TEST_F(DiskFiles, RefusesAnythingButARegularFileAtOnceNamingIt) {
       {"opened to write", [](DiskFileSystem& files) { files.OpenRandom("QdP0.Trn", 8, Access::kReadWrite); }},
   };
   HangGuard guard;
-  for (const Kind& kind : kinds) {
-    for (const Use& use : uses) {
-      SCOPED_TRACE(std::string(kind.what) + ", " + use.what);
-      kind.plant();
-      DiskFileSystem files = Files();
-      try {
-        use.use(files);
-        ADD_FAILURE() << "used";
-      } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("QdP0.Trn"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+  for (const bool used_before : {false, true}) {
+    for (const Kind& kind : kinds) {
+      for (const Use& use : uses) {
+        SCOPED_TRACE(std::string(kind.what) + ", " + use.what + (used_before ? ", after a regular file there" : ""));
+        DiskFileSystem files = Files();
+        if (used_before) {
+          std::ofstream(entry) << "regular";
+          EXPECT_EQ(files.ReadText("QdP0.Trn"), "regular");
+          fs::remove(entry);
+        }
+        kind.plant();
+        try {
+          use.use(files);
+          ADD_FAILURE() << "used";
+        } catch (const Error& e) {
+          EXPECT_NE(std::string(e.what()).find("QdP0.Trn"), std::string::npos) << e.what();
+          EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(files.Exists("QdP0.Trn")) << "the entry is there, only unusable";
+        EXPECT_EQ(files.Size("QdP0.Trn"), std::nullopt);
+        files.MakeShareable("QdP0.Trn");
+        EXPECT_EQ(fs::symlink_status(entry).type() == fs::file_type::regular, false) << "the entry was replaced";
+        if (fs::exists(outside)) {
+          std::ifstream in(outside);
+          EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "private");
+          EXPECT_EQ(fs::status(outside).permissions() & fs::perms::group_write, fs::perms::none);
+        }
+        fs::remove_all(entry);
+        fs::remove(outside);
       }
-      EXPECT_TRUE(files.Exists("QdP0.Trn")) << "the entry is there, only unusable";
-      EXPECT_EQ(files.Size("QdP0.Trn"), std::nullopt);
-      files.MakeShareable("QdP0.Trn");
-      EXPECT_EQ(fs::symlink_status(entry).type() == fs::file_type::regular, false) << "the entry was replaced";
-      if (fs::exists(outside)) {
-        std::ifstream in(outside);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "private");
-        EXPECT_EQ(fs::status(outside).permissions() & fs::perms::group_write, fs::perms::none);
-      }
-      fs::remove_all(entry);
-      fs::remove(outside);
     }
   }
 }

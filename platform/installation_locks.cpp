@@ -128,14 +128,17 @@ InstallationUse::~InstallationUse() {
   if (fd_ >= 0) close(fd_);  // closing the description drops its locks
 }
 
-// A restore that was cut short is finished by the first program in, with
-// the installation to itself; two that start at once take turns.
+// A restore that was cut short once decided is finished by the first
+// program in, with the installation to itself; two that start at once take
+// turns. Only the journal is looked at, so that a start reads no listing
+// of a large directory for the temporaries of a restore that changed
+// nothing.
 bool InstallationUse::Enter() {
   if (fd_ < 0) fd_ = OpenLockFile(directory_, kLockName, "the installation").fd;
   const auto give_up = std::chrono::steady_clock::now() + restore_patience_;
   while (true) {
     if (Set(fd_, F_RDLCK, kInUseByte)) {
-      if (ReplacementLeftIn(directory_) == LeftReplacement::kNone) break;
+      if (!ReplacementDecidedIn(directory_)) break;
       if (Set(fd_, F_WRLCK, kInUseByte)) {
         FinishReplacement(directory_);
         Set(fd_, F_RDLCK, kInUseByte);

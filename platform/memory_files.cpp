@@ -183,6 +183,7 @@ class FolderFiles : public FileSystem {
  public:
   explicit FolderFiles(FileSystem& files) : files_(files) {}
   char CurrentDrive() const override { return files_.CurrentDrive(); }
+  bool MapsDrive(char drive) const override { return files_.MapsDrive(drive); }
   bool Exists(std::string_view name) override { return files_.Exists(name); }
   std::optional<std::uint64_t> Size(std::string_view name) override { return files_.Size(name); }
   using FileSystem::ReadText;

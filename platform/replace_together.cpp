@@ -307,6 +307,8 @@ LeftReplacement ReplacementLeftIn(const std::string& directory) {
   return Temporaries(directory).empty() ? LeftReplacement::kNone : LeftReplacement::kUndecided;
 }
 
+bool ReplacementDecidedIn(const std::string& directory) { return Present(At(directory, kJournal)); }
+
 int FinishReplacement(const std::string& directory) {
   int named = 0;
   if (Present(At(directory, kJournal))) {

@@ -58,6 +58,10 @@ enum class LeftReplacement {
   kDecided,    // the journal: some files may be new, others old
 };
 LeftReplacement ReplacementLeftIn(const std::string& directory);
+// Whether a replacement was decided and not finished: one look at the
+// journal, no listing of the directory. The temporaries of an undecided
+// one change no file and may wait for the next restore or check.
+bool ReplacementDecidedIn(const std::string& directory);
 
 // Finishes what a replacement cut short left: the files the journal names
 // replaced (or removed), or the temporaries of an undecided one removed.

@@ -23,7 +23,43 @@ int RequireCount(SequentialReader& reader, std::string_view file_name, const std
   return count;
 }
 
+constexpr std::string_view kEscapeCode = " 27";
+constexpr std::string_view kEscapeName = "ESC";
+
+[[noreturn]] void Refuse(std::string_view file_name, const std::string& why) {
+  throw platform::Error(std::string(file_name) + ": " + why);
+}
+
+// Every "Press <Esc>" wait answers to table 1 alone: the Escape key must
+// be named ESC there, or no program can be left.
+void RequireEscapeInTableOne(const KeyTables& tables, std::string_view file_name) {
+  auto named_esc = [](const KeyTableEntry& entry) { return entry.name == kEscapeName; };
+  if (tables.empty() || std::none_of(tables[0].begin(), tables[0].end(), named_esc))
+    Refuse(file_name, "table 1 has no ESC key, and the programs cannot be left without it");
+  // The lookup takes the first entry of a code.
+  const auto escape = std::find_if(tables[0].begin(), tables[0].end(), [](const KeyTableEntry& entry) {
+    return PaddedKeyCode(entry.code) == kEscapeCode;
+  });
+  if (escape != tables[0].end() && escape->name == kEscapeName) return;
+  if (escape != tables[0].end())
+    Refuse(file_name, "table 1 names the Escape key (27) \"" + platform::QuoteForDisplay(escape->name) +
+                          "\" before its entry ESC");
+  const auto esc = std::find_if(tables[0].begin(), tables[0].end(), named_esc);
+  Refuse(file_name, "table 1 gives the name ESC to the key code \"" + platform::QuoteForDisplay(esc->code) +
+                        "\", not to the Escape key (27)");
+}
+
 }  // namespace
+
+bool IsKeyCode(std::string_view code) {
+  const std::size_t first = code.find_first_not_of(' ');
+  if (code.size() > 3 || first == std::string_view::npos) return false;
+  const std::string_view digits = code.substr(first);
+  if (digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  // An extended key: 0, then its scan code.
+  if (digits.front() == '0') return digits.find_first_not_of('0') != std::string_view::npos;
+  return std::stoi(std::string(digits)) <= 255;
+}
 
 void LoadKeyTables(Context& ctx, std::string_view file_name) {
   ctx.input.key_tables = ParseKeyTables(ctx.services.files.ReadText(file_name, kLargestKeyTables), file_name);
@@ -43,17 +79,15 @@ KeyTables ParseKeyTables(std::string content, std::string_view file_name) {
       KeyTableEntry entry;
       entry.code = RequireItem(reader, file_name, "the code of " + place);
       entry.name = RequireItem(reader, file_name, "the name of " + place);
-      if (entry.code.empty()) throw platform::Error(std::string(file_name) + ": " + place + " has an empty key code");
+      if (entry.code.empty()) Refuse(file_name, place + " has an empty key code");
+      if (!IsKeyCode(entry.code))
+        Refuse(file_name, place + " has the key code \"" + platform::QuoteForDisplay(entry.code) +
+                              "\", which no key gives: a code is a character code 1 to 255 or 0 and a scan code, in "
+                              "at most three characters, blanks only before");
       tables[t - 1].push_back(std::move(entry));
     }
   }
-  // Every "Press <Esc>" wait answers to table 1 alone.
-  const bool leavable = !tables.empty() && std::any_of(tables[0].begin(), tables[0].end(),
-                                                       [](const KeyTableEntry& entry) { return entry.name == "ESC"; });
-  if (!leavable) {
-    throw platform::Error(std::string(file_name) +
-                          ": table 1 has no ESC key, and the programs cannot be left without it");
-  }
+  RequireEscapeInTableOne(tables, file_name);
   return tables;
 }
 
@@ -62,11 +96,11 @@ std::string PaddedKeyCode(std::string_view code) {
   return padded.substr(padded.size() - 3);
 }
 
-std::optional<std::string> LookupKey(const Context& ctx, std::string_view code, int table) {
+std::optional<std::string> LookupKey(const Context& ctx, std::string_view code, int table, std::string_view mask) {
   const auto& tables = ctx.input.key_tables;
   if (table < 1 || table > static_cast<int>(tables.size())) {
     throw platform::FatalStop(std::string(kUndefinedTableMessage),
-                              "the mask \"" + ctx.input.key_table_mask + "\" enables table " + std::to_string(table) +
+                              "the mask \"" + std::string(mask) + "\" enables table " + std::to_string(table) +
                                   ", " + std::string(kKeyTablesFileName) + " has " + std::to_string(tables.size()) +
                                   " key tables");
   }
@@ -80,11 +114,10 @@ std::optional<std::string> LookupKey(const Context& ctx, std::string_view code, 
   return hit->name;
 }
 
-std::optional<std::string> MapKeyName(const Context& ctx, std::string_view code) {
-  const std::string& mask = ctx.input.key_table_mask;
+std::optional<std::string> MapKeyName(const Context& ctx, std::string_view mask, std::string_view code) {
   for (std::size_t i = 0; i < mask.size(); ++i) {
     if (mask[i] == '0') continue;
-    if (auto name = LookupKey(ctx, code, static_cast<int>(i) + 1)) return name;
+    if (auto name = LookupKey(ctx, code, static_cast<int>(i) + 1, mask)) return name;
   }
   return std::nullopt;
 }

@@ -16,8 +16,7 @@ class KeysTest : public ::testing::Test {
     LoadKeyTables(ctx, "Qd3.Mas");
   }
   std::optional<std::string> Map(std::string_view mask, std::string_view code) {
-    ctx.input.key_table_mask = mask;
-    return MapKeyName(ctx, code);
+    return MapKeyName(ctx, mask, code);
   }
 
   FakeStation station;
@@ -74,6 +73,12 @@ TEST_F(KeysTest, TablesThatWouldTrapOrCrashTheProgramsAreRefused) {
        "Qd3.Mas: table 1 has no ESC key, and the programs cannot be left without it"},
       {"1,0", "Qd3.Mas: table 1 has no ESC key, and the programs cannot be left without it"},
       {"0", "Qd3.Mas: table 1 has no ESC key, and the programs cannot be left without it"},
+      // A byte lost before the first code: Esc would give "27", never "27\"".
+      {"1,1,27\",\"ESC\"",
+       "Qd3.Mas: entry 1 of table 1 has the key code \"27\"\", which no key gives: a code is a character code 1 to "
+       "255 or 0 and a scan code, in at most three characters, blanks only before"},
+      // The Escape key is 27; an ESC on another key would leave no way out.
+      {"1,1,\"7\",\"ESC\"", "Qd3.Mas: table 1 gives the name ESC to the key code \"7\", not to the Escape key (27)"},
   };
   for (const Case& c : cases) {
     station.files.ReplaceText("Qd3.Mas", c.content);
@@ -85,6 +90,38 @@ TEST_F(KeysTest, TablesThatWouldTrapOrCrashTheProgramsAreRefused) {
     }
   }
   EXPECT_EQ(PaddedKeyCode(""), "   ") << "an empty code compares, it does not crash";
+}
+
+// A code text is a character code, or 0 and a scan code, right-justified
+// in three characters at most; anything else names no key that the
+// keyboard gives, and refusing it names the entry.
+TEST_F(KeysTest, EveryCodeIsOneAKeyCanGive) {
+  const char* accepted[] = {"13", " 13", "  9", "9", "255", "072", "01", "059"};
+  const char* refused[] = {"27\"", "1234", "256", "0", "00", "13 ", "1 3", "0 1", "A", "-1", "+13", "0x1", "\x1b", "1.5"};
+  for (const char* code : accepted) {
+    SCOPED_TRACE(code);
+    EXPECT_TRUE(IsKeyCode(code));
+  }
+  for (const char* code : refused) {
+    SCOPED_TRACE(code);
+    EXPECT_FALSE(IsKeyCode(code));
+    // A code with a quote in it can only be written unquoted.
+    const std::string item = std::string_view(code).find('"') == std::string_view::npos
+                                 ? "\"" + std::string(code) + "\""
+                                 : std::string(code);
+    const std::string content = "2,1,1,\"27\",\"ESC\"," + item + ",\"CR\"";
+    EXPECT_THROW(
+        {
+          try {
+            ParseKeyTables(content, "Qd3.Mas");
+          } catch (const platform::Error& error) {
+            EXPECT_TRUE(std::string(error.what()).starts_with("Qd3.Mas: entry 1 of table 2 has the key code \""))
+                << error.what();
+            throw;
+          }
+        },
+        platform::Error);
+  }
 }
 
 // A crafted item that would retitle and clear the terminal, or flood it,

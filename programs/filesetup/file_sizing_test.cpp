@@ -14,6 +14,7 @@ class SizeOnlyFiles : public platform::FileSystem {
  public:
   explicit SizeOnlyFiles(platform::FileSystem& inner) : inner_(inner) {}
   char CurrentDrive() const override { return inner_.CurrentDrive(); }
+  bool MapsDrive(char drive) const override { return inner_.MapsDrive(drive); }
   std::optional<std::uint64_t> Size(std::string_view name) override {
     ++sizes;
     return inner_.Size(name);

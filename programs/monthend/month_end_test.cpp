@@ -53,14 +53,9 @@ class MonthEnd : public test::ScreenTest {
   MonthEnd() { SetUp(station); }
 
   static void SetUp(FakeStation& at) {
-    test::LoadDefaultKeyTables(at);
-    Context& c = at.context;
-    c.file_table = DefaultFileTable('C');
-    at.files.ReplaceText(kFileTableName, FormatFileTable(c.file_table));
-    c.system.text[1] = "ACME CLEANERS";
-    c.system.text[7] = " 1";
-    c.system.start_date = "01/15/26";
-    ClearFrom(c, 1, 1);
+    test::StartStation(at);
+    at.context.file_table = DefaultFileTable('C');
+    at.files.ReplaceText(kFileTableName, FormatFileTable(at.context.file_table));
   }
 
   // Both files with records 1 to `records`, each record its own Sales.

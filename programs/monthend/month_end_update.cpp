@@ -35,10 +35,8 @@ void ShowUpdateNotice(Context& ctx) {
 
 bool UpdateConfirmed(Context& ctx) {
   ShowMessage(ctx, " <Esc>=Cancel ");
-  ctx.input.key_table_mask = "12";
   ShowPrompt(ctx, "Press <+> To Update Departments");
-  InputField(ctx, 34, 24, "K", 1, 0);
-  return !EndedByKey(ctx, "ESC");
+  return !InputField(ctx, 34, 24, "K", 1, 0, {.key_table_mask = "12"}).EndedBy("ESC");
 }
 
 void ShowUpdating(Context& ctx) {

@@ -23,12 +23,8 @@ constexpr int kPriceLength = 338;
 class PriceListScreens : public test::ScreenTest {
  protected:
   PriceListScreens() {
-    test::LoadDefaultKeyTables(station);
+    test::StartStation(station);
     ctx.file_table = DefaultFileTable('C');
-    ctx.system.text[1] = "ACME CLEANERS";
-    ctx.system.text[7] = " 1";
-    ctx.system.start_date = "01/15/26";
-    ClearFrom(ctx, 1, 1);
   }
 
   std::string& Departments() { return station.files.Bytes("C:QdP11.Trn"); }
@@ -392,9 +388,10 @@ TEST_F(DepartmentScreens, ASaveTheDiskFailsChangesNeitherRecordAndIsShown) {
     int n;
     const char* shown;
   } cases[] = {
-      {platform::FileCall::kWrite, 1, "File QdP11.Trn: cannot write record 3: No space left on device; nothing of the"},
-      {platform::FileCall::kWrite, 2, "File QdP11.Trn: cannot write record 20: No space left on device; nothing of the"},
-      {platform::FileCall::kFlush, 1, "File QdP11.Trn: cannot flush: Input/output error; nothing of the save was kept"},
+      {platform::FileCall::kWrite, 1, "File QJOURNAL.1: cannot write record 1: No space left on device; nothing of the"},
+      {platform::FileCall::kWrite, 2, "File QdP11.Trn: cannot write record 3: No space left on device; nothing of the"},
+      {platform::FileCall::kWrite, 3, "File QdP11.Trn: cannot write record 20: No space left on device; nothing of the"},
+      {platform::FileCall::kFlush, 2, "File QdP11.Trn: cannot flush: Input/output error; nothing of the save was kept"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -690,10 +687,11 @@ TEST_F(CategoryScreens, ASaveTheDiskFailsChangesNeitherThePricesNorTheChangeMark
     int n;
     const char* shown;
   } cases[] = {
-      {platform::FileCall::kWrite, 1, "File QdP1.Mas: cannot write record 14: No space left on device; nothing of the"},
-      {platform::FileCall::kFlush, 1, " File QdP1.Mas: cannot flush: Input/output error; nothing of the save was kept"},
-      {platform::FileCall::kWrite, 2, "File QdP0.Trn: cannot write record 14: No space left on device; nothing of the"},
-      {platform::FileCall::kFlush, 2, " File QdP0.Trn: cannot flush: Input/output error; nothing of the save was kept"},
+      {platform::FileCall::kFlush, 1, "File QJOURNAL.1: cannot flush: Input/output error; nothing of the save was kept"},
+      {platform::FileCall::kWrite, 2, "File QdP1.Mas: cannot write record 14: No space left on device; nothing of the"},
+      {platform::FileCall::kFlush, 2, " File QdP1.Mas: cannot flush: Input/output error; nothing of the save was kept"},
+      {platform::FileCall::kWrite, 3, "File QdP0.Trn: cannot write record 14: No space left on device; nothing of the"},
+      {platform::FileCall::kFlush, 3, " File QdP0.Trn: cannot flush: Input/output error; nothing of the save was kept"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -706,6 +704,7 @@ TEST_F(CategoryScreens, ASaveTheDiskFailsChangesNeitherThePricesNorTheChangeMark
     EXPECT_EQ(Shown(22, 22), Golden({c.shown}));
     EXPECT_TRUE(Prices() == prices) << "the price record as it was";
     EXPECT_TRUE(Changes() == changes) << "the change record as it was";
+    EXPECT_EQ(ReadStationJournal(station.files, 1).state, StationJournal::State::kNone) << "no save waits";
   }
 }
 
@@ -721,7 +720,7 @@ TEST_F(CategoryScreens, AKillBetweenThePriceAndTheChangeRecordIsCompletedAtTheNe
   Prices() = prices;
   Changes() = changes;
   station.keyboard = platform::ScriptedKeyboard();
-  station.faults.KillAtCall(platform::FileCall::kWrite, 2);  // the change record
+  station.faults.KillAtCall(platform::FileCall::kWrite, 3);  // the change record, after the journal and the price
   station.keyboard.Type(keys);
   EXPECT_THROW(EditPriceList(ctx, names), platform::SimulatedKill);
   EXPECT_NE(Prices(), prices) << "the price record was written before the kill";
@@ -731,7 +730,7 @@ TEST_F(CategoryScreens, AKillBetweenThePriceAndTheChangeRecordIsCompletedAtTheNe
   EXPECT_EQ(replay.records, 2);
   EXPECT_EQ(Prices(), saved_prices);
   EXPECT_EQ(Changes(), saved_changes);
-  EXPECT_FALSE(station.files.Exists(StationJournalName(1)));
+  EXPECT_EQ(ReadStationJournal(station.files, 1).state, StationJournal::State::kNone);
 }
 
 TEST_F(CategoryScreens, ADamagedPriceRecordIsNamedShownBlankAndSavedWhole) {

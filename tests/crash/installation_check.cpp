@@ -1,7 +1,6 @@
 #include "tests/crash/installation_check.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -9,7 +8,9 @@
 #include <set>
 #include <sstream>
 
+#include "base/text.h"
 #include "filetable/file_table.h"
+#include "network/record_journal.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "records/category_sales.h"
@@ -28,15 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
+bool IsJournal(const std::string& name) { return UpperCase(name).rfind("QJOURNAL.", 0) == 0; }
 
 // A station journal, or the month-end update's mark: a save under way.
-bool MarksASaveUnderWay(const std::string& name) {
-  return Upper(name).rfind("QJOURNAL.", 0) == 0 || Upper(name) == Upper(kMonthEndMarkName);
-}
+bool MarksASaveUnderWay(const std::string& name) { return IsJournal(name) || UpperCase(name) == UpperCase(kMonthEndMarkName); }
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -45,10 +41,19 @@ std::string ReadBytes(const fs::path& path) {
   return bytes.str();
 }
 
+// Whether a journal holds a save (or is damaged).
+bool HoldsSave(const fs::path& journal) {
+  try {
+    return !DecodeJournal(ReadBytes(journal), journal.filename().string()).records.empty();
+  } catch (const platform::Error&) {
+    return true;
+  }
+}
+
 // The name part of "C:QdP1.Mas", upper case.
 std::string FileKey(const std::string& dos_name) {
   std::size_t colon = dos_name.find(':');
-  return Upper(colon == std::string::npos ? dos_name : dos_name.substr(colon + 1));
+  return UpperCase(colon == std::string::npos ? dos_name : dos_name.substr(colon + 1));
 }
 
 const std::string* Find(const Snapshot& files, const std::string& dos_name) {
@@ -68,9 +73,9 @@ std::optional<FileTable> TableOf(const Snapshot& files) {
 
 // Record lengths of the record files, by upper-case name.
 std::map<std::string, int> RecordLengths(const Snapshot& files) {
-  std::map<std::string, int> lengths = {{Upper(kStationFileName), kStationRecordLength},
-                                        {Upper(kPasswordLevelFileName), kPasswordLevelRecordLength},
-                                        {Upper(kPriceChangeFile), kPriceChangeRecordLength}};
+  std::map<std::string, int> lengths = {{UpperCase(kStationFileName), kStationRecordLength},
+                                        {UpperCase(kPasswordLevelFileName), kPasswordLevelRecordLength},
+                                        {UpperCase(kPriceChangeFile), kPriceChangeRecordLength}};
   if (std::optional<FileTable> table = TableOf(files)) {
     for (int row : {file_row::kPriceList, file_row::kDepartments, file_row::kCashSales, file_row::kAccrualSales}) {
       try {
@@ -106,7 +111,7 @@ Snapshot TakeSnapshot(const std::string& directory) {
   for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name[0] == '.' || MarksASaveUnderWay(name) || !entry.is_regular_file()) continue;
-    files[Upper(name)] = ReadBytes(entry.path());
+    files[UpperCase(name)] = ReadBytes(entry.path());
   }
   return files;
 }
@@ -153,10 +158,17 @@ std::vector<std::string> LeftOvers(const std::string& directory) {
   std::vector<std::string> left;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(".tmp.", 0) == 0 || MarksASaveUnderWay(name)) left.push_back(name);
+    // A journal cleared after its save is kept for the next one.
+    const bool under_way = MarksASaveUnderWay(name) && (!IsJournal(name) || HoldsSave(entry.path()));
+    if (name.rfind(".tmp.", 0) == 0 || under_way) left.push_back(name);
   }
   std::sort(left.begin(), left.end());
   return left;
+}
+
+bool JournalHoldsSave(const std::string& directory, int station) {
+  const fs::path journal = fs::path(directory) / StationJournalName(station);
+  return fs::exists(journal) && HoldsSave(journal);
 }
 
 std::vector<std::string> DecodeFaults(const Snapshot& files) {

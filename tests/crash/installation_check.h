@@ -16,9 +16,14 @@ namespace qor::crash {
 using Snapshot = std::map<std::string, std::string>;
 Snapshot TakeSnapshot(const std::string& directory);
 
-// Temporary files of rewrites, station journals and the month-end
-// update's mark left in the directory.
+// Temporary files of rewrites, station journals that hold a save (or are
+// damaged; a cleared journal is none) and the month-end update's mark
+// left in the directory.
 std::vector<std::string> LeftOvers(const std::string& directory);
+
+// Whether the station's journal in the directory holds a save that its
+// next start completes (or is damaged).
+bool JournalHoldsSave(const std::string& directory, int station);
 
 // The records and lines of every file the programs share that do not
 // decode, each naming the file and record.

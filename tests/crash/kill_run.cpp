@@ -146,7 +146,7 @@ std::string HistoryAfterAgain(const History& killed, const History& again, const
 // an update cut short (and says so until Esc); then it leaves.
 PtyOutcome StartAfterKill(const SaveKind& kind, const std::string& directory) {
   std::vector<Step> steps;
-  if (fs::exists(directory + "/QJOURNAL." + StationText())) steps.push_back({"Unfinished save", kEsc});
+  if (JournalHoldsSave(directory, kStation)) steps.push_back({"Unfinished save", kEsc});
   PtyRun run;
   run.program = kind.finished_by_its_program ? kind.program : "QCOMPANY";
   if (kind.finished_by_its_program) {
@@ -298,7 +298,7 @@ std::string KillAndCheck(const SaveKind& kind, const Reference& reference, const
 
   PtyOutcome replay = StartAfterKill(kind, scratch);
   if (!Succeeded(replay)) return "the start after the kill " + replay.Describe();
-  if (fs::exists(scratch + "/QJOURNAL." + StationText())) return "the journal is still there after the start";
+  if (JournalHoldsSave(scratch, kStation)) return "the journal still holds its save after the start";
   if (MonthEndMarkLeft(scratch)) return "the month-end update's mark is still there after the start";
   now = TakeSnapshot(scratch);
   if (auto faults = DecodeFaults(now); !faults.empty()) return "after the replay: " + Join(faults);

@@ -2,7 +2,9 @@
 // damaged in one way: missing, empty, cut in the middle of a record or a
 // line, with junk after its end, with its first bytes flipped, a
 // directory in its place, unreadable, a symbolic link out of the
-// installation, or grown by one truncate to a sparse file of gigabytes. It either stops with its message naming the file, or
+// installation, or grown by one truncate to a sparse file of gigabytes;
+// the key tables also with each of their bytes removed in turn (a byte
+// lost in a copy). It either stops with its message naming the file, or
 // names the file on the message bar and goes on; it never crashes and
 // never hangs, and ends after Esc keys. Where a damage leaves nothing the
 // program reads wrong it may say nothing (the table below says which).
@@ -13,7 +15,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -21,8 +22,10 @@
 #include <sstream>
 #include <thread>
 
+#include "base/text.h"
 #include "filetable/file_table.h"
 #include "platform/errors.h"
+#include "screen/keys.h"
 #include "tests/crash/installation_check.h"
 #include "tests/crash/pty_run.h"
 #include "tests/crash/save_kinds.h"
@@ -35,7 +38,7 @@ using std::chrono::milliseconds;
 
 constexpr int kNobody = 65534;  // runs the programs, so that an unreadable file is unreadable also to root
 
-enum class Damage { kMissing, kEmpty, kCut, kJunk, kFlipped, kDirectory, kUnreadable, kLinkOut, kHuge };
+enum class Damage { kMissing, kEmpty, kCut, kJunk, kFlipped, kDirectory, kUnreadable, kLinkOut, kHuge, kByteRemoved };
 constexpr Damage kDamages[] = {Damage::kMissing,   Damage::kEmpty,      Damage::kCut,
                                Damage::kJunk,      Damage::kFlipped,    Damage::kDirectory,
                                Damage::kUnreadable, Damage::kLinkOut,   Damage::kHuge};
@@ -51,6 +54,7 @@ const char* NameOf(Damage damage) {
     case Damage::kUnreadable: return "unreadable";
     case Damage::kLinkOut: return "link out";
     case Damage::kHuge: return "huge";
+    case Damage::kByteRemoved: return "one byte removed";
   }
   return "";
 }
@@ -68,6 +72,17 @@ struct Visit {
 
 const std::vector<const char*> kStartUpFiles = {"Qd1.Mas", "Qd2.Mas", "Qd3.Mas", "QdB1.MAS"};
 
+// The programs that meet the key tables with one byte removed: a form, a
+// pick list and the file set-up, which has a start-up of its own.
+const std::vector<Visit>& KeyTableVisits() {
+  static const std::vector<Visit> visits = {
+      {"company form", "QCOMPANY", std::nullopt, "", {}, {}},
+      {"departments", "QPRICE", std::nullopt, "1\x1b" "2", {}, {}},
+      {"file set-up", "QFILES", std::nullopt, "", {}, {}},
+  };
+  return visits;
+}
+
 const std::vector<Visit>& Visits() {
   static const std::vector<Visit> visits = {
       {"company form", "QCOMPANY", std::nullopt, "", {}, {}},
@@ -80,15 +95,10 @@ const std::vector<Visit>& Visits() {
   return visits;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // The file's spelling in the directory (lookup ignores case).
 fs::path Spelled(const std::string& directory, const std::string& name) {
   for (const fs::directory_entry& entry : fs::directory_iterator(directory))
-    if (Upper(entry.path().filename().string()) == Upper(name)) return entry.path();
+    if (UpperCase(entry.path().filename().string()) == UpperCase(name)) return entry.path();
   return fs::path(directory) / name;
 }
 
@@ -112,12 +122,13 @@ const std::map<std::string, int>& RecordFiles() {
 // A record file is cut in the middle of its first record, a text file in
 // the middle of a line.
 std::size_t CutAt(const std::string& name, std::size_t size) {
-  auto record = RecordFiles().find(Upper(name));
+  auto record = RecordFiles().find(UpperCase(name));
   if (record != RecordFiles().end()) return std::min<std::size_t>(size, record->second / 2 + 1);
   return size > 3 ? size * 2 / 3 + 1 : 0;
 }
 
-void Spoil(const std::string& directory, const std::string& name, Damage damage, const std::string& outside) {
+void Spoil(const std::string& directory, const std::string& name, Damage damage, std::size_t byte,
+           const std::string& outside) {
   const fs::path path = Spelled(directory, name);
   std::string bytes = ReadBytes(path);
   switch (damage) {
@@ -144,22 +155,34 @@ void Spoil(const std::string& directory, const std::string& name, Damage damage,
       if (!fs::exists(path)) WriteBytes(path, "");
       fs::resize_file(path, 6ull << 30);  // sparse: nothing of it on the disk
       break;
+    case Damage::kByteRemoved: WriteBytes(path, bytes.erase(byte, 1)); break;
   }
 }
 
 struct Result {
   std::string visit, file;
   Damage damage;
+  std::size_t byte = 0;  // the byte removed
   PtyOutcome outcome;
   bool named = false;
   bool rows_intact = false;  // of a damaged file table
   bool decodes = false;      // every file still reads as valid items
+  bool keys_load = false;    // the key tables still load
 };
 
 bool RowsIntact(const Visit& visit, const std::string& intact, const std::string& damaged);
 
-Result RunCase(const Visit& visit, const std::string& file, Damage damage, const std::string& template_dir,
-               const std::string& scratch, const std::string& programs) {
+bool KeyTablesLoad(const std::string& content) {
+  try {
+    ParseKeyTables(content, kKeyTablesFileName);
+    return true;
+  } catch (const platform::Error&) {
+    return false;
+  }
+}
+
+Result RunCase(const Visit& visit, const std::string& file, Damage damage, std::size_t byte,
+               const std::string& template_dir, const std::string& scratch, const std::string& programs) {
   RemoveDirectory(scratch);
   CopyDirectory(template_dir, scratch);
   if (visit.hand_over)
@@ -169,9 +192,9 @@ Result RunCase(const Visit& visit, const std::string& file, Damage damage, const
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(scratch))
     chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
   const std::string intact_table = ReadBytes(Spelled(scratch, "Qd1.Mas"));
-  Spoil(scratch, file, damage, scratch + ".outside");
+  Spoil(scratch, file, damage, byte, scratch + ".outside");
   const bool rows_intact =
-      Upper(file) == "QD1.MAS" && damage != Damage::kHuge &&
+      UpperCase(file) == "QD1.MAS" && damage != Damage::kHuge &&
       fs::is_regular_file(fs::symlink_status(Spelled(scratch, file))) &&
       RowsIntact(visit, intact_table, ReadBytes(Spelled(scratch, file)));
 
@@ -190,12 +213,13 @@ Result RunCase(const Visit& visit, const std::string& file, Damage damage, const
   // Only flipped bytes may still decode; a snapshot of a huge file would
   // take gigabytes here.
   const bool decodes = damage == Damage::kFlipped && DecodeFaults(TakeSnapshot(scratch)).empty();
-  Result result{visit.name, file, damage, RunOnPty(run), false, rows_intact, decodes};
-  const std::string shown = Upper(result.outcome.all_output);
+  const bool keys_load = damage == Damage::kByteRemoved && KeyTablesLoad(ReadBytes(Spelled(scratch, file)));
+  Result result{visit.name, file, damage, byte, RunOnPty(run), false, rows_intact, decodes, keys_load};
+  const std::string shown = UpperCase(result.outcome.all_output);
   // A file table row at fault is named by its row, as the message bar may
   // cut the message before the file's name.
-  result.named = shown.find(Upper(file)) != std::string::npos ||
-                 (Upper(file) == "QD1.MAS" && shown.find("COMES FROM ROW") != std::string::npos);
+  result.named = shown.find(UpperCase(file)) != std::string::npos ||
+                 (UpperCase(file) == "QD1.MAS" && shown.find("COMES FROM ROW") != std::string::npos);
   RemoveDirectory(scratch + ".outside");
   return result;
 }
@@ -225,8 +249,11 @@ bool RowsIntact(const Visit& visit, const std::string& intact, const std::string
 // names its damage); a file table whose rows in use are intact; flipped
 // bytes that still read as valid items (the records carry no checksum: the
 // program shows what they hold).
-bool MaySayNothing(const Visit& visit, const std::string& file, Damage damage, bool rows_intact, bool decodes) {
-  const std::string name = Upper(file);
+bool MaySayNothing(const Visit& visit, const std::string& file, Damage damage, bool rows_intact, bool decodes,
+                   bool keys_load) {
+  const std::string name = UpperCase(file);
+  // Tables that still load are tables the programs can be left with.
+  if (damage == Damage::kByteRemoved) return keys_load;
   // Something other than a regular file in its place, and a file past its
   // largest sane size, are always named.
   if (damage == Damage::kDirectory || damage == Damage::kUnreadable || damage == Damage::kLinkOut ||
@@ -272,15 +299,17 @@ TEST(MalformedInstallation, EachProgramNamesTheDamagedFileOrStopsAndNeverCrashes
   if (!RunnableBy(kNobody, BinDirectory() + "/" + Visits().front().program)) {
     programs = work + "/bin";
     fs::create_directories(programs);
-    for (const Visit& visit : Visits())
-      fs::copy_file(BinDirectory() + "/" + visit.program, programs + "/" + visit.program,
-                    fs::copy_options::skip_existing);
+    for (const std::vector<Visit>* visits : {&Visits(), &KeyTableVisits()})
+      for (const Visit& visit : *visits)
+        fs::copy_file(BinDirectory() + "/" + visit.program, programs + "/" + visit.program,
+                      fs::copy_options::skip_existing);
   }
 
   struct Case {
     const Visit* visit;
     std::string file;
     Damage damage;
+    std::size_t byte = 0;
   };
   std::vector<Case> cases;
   for (const Visit& visit : Visits()) {
@@ -289,24 +318,30 @@ TEST(MalformedInstallation, EachProgramNamesTheDamagedFileOrStopsAndNeverCrashes
     for (const char* file : files)
       for (Damage damage : kDamages) cases.push_back({&visit, file, damage});
   }
+  // Removing either of two equal neighbours gives the same file: one run.
+  const std::string key_tables = ReadBytes(Spelled(template_dir, kKeyTablesFileName));
+  for (const Visit& visit : KeyTableVisits())
+    for (std::size_t byte = 0; byte < key_tables.size(); ++byte)
+      if (byte == 0 || key_tables[byte] != key_tables[byte - 1])
+        cases.push_back({&visit, kKeyTablesFileName, Damage::kByteRemoved, byte});
   std::vector<Result> results(cases.size());
-  std::map<std::string, const Visit*> visit_of;
-  for (const Visit& visit : Visits()) visit_of[visit.name] = &visit;
   std::atomic<std::size_t> next{0};
   std::vector<std::thread> workers;
   for (int job = 0; job < 10; ++job)
     workers.emplace_back([&, job] {
       for (std::size_t i = next++; i < cases.size(); i = next++)
-        results[i] = RunCase(*cases[i].visit, cases[i].file, cases[i].damage, template_dir,
+        results[i] = RunCase(*cases[i].visit, cases[i].file, cases[i].damage, cases[i].byte, template_dir,
                              work + "/job" + std::to_string(job), programs);
     });
   for (std::thread& worker : workers) worker.join();
 
-  for (const Result& r : results) {
-    SCOPED_TRACE(r.visit + ", " + r.file + " " + NameOf(r.damage) + ": " + r.outcome.Describe());
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const Result& r = results[i];
+    const std::string which = r.damage == Damage::kByteRemoved ? " " + std::to_string(r.byte) : "";
+    SCOPED_TRACE(r.visit + ", " + r.file + " " + NameOf(r.damage) + which + ": " + r.outcome.Describe());
     EXPECT_FALSE(r.outcome.timed_out) << "a hang";
     EXPECT_TRUE(r.outcome.exited && (r.outcome.status == 0 || r.outcome.status == 1)) << "a crash";
-    if (!MaySayNothing(*visit_of[r.visit], r.file, r.damage, r.rows_intact, r.decodes)) {
+    if (!MaySayNothing(*cases[i].visit, r.file, r.damage, r.rows_intact, r.decodes, r.keys_load)) {
       EXPECT_TRUE(r.named) << "says nothing of the file";
     }
   }

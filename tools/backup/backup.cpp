@@ -1,7 +1,6 @@
 #include "tools/backup/backup.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <optional>
 #include <set>
@@ -47,18 +46,16 @@ LockScope DataFileReading(int row) {
   }
 }
 
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
 class Plan {
  public:
-  explicit Plan(char current_drive) : current_drive_(Upper(current_drive)) {}
+  explicit Plan(char current_drive) : current_drive_(UpperCase(current_drive)) {}
   void Add(const BackupFile& file) {
     if (seen_.insert(platform::ParseDosName(file.name, current_drive_).Key()).second) plan_.files.push_back(file);
   }
   // A file of a table row: in the archive when it is on the current drive.
   void AddRowFile(int row, const std::string& description, const BackupFile& file) {
     const platform::DosName dos = platform::ParseDosName(file.name, current_drive_);
-    if (Upper(dos.drive) == current_drive_) {
+    if (UpperCase(dos.drive) == current_drive_) {
       Add(file);
       return;
     }

@@ -420,27 +420,27 @@ class Checker {
 
   // ---- the station journals of saves cut short
 
-  // A whole journal is a save its station completes at its next start; a
-  // damaged one is never applied and blocks that station's saves of
-  // several records until it is removed. Each is rewritten whole by
-  // rename, so it is read as it is.
+  // A journal is judged as the programs judge it: one they would complete
+  // is whole, one they would refuse blocks that station's saves of several
+  // records, and the finding says what helps. A cleared journal holds no
+  // save and is left out, as one that is not there. Each is written only
+  // by its own station, so it is read as it is.
   void CheckStationJournals() {
     for (int station = 1; station <= kHighestNetworkStation; ++station) {
       const std::string name = StationJournalName(station);
-      if (!files_.Exists(name)) continue;
+      const StationJournal judged = ReadStationJournal(files_, station);
+      if (judged.state == StationJournal::State::kNone) continue;
       Begin(name);
-      const std::optional<std::string> content = Text(name, LockScope::kNone, kLargestJournal);
-      if (!content) continue;
-      try {
-        DecodeJournal(*content, name);
-      } catch (const platform::Error& damaged) {
-        std::string why = damaged.what();
-        const std::string head = "Journal " + name + " is damaged: ";
-        if (why.rfind(head, 0) == 0) why.erase(0, head.size());
-        Damage(why + "; it blocks the saves of several records on station " + std::to_string(station) +
-               " and is never applied: remove it by hand (the records it names are as the interrupted save left "
-               "them)");
-      }
+      if (judged.state == StationJournal::State::kWaiting) continue;
+      // The report's file column names the journal already.
+      std::string why = Reason(platform::Error(judged.fault));
+      for (const std::string& head : {"Journal " + name + " is damaged: ", "Journal " + name + " "})
+        if (why.rfind(head, 0) == 0) {
+          why.erase(0, head.size());
+          break;
+        }
+      Damage(why + "; it blocks the saves of several records on station " + std::to_string(station) + ": " +
+             judged.advice);
     }
   }
 

@@ -139,6 +139,15 @@ TEST_F(DemoShop, NamesEachKindOfDamageByFileRecordAndItem) {
          Put(shop.At("Qd3.Mas"), keys);
          return std::vector<std::string>{"Qd3.Mas: table 1 has no ESC key, and the programs cannot be left without it"};
        }},
+      {"a key table that lost the first quote of its first code",
+       [](DemoShop& shop) {
+         std::string keys = Content(shop.At("Qd3.Mas"));
+         keys.erase(keys.find('"'), 1);
+         Put(shop.At("Qd3.Mas"), keys);
+         return std::vector<std::string>{
+             "Qd3.Mas: entry 1 of table 1 has the key code \"27\"\", which no key gives: a code is a character code "
+             "1 to 255 or 0 and a scan code, in at most three characters, blanks only before"};
+       }},
       {"a level a menu cannot have, and a station count that is no number",
        [](DemoShop& shop) {
          std::string levels = Content(shop.At("Qd4.Mas"));
@@ -396,7 +405,7 @@ TEST_F(KeptMonths, AnUnfinishedKeepingAndAnUpdateUnderWayAreNotesSayingWhatToDo)
 // program on that station; a damaged one blocks that station's saves.
 TEST_F(DemoShop, ADamagedStationJournalIsDamageAndSaysWhatToDo) {
   RecordJournal unfinished;
-  unfinished.locks = {"CQDP1    MAS0B00"};
+  unfinished.locks = {"CQDP1    MAS0300"};
   unfinished.records = {{"C:QdP1.Mas", 2, 3, "\x01\x02", "\x03\x04"}};
   Put(At("QJOURNAL.2"), EncodeJournal(unfinished));
   EXPECT_EQ(ExitStatus(Check()), 0) << "a whole journal is a save the station completes";
@@ -408,9 +417,45 @@ TEST_F(DemoShop, ADamagedStationJournalIsDamageAndSaysWhatToDo) {
   Put(At("QJOURNAL.2"), damaged);
   EXPECT_EQ(Lines(), std::vector<std::string>{
                          "QJOURNAL.2: its checksum does not match; it blocks the saves of several records on "
-                         "station 2 and is never applied: remove it by hand (the records it names are as the "
-                         "interrupted save left them)"});
+                         "station 2: move it out of the directory, then check and redo the last save of station 2"});
   EXPECT_EQ(ExitStatus(Check()), 1);
+}
+
+// The checker refuses what the programs refuse, in their words: a journal
+// whose save wrote a drive this machine does not map, or whose names are
+// no names of files or locks, is never completed by a start-up.
+TEST_F(DemoShop, AJournalTheProgramsWouldRefuseIsDamageAndAClearedOneIsNone) {
+  struct Case {
+    const char* what;
+    RecordJournal journal;
+    const char* line;
+  } cases[] = {
+      {"a drive not mapped", {{"DQDP1    MAS0300"}, {{"D:QdP1.Mas", 2, 3, "ab", "cd"}}},
+       "QJOURNAL.2: writes D:QdP1.Mas, and drive D is not mapped; it blocks the saves of several records on "
+       "station 2: set QOR_DRIVE_D as when the save was made, then start the program again"},
+      {"an absolute path", {{}, {{"/etc/passwd", 2, 3, "ab", "cd"}}},
+       "QJOURNAL.2: Bad file name \"/etc/passwd\": a path is not allowed, only a name; it blocks the saves of "
+       "several records on station 2: move it out of the directory, then check and redo the last save of station "
+       "2"},
+      {"a lock name of no file it writes", {{"C\x1b[2J       0100"}, {{"C:QdP1.Mas", 2, 3, "ab", "cd"}}},
+       "QJOURNAL.2: it holds the lock \"C\\x1b[2J       0100\", which is no lock of a record of a file it "
+       "writes; it blocks the saves of several records on station 2: move it out of the directory, then check and "
+       "redo the last save of station 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(At("QJOURNAL.2"), EncodeJournal(c.journal));
+    EXPECT_EQ(Lines(), std::vector<std::string>{c.line});
+    EXPECT_EQ(ExitStatus(Check()), 1);
+  }
+
+  std::string cleared = EncodeJournal(cases[0].journal);
+  std::fill_n(cleared.begin(), 13, '\0');
+  Put(At("QJOURNAL.2"), cleared);
+  EXPECT_EQ(ExitStatus(Check()), 0);
+  EXPECT_EQ(TextReport(Check()).back(),
+            "11 files checked: all whole; 15 files of the point-of-sale programs are not there")
+      << "a cleared journal is no journal";
 }
 
 TEST_F(DemoShop, AStandAloneMarkerInAOneStationShopIsANote) {

@@ -17,6 +17,7 @@
 
 #include "command_line/standard_options.h"
 #include "devices/installed_printer.h"
+#include "devices/printer_types.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paper.h"
@@ -44,11 +45,11 @@ struct Arguments {
   std::string job, out;
 };
 
-// The printer codes the usage lists: every printer with control texts and
-// the standard printer.
+// The printer codes the usage lists: every printer of the printer list
+// but "None or External".
 std::optional<int> Code(const std::string& text) {
-  for (int code = 1; code <= 13; ++code)
-    if (code != 12 && text == std::to_string(code)) return code;
+  for (const qor::PrinterType& type : qor::PrinterTypes())
+    if (type.code != 0 && text == std::to_string(type.code)) return type.code;
   return std::nullopt;
 }
 
