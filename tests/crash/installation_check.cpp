@@ -128,7 +128,7 @@ History TakeHistory(const std::string& directory) {
     }
     Snapshot& files = history.kept[name];
     for (const fs::directory_entry& file : fs::directory_iterator(entry.path()))
-      files[Upper(file.path().filename().string())] = ReadBytes(file.path());
+      files[UpperCase(file.path().filename().string())] = ReadBytes(file.path());
   }
   std::sort(history.unfinished.begin(), history.unfinished.end());
   return history;
@@ -136,7 +136,7 @@ History TakeHistory(const std::string& directory) {
 
 std::vector<std::string> KeptMonthFaults(const std::string& month, const Snapshot& kept, const Snapshot& before) {
   std::vector<std::string> faults;
-  std::set<std::string> of_the_month = {Upper(kFileTableName), Upper(kCompanyFileName)};
+  std::set<std::string> of_the_month = {UpperCase(kFileTableName), UpperCase(kCompanyFileName)};
   if (std::optional<FileTable> table = TableOf(before))
     for (int row : {file_row::kDepartments, file_row::kPriceList, file_row::kCashSales, file_row::kAccrualSales})
       of_the_month.insert(FileKey(FileParameters(*table, row).data));
