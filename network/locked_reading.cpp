@@ -179,6 +179,15 @@ void StreamFileUnderLocks(platform::FileSystem& files, platform::ReaderLocks& lo
              });
 }
 
+std::string ReadRecordOneUnderItsSaveLock(platform::FileSystem& files, platform::ReaderLocks& locks,
+                                          std::string_view name, int length, const LockWait& wait) {
+  RequireLength(name, length);
+  Releasing release(locks);
+  Hold(locks, name, kRecordOneSaveLock, wait);
+  auto file = files.OpenRandom(name, length, platform::Access::kReadAsStored);
+  return file->ReadRecords(1, 1);
+}
+
 std::string ReadFileUnderLocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name,
                                int length, LockScope scope, const LockWait& wait, std::uint64_t largest) {
   std::string content;

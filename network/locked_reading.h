@@ -92,6 +92,14 @@ void StreamFileUnderLocks(platform::FileSystem& files, platform::ReaderLocks& lo
                           const std::function<void(std::uint64_t size)>& begin,
                           const std::function<void(std::string_view bytes)>& each);
 
+// Record 1 of a `length`-byte record file whose saves of record 1 take
+// its save lock ("Qd2.Mas": lock_names.h), read under the read lock of
+// that save lock alone, so that a reader that needs no other record never
+// waits behind a job that holds record 1 for long; zero bytes past the
+// file's end. LockStillHeld as ReadRecordsUnderLocks.
+std::string ReadRecordOneUnderItsSaveLock(platform::FileSystem& files, platform::ReaderLocks& locks,
+                                          std::string_view name, int length, const LockWait& wait);
+
 // The same, the bytes in one text.
 std::string ReadFileUnderLocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name,
                                int length, LockScope scope, const LockWait& wait,
