@@ -151,6 +151,29 @@ TEST_F(MonthEndEndToEnd, AnUpdateKilledHalfwayIsFinishedByTheNextStart) {
   EXPECT_EQ(KeptMonths().size(), 1u) << "kept before the mark, and not again by the finish";
 }
 
+// QMONTH on a disk that takes no file of more than 8 KiB (a file size
+// limit, which the copy of the price list meets as a full disk would): the
+// month cannot be kept, so nothing is updated, and the message bar says why.
+TEST_F(MonthEndEndToEnd, AMonthThatCannotBeKeptOnTheDiskIsNotUpdatedAndSaysWhy) {
+  std::map<std::string, std::string> before;
+  for (const char* name : kMonthFiles) before[name] = ReadFile(shop_.File(name));
+  WriteFile(shop_.path() + "/../fakes/QMONTH-ON-A-FULL-DISK",
+            "#!/bin/sh\ntrap '' XFSZ\nulimit -f 16\nexec QMONTH \"$@\"\n", true);
+  TmuxSession session = shop_.Start("QMONTH-ON-A-FULL-DISK", {{"QOR_STATION", "2"}});
+  ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
+  session.Type("2");
+  ASSERT_TRUE(session.WaitFor("Press <+> To Update Departments")) << session.ScreenText();
+  session.Type("+");
+  ASSERT_TRUE(session.WaitFor("Nothing was updated, as the month was not kept in HISTORY: File QdP1.Mas on"))
+      << session.ScreenText();
+  EXPECT_TRUE(session.WaitFor("drive C: cannot be written: File too large")) << session.ScreenText();
+  for (const char* name : kMonthFiles) EXPECT_TRUE(ReadFile(shop_.File(name)) == before[name]) << name;
+  EXPECT_FALSE(std::filesystem::exists(shop_.File("QMONTH.RUN")));
+  EXPECT_TRUE(std::filesystem::is_empty(shop_.File("HISTORY"))) << "a copy was left behind";
+  session.Key("Escape");
+  ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
+}
+
 TEST_F(MonthEndEndToEnd, EscAtTheQuestionChangesNothingAndThePickUpJournalRowStartsQPickUp) {
   const std::string cash = Cash(), accrual = Accrual();
   TmuxSession session = shop_.Start("QMONTH");
