@@ -43,6 +43,14 @@ std::string Records(const std::string& file, long first, long last) {
   return file.substr((first - 1) * kLength, (last - first + 1) * kLength);
 }
 
+// From the menu to the update's "+".
+void StartTheUpdate(TmuxSession& session) {
+  ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
+  session.Type("2");
+  ASSERT_TRUE(session.WaitFor("Press <+> To Update Departments")) << session.ScreenText();
+  session.Type("+");
+}
+
 class MonthEndEndToEnd : public ::testing::Test {
  protected:
   MonthEndEndToEnd() {
@@ -87,10 +95,7 @@ TEST_F(MonthEndEndToEnd, TheMonthIsKeptAsItWasAndTheUpdateWaitsForAHeldRecordSay
   ASSERT_NO_THROW(mark.emplace(shop_.path(), "QMONTH.RUN", 1));
 
   TmuxSession session = shop_.Start("QMONTH", {{"QOR_STATION", "2"}});
-  ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
-  session.Type("2");
-  ASSERT_TRUE(session.WaitFor("Press <+> To Update Departments")) << session.ScreenText();
-  session.Type("+");
+  ASSERT_NO_FATAL_FAILURE(StartTheUpdate(session));
   ASSERT_TRUE(session.WaitFor("Waiting for record 37 of C:QdP3.Trn, held by another station"))
       << session.ScreenText();
   EXPECT_TRUE(KeptMonths().empty()) << "kept while a record was held";
@@ -129,10 +134,7 @@ TEST_F(MonthEndEndToEnd, AnUpdateKilledHalfwayIsFinishedByTheNextStart) {
   const std::string cash = Cash(), accrual = Accrual();
   {
     TmuxSession session = shop_.Start("QMONTH", {{"QOR_STATION", "2"}, {"QOR_TEST_KILL_AT_WRITE", "150"}});
-    ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
-    session.Type("2");
-    ASSERT_TRUE(session.WaitFor("Press <+> To Update Departments")) << session.ScreenText();
-    session.Type("+");
+    ASSERT_NO_FATAL_FAILURE(StartTheUpdate(session));
     session.WaitForExit();
   }
   ASSERT_NE(Cash(), MonthCleared(cash)) << "killed before the end";
@@ -160,10 +162,7 @@ TEST_F(MonthEndEndToEnd, AMonthThatCannotBeKeptOnTheDiskIsNotUpdatedAndSaysWhy) 
   WriteFile(shop_.path() + "/../fakes/QMONTH-ON-A-FULL-DISK",
             "#!/bin/sh\ntrap '' XFSZ\nulimit -f 16\nexec QMONTH \"$@\"\n", true);
   TmuxSession session = shop_.Start("QMONTH-ON-A-FULL-DISK", {{"QOR_STATION", "2"}});
-  ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
-  session.Type("2");
-  ASSERT_TRUE(session.WaitFor("Press <+> To Update Departments")) << session.ScreenText();
-  session.Type("+");
+  ASSERT_NO_FATAL_FAILURE(StartTheUpdate(session));
   ASSERT_TRUE(session.WaitFor("Nothing was updated, as the month was not kept in HISTORY: File QdP1.Mas on"))
       << session.ScreenText();
   EXPECT_TRUE(session.WaitFor("drive C: cannot be written: File too large")) << session.ScreenText();
