@@ -116,6 +116,44 @@ Snapshot TakeSnapshot(const std::string& directory) {
   return files;
 }
 
+History TakeHistory(const std::string& directory) {
+  History history;
+  const fs::path folder = fs::path(directory) / "HISTORY";
+  if (!fs::is_directory(folder)) return history;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name[0] == '.') {
+      history.unfinished.push_back(name);
+      continue;
+    }
+    Snapshot& files = history.kept[name];
+    for (const fs::directory_entry& file : fs::directory_iterator(entry.path()))
+      files[UpperCase(file.path().filename().string())] = ReadBytes(file.path());
+  }
+  std::sort(history.unfinished.begin(), history.unfinished.end());
+  return history;
+}
+
+std::vector<std::string> KeptMonthFaults(const std::string& month, const Snapshot& kept, const Snapshot& before) {
+  std::vector<std::string> faults;
+  std::set<std::string> of_the_month = {UpperCase(kFileTableName), UpperCase(kCompanyFileName)};
+  if (std::optional<FileTable> table = TableOf(before))
+    for (int row : {file_row::kDepartments, file_row::kPriceList, file_row::kCashSales, file_row::kAccrualSales})
+      of_the_month.insert(FileKey(FileParameters(*table, row).data));
+  for (const std::string& name : of_the_month) {
+    const std::string* was = Find(before, name);
+    const std::string* copy = Find(kept, name);
+    if (was && !copy) faults.push_back("HISTORY/" + month + " lacks " + name);
+    if (copy && (!was || *copy != *was)) faults.push_back("HISTORY/" + month + "/" + name + " is not the month's file");
+  }
+  for (const auto& [name, bytes] : kept)
+    if (!of_the_month.count(name) && name != "KEPT.TXT") faults.push_back("HISTORY/" + month + " holds " + name);
+  const std::string* stamp = Find(kept, "KEPT.TXT");
+  if (!stamp || stamp->size() < 4 || stamp->substr(stamp->size() - 2) != "\r\n")
+    faults.push_back("HISTORY/" + month + " has no whole KEPT.TXT");
+  return faults;
+}
+
 std::vector<std::string> LeftOvers(const std::string& directory) {
   std::vector<std::string> left;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {

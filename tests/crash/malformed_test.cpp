@@ -189,7 +189,8 @@ Result RunCase(const Visit& visit, const std::string& file, Damage damage, std::
     WriteBytes(scratch + "/TCALL.2", HandOverRecord(visit.hand_over->first, visit.hand_over->second));
   // Every file open to the user who runs the program, but the damaged one.
   chmod(scratch.c_str(), 0777);
-  for (const fs::directory_entry& entry : fs::directory_iterator(scratch)) chmod(entry.path().c_str(), 0666);
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(scratch))
+    chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
   const std::string intact_table = ReadBytes(Spelled(scratch, "Qd1.Mas"));
   Spoil(scratch, file, damage, byte, scratch + ".outside");
   const bool rows_intact =

@@ -89,7 +89,8 @@ int PrinterOfThisStation() {
   auto settings = qor::platform::Settings::FromEnvironment();
   qor::platform::DiskFileSystem files(settings.current_drive, settings.drives);
   try {
-    return qor::InstalledPrinterType(files, settings.station);
+    qor::platform::DiskReaderLocks locks(files);
+    return qor::InstalledPrinterType(files, locks, {}, settings.station);
   } catch (const qor::platform::Error& no_printer) {
     throw qor::platform::Error(std::string(no_printer.what()) + "; or give --printer CODE");
   }
