@@ -66,8 +66,8 @@ void Decode(unsigned choice, const std::string& bytes) {
       break;
     case 3:
       RoundTrip(
-          AsRecord(bytes, 128), [](std::string r) { return DecodeCategorySales(std::move(r), kFile, 1); },
-          [](const CategorySalesRecord& s) { return EncodeCategorySales(s, kFile, 1, 128); });
+          AsRecord(bytes, 128), [](std::string r) { return DecodeCategorySalesRecord(std::move(r), kFile, 1); },
+          [](const CategorySalesRecord& s) { return EncodeCategorySalesRecord(s, kFile, 1, 128); });
       break;
     case 4:
       RoundTrip(
@@ -77,19 +77,19 @@ void Decode(unsigned choice, const std::string& bytes) {
       break;
     case 5:
       RoundTrip(
-          AsRecord(bytes, kStationRecordLength), [](std::string r) { return DecodeStationCount(std::move(r)); },
-          [](const StationCountRecord& c) { return EncodeStationCount(c); });
+          AsRecord(bytes, kStationRecordLength), [](std::string r) { return DecodeStationCountRecord(std::move(r)); },
+          [](const StationCountRecord& c) { return EncodeStationCountRecord(c); });
       break;
     case 6:
       RoundTrip(
-          AsRecord(bytes, kStationRecordLength), [](std::string r) { return DecodeStationDevices(std::move(r), 2); },
-          [](const StationDevicesRecord& d) { return EncodeStationDevices(d, 2); });
+          AsRecord(bytes, kStationRecordLength), [](std::string r) { return DecodeStationDevicesRecord(std::move(r), 2); },
+          [](const StationDevicesRecord& d) { return EncodeStationDevicesRecord(d, 2); });
       break;
     default: {
       // Kept byte for byte: the levels are written over the record as read.
       const std::string record = AsRecord(bytes, kPasswordLevelRecordLength);
-      Require(EncodePasswordLevels(DecodePasswordLevels(record), record) == record, "password levels keep every byte");
-      DecodePasswordLevels(bytes);  // a short record reads its missing levels as 0
+      Require(EncodePasswordLevelsRecord(DecodePasswordLevelsRecord(record)) == record, "password levels keep every byte");
+      DecodePasswordLevelsRecord(bytes);  // a short record reads its missing levels as 0
     }
   }
 }

@@ -6,7 +6,7 @@
 
 namespace qor {
 
-std::string EncodeStationCount(const StationCountRecord& record) {
+std::string EncodeStationCountRecord(const StationCountRecord& record) {
   return RecordWriter(kStationFileName, 1, kStationRecordLength, record.stored.bytes)
       .Text(record.stations)
       .Text(record.manager_password)
@@ -14,7 +14,7 @@ std::string EncodeStationCount(const StationCountRecord& record) {
       .Bytes();
 }
 
-StationCountRecord DecodeStationCount(std::string bytes) {
+StationCountRecord DecodeStationCountRecord(std::string bytes) {
   StationCountRecord record;
   record.stored.bytes = bytes;
   RecordReader reader(std::move(bytes), kStationFileName, 1);
@@ -24,13 +24,13 @@ StationCountRecord DecodeStationCount(std::string bytes) {
   return record;
 }
 
-std::string EncodeStationDevices(const StationDevicesRecord& record, int station) {
+std::string EncodeStationDevicesRecord(const StationDevicesRecord& record, int station) {
   RecordWriter writer(kStationFileName, StationRecordNumber(station), kStationRecordLength, record.stored.bytes);
   for (const std::string& item : record.item) writer.Text(item);
   return writer.Bytes();
 }
 
-StationDevicesRecord DecodeStationDevices(std::string bytes, int station) {
+StationDevicesRecord DecodeStationDevicesRecord(std::string bytes, int station) {
   StationDevicesRecord record;
   record.stored.bytes = bytes;
   RecordReader reader(std::move(bytes), kStationFileName, StationRecordNumber(station));
@@ -50,19 +50,19 @@ int StationNumberFor(int connection, bool stand_alone) {
 PeripheralFile::PeripheralFile(platform::FileSystem& files, platform::Access access)
     : file_(platform::OpenRandomUpTo(files, kStationFileName, kStationRecordLength, access, kLargestStationFile)) {}
 
-StationCountRecord PeripheralFile::ReadCount() { return DecodeStationCount(file_->Read(1)); }
+StationCountRecord PeripheralFile::ReadCount() { return DecodeStationCountRecord(file_->Read(1)); }
 
 StationDevicesRecord PeripheralFile::ReadDevices(int station) {
-  return DecodeStationDevices(file_->Read(StationRecordNumber(station)), station);
+  return DecodeStationDevicesRecord(file_->Read(StationRecordNumber(station)), station);
 }
 
 void PeripheralFile::WriteCount(const StationCountRecord& record) {
-  file_->Write(1, EncodeStationCount(record));
+  file_->Write(1, EncodeStationCountRecord(record));
   file_->Flush();
 }
 
 void PeripheralFile::WriteDevices(int station, const StationDevicesRecord& record) {
-  file_->Write(StationRecordNumber(station), EncodeStationDevices(record, station));
+  file_->Write(StationRecordNumber(station), EncodeStationDevicesRecord(record, station));
   file_->Flush();
 }
 

@@ -49,10 +49,10 @@ inline long StationRecordNumber(int station) { return station + 1L; }
 
 // Exactly 64 bytes, or platform::Error naming the file and record when the
 // items do not fit; decoding throws DamagedRecord naming them.
-std::string EncodeStationCount(const StationCountRecord& record);
-StationCountRecord DecodeStationCount(std::string bytes);
-std::string EncodeStationDevices(const StationDevicesRecord& record, int station);
-StationDevicesRecord DecodeStationDevices(std::string bytes, int station);
+std::string EncodeStationCountRecord(const StationCountRecord& record);
+StationCountRecord DecodeStationCountRecord(std::string bytes);
+std::string EncodeStationDevicesRecord(const StationDevicesRecord& record, int station);
+StationDevicesRecord DecodeStationDevicesRecord(std::string bytes, int station);
 
 // The station a network connection number names: the number itself from
 // 1 on. 0 (no network) names none, and the station is 1. A number above the

@@ -189,11 +189,11 @@ std::vector<std::string> DecodeFaults(const Snapshot& files) {
   };
   each(kStationFileName, [](std::string bytes, long record) {
     if (record == 1)
-      DecodeStationCount(bytes);
+      DecodeStationCountRecord(bytes);
     else
-      DecodeStationDevices(bytes, static_cast<int>(record - 1));
+      DecodeStationDevicesRecord(bytes, static_cast<int>(record - 1));
   });
-  each(kPasswordLevelFileName, [](std::string bytes, long) { DecodePasswordLevels(bytes); });
+  each(kPasswordLevelFileName, [](std::string bytes, long) { DecodePasswordLevelsRecord(bytes); });
   auto row_file = [&](int row, const std::function<void(std::string, const std::string&, long)>& decode) {
     try {
       const std::string name = FileParameters(*table, row).data;
@@ -203,8 +203,8 @@ std::vector<std::string> DecodeFaults(const Snapshot& files) {
   };
   row_file(file_row::kDepartments, [](std::string b, const std::string& n, long r) { DecodeDepartmentRecord(b, n, r); });
   row_file(file_row::kPriceList, [](std::string b, const std::string& n, long r) { DecodePriceRecord(b, n, r); });
-  row_file(file_row::kCashSales, [](std::string b, const std::string& n, long r) { DecodeCategorySales(b, n, r); });
-  row_file(file_row::kAccrualSales, [](std::string b, const std::string& n, long r) { DecodeCategorySales(b, n, r); });
+  row_file(file_row::kCashSales, [](std::string b, const std::string& n, long r) { DecodeCategorySalesRecord(b, n, r); });
+  row_file(file_row::kAccrualSales, [](std::string b, const std::string& n, long r) { DecodeCategorySalesRecord(b, n, r); });
   each(kPriceChangeFile, [](std::string b, long r) { DecodePriceChangeRecord(b, kPriceChangeFile, r); });
   if (const std::string* company = Find(files, kCompanyFileName)) {
     if (ParseCheckedCompanyFile(*company).damage.Any()) faults.push_back("QdB1.MAS: damaged fields");

@@ -245,9 +245,9 @@ class Checker {
     Records(kStationFileName, kStationRecordLength, kLargestStationFile, kStationRecordLimit,
             " (one for the stations' count and one for each of at most 20 stations)", kStationRecordLimit,
             LockScope::kWholeFile, Decoding([this](long record, const std::string& bytes) {
-              if (record == 1) return CheckStationCount(DecodeStationCount(bytes));
+              if (record == 1) return CheckStationCount(DecodeStationCountRecord(bytes));
               const int station = static_cast<int>(record - 1);
-              const StationDevicesRecord devices = DecodeStationDevices(bytes, station);
+              const StationDevicesRecord devices = DecodeStationDevicesRecord(bytes, station);
               for (int port = 1; port <= kStationPorts; ++port) {
                 const std::string code = Trimmed(devices.item[port - 1]);
                 if (!code.empty() && !IsDigits(code))
@@ -316,7 +316,7 @@ class Checker {
     Records(kPasswordLevelFileName, kPasswordLevelRecordLength, kLargestPasswordLevelFile, 0, "", 1,
             LockScope::kWholeFile,
             [this](long, const std::string& bytes) {
-              const PasswordLevels levels = DecodePasswordLevels(bytes);
+              const PasswordLevels levels = DecodePasswordLevelsRecord(bytes);
               for (int menu = 1; menu <= kMenus; ++menu)
                 for (int entry = 1; entry <= kEntriesPerMenu; ++entry) {
                   const int level = levels.Of(menu, entry);
@@ -402,7 +402,7 @@ class Checker {
       case file_row::kAccrualSales:
         return Records(
             name, length, largest, limit, source, kCategoryRecords, LockScope::kEachRecord,
-            Decoding([name](long record, const std::string& bytes) { DecodeCategorySales(bytes, name, record); }));
+            Decoding([name](long record, const std::string& bytes) { DecodeCategorySalesRecord(bytes, name, record); }));
       default:
         // A file of the point-of-sale programs: its records' items are
         // theirs, so only its size is checked; it need not be there.

@@ -74,8 +74,8 @@ StationDevicesRecord StandardStation() { return {{kStandardPrinter, "0", "0", "0
 }  // namespace
 
 std::string StationFile(int stations) {
-  std::string bytes = EncodeStationCount({std::to_string(stations), "", ""});
-  for (int station = 1; station <= stations; ++station) bytes += EncodeStationDevices(StandardStation(), station);
+  std::string bytes = EncodeStationCountRecord({std::to_string(stations), "", ""});
+  for (int station = 1; station <= stations; ++station) bytes += EncodeStationDevicesRecord(StandardStation(), station);
   return bytes;
 }
 
@@ -152,7 +152,7 @@ Installation FreshInstallation() {
       {kFileTableName, FormatFileTable(table)},
       {kStationFileName, StationFile(1)},
       {kKeyTablesFileName, KeyTablesFile()},
-      {kPasswordLevelFileName, EncodePasswordLevels({})},
+      {kPasswordLevelFileName, EncodePasswordLevelsRecord({})},
       {kCompanyFileName, CompanyFile({})},
   };
   // Random-access files start without records: every record reads as
