@@ -38,6 +38,15 @@ StationDevicesRecord DecodeStationDevicesRecord(std::string bytes, int station) 
   return record;
 }
 
+StationDevicesRecord StandardStationDevices() { return {{"13", "0", "0", "0", "0", ""}}; }
+
+std::string StationFile(int stations) {
+  std::string bytes = EncodeStationCountRecord({std::to_string(stations), "", ""});
+  for (int station = 1; station <= stations; ++station)
+    bytes += EncodeStationDevicesRecord(StandardStationDevices(), station);
+  return bytes;
+}
+
 std::optional<int> StationOfConnection(int connection) {
   if (connection < 1) return std::nullopt;
   return connection;

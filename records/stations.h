@@ -54,6 +54,13 @@ StationCountRecord DecodeStationCountRecord(std::string bytes);
 std::string EncodeStationDevicesRecord(const StationDevicesRecord& record, int station);
 StationDevicesRecord DecodeStationDevicesRecord(std::string bytes, int station);
 
+// A new station's record: a standard printer (code 13) on port 1 and
+// nothing on the serial ports.
+StationDevicesRecord StandardStationDevices();
+// "Qd2.Mas" of a new installation: the station count, no passwords, and
+// the standard record for each station.
+std::string StationFile(int stations);
+
 // The station a network connection number names: the number itself from
 // 1 on. 0 (no network) names none, and the station is 1. A number above the
 // installation's count, and so every number above 20, is a station the

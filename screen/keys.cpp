@@ -49,7 +49,32 @@ void RequireEscapeInTableOne(const KeyTables& tables, std::string_view file_name
                         "\", not to the Escape key (27)");
 }
 
+// Code text and name of every default key, table by table; within a table
+// in the order the lookup's binary search needs.
+struct DefaultKey {
+  int table;
+  const char* code;
+  const char* name;
+};
+constexpr DefaultKey kDefaultKeys[] = {
+    {1, "27", "ESC"},   {2, "43", "PLUS"},  {3, "9", "TAB"},     {4, "072", "UP"},   {4, "080", "DOWN"},
+    {5, "45", "HYPHEN"}, {6, "42", "STAR"}, {7, "075", "LFT"},   {7, "077", "RHT"},  {8, "073", "PGUP"},
+    {8, "081", "PGDN"}, {9, "32", "SPCBR"}, {10, "13", "CR"},
+};
+constexpr int kDefaultKeyTables = 10;
+
 }  // namespace
+
+std::string DefaultKeyTablesFile() {
+  SequentialWriter writer;
+  writer.Number(kDefaultKeyTables).EndLine();
+  for (int table = 1; table <= kDefaultKeyTables; ++table)
+    writer.Number(std::count_if(std::begin(kDefaultKeys), std::end(kDefaultKeys),
+                                [table](const DefaultKey& key) { return key.table == table; }));
+  writer.EndLine();
+  for (const DefaultKey& key : kDefaultKeys) writer.Text(key.code).Text(key.name).EndLine();
+  return writer.Content();
+}
 
 bool IsKeyCode(std::string_view code) {
   const std::size_t first = code.find_first_not_of(' ');

@@ -32,6 +32,10 @@ void LoadKeyTables(Context& ctx, std::string_view file_name);
 // run (the data checker); the name is for messages.
 using KeyTables = std::vector<std::vector<KeyTableEntry>>;  // table t at index t - 1
 KeyTables ParseKeyTables(std::string content, std::string_view file_name);
+// The key tables file of a new installation: the ten default tables, ESC
+// in table 1, then PLUS, TAB, UP and DOWN, HYPHEN, STAR, LFT and RHT, PGUP
+// and PGDN, SPCBR, CR.
+std::string DefaultKeyTablesFile();
 
 // Whether a code text is one a struck key gives: a character code 1 to 255
 // or "0" and a scan code, in at most three characters, with blanks only
