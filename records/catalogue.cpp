@@ -86,9 +86,8 @@ ContentDamages CheckFileTable(const std::string&, long, const std::string& conte
 }
 
 void CheckStationCount(const StationCountRecord& count, ContentDamages& found) {
-  const std::string stations = Trimmed(count.stations);
-  if (!IsDigits(stations) || stations.size() > 2 || std::stoi(stations) < 1 ||
-      std::stoi(stations) > kHighestNetworkStation)
+  const std::optional<int> stations = StationCountOf(count);
+  if (!stations || *stations < 1 || *stations > kHighestNetworkStation)
     found.push_back({1, "item 1", "the number of stations \"" + QuoteForDisplay(count.stations) + "\" is not 1 to 20"});
   if (count.manager_password.size() > kLongestPassword)
     found.push_back({1, "item 2", "the manager password is longer than 8 characters"});

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/record.h"
+#include "base/text.h"
 
 namespace qor {
 
@@ -36,6 +37,13 @@ StationDevicesRecord DecodeStationDevicesRecord(std::string bytes, int station) 
   RecordReader reader(std::move(bytes), kStationFileName, StationRecordNumber(station));
   for (std::string& item : record.item) item = reader.Text();
   return record;
+}
+
+std::optional<int> StationCountOf(const StationCountRecord& record) {
+  const std::string count = Trimmed(record.stations);
+  if (count.empty() || count.size() > 2 || count.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return std::stoi(count);
 }
 
 StationDevicesRecord StandardStationDevices() { return {{"13", "0", "0", "0", "0", ""}}; }

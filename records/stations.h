@@ -54,6 +54,10 @@ StationCountRecord DecodeStationCountRecord(std::string bytes);
 std::string EncodeStationDevicesRecord(const StationDevicesRecord& record, int station);
 StationDevicesRecord DecodeStationDevicesRecord(std::string bytes, int station);
 
+// The number of stations record 1 gives: its first item trimmed, when
+// that is one or two digits.
+std::optional<int> StationCountOf(const StationCountRecord& record);
+
 // A new station's record: a standard printer (code 13) on port 1 and
 // nothing on the serial ports.
 StationDevicesRecord StandardStationDevices();
