@@ -1,19 +1,13 @@
 #include "tools/setup/installation.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 
-#include "base/sequential.h"
 #include "filetable/file_table.h"
 #include "history/kept_months.h"
 #include "network/lock_names.h"
-#include "records/company.h"
-#include "records/operators.h"
-#include "records/password_levels.h"
-#include "records/price_changes.h"
+#include "records/catalogue.h"
 #include "records/stations.h"
-#include "screen/keys.h"
 
 namespace qor {
 
@@ -75,23 +69,10 @@ int RaiseStationCount(platform::FileSystem& files, platform::RecordLocks& locks,
 }
 
 Installation FreshInstallation() {
-  const FileTable table = DefaultFileTable('C');
-  Installation installation = {
-      {kFileTableName, FormatFileTable(table)},
-      {kStationFileName, StationFile(1)},
-      {kKeyTablesFileName, DefaultKeyTablesFile()},
-      {kPasswordLevelFileName, EncodePasswordLevelsRecord({})},
-      {kCompanyFileName, CompanyFile({})},
-  };
-  // Random-access files start without records: every record reads as
-  // zero bytes, that is empty texts and zero numbers.
-  for (int row : {file_row::kPriceList, file_row::kDepartments, file_row::kCashSales, file_row::kAccrualSales})
-    installation.push_back({FileParameters(table, row).data, ""});
-  // The price list editor's change file is made here too, so that it is
-  // shared like the others from the start rather than with the mode of
-  // whichever user saves a category first.
-  installation.push_back({PriceChangeFileName(table), ""});
-  installation.push_back({FileParameters(table, file_row::kOperators).data, FormatOperatorFile(OperatorList{})});
+  const FileTable table = ParseFileTable(SharedFileNamed(kFileTableName)->fresh(), true);
+  Installation installation;
+  for (const SharedFile& file : Catalogue())
+    if (file.fresh) installation.push_back({Place(file, &table)->name, file.fresh()});
   return installation;
 }
 
