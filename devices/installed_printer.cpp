@@ -9,7 +9,7 @@ namespace qor {
 
 int InstalledPrinterType(platform::FileSystem& files, int connection_number) {
   if (!files.Exists(kStationFileName))
-    throw platform::Error(std::string("File ") + kStationFileName +
+    throw Error(std::string("File ") + kStationFileName +
                           " Not Found: run this in an installation's directory");
   const bool stand_alone = files.Exists(kStandAloneMarker);
   const int station = StationNumberFor(connection_number, stand_alone);
@@ -19,7 +19,7 @@ int InstalledPrinterType(platform::FileSystem& files, int connection_number) {
     const std::string count = file.ReadCount().stations;
     if (station > std::atoi(count.c_str()) || station > kHighestNetworkStation) {
       const std::string number = (station < 10 ? " " : "") + std::to_string(station);
-      throw platform::Error(std::string("ERROR STATION #") + number + " > " + count +
+      throw Error(std::string("ERROR STATION #") + number + " > " + count +
                             ": this station is not one of the installation's");
     }
   }

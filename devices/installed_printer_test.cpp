@@ -60,7 +60,7 @@ TEST(InstalledPrinterType, RefusesAStationAboveTheStationCountAsTheProgramsDo) {
     try {
       EXPECT_EQ(InstalledPrinterType(files, c.connection), 11);
       EXPECT_STREQ(c.refusal, "") << "the station was not refused";
-    } catch (const platform::Error& e) {
+    } catch (const Error& e) {
       EXPECT_THAT(e.what(), ::testing::StartsWith(c.refusal));
       EXPECT_STRNE(c.refusal, "") << e.what();
     }
@@ -72,7 +72,7 @@ TEST(InstalledPrinterType, WithoutAnInstallationNamesTheStationFile) {
   try {
     InstalledPrinterType(files, 0);
     FAIL() << "no Qd2.Mas, yet a printer";
-  } catch (const platform::Error& e) {
+  } catch (const Error& e) {
     EXPECT_THAT(e.what(), ::testing::HasSubstr("Qd2.Mas Not Found"));
   }
 }

@@ -48,7 +48,7 @@ struct FileNames {
 
 // The names and record length of a row's file. A damaged row (a name no
 // file can have, a record length that is not 0 to 32767 in digits) throws
-// platform::Error saying which row of Qd1.Mas it came from.
+// Error saying which row of Qd1.Mas it came from.
 FileNames FileParameters(const FileTable& table, int row);
 
 // The most bytes the data file (and each index and map file) of a row may

@@ -20,7 +20,7 @@ int RunProgram(const ProgramIdentity& program, const std::function<void(Context&
     settings = platform::Settings::FromEnvironment();
     console = platform::OpenConsole(settings);
   } catch (const std::exception& cannot_start) {
-    std::fprintf(stderr, "%s: %s\n", program.name, platform::LineForTerminal(cannot_start.what()).c_str());
+    std::fprintf(stderr, "%s: %s\n", program.name, LineForTerminal(cannot_start.what()).c_str());
     return 1;
   }
   platform::SystemClock clock;

@@ -38,7 +38,7 @@ void CheckStartDate(Context& ctx, int year) {
   PrintAt(ctx, 10, 28, " Invalid System Date " + ctx.system.start_date);
   PrintAt(ctx, 18, 1, " Reenter The Date ");
   SetColour(ctx, 1);
-  throw platform::FatalStop("Invalid System Date " + ctx.system.start_date + ": Reenter The Date");
+  throw FatalStop("Invalid System Date " + ctx.system.start_date + ": Reenter The Date");
 }
 
 void LoadFileTable(Context& ctx) {
@@ -85,7 +85,7 @@ void TakeStationNumber(Context& ctx) {
   // Two characters hold numbers up to 99; the stop names a larger one whole.
   const std::string shown = *number > 99 ? std::to_string(*number) : ctx.system.text[7];
   if (*number > std::atoi(stations.c_str()) || *number > kHighestNetworkStation)
-    throw platform::FatalStop("ERROR STATION #" + shown + " > " + platform::QuoteForDisplay(stations),
+    throw FatalStop("ERROR STATION #" + shown + " > " + QuoteForDisplay(stations),
                               MoreStationsAdvice(stations, *number));
 }
 
@@ -93,7 +93,7 @@ void TakeStationNumber(Context& ctx) {
 [[noreturn]] void StopAtStart(Context& ctx, const std::string& message, const std::string& advice) {
   ClearFrom(ctx, 1, 1);
   PrintAt(ctx, 10, 10, message);
-  throw platform::FatalStop(message, advice);
+  throw FatalStop(message, advice);
 }
 
 void EnterInstallation(Context& ctx, platform::InstallationHold& hold) {
@@ -151,7 +151,7 @@ void RequireFile(Context& ctx, const char* name) {
   PrintAt(ctx, 10, 10, message);
   // Without a file table the directory is no installation at all.
   const bool installation = ctx.services.files.Exists(kFileTableName);
-  throw platform::FatalStop(message, installation ? "" : kNotAnInstallation);
+  throw FatalStop(message, installation ? "" : kNotAnInstallation);
 }
 
 std::string StationDeviceCodes(const StationDevicesRecord& record) {

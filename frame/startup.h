@@ -32,7 +32,7 @@ inline constexpr ProgramIdentity kFileSetupProgram{"QFILES", "QFILES.Exe", 0, fa
 
 // The common start-up: date check, file table, station, devices, company,
 // printer, key tables. Fills ctx.system and ctx.file_table or throws
-// platform::FatalStop after showing the reason. The file set-up program
+// FatalStop after showing the reason. The file set-up program
 // only takes the date and the key tables here. Before any file is read
 // the program holds its installation (`hold`), and its station once it
 // knows it: it stops while a restore writes there, or while another

@@ -51,7 +51,7 @@ class StartUpTest : public ::testing::Test {
     try {
       StartUp(ctx, program);
       return "";
-    } catch (const platform::FatalStop& stop) {
+    } catch (const FatalStop& stop) {
       return stop.what();
     }
   }
@@ -60,7 +60,7 @@ class StartUpTest : public ::testing::Test {
     try {
       StartUp(ctx, program);
       return "no stop";
-    } catch (const platform::FatalStop& stop) {
+    } catch (const FatalStop& stop) {
       return stop.Advice();
     }
   }
@@ -297,7 +297,7 @@ TEST_F(StartUpTest, AProgramStopsWhileARestoreWritesOrAnotherRunsAsItsStation) {
     std::string stop;
     try {
       StartUp(ctx, *c.program, hold);
-    } catch (const platform::FatalStop& stopped) {
+    } catch (const FatalStop& stopped) {
       stop = stopped.what();
     }
     EXPECT_EQ(stop, c.stop);
@@ -319,7 +319,7 @@ TEST_F(StartUpTest, ADirectoryWithoutAFileTableIsNotEntered) {
       return true;
     }
   } hold;
-  EXPECT_THROW(StartUp(ctx, kMonthEndProgram, hold), platform::FatalStop);
+  EXPECT_THROW(StartUp(ctx, kMonthEndProgram, hold), FatalStop);
 }
 
 TEST_F(StartUpTest, ShortFilesReadAsEmptyFields) {
@@ -337,7 +337,7 @@ TEST_F(StartUpTest, DamagedStationRecordNamesTheFileAndRecord) {
   try {
     StartUp(ctx, kPriceListProgram);
     FAIL() << "a damaged record went unnoticed";
-  } catch (const platform::Error& damaged) {
+  } catch (const Error& damaged) {
     EXPECT_NE(std::string(damaged.what()).find("Qd2.Mas"), std::string::npos) << damaged.what();
   }
 }

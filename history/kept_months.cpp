@@ -50,7 +50,7 @@ KeptMonthName MonthOfClock(const std::string& date) {
     name.year = std::stoi(date.substr(6, 4));
   }
   if (name.month < 1 || name.month > 12 || name.year < 1)
-    throw platform::Error("the clock's date \"" + platform::QuoteForDisplay(date) + "\" names no month");
+    throw Error("the clock's date \"" + QuoteForDisplay(date) + "\" names no month");
   return name;
 }
 
@@ -86,7 +86,7 @@ KeptStamp ReadStamp(platform::FileSystem& folder) {
     stamp.date = reader.ReadText();
     stamp.time = reader.ReadText();
     return stamp;
-  } catch (const platform::Error&) {
+  } catch (const Error&) {
     return {};
   }
 }
@@ -101,7 +101,7 @@ std::string WriteKeeping(platform::FileSystem& files, const std::string& tempora
   month = NextKeeping(month, files.Folders(kHistoryFolder));
   for (int tried = 0; tried < kMostTurnsTried; ++tried, ++month.turn)
     if (files.RenameFolder(temporary, FolderOf(month))) return FolderOf(month);
-  throw platform::Error("no free name for the kept month after " + FolderOf(month));
+  throw Error("no free name for the kept month after " + FolderOf(month));
 }
 
 }  // namespace
@@ -129,7 +129,7 @@ std::optional<KeptMonthName> KeptMonthName::Parse(std::string_view text) {
 
 std::vector<MonthFile> ReadMonthFiles(platform::FileSystem& files, platform::ReaderLocks& locks,
                                       const LockWait& wait) {
-  if (!files.Exists(kFileTableName)) throw platform::Error(std::string("File ") + kFileTableName + " Not Found");
+  if (!files.Exists(kFileTableName)) throw Error(std::string("File ") + kFileTableName + " Not Found");
   std::vector<MonthFile> month;
   // The table as it is read, so that the copy holds the table its rows came from.
   month.push_back({kFileTableName, ReadTextUnderLocks(files, locks, kFileTableName, LockScope::kNone, wait)});
@@ -145,7 +145,7 @@ std::vector<MonthFile> ReadMonthFiles(platform::FileSystem& files, platform::Rea
     const std::string where = "row " + std::to_string(file.row) + " of " + kFileTableName;
     for (const auto& [key, owner] : kept_names)
       if (key == Upper(name))
-        throw platform::Error(where + " names " + name + ", as " + owner +
+        throw Error(where + " names " + name + ", as " + owner +
                               " is named: a kept month holds one file of each name");
     kept_names.emplace_back(Upper(name), where);
     if (!files.Exists(names.data)) continue;
@@ -165,12 +165,12 @@ KeepingOutcome KeepMonth(platform::FileSystem& files, platform::ReaderLocks& loc
     do temporary = TemporaryFolder(month);
     while (!files.MakeFolder(temporary));
     return {WriteKeeping(files, temporary, month, month_files, stamp), ""};
-  } catch (const platform::Error& failure) {
+  } catch (const Error& failure) {
     std::string error = std::string("the month was not kept in ") + kHistoryFolder + ": " + failure.what();
     if (!temporary.empty()) {
       try {
         files.RemoveFolder(temporary);
-      } catch (const platform::Error& left) {
+      } catch (const Error& left) {
         error += "; the unfinished copy " + temporary + " is left behind (" + left.what() + "): remove it";
       }
     }
@@ -191,10 +191,10 @@ MonthOnFile OpenKeptMonth(platform::FileSystem& files, std::string_view month) {
   const std::optional<KeptMonthName> name = KeptMonthName::Parse(month);
   const std::vector<std::string> folders = files.Folders(kHistoryFolder);
   if (!name || std::find(folders.begin(), folders.end(), name->Text()) == folders.end())
-    throw platform::Error("no month \"" + platform::QuoteForDisplay(month) + "\" is kept in " + kHistoryFolder);
+    throw Error("no month \"" + QuoteForDisplay(month) + "\" is kept in " + kHistoryFolder);
   MonthOnFile kept{files.Folder(FolderOf(*name)), {}, {}};
   if (!kept.files->Exists(kFileTableName))
-    throw platform::Error(FolderOf(*name) + " holds no " + kFileTableName + ": it is no kept month");
+    throw Error(FolderOf(*name) + " holds no " + kFileTableName + ": it is no kept month");
   kept.table = ParseFileTable(kept.files->ReadText(kFileTableName), true);
   kept.kept = ReadStamp(*kept.files);
   return kept;

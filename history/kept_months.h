@@ -58,7 +58,7 @@ struct MonthFile {
 // "Qd1.Mas", the company file, and the department, price list, cash and
 // accrual sales files of its rows 13, 3, 18 and 20, each whole. A file
 // that is not there is left out, as the reports read it as empty.
-// platform::Error naming the file or the row at fault; LockStillHeld when
+// Error naming the file or the row at fault; LockStillHeld when
 // a station keeps a record locked past the wait.
 std::vector<MonthFile> ReadMonthFiles(platform::FileSystem& files, platform::ReaderLocks& locks,
                                       const LockWait& wait);
@@ -94,7 +94,7 @@ struct MonthOnFile {
   KeptStamp kept;                                // when it was kept; empty texts for the live files
 };
 
-// A kept month by its name ("2026-01-2"); platform::Error when there is
+// A kept month by its name ("2026-01-2"); Error when there is
 // none of that name or its file table is not there.
 MonthOnFile OpenKeptMonth(platform::FileSystem& files, std::string_view month);
 

@@ -233,7 +233,7 @@ TEST_F(KeepingMonths, AKeptMonthReadsBackAsTheFilesReadWhenItWasKept) {
 
   for (const char* month : {"2026-02", "2026-01-1", "../2026-01", ""}) {
     SCOPED_TRACE(month);
-    EXPECT_THROW(OpenKeptMonth(faults, month), platform::Error);
+    EXPECT_THROW(OpenKeptMonth(faults, month), Error);
   }
 }
 

@@ -54,7 +54,7 @@ class JournalReader {
   std::string Bytes(std::size_t count) { return std::string(Take(count)); }
   bool AtEnd() const { return position_ == bytes_.size(); }
   [[noreturn]] void Damaged(const std::string& why) const {
-    throw platform::Error("Journal " + std::string(name_) + " is damaged: " + why);
+    throw Error("Journal " + std::string(name_) + " is damaged: " + why);
   }
 
  private:
@@ -214,7 +214,7 @@ StationJournal JudgeJournal(platform::FileSystem& files, int station, std::strin
   judged.bytes = std::move(bytes);
   try {
     judged.journal = DecodeJournal(judged.bytes, name);
-  } catch (const platform::Error& damaged) {
+  } catch (const Error& damaged) {
     return Refused(std::move(judged), damaged.what(), SetAsideAdvice(station));
   }
   if (judged.journal.records.empty()) return judged;
@@ -224,7 +224,7 @@ StationJournal JudgeJournal(platform::FileSystem& files, int station, std::strin
     platform::DosName dos;
     try {
       dos = platform::ParseDosName(record.file, files.CurrentDrive());
-    } catch (const platform::Error& bad) {
+    } catch (const Error& bad) {
       return Refused(std::move(judged), "Journal " + name + " is damaged: " + bad.what(), SetAsideAdvice(station));
     }
     if (!files.MapsDrive(dos.drive)) {
@@ -238,7 +238,7 @@ StationJournal JudgeJournal(platform::FileSystem& files, int station, std::strin
   for (const std::string& lock : judged.journal.locks)
     if (!IsLockOfOneOf(lock, locked_files))
       return Refused(std::move(judged),
-                     "Journal " + name + " is damaged: it holds the lock \"" + platform::QuoteForDisplay(lock) +
+                     "Journal " + name + " is damaged: it holds the lock \"" + QuoteForDisplay(lock) +
                          "\", which is no lock of a record of a file it writes",
                      SetAsideAdvice(station));
   judged.state = StationJournal::State::kWaiting;
@@ -251,7 +251,7 @@ StationJournal ReadStationJournal(platform::FileSystem& files, int station) {
   std::string bytes;
   try {
     bytes = files.ReadText(name, kLargestJournal);
-  } catch (const platform::Error& unreadable) {
+  } catch (const Error& unreadable) {
     return Refused({}, unreadable.what(), SetAsideAdvice(station));
   }
   return JudgeJournal(files, station, std::move(bytes));
@@ -266,7 +266,7 @@ MultiRecordSave::MultiRecordSave(Context& ctx)
 MultiRecordSave& MultiRecordSave::HoldsLock(std::string_view file, long record) {
   platform::DosName dos = platform::ParseDosName(file, files_.CurrentDrive());
   if (record < 1 || record > kLastLockedRecord)
-    throw platform::Error("File " + dos.FileName() + ": record " + std::to_string(record) +
+    throw Error("File " + dos.FileName() + ": record " + std::to_string(record) +
                           " cannot be locked; records 1 to 65535 can");
   journal_.locks.push_back(RecordLockName(dos.drive, DirectoryName(dos), record));
   return *this;
@@ -275,7 +275,7 @@ MultiRecordSave& MultiRecordSave::HoldsLock(std::string_view file, long record) 
 MultiRecordSave& MultiRecordSave::Record(std::string file, int length, long number, std::string bytes) {
   platform::DosName dos = platform::ParseDosName(file, files_.CurrentDrive());
   if (length < 1 || length > 0xFFFF || static_cast<std::size_t>(length) != bytes.size() || number < 1)
-    throw platform::Error("File " + dos.FileName() + ": record " + std::to_string(number) + " of " +
+    throw Error("File " + dos.FileName() + ": record " + std::to_string(number) + " of " +
                           std::to_string(bytes.size()) + " bytes does not fit records of " + std::to_string(length));
   journal_.records.push_back(JournalRecord{std::move(file), length, number, "", std::move(bytes)});
   return *this;
@@ -284,9 +284,9 @@ MultiRecordSave& MultiRecordSave::Record(std::string file, int length, long numb
 void MultiRecordSave::Commit() {
   const std::string journal_name = StationJournalName(station_);
   const StationJournal earlier = ReadStationJournal(files_, station_);
-  if (earlier.state == StationJournal::State::kRefused) throw platform::Error(earlier.Refusal());
+  if (earlier.state == StationJournal::State::kRefused) throw Error(earlier.Refusal());
   if (earlier.state == StationJournal::State::kWaiting)
-    throw platform::Error("An unfinished save of this station waits in " + journal_name +
+    throw Error("An unfinished save of this station waits in " + journal_name +
                           ": start the program again to complete it, then save");
   OpenFiles open = OpenForWriting(files_, journal_.records);
   for (JournalRecord& record : journal_.records)
@@ -299,13 +299,13 @@ void MultiRecordSave::Commit() {
       files_.OpenRandom(journal_name, static_cast<int>(written.size()), platform::Access::kReadWrite);
   try {
     WriteRecord(*journal, 1, written);
-  } catch (const platform::Error& failed) {
+  } catch (const Error& failed) {
     // A part written would be a damaged journal that blocks the station.
     try {
       WriteRecord(*journal, 1, Cleared(written));
-    } catch (const platform::Error&) {
+    } catch (const Error&) {
     }
-    throw platform::Error(std::string(failed.what()) + "; nothing of the save was kept");
+    throw Error(std::string(failed.what()) + "; nothing of the save was kept");
   }
 
   std::size_t done = 0;
@@ -314,7 +314,7 @@ void MultiRecordSave::Commit() {
       const JournalRecord& record = journal_.records[done];
       WriteRecord(FileOf(files_, open, record), record.number, record.after);
     }
-  } catch (const platform::Error& failed) {
+  } catch (const Error& failed) {
     // Put back what was written, the failed record included, so that the
     // save is undone as the message says; if that fails too, the journal
     // stays and the next start completes the save.
@@ -324,11 +324,11 @@ void MultiRecordSave::Commit() {
         WriteRecord(FileOf(files_, open, record), record.number, record.before);
       }
       WriteRecord(*journal, 1, Cleared(written));
-    } catch (const platform::Error&) {
-      throw platform::Error(std::string(failed.what()) +
+    } catch (const Error&) {
+      throw Error(std::string(failed.what()) +
                             "; the save will be completed when a program next starts on this station");
     }
-    throw platform::Error(std::string(failed.what()) + "; nothing of the save was kept");
+    throw Error(std::string(failed.what()) + "; nothing of the save was kept");
   }
   WriteRecord(*journal, 1, Cleared(written));
 }
@@ -361,7 +361,7 @@ JournalReplay ReplayRecordJournal(platform::FileSystem& files, platform::RecordL
       if (to_write[i]) WriteRecord(FileOf(files, open, record), record.number, record.after);
     }
     ClearJournal(files, journal_name, judged.bytes);
-  } catch (const platform::Error& error) {
+  } catch (const Error& error) {
     replay.fault = "Unfinished save in " + journal_name + " left as it is: " + error.what();
     replay.records = replay.kept = 0;
   }
@@ -380,7 +380,7 @@ std::string JournalReplay::Message() const {
 void ShowJournalReplay(Context& ctx, const JournalReplay& replay) {
   if (!replay.found) return;
   if (!replay.fault.empty()) {
-    ShowFileError(ctx, platform::Error(replay.fault));
+    ShowFileError(ctx, Error(replay.fault));
     ShowNotice(ctx, "");
   } else {
     ShowMessage(ctx, replay.Message());

@@ -57,7 +57,7 @@ struct RecordJournal {
 std::string EncodeJournal(const RecordJournal& journal);
 // A cleared journal (its header zero bytes) or an empty file holds no save
 // and reads as a journal without records; zero bytes after the last record
-// are what a longer journal before it left. platform::Error naming the
+// are what a longer journal before it left. Error naming the
 // journal when its bytes are truncated, damaged or of another version:
 // such a journal is never applied.
 RecordJournal DecodeJournal(std::string_view bytes, std::string_view journal_name);
@@ -99,7 +99,7 @@ class MultiRecordSave {
   MultiRecordSave& Record(EncodedRecord record) {
     return Record(std::move(record.file), record.length, record.number, std::move(record.bytes));
   }
-  // Writes every record or none. platform::Error, naming the file at fault,
+  // Writes every record or none. Error, naming the file at fault,
   // when a file cannot be opened for writing (nothing written), when a
   // write fails (the records written are put back as they were), or while
   // an earlier save of this station waits in its journal (saying what lets

@@ -53,7 +53,7 @@ std::string NormaliseFileName(Context& ctx, std::string_view name) {
   ClearFrom(ctx, 1, 1);
   PrintAt(ctx, ctx.screen.cursor_row, ctx.screen.cursor_column, normalised.fault);
   ctx.services.terminal.Present(ctx.screen);
-  throw platform::FatalStop(normalised.fault);
+  throw FatalStop(normalised.fault);
 }
 
 void ClearSharedFile(Context& ctx, std::string_view name) {
@@ -63,7 +63,7 @@ void ClearSharedFile(Context& ctx, std::string_view name) {
 void LogRecordLock(Context& ctx, std::string_view file_name, long record) {
   platform::DosName file = platform::ParseDosName(file_name, ctx.services.files.CurrentDrive());
   if (record < 1 || record > kLastRecord)
-    throw platform::Error("File " + file.FileName() + ": record " + std::to_string(record) +
+    throw Error("File " + file.FileName() + ": record " + std::to_string(record) +
                           " cannot be locked; records 1 to 65535 can");
   ctx.services.locks.Log(RecordLockName(file.drive, DirectoryName(file), record));
 }

@@ -11,7 +11,7 @@
 //    change and write record r, ClearRecordLocks;
 //  - rewrite: after writing the file anew, ClearRecordLocks,
 //    ClearSharedFile, SetSharedFileAttributes("SNNN").
-// Failures other than another station's lock throw platform::Error naming
+// Failures other than another station's lock throw Error naming
 // the file, so that nobody works on unguarded or unsaved data.
 
 #include <functional>

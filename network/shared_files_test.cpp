@@ -93,7 +93,7 @@ TEST(NormaliseFileName, AFaultClearsTheScreenPrintsAtTheCursorAndStops) {
       try {
         procedure(ctx, name);
         ADD_FAILURE() << "did not stop";
-      } catch (const platform::FatalStop& stop) {
+      } catch (const FatalStop& stop) {
         EXPECT_EQ(std::string(stop.what()), message);
       }
       const int length = static_cast<int>(std::string_view(message).size());
@@ -139,9 +139,9 @@ TEST(RewriteUnderFileLock, HoldsRecordOneWhileItRunsAndClearsItHoweverItEnds) {
     auto rewrite = [&] {
       ran = true;
       EXPECT_FALSE(other_can_lock());
-      if (fails) throw platform::Error("disk full");
+      if (fails) throw Error("disk full");
     };
-    if (fails) EXPECT_THROW(RewriteUnderFileLock(station.context, "Qd2.Mas", rewrite), platform::Error);
+    if (fails) EXPECT_THROW(RewriteUnderFileLock(station.context, "Qd2.Mas", rewrite), Error);
     else EXPECT_NO_THROW(RewriteUnderFileLock(station.context, "Qd2.Mas", rewrite));
     EXPECT_TRUE(ran);
     EXPECT_EQ(station.locks.Logged(), Names{});
@@ -222,7 +222,7 @@ TEST(LogRecordLock, RefusesRecordsFourDigitsCannotNameAndBadFileNames) {
     try {
       LogRecordLock(station.context, c.file, c.record);
       ADD_FAILURE() << "logged";
-    } catch (const platform::Error& e) {
+    } catch (const Error& e) {
       EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
     }
     EXPECT_EQ(station.locks.Logged(), Names{});
@@ -438,9 +438,9 @@ TEST_F(SharedDisk, SharedAttributesGiveTheFileToTheGroup) {
 
   for (const char* bad : {"G:QdB1.Mas", "F:Qd*1.Mas"}) {
     SCOPED_TRACE(bad);
-    EXPECT_THROW(SetSharedFileAttributes(station.context, "SNNN", bad), platform::Error);
+    EXPECT_THROW(SetSharedFileAttributes(station.context, "SNNN", bad), Error);
   }
-  EXPECT_THROW(ClearSharedFile(station.context, "F:Qd*1.Mas"), platform::Error);
+  EXPECT_THROW(ClearSharedFile(station.context, "F:Qd*1.Mas"), Error);
 }
 
 }  // namespace

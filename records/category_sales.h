@@ -31,7 +31,7 @@ struct CategorySalesRecord {
 
 // File name and record number are for messages: a record that cannot be
 // decoded throws DamagedRecord, one whose items do not fit the length
-// platform::Error.
+// Error.
 CategorySalesRecord DecodeCategorySales(std::string bytes, const std::string& file_name, long record);
 std::string EncodeCategorySales(const CategorySalesRecord& sales, const std::string& file_name, long record,
                                 int length);

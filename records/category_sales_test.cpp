@@ -49,7 +49,7 @@ TEST(CategorySalesRecord, DamageAndOverflowNameFileAndRecord) {
     EXPECT_NE(std::string(error.what()).find("QdP3.Trn"), std::string::npos) << error.what();
     EXPECT_NE(std::string(error.what()).find("42"), std::string::npos) << error.what();
   }
-  EXPECT_THROW(EncodeCategorySales(Sample(), "QdP4.Trn", 1, 32), platform::Error);
+  EXPECT_THROW(EncodeCategorySales(Sample(), "QdP4.Trn", 1, 32), Error);
 }
 
 // What the month-end update does to a record: its monthly items zeroed.

@@ -115,7 +115,7 @@ TEST_F(PriceFileTest, ARecordLongerThanTheRowSaysIsRefusedAndNothingIsWritten) {
   try {
     file.Write({.department = 1, .category = 2}, SampleRecord());
     FAIL() << "a record too long for its row was written";
-  } catch (const platform::Error& e) {
+  } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("Cannot write record 2 of C:QdP1.Mas"), std::string::npos) << e.what();
   }
   EXPECT_TRUE(Bytes().empty());
@@ -139,7 +139,7 @@ TEST_F(PriceFileTest, AnUnmappedDataDriveIsNamed) {
   try {
     PriceFile file(station.files, ctx.file_table, platform::Access::kReadWrite);
     FAIL() << "opened a file on an unmapped drive";
-  } catch (const platform::Error& e) {
+  } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("drive H is not mapped"), std::string::npos) << e.what();
   }
 }

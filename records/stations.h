@@ -47,7 +47,7 @@ struct StationDevicesRecord {
 // The record of station s.
 inline long StationRecordNumber(int station) { return station + 1L; }
 
-// Exactly 64 bytes, or platform::Error naming the file and record when the
+// Exactly 64 bytes, or Error naming the file and record when the
 // items do not fit; decoding throws DamagedRecord naming them.
 std::string EncodeStationCount(const StationCountRecord& record);
 StationCountRecord DecodeStationCount(std::string bytes);

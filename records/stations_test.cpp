@@ -47,7 +47,7 @@ TEST(StationFile, DamageAndOverflowNameTheStationsRecord) {
   try {
     EncodeStationCount({"3", std::string(40, 'M'), std::string(40, 'C')});
     FAIL() << "a record of more than 64 bytes was made";
-  } catch (const platform::Error& e) {
+  } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("Cannot write record 1 of Qd2.Mas"), std::string::npos) << e.what();
   }
 }

@@ -46,7 +46,7 @@ struct WandUpload {
   std::vector<ScanResult> results;
 };
 
-// Opens the port with the wand's line settings (platform::Error naming the
+// Opens the port with the wand's line settings (Error naming the
 // port when it cannot), shows the screen as it stands (the caller's
 // "waiting" message) and receives one transmission; a received one shows
 // "Wand= 1 Total Scans= 24" on the message bar.

@@ -145,7 +145,7 @@ TEST_F(WandScans, APortThatCannotBeOpenedThrowsItsError) {
   try {
     Read(kPairs);
     FAIL() << "no error";
-  } catch (const platform::Error& error) {
+  } catch (const Error& error) {
     EXPECT_STREQ(error.what(), "COM2 (/dev/ttyS1) cannot be opened: No such file or directory");
   }
 }

@@ -52,7 +52,7 @@ void SaveChangedTable(Context& ctx, const FileSetupState& state) {
       const std::string content = FormatFileTable(MergedTable(base, state.as_read, state.table));
       if (content != now) files.ReplaceText(kFileTableName, content);
     });
-  } catch (const platform::Error& unsaved) {
+  } catch (const Error& unsaved) {
     ShowFileError(ctx, unsaved);
   }
 }
@@ -66,7 +66,7 @@ void AssignDataDrive(Context& ctx, FileSetupState& state) {
   const RecordsUsed used = LoadAndSizeTable(table, SizingMode::kInitialise, *drive, ctx.services.files);
   try {
     RewriteUnderFileLock(ctx, kFileTableName, [&] { ctx.services.files.ReplaceText(kFileTableName, FormatFileTable(table)); });
-  } catch (const platform::Error& unsaved) {
+  } catch (const Error& unsaved) {
     ShowFileError(ctx, unsaved);
     return;
   }

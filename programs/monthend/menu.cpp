@@ -26,7 +26,7 @@ void RunJob(Context& ctx, int row) {
   try {
     if (row == kPrintDepartmentSales) PrintDepartmentSales(ctx);
     if (row == kUpdateDepartmentSales) UpdateDepartmentSales(ctx);
-  } catch (const platform::Error& error) {
+  } catch (const Error& error) {
     ShowFileError(ctx, error);
   }
 }

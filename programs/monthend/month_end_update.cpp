@@ -71,15 +71,15 @@ bool ClearMonthlyItems(Context& ctx, CategorySalesFile& file, CategoryKey key) {
   return true;
 }
 
-platform::Error StoppedAt(const CategorySalesFile& file, CategoryKey key) {
-  return platform::Error("Damaged record " + std::to_string(key.Record()) + " of " + file.Name() +
+Error StoppedAt(const CategorySalesFile& file, CategoryKey key) {
+  return Error("Damaged record " + std::to_string(key.Record()) + " of " + file.Name() +
                          ": the update stopped there. The records before it are updated; once it is mended, "
                          "updating again does the rest.");
 }
 
 // Cash r, then accrual r, for r = 1 to 100. The reason the pass stopped,
 // if it did.
-std::optional<platform::Error> ClearRecords(Context& ctx, CategorySalesFile& cash, CategorySalesFile& accrual) {
+std::optional<Error> ClearRecords(Context& ctx, CategorySalesFile& cash, CategorySalesFile& accrual) {
   for (int department = 1; department <= kDepartments; ++department) {
     for (int category = 1; category <= kCategories; ++category) {
       const CategoryKey key{.department = department, .category = category};
@@ -91,8 +91,8 @@ std::optional<platform::Error> ClearRecords(Context& ctx, CategorySalesFile& cas
 }
 
 // Both files open at once for the pass, then closed and released.
-std::optional<platform::Error> ClearBothFiles(Context& ctx) {
-  std::optional<platform::Error> stopped;
+std::optional<Error> ClearBothFiles(Context& ctx) {
+  std::optional<Error> stopped;
   std::string names[2];
   {
     CategorySalesFile cash(ctx.services.files, ctx.file_table, file_row::kCashSales, platform::Access::kReadWrite);
@@ -141,7 +141,7 @@ std::string WhenBegun(const MonthEndMark& mark) {
 }  // namespace
 
 bool ClearMonthlyTotals(Context& ctx) {
-  std::optional<platform::Error> stopped;
+  std::optional<Error> stopped;
   {
     // An Esc struck while waiting for a lock would end the program at the
     // menu: keys struck during the update are dropped.
@@ -155,9 +155,9 @@ bool ClearMonthlyTotals(Context& ctx) {
       stopped = ClearBothFiles(ctx);
       // A pass that stopped leaves the mark: the next start tries again.
       if (!stopped) EndUpdate(ctx, mark);
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       // A file that cannot be opened or written: what was written stays.
-      stopped = platform::Error(std::string(error.what()) +
+      stopped = Error(std::string(error.what()) +
                                 ". The update stopped there; once that is put right, updating again does the rest.");
     }
   }
@@ -169,7 +169,7 @@ void FinishUpdateCutShort(Context& ctx) {
   std::optional<MonthEndMark> mark;
   try {
     mark = ReadMonthEndMark(ctx.services.files);
-  } catch (const platform::Error& unreadable) {
+  } catch (const Error& unreadable) {
     ShowFileError(ctx, unreadable);
     return;
   }

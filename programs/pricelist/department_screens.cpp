@@ -147,7 +147,7 @@ DepartmentNames LoadDepartmentNames(Context& ctx) {
     DepartmentFile file(ctx.services.files, ctx.file_table, platform::Access::kRead);
     read = ReadDepartmentNames(file);
     ClearSharedFile(ctx, file.Name());
-  } catch (const platform::Error& unreadable) {
+  } catch (const Error& unreadable) {
     read.fault = unreadable.what();
   }
   if (!read.fault.empty()) ShowFileError(ctx, std::runtime_error(read.fault));
@@ -175,7 +175,7 @@ void EditDepartments(Context& ctx, DepartmentNames& names) {
       DepartmentFile file(ctx.services.files, ctx.file_table, platform::Access::kReadWrite);
       EditDepartment(ctx, names, file, *department);
       ClearSharedFile(ctx, file.Name());
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       ShowFileError(ctx, error);
     }
     ctx.grid.row = *department;

@@ -53,7 +53,7 @@ void PriceListMaintenance(Context& ctx) {
     ClearRect(ctx, 2, 1, 25, 80);
     try {
       RunJob(ctx, row, names);
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       ShowFileError(ctx, error);
     }
   }

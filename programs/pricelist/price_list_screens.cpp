@@ -34,7 +34,7 @@ void FillCategoryColumn(Context& ctx, int department) {
     std::string name;
     try {
       name = changes.Read({.department = department, .category = category}).category_name;
-    } catch (const platform::Error& damaged) {
+    } catch (const Error& damaged) {
       if (fault.empty()) fault = damaged.what();
     }
     grid.Cell(category, 2) = NumberDigit(category) + "  " + JustifyLeft(kJustifyText, 20, 0, name);
@@ -197,7 +197,7 @@ void EditPriceList(Context& ctx, const DepartmentNames& names) {
       if (!PickCategory(ctx, names, key)) break;
       try {
         EditCategory(ctx, file, key);
-      } catch (const platform::Error& error) {
+      } catch (const Error& error) {
         ShowFileError(ctx, error);
       }
     }

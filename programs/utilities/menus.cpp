@@ -42,7 +42,7 @@ void RunMenu(Context& ctx, const MenuTexts& menu) {
     const Entry entry = ctx.grid.row == 1 ? menu.entry1 : menu.entry2;
     try {
       entry(ctx);
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       ShowFileError(ctx, error);
     }
   }
@@ -60,7 +60,7 @@ void UtilitiesJob(Context& ctx, int option) {
     case 2:
       try {
         EditOperators(ctx);
-      } catch (const platform::Error& error) {
+      } catch (const Error& error) {
         ShowFileError(ctx, error);
       }
       break;

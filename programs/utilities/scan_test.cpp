@@ -183,7 +183,7 @@ std::optional<std::string> PrintResults(Context& ctx, const std::vector<ScanResu
     ctx.services.terminal.Present(ctx.screen);
     const std::string note = platform::DeliveryNote(ResultsReport(ctx, results, errors).Print());
     if (!note.empty()) return note + "   <Esc>=Retransmit/Abort";
-  } catch (const platform::Error& error) {
+  } catch (const Error& error) {
     ShowFileError(ctx, error);
   }
   return std::nullopt;
@@ -232,7 +232,7 @@ void ScanTest(Context& ctx, platform::SerialPortNumber port) {
       WandUpload upload;
       try {
         upload = wand::ReadWandScans(ctx, port, *sequence);
-      } catch (const platform::Error& error) {
+      } catch (const Error& error) {
         ShowFileError(ctx, error);
         return;
       }

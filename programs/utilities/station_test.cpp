@@ -134,7 +134,7 @@ class StationTest {
         return;
       }
       TestSerialDevice(platform::SerialPortNumber(port - 1), DeviceCodeValue(devices_.item[port - 1]));
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       ShowFileError(ctx_, error);
     }
   }
@@ -243,7 +243,7 @@ void TestStation(Context& ctx) {
   try {
     StationTest(ctx).Run();
     lock.Release();
-  } catch (const platform::Error& error) {
+  } catch (const Error& error) {
     ShowFileError(ctx, error);
   }
 }

@@ -92,7 +92,7 @@ BackupPlan PlanBackup(const FileTable& table, char current_drive) {
     FileNames names;
     try {
       names = FileParameters(table, row);
-    } catch (const platform::Error& damaged) {
+    } catch (const Error& damaged) {
       plan.LeaveOut(damaged.what());
       continue;
     }
@@ -113,7 +113,7 @@ BackupPlan PlanBackup(const FileTable& table, char current_drive) {
 Backup BackUpInstallation(platform::FileSystem& files, platform::ReaderLocks& locks, const LockWait& wait,
                           std::int64_t modified, ArchiveOut& out) {
   if (!files.Exists(kFileTableName))
-    throw platform::Error(std::string("there is no installation here: ") + kFileTableName + " is not there");
+    throw Error(std::string("there is no installation here: ") + kFileTableName + " is not there");
   const std::string table_bytes = files.ReadText(kFileTableName, kLargestFileTable);
   const BackupPlan plan = PlanBackup(ParseFileTable(table_bytes, true), files.CurrentDrive());
   Backup backup;
@@ -140,7 +140,7 @@ Backup BackUpInstallation(platform::FileSystem& files, platform::ReaderLocks& lo
         StreamFileUnderLocks(files, locks, file.name, file.record_length, file.reading, wait, file.largest, header,
                              bytes);
       }
-    } catch (const platform::Error&) {
+    } catch (const Error&) {
       // A journal whose save ended meanwhile is gone: nothing to keep.
       if (!started && !files.Exists(file.name)) continue;
       throw;
@@ -156,27 +156,27 @@ std::vector<TarMember> RestorableMembers(std::string_view archive) {
   std::vector<TarMember> members = ReadTar(archive);
   std::set<std::string> names;
   for (const TarMember& member : members) {
-    const std::string shown = "member \"" + platform::QuoteForDisplay(member.name) + "\" of the archive";
+    const std::string shown = "member \"" + QuoteForDisplay(member.name) + "\" of the archive";
     if (member.type != kTarRegularFile) {
       const std::string link =
-          member.link.empty() ? "" : " (a link to \"" + platform::QuoteForDisplay(member.link) + "\")";
-      throw platform::Error(shown + " is not a regular file" + link + "; nothing was restored");
+          member.link.empty() ? "" : " (a link to \"" + QuoteForDisplay(member.link) + "\")";
+      throw Error(shown + " is not a regular file" + link + "; nothing was restored");
     }
     if (member.name.find('/') != std::string::npos || member.name == "." || member.name == "..")
-      throw platform::Error(shown + " names a path, not a file of the installation directory; nothing was restored");
+      throw Error(shown + " names a path, not a file of the installation directory; nothing was restored");
     if (member.name.find(':') != std::string::npos)
-      throw platform::Error(shown + " names a drive; nothing was restored");
+      throw Error(shown + " names a drive; nothing was restored");
     std::string key;
     try {
       key = platform::ParseDosName(member.name, 'C').Key();
-    } catch (const platform::Error& bad) {
-      throw platform::Error(shown + " is not a file of an installation (" + bad.what() + "); nothing was restored");
+    } catch (const Error& bad) {
+      throw Error(shown + " is not a file of an installation (" + bad.what() + "); nothing was restored");
     }
     if (!names.insert(key).second)
-      throw platform::Error(shown + " is in it twice; nothing was restored");
+      throw Error(shown + " is in it twice; nothing was restored");
   }
   if (names.count(platform::ParseDosName(kFileTableName, 'C').Key()) == 0)
-    throw platform::Error(std::string("the archive is not a backup of an installation: it holds no ") + kFileTableName +
+    throw Error(std::string("the archive is not a backup of an installation: it holds no ") + kFileTableName +
                           "; nothing was restored");
   return members;
 }
@@ -201,7 +201,7 @@ void CheckMemberContents(const std::vector<TarMember>& members, char current_dri
   }
   if (count == 0) return;
   if (count > 3) faults += "; and " + std::to_string(count - 3) + " more";
-  throw platform::Error("the archive holds damaged files: " + faults +
+  throw Error("the archive holds damaged files: " + faults +
                         "; nothing was restored (qor-check on a directory where tar -xf put the archive lists "
                         "everything)");
 }
@@ -214,7 +214,7 @@ std::vector<platform::FileReplacement> RestoreReplacements(platform::FileSystem&
     keys.insert(platform::ParseDosName(member.name, files.CurrentDrive()).Key().substr(2));
     // A link or FIFO planted in the place of a file stops the restore.
     if (files.Exists(member.name) && !files.Size(member.name))
-      throw platform::Error(member.name + " in the directory is not a regular file; nothing was restored");
+      throw Error(member.name + " in the directory is not a regular file; nothing was restored");
     replacements.push_back({SpelledName(files, member.name), member.content});
   }
   for (int station = 1; station <= kHighestNetworkStation; ++station) {

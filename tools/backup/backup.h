@@ -55,7 +55,7 @@ struct Backup {
 // that is there, under read locks that make no lock file, and writes the
 // archive to `out` member by member, each in blocks as it is read, so that
 // memory stays the same however large the installation; `modified` is the
-// time its members are stamped with. platform::Error naming the file when
+// time its members are stamped with. Error naming the file when
 // one cannot be read (LockStillHeld for a lock that stayed held,
 // RecordKeptChanging, FileTooLarge for a file past its largest sane size):
 // then the archive is not whole and must not be kept.
@@ -65,13 +65,13 @@ Backup BackUpInstallation(platform::FileSystem& files, platform::ReaderLocks& lo
 // The members of a backup archive, every one checked before anything is
 // written: only regular files, each named by a bare DOS file name (no
 // directory, so no absolute path and no ".."), no name twice, and the file
-// table among them. platform::Error naming the first member at fault.
+// table among them. Error naming the first member at fault.
 std::vector<TarMember> RestorableMembers(std::string_view archive);
 
 // Checks what the members hold as the programs would read it, with the
 // data checker's rules (tools/check/check.h) on the archive's files alone:
 // a damaged member (a journal no program can apply, a record that does not
-// decode) is refused before anything is written. platform::Error naming
+// decode) is refused before anything is written. Error naming
 // the members at fault and what is wrong with them.
 void CheckMemberContents(const std::vector<TarMember>& members, char current_drive);
 
@@ -80,7 +80,7 @@ void CheckMemberContents(const std::vector<TarMember>& members, char current_dri
 // name it has there, or the member's name for a new one; and a station
 // journal there that the archive does not hold removed, for it belongs to
 // other data and must not be replayed over the restored files.
-// platform::Error when something in place of a member is not a regular
+// Error when something in place of a member is not a regular
 // file: then nothing is to be written.
 std::vector<platform::FileReplacement> RestoreReplacements(platform::FileSystem& files,
                                                            const std::vector<TarMember>& members);

@@ -139,7 +139,7 @@ TEST(BackUpInstallation, AFileThatGoesAwayWhileItIsReadIsLeftOut) {
 
 TEST_F(BackupTest, WithoutAFileTableThereIsNothingToBackUp) {
   files.Remove("Qd1.Mas");
-  EXPECT_THROW(BackUp(), platform::Error);
+  EXPECT_THROW(BackUp(), Error);
 }
 
 TEST(PlanBackup, ReadsEachFileAsTheProgramsGuardItAndNamesWhatIsElsewhere) {
@@ -215,7 +215,7 @@ TEST(RestorableMembers, RefusesAnyMemberThatIsNotAFileOfTheDirectory) {
     try {
       RestorableMembers(archive);
       ADD_FAILURE() << c.says << ": accepted";
-    } catch (const platform::Error& refused) {
+    } catch (const Error& refused) {
       EXPECT_NE(std::string(refused.what()).find(c.says), std::string::npos) << refused.what();
       EXPECT_NE(std::string(refused.what()).find("nothing was restored"), std::string::npos) << refused.what();
     }
@@ -254,7 +254,7 @@ TEST(CheckMemberContents, RefusesAMemberTheProgramsCouldNotReadNamingIt) {
     try {
       CheckMemberContents({table_member, c.member}, 'C');
       ADD_FAILURE() << c.says << ": accepted";
-    } catch (const platform::Error& refused) {
+    } catch (const Error& refused) {
       EXPECT_NE(std::string(refused.what()).find(c.says), std::string::npos) << refused.what();
       EXPECT_NE(std::string(refused.what()).find("nothing was restored"), std::string::npos) << refused.what();
     }

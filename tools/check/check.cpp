@@ -26,8 +26,6 @@ namespace qor::check {
 
 namespace {
 
-using platform::QuoteForDisplay;
-
 constexpr int kFileTableFields = kFileTableRows * 7;
 constexpr int kRecordLimitColumn = 3;
 // Records 1 to 100: one per category of the ten departments.
@@ -42,7 +40,7 @@ bool IsDigits(const std::string& text) {
 
 // The file layer's refusal without its "File NAME on drive D: " head,
 // which the report's own file column already says.
-std::string Reason(const platform::Error& error) {
+std::string Reason(const Error& error) {
   const std::string message = error.what();
   const std::string head = " on drive ";
   const std::size_t at = message.find(head);
@@ -112,7 +110,7 @@ class Checker {
     try {
       exists = files_.Exists(name);
       if (!exists && !options_.absent_files_are_fine) files_.HostPath(name);  // an unmapped drive says so
-    } catch (const platform::Error& unusable) {
+    } catch (const Error& unusable) {
       Damage(Reason(unusable));
       return std::nullopt;
     }
@@ -128,7 +126,7 @@ class Checker {
       try {
         files_.OpenRandom(name, 1, platform::Access::kRead);  // says what is there instead
         Damage("is not a regular file");
-      } catch (const platform::Error& refused) {
+      } catch (const Error& refused) {
         Damage(Reason(refused));
       }
     }
@@ -156,7 +154,7 @@ class Checker {
     } catch (const LockStillHeld&) {
       LockedOut();
       return std::nullopt;
-    } catch (const platform::Error& unreadable) {
+    } catch (const Error& unreadable) {
       Damage(Reason(unreadable));
       return std::nullopt;
     }
@@ -185,7 +183,7 @@ class Checker {
       LockedOut();
     } catch (const RecordKeptChanging& changing) {
       KeptChanging(changing);
-    } catch (const platform::Error& unreadable) {
+    } catch (const Error& unreadable) {
       Damage(Reason(unreadable));
     }
   }
@@ -224,7 +222,7 @@ class Checker {
     for (int row = 1; row <= kFileTableRows; ++row) {
       try {
         FileParameters(table, row);
-      } catch (const platform::Error& bad) {
+      } catch (const Error& bad) {
         Damage(std::nullopt, Item("row", row), bad.what());
       }
       const std::string& limit = table.fields[row][kRecordLimitColumn];
@@ -275,7 +273,7 @@ class Checker {
     bool there = false;
     try {
       there = files_.Exists(kStandAloneMarker);
-    } catch (const platform::Error&) {
+    } catch (const Error&) {
     }
     if (!there) return;
     Begin(kStandAloneMarker);
@@ -298,7 +296,7 @@ class Checker {
     if (!content) return;
     try {
       ParseKeyTables(*content, kKeyTablesFileName);
-    } catch (const platform::Error& bad) {
+    } catch (const Error& bad) {
       std::string what = bad.what();
       const std::string head = std::string(kKeyTablesFileName) + ": ";
       if (what.rfind(head, 0) == 0) what.erase(0, head.size());
@@ -356,7 +354,7 @@ class Checker {
       FileNames names;
       try {
         names = FileParameters(table, row);
-      } catch (const platform::Error&) {
+      } catch (const Error&) {
         continue;  // reported with the table
       }
       if (names.record_length <= 0) continue;
@@ -428,7 +426,7 @@ class Checker {
       Begin(name);
       if (judged.state == StationJournal::State::kWaiting) continue;
       // The report's file column names the journal already.
-      std::string why = Reason(platform::Error(judged.fault));
+      std::string why = Reason(Error(judged.fault));
       for (const std::string& head : {"Journal " + name + " is damaged: ", "Journal " + name + " "})
         if (why.rfind(head, 0) == 0) {
           why.erase(0, head.size());
@@ -490,7 +488,7 @@ std::optional<Report> FinishCutShortRestore(const std::string& directory, std::v
     notes.push_back(files > 0 ? "a restore that was cut short is now complete: " + std::to_string(files) +
                                     (files == 1 ? " file" : " files") + " put in place"
                               : "the files of a restore that was cut short before it changed anything are removed");
-  } catch (const platform::Error& cannot) {
+  } catch (const Error& cannot) {
     return InstallationOnly(Finding::Kind::kDamage, "a restore was cut short, part of its files replaced, and cannot "
                                                     "be completed: " + std::string(cannot.what()));
   }

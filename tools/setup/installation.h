@@ -34,7 +34,7 @@ std::string StationFile(int stations);
 // taken without waiting, as the station devices job takes it: record 1
 // gets the new count and keeps the passwords, each added station whose
 // record holds nothing yet gets a standard printer, and every other record
-// stays byte for byte. The count there before is returned. platform::Error,
+// stays byte for byte. The count there before is returned. Error,
 // nothing written, when another station holds the lock or the count asked
 // for is below the one there.
 int RaiseStationCount(platform::FileSystem& files, platform::RecordLocks& locks, int stations);
@@ -47,7 +47,7 @@ void PutFile(Installation& installation, const std::string& name, std::string co
 // The first file of the installation that is there already, if any.
 std::optional<std::string> FirstExistingFile(platform::FileSystem& files, const Installation& installation);
 
-// Writes every file, refusing (platform::Error, nothing written) when any
+// Writes every file, refusing (Error, nothing written) when any
 // of them exists. When a file cannot be written, the files written so far
 // are removed again and the error names the file.
 void WriteInstallation(platform::FileSystem& files, const Installation& installation);

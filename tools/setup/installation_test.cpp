@@ -241,7 +241,7 @@ TEST_F(RaiseStationCountTest, RefusesAndChangesNothing) {
     try {
       Raise(c.count);
       ADD_FAILURE() << c.what << ": not refused";
-    } catch (const platform::Error& refused) {
+    } catch (const Error& refused) {
       EXPECT_NE(std::string(refused.what()).find(c.says), std::string::npos) << c.what << ": " << refused.what();
     }
     EXPECT_EQ(stations, arranged) << c.what;
@@ -274,7 +274,7 @@ TEST(WriteInstallation, AFailedWriteLeavesNoFileBehind) {
     try {
       WriteInstallation(files, installation);
       ADD_FAILURE() << "write " << failing << " failed but the installation was reported made";
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       const std::string name = platform::ParseDosName(installation[failing - 1].name, 'C').FileName();
       EXPECT_EQ(std::string(error.what()), "File " + name + " on drive C: cannot be written: No space left on device");
     }
@@ -290,7 +290,7 @@ TEST(WriteInstallation, RefusesWhenAnyFileOfAnInstallationIsThere) {
     try {
       WriteInstallation(files, installation);
       ADD_FAILURE() << present.name << " is there but the installation was written";
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       EXPECT_NE(std::string(error.what()).find(present.name), std::string::npos) << error.what();
     }
     EXPECT_EQ(files.ReadText(present.name), "kept");
