@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "context/fake_station.h"
-
 #include <string>
+
+#include "base/hex_for_tests.h"
 
 namespace qor {
 namespace {

@@ -21,12 +21,6 @@ struct SystemValues {
   std::string start_date;  // MM/DD/YY
 };
 
-// The system file table (filetable/): fields[row][column], rows 1 to 20,
-// columns 0 to 6. Row 0 is unused.
-struct FileTable {
-  std::array<std::array<std::string, 7>, 21> fields;
-};
-
 // The screen's current attribute (screen/).
 struct ScreenValues {
   std::uint8_t attribute = 0x00;

@@ -3,11 +3,10 @@
 // drives, record limit, record length, name and key length. Programs find
 // a data file only through its row.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "context/values.h"
 
 namespace qor {
 
@@ -26,6 +25,12 @@ namespace file_column {
 inline constexpr int kDescription = 0, kDataDrive = 1, kIndexDrive = 2, kRecordLimit = 3, kRecordLength = 4,
                      kFileName = 5, kKeyLength = 6;
 }
+
+// The table itself: fields[row][column], rows 1 to 20, columns 0 to 6.
+// Row 0 is unused.
+struct FileTable {
+  std::array<std::array<std::string, 7>, 21> fields;
+};
 
 // One of the system's 20 data files as the system knows it, whatever a
 // table says: entry n is always row n.

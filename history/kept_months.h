@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "context/values.h"
+#include "filetable/file_table.h"
 #include "network/locked_reading.h"
 #include "platform/clock.h"
 #include "platform/files.h"

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "context/fake_station.h"
-
+#include "base/hex_for_tests.h"
 #include "base/record.h"
 #include "filetable/file_table.h"
-#include "records/test_bytes.h"
 #include "records/test_records.h"
 
 namespace qor {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/hex_for_tests.h"
 #include "base/record.h"
-#include "records/test_bytes.h"
 
 namespace qor {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "base/errors.h"
 #include "base/record.h"
-#include "context/values.h"
+#include "filetable/file_table.h"
 #include "platform/files.h"
 
 namespace qor {

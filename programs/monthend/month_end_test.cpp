@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/hex_for_tests.h"
 #include "base/record.h"
 #include "context/fake_station.h"
 #include "filetable/file_table.h"
@@ -16,7 +17,6 @@
 #include "programs/monthend/month_end_update.h"
 #include "records/category_sales.h"
 #include "records/month_end_mark.h"
-#include "records/test_bytes.h"
 #include "screen/screen.h"
 
 namespace qor {

@@ -4,12 +4,12 @@
 
 #include <functional>
 
+#include "base/hex_for_tests.h"
 #include "context/fake_station.h"
 #include "filetable/file_table.h"
 #include "forms/test_support.h"
 #include "network/record_journal.h"
 #include "platform/faulty_files.h"
-#include "records/test_bytes.h"
 #include "screen/screen.h"
 
 namespace qor {

@@ -10,8 +10,8 @@
 #include <functional>
 #include <optional>
 
+#include "base/hex_for_tests.h"
 #include "context/fake_station.h"
-#include "records/test_bytes.h"
 #include "forms/test_support.h"
 #include "programs/utilities/utilities.h"
 #include "screen/screen.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "context/values.h"
+#include "filetable/file_table.h"
 #include "network/locked_reading.h"
 #include "platform/files.h"
 #include "platform/record_locks.h"

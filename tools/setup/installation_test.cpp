@@ -9,7 +9,7 @@
 #include "base/record.h"
 #include "base/sequential.h"
 #include "context/fake_station.h"
-#include "records/test_bytes.h"
+#include "base/hex_for_tests.h"
 #include "filetable/file_table.h"
 #include "platform/faulty_files.h"
 #include "frame/startup.h"
