@@ -139,6 +139,20 @@ void ReadCompany(Context& ctx, const ProgramIdentity& program) {
   ClearSharedFile(ctx, kCompanyFileName);
 }
 
+// The replay's message on the message bar until Esc; nothing when there
+// was no journal. Needs the key tables.
+void ShowJournalReplay(Context& ctx, const JournalReplay& replay) {
+  if (!replay.found) return;
+  if (!replay.fault.empty()) {
+    ShowFileError(ctx, Error(replay.fault));
+    ShowNotice(ctx, "");
+  } else {
+    ShowMessage(ctx, replay.Message());
+    WaitForEsc(ctx);
+  }
+  ShowMessage(ctx, "");
+}
+
 }  // namespace
 
 constexpr const char* kNotAnInstallation =

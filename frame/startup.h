@@ -63,4 +63,11 @@ void CommonEnding(Context& ctx, const char* next_program = "QMENU");
 // exit status.
 int RunProgram(const ProgramIdentity& program, const std::function<void(Context&)>& body);
 
+// The part of RunProgram that runs on the services it built: the start-up,
+// the body and the common ending. A stop on a name the network layer finds
+// no file name (FileNameStop) clears the screen and shows its message at
+// the cursor before it ends the program.
+void RunProgramOn(Context& ctx, const ProgramIdentity& program, platform::InstallationHold& hold,
+                  const std::function<void(Context&)>& body);
+
 }  // namespace qor

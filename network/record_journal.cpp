@@ -8,7 +8,6 @@
 #include <set>
 
 #include "network/lock_names.h"
-#include "screen/screen.h"
 
 namespace qor {
 
@@ -375,18 +374,6 @@ std::string JournalReplay::Message() const {
   if (kept > 0)
     message += ", " + std::to_string(kept) + " kept as another station saved " + (kept == 1 ? "it" : "them");
   return message + " ";
-}
-
-void ShowJournalReplay(Context& ctx, const JournalReplay& replay) {
-  if (!replay.found) return;
-  if (!replay.fault.empty()) {
-    ShowFileError(ctx, Error(replay.fault));
-    ShowNotice(ctx, "");
-  } else {
-    ShowMessage(ctx, replay.Message());
-    WaitForEsc(ctx);
-  }
-  ShowMessage(ctx, "");
 }
 
 }  // namespace qor

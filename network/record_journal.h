@@ -131,8 +131,4 @@ struct JournalReplay {
 // the journal as they are, and the fault says why and what will help.
 JournalReplay ReplayRecordJournal(platform::FileSystem& files, platform::RecordLocks& locks, int station);
 
-// The replay's message on the message bar until Esc; nothing when there
-// was no journal. Needs the key tables.
-void ShowJournalReplay(Context& ctx, const JournalReplay& replay);
-
 }  // namespace qor

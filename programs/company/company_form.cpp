@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "forms/grid.h"
+#include "frame/lock_waits.h"
 #include "frame/startup.h"
 #include "network/shared_files.h"
 #include "platform/save_guard.h"

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "frame/lock_waits.h"
 #include "network/shared_files.h"
 #include "programs/filesetup/file_setup.h"
 #include "screen/field_input.h"

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "filetable/file_table.h"
 #include "forms/boxes.h"
+#include "frame/lock_waits.h"
 #include "network/shared_files.h"
 #include "platform/save_guard.h"
 #include "records/category_sales.h"

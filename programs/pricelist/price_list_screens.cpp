@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "forms/boxes.h"
 #include "forms/grid.h"
+#include "frame/lock_waits.h"
 #include "network/record_journal.h"
 #include "network/shared_files.h"
 #include "platform/save_guard.h"

@@ -5,6 +5,7 @@
 
 #include "filetable/file_table.h"
 #include "forms/grid.h"
+#include "frame/lock_waits.h"
 #include "network/shared_files.h"
 #include "programs/utilities/utilities.h"
 #include "records/operators.h"
