@@ -12,18 +12,17 @@ int InstalledPrinterType(platform::FileSystem& files, int connection_number) {
     throw Error(std::string("File ") + kStationFileName +
                           " Not Found: run this in an installation's directory");
   const bool stand_alone = files.Exists(kStandAloneMarker);
-  const int station = StationNumberFor(connection_number, stand_alone);
+  const StationNumber station = StationNumberFor(connection_number, stand_alone);
   PeripheralFile file(files, platform::Access::kRead);
   if (!stand_alone && StationOfConnection(connection_number)) {
     // The programs stop on a station the installation does not count.
     const std::string count = file.ReadCount().stations;
-    if (station > std::atoi(count.c_str()) || station > kHighestNetworkStation) {
-      const std::string number = (station < 10 ? " " : "") + std::to_string(station);
-      throw Error(std::string("ERROR STATION #") + number + " > " + count +
+    if (station.number > std::atoi(count.c_str()) || station.number > kHighestNetworkStation) {
+      throw Error("ERROR STATION #" + StationText(station) + " > " + count +
                             ": this station is not one of the installation's");
     }
   }
-  return DeviceCodeValue(file.ReadDevices(station).item[0]);
+  return DeviceCodeValue(file.ReadDevices(station.number).item[0]);
 }
 
 }  // namespace qor

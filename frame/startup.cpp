@@ -13,7 +13,6 @@
 #include "records/stations.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
-#include "screen/text_format.h"
 
 namespace qor {
 
@@ -56,7 +55,7 @@ void ReadStationCount(Context& ctx) {
   ctx.system.text[6] = count.stations;
   ctx.system.text[10] = count.manager_password;
   ctx.system.text[11] = count.comptroller_password;
-  ctx.system.text[7] = " 1";
+  ctx.system.station = StationNumber{1};
 }
 
 std::string MoreStationsAdvice(const std::string& stations, int station) {
@@ -78,15 +77,13 @@ std::string MoreStationsAdvice(const std::string& stations, int station) {
 // the installation's count, or past 20, stops the program.
 void TakeStationNumber(Context& ctx) {
   if (ctx.services.files.Exists(kStandAloneMarker)) return;
-  const std::optional<int> number = StationOfConnection(std::atoi(GetStationNumber(ctx).c_str()));
-  if (!number) return;
-  ctx.system.text[7] = JustifyRight(2, 2, 0, std::to_string(*number));
+  const std::optional<StationNumber> station = GetStationNumber(ctx);
+  if (!station) return;
+  ctx.system.station = *station;
   const std::string& stations = ctx.system.text[6];
-  // Two characters hold numbers up to 99; the stop names a larger one whole.
-  const std::string shown = *number > 99 ? std::to_string(*number) : ctx.system.text[7];
-  if (*number > std::atoi(stations.c_str()) || *number > kHighestNetworkStation)
-    throw FatalStop("ERROR STATION #" + shown + " > " + QuoteForDisplay(stations),
-                              MoreStationsAdvice(stations, *number));
+  if (station->number > std::atoi(stations.c_str()) || station->number > kHighestNetworkStation)
+    throw FatalStop("ERROR STATION #" + StationText(*station) + " > " + QuoteForDisplay(stations),
+                    MoreStationsAdvice(stations, station->number));
 }
 
 // The screen shows the message where the start-up shows a missing file.
@@ -104,9 +101,9 @@ void EnterInstallation(Context& ctx, platform::InstallationHold& hold) {
 
 // Two programs as one station would share its hand-over file and journal.
 void HoldStation(Context& ctx, platform::InstallationHold& hold) {
-  const int station = StationNumber(ctx);
+  const StationNumber station = ThisStation(ctx.system);
   if (hold.HoldStation(station)) return;
-  const std::string number = std::to_string(station);
+  const std::string number = std::to_string(station.number);
   StopAtStart(ctx, "Station " + number + " is in use: another program runs as station " + number,
               "one program at a time per station: leave that program first, or give this terminal a QOR_STATION of "
               "its own");
@@ -114,7 +111,7 @@ void HoldStation(Context& ctx, platform::InstallationHold& hold) {
 
 void ReadStationDevices(Context& ctx) {
   const StationDevicesRecord record =
-      PeripheralFile(ctx.services.files, platform::Access::kRead).ReadDevices(StationNumber(ctx));
+      PeripheralFile(ctx.services.files, platform::Access::kRead).ReadDevices(ThisStation(ctx.system).number);
   ctx.system.text[8] = StationDeviceCodes(record);
   ClearSharedFile(ctx, kStationFileName);
 }
@@ -174,8 +171,6 @@ std::string StationDeviceCodes(const StationDevicesRecord& record) {
   return codes;
 }
 
-int StationNumber(const Context& ctx) { return std::atoi(Trimmed(ctx.system.text[7]).c_str()); }
-
 void StartUp(Context& ctx, const ProgramIdentity& program) {
   platform::FreeInstallation alone;
   StartUp(ctx, program, alone);
@@ -196,7 +191,7 @@ void StartUp(Context& ctx, const ProgramIdentity& program, platform::Installatio
     TakeStationNumber(ctx);
     HoldStation(ctx, hold);
     // A save this station did not finish is completed before any data file is read.
-    unfinished_save = ReplayRecordJournal(ctx.services.files, ctx.services.locks, StationNumber(ctx));
+    unfinished_save = ReplayRecordJournal(ctx.services.files, ctx.services.locks, ThisStation(ctx.system));
     ReadStationDevices(ctx);
     ReadCompany(ctx, program);
     if (program.prints) SetUpPrinter(ctx, StationPrinterType(ctx));
@@ -211,7 +206,7 @@ void StartUp(Context& ctx, const ProgramIdentity& program, platform::Installatio
 }
 
 HandOver ReadHandOver(Context& ctx) {
-  const std::string name = HandOverFileName(StationNumber(ctx));
+  const std::string name = HandOverFileName(ThisStation(ctx.system));
   const HandOver hand_over = ReadHandOverFile(ctx.services.files, name);
   ClearSharedFile(ctx, name);
   return hand_over;

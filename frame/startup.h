@@ -44,9 +44,6 @@ void StartUp(Context& ctx, const ProgramIdentity& program);
 // The check of the start-up files: "File <name> Not Found" and stop.
 void RequireFile(Context& ctx, const char* name);
 
-// The station's number as a whole number, from ctx.system.text[7].
-int StationNumber(const Context& ctx);
-
 // The station's device codes as system text 8 keeps them: each of the six
 // items of its record in two digits ("9" is "09", "" is "00"), in order.
 std::string StationDeviceCodes(const StationDevicesRecord& record);

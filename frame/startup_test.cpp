@@ -82,7 +82,7 @@ TEST_F(StartUpTest, FillsTheSystemTextsOfAProgram) {
   EXPECT_EQ(text[4], "7");
   EXPECT_EQ(text[5], "SPRINGFIELD  IL    12345-6789");
   EXPECT_EQ(text[6], "4");
-  EXPECT_EQ(text[7], " 1");
+  EXPECT_EQ(ctx.system.station, StationNumber{1});
   EXPECT_EQ(text[8], "130300120199");
   EXPECT_EQ(text[10], "MGR");
   EXPECT_EQ(text[11], "COMP");
@@ -106,7 +106,7 @@ TEST_F(StartUpTest, NetworkNamesStationsOneToTwentyUnlessTheStationStandsAlone) 
   struct Case {
     bool stand_alone;
     int connection;
-    const char* station;  // SystemText 7, or the stop's message
+    const char* station;  // as the status corner shows it, or the stop's message
     const char* devices;
   } cases[] = {
       {false, 0, " 1", "130300120199"},
@@ -127,14 +127,15 @@ TEST_F(StartUpTest, NetworkNamesStationsOneToTwentyUnlessTheStationStandsAlone) 
     else
       files().Remove(kStandAloneMarker);
     ctx.services.settings.station = c.connection;
-    ctx.system.text[7] = ctx.system.text[8] = "";
+    ctx.system.station.reset();
+    ctx.system.text[8] = "";
     std::string stop = StopOf(kUtilitiesProgram);
     if (std::string(c.station).starts_with("ERROR")) {
       EXPECT_EQ(stop, c.station);
       continue;
     }
     EXPECT_EQ(stop, "");
-    EXPECT_EQ(ctx.system.text[7], c.station);
+    EXPECT_EQ(StationText(ThisStation(ctx.system)), c.station);
     EXPECT_EQ(ctx.system.text[8], c.devices);
   }
 }
@@ -271,9 +272,9 @@ struct RefusingHold : platform::InstallationHold {
   int busy_station = 0;
   std::vector<int> held;
   bool Enter() override { return !restoring; }
-  bool HoldStation(int station) override {
-    held.push_back(station);
-    return station != busy_station;
+  bool HoldStation(StationNumber station) override {
+    held.push_back(station.number);
+    return station.number != busy_station;
   }
 };
 
@@ -374,7 +375,7 @@ TEST_F(StartUpTest, EveryProgramLoadsTheKeyTablesOrStopsWithoutThem) {
 }
 
 TEST_F(StartUpTest, HandOverNamesMenuAndOptionAndAMissingFileNamesNoJob) {
-  ctx.system.text[7] = "12";
+  ctx.system.station = StationNumber{12};
   HandOver none = ReadHandOver(ctx);
   EXPECT_EQ(none.menu, 0);
   EXPECT_EQ(none.option, 0);
@@ -493,7 +494,7 @@ TEST_F(StartUpTest, CompletesAnUnfinishedSaveOfTheStationAndSaysSo) {
   EXPECT_EQ(station.terminal.shown.RowText(25), Row("Press  <Esc>   _"));
   EXPECT_EQ(Hex(departments->Read(4)), Hex(new_bytes));
   EXPECT_EQ(Hex(departments->Read(20)), Hex(new_bytes));
-  EXPECT_EQ(ReadStationJournal(files(), 1).state, StationJournal::State::kNone) << "cleared";
+  EXPECT_EQ(ReadStationJournal(files(), StationNumber{1}).state, StationJournal::State::kNone) << "cleared";
 
   station.keyboard.Type("{ESC}");
   EXPECT_EQ(StopOf(kPriceListProgram), "") << "no journal is left to wait on";

@@ -57,9 +57,4 @@ std::string FileNameBlock(std::string_view block_text) {
   return block;
 }
 
-std::string ConnectionDigits(int connection) {
-  std::string digits = std::to_string(connection);
-  return digits.size() < 2 ? "0" + digits : digits;
-}
-
 }  // namespace qor

@@ -41,9 +41,4 @@ std::string FileNameBlockText(std::string_view normalised_name);
 // blank, 26 zero bytes.
 std::string FileNameBlock(std::string_view block_text);
 
-// A connection number as the station text receives it: two decimal digits
-// with a leading zero (7 gives "07", no connection gives "00"); a number
-// above 99 keeps all its digits rather than pass for another station.
-std::string ConnectionDigits(int connection);
-
 }  // namespace qor

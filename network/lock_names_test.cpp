@@ -59,16 +59,5 @@ TEST(LockNames, FileNameBlockTurnsTheDriveIntoItsNumberAndUnderscoresIntoBlanks)
   }
 }
 
-TEST(LockNames, ConnectionNumbersGiveAtLeastTwoDigits) {
-  struct Case {
-    int connection;
-    const char* digits;
-  } cases[] = {{0, "00"}, {7, "07"}, {12, "12"}, {99, "99"}, {250, "250"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.connection);
-    EXPECT_EQ(ConnectionDigits(c.connection), c.digits);
-  }
-}
-
 }  // namespace
 }  // namespace qor

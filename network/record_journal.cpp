@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -147,13 +146,14 @@ bool IsLockOfOneOf(std::string_view lock, const std::set<std::string>& files) {
   return digits.find_first_not_of("0123456789ABCDEF") == std::string_view::npos && digits != "0000";
 }
 
-std::string SetAsideAdvice(int station) {
-  return "move it out of the directory, then check and redo the last save of station " + std::to_string(station);
+std::string SetAsideAdvice(StationNumber station) {
+  return "move it out of the directory, then check and redo the last save of station " +
+         std::to_string(station.number);
 }
 
 }  // namespace
 
-std::string StationJournalName(int station) { return "QJOURNAL." + std::to_string(station); }
+std::string StationJournalName(StationNumber station) { return "QJOURNAL." + std::to_string(station.number); }
 
 std::string EncodeJournal(const RecordJournal& journal) {
   std::string body;
@@ -207,7 +207,7 @@ RecordJournal DecodeJournal(std::string_view bytes, std::string_view journal_nam
   return journal;
 }
 
-StationJournal JudgeJournal(platform::FileSystem& files, int station, std::string bytes) {
+StationJournal JudgeJournal(platform::FileSystem& files, StationNumber station, std::string bytes) {
   const std::string name = StationJournalName(station);
   StationJournal judged;
   judged.bytes = std::move(bytes);
@@ -244,7 +244,7 @@ StationJournal JudgeJournal(platform::FileSystem& files, int station, std::strin
   return judged;
 }
 
-StationJournal ReadStationJournal(platform::FileSystem& files, int station) {
+StationJournal ReadStationJournal(platform::FileSystem& files, StationNumber station) {
   const std::string name = StationJournalName(station);
   if (!files.Exists(name)) return {};
   std::string bytes;
@@ -256,11 +256,10 @@ StationJournal ReadStationJournal(platform::FileSystem& files, int station) {
   return JudgeJournal(files, station, std::move(bytes));
 }
 
-MultiRecordSave::MultiRecordSave(platform::FileSystem& files, int station) : files_(files), station_(station) {}
+MultiRecordSave::MultiRecordSave(platform::FileSystem& files, StationNumber station)
+    : files_(files), station_(station) {}
 
-// The station text is " 3": the number right-justified in two characters.
-MultiRecordSave::MultiRecordSave(Context& ctx)
-    : MultiRecordSave(ctx.services.files, std::atoi(ctx.system.text[7].c_str())) {}
+MultiRecordSave::MultiRecordSave(Context& ctx) : MultiRecordSave(ctx.services.files, ThisStation(ctx.system)) {}
 
 MultiRecordSave& MultiRecordSave::HoldsLock(std::string_view file, long record) {
   platform::DosName dos = platform::ParseDosName(file, files_.CurrentDrive());
@@ -332,7 +331,7 @@ void MultiRecordSave::Commit() {
   WriteRecord(*journal, 1, Cleared(written));
 }
 
-JournalReplay ReplayRecordJournal(platform::FileSystem& files, platform::RecordLocks& locks, int station) {
+JournalReplay ReplayRecordJournal(platform::FileSystem& files, platform::RecordLocks& locks, StationNumber station) {
   JournalReplay replay;
   const StationJournal judged = ReadStationJournal(files, station);
   if (judged.state == StationJournal::State::kNone) return replay;

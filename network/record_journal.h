@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "base/record.h"
+#include "base/station.h"
 #include "context/context.h"
 #include "platform/files.h"
 #include "platform/record_locks.h"
@@ -35,7 +36,7 @@
 namespace qor {
 
 // "QJOURNAL.3": the journal of station 3, in the current drive's directory.
-std::string StationJournalName(int station);
+std::string StationJournalName(StationNumber station);
 // A save's few records, twice each: a larger journal is none the
 // programs wrote.
 inline constexpr std::uint64_t kLargestJournal = 64 * 1024;
@@ -82,13 +83,13 @@ struct StationJournal {
 // kRefused when the journal cannot be read as a file, its bytes are
 // damaged, a file it writes has a name no file can have or lies on a drive
 // that is not mapped here, or it holds a lock of no record it writes.
-StationJournal JudgeJournal(platform::FileSystem& files, int station, std::string bytes);
+StationJournal JudgeJournal(platform::FileSystem& files, StationNumber station, std::string bytes);
 // Reads the station's journal and judges it; no file is kNone.
-StationJournal ReadStationJournal(platform::FileSystem& files, int station);
+StationJournal ReadStationJournal(platform::FileSystem& files, StationNumber station);
 
 class MultiRecordSave {
  public:
-  MultiRecordSave(platform::FileSystem& files, int station);
+  MultiRecordSave(platform::FileSystem& files, StationNumber station);
   // The program's files and the station number the start-up settled on.
   explicit MultiRecordSave(Context& ctx);
   // A lock the caller holds for this save (the file and record given to
@@ -108,7 +109,7 @@ class MultiRecordSave {
 
  private:
   platform::FileSystem& files_;
-  int station_;
+  StationNumber station_;
   RecordJournal journal_;
 };
 
@@ -129,6 +130,6 @@ struct JournalReplay {
 // Running it again changes nothing. A journal that JudgeJournal refuses,
 // or a file that cannot be opened for writing, leaves every record and
 // the journal as they are, and the fault says why and what will help.
-JournalReplay ReplayRecordJournal(platform::FileSystem& files, platform::RecordLocks& locks, int station);
+JournalReplay ReplayRecordJournal(platform::FileSystem& files, platform::RecordLocks& locks, StationNumber station);
 
 }  // namespace qor

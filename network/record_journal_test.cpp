@@ -33,7 +33,7 @@ class MemoryFaultyFiles : private MemoryBase, public platform::FaultyFileSystem 
   void Unmap(char drive) { memory.Unmap(drive); }
 };
 
-constexpr int kStation = 3;
+constexpr StationNumber kStation{3};
 constexpr const char* kJournal = "QJOURNAL.3";
 
 // A record of `length` bytes holding one text item.
@@ -261,7 +261,7 @@ TEST(MultiRecordSave, RefusesWhileAnEarlierSaveWaitsInTheJournal) {
 
 TEST(MultiRecordSave, OfAProgramUsesTheJournalOfItsStation) {
   FakeStation station;
-  station.context.system.text[7] = "12";
+  station.context.system.station = StationNumber{12};
   station.files.ReplaceText("QJOURNAL.12", EncodeJournal({{}, {{"C:QdP11.Trn", 4, 1, "abcd", "efgh"}}}));
   MultiRecordSave save(station.context);
   save.Record("QdP1.Mas", 4, 1, "abcd");

@@ -79,6 +79,6 @@ void SetSharedFileAttributes(Context& ctx, std::string_view flags, std::string_v
 
 void UpdateSharedFileSize(platform::RandomFile& file) { file.Flush(); }
 
-std::string GetStationNumber(Context& ctx) { return ConnectionDigits(ctx.services.settings.station); }
+std::optional<StationNumber> GetStationNumber(Context& ctx) { return StationOfConnection(ctx.services.settings.station); }
 
 }  // namespace qor

@@ -16,10 +16,12 @@
 // Failures other than another station's lock throw Error naming
 // the file, so that nobody works on unguarded or unsaved data.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/errors.h"
+#include "base/station.h"
 #include "context/context.h"
 
 namespace qor {
@@ -71,8 +73,8 @@ void SetSharedFileAttributes(Context& ctx, std::string_view flags, std::string_v
 // Makes what was written to the open file reach the disk.
 void UpdateSharedFileSize(platform::RandomFile& file);
 
-// The station's connection number as at least two digits; "00" when the
-// station has no network.
-std::string GetStationNumber(Context& ctx);
+// The station the network's connection number names; none when the
+// station has no network (connection 0).
+std::optional<StationNumber> GetStationNumber(Context& ctx);
 
 }  // namespace qor

@@ -148,15 +148,16 @@ TEST(LogRecordLock, RefusesRecordsFourDigitsCannotNameAndBadFileNames) {
   }
 }
 
-TEST(GetStationNumber, GivesTheConnectionOfTheSettingAndNoughtsWithoutNetwork) {
+TEST(GetStationNumber, GivesTheStationOfTheSettingsConnectionAndNoneWithoutNetwork) {
   struct Case {
-    int station;
-    const char* digits;
-  } cases[] = {{0, "00"}, {3, "03"}, {12, "12"}, {250, "250"}};
+    int connection;
+    int station;  // 0: none
+  } cases[] = {{0, 0}, {3, 3}, {12, 12}, {250, 250}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.station);
-    FakeStation station(OnDrive('C', c.station));
-    EXPECT_EQ(GetStationNumber(station.context), c.digits);
+    SCOPED_TRACE(c.connection);
+    FakeStation station(OnDrive('C', c.connection));
+    const std::optional<StationNumber> number = GetStationNumber(station.context);
+    EXPECT_EQ(number ? number->number : 0, c.station);
   }
 }
 

@@ -156,7 +156,8 @@ bool InstallationUse::Enter() {
   return true;
 }
 
-bool InstallationUse::HoldStation(int station) {
+bool InstallationUse::HoldStation(StationNumber held) {
+  const int station = held.number;
   if (fd_ < 0 || station < 1 || station > kHighestStation) return true;
   // Taken before the station handed over is let go, so that no other
   // program slips in between when both are the same.

@@ -16,8 +16,8 @@ TEST(HandOver, TheDocumentedExampleReadsAndWritesBack) {
 }
 
 TEST(HandOver, TheFileIsNamedByTheStationWithoutBlanks) {
-  EXPECT_EQ(HandOverFileName(1), "TCALL.1");
-  EXPECT_EQ(HandOverFileName(12), "TCALL.12");
+  EXPECT_EQ(HandOverFileName(StationNumber{1}), "TCALL.1");
+  EXPECT_EQ(HandOverFileName(StationNumber{12}), "TCALL.12");
 }
 
 TEST(HandOver, WrittenWholeAndReadBackAndAMissingFileNamesNoJob) {

@@ -63,9 +63,7 @@ TEST(StationNumber, AConnectionNamesItsStationUnlessItStandsAlone) {
   } cases[] = {{1, false, 1}, {3, false, 3}, {20, false, 20}, {0, false, 1},
                {21, false, 21}, {250, false, 250}, {-1, false, 1}, {3, true, 1}};
   for (const Case& c : cases)
-    EXPECT_EQ(StationNumberFor(c.connection, c.stand_alone), c.station) << c.connection << " " << c.stand_alone;
-  EXPECT_FALSE(StationOfConnection(0)) << "no network names no station";
-  EXPECT_EQ(StationOfConnection(21), 21);
+    EXPECT_EQ(StationNumberFor(c.connection, c.stand_alone).number, c.station) << c.connection << " " << c.stand_alone;
 }
 
 TEST(PeripheralFile, RecordOneAndEachStationsRecordReadBack) {

@@ -55,7 +55,7 @@ class MonthEnd : public test::ScreenTest {
     Context& c = at.context;
     c.file_table = DefaultFileTable('C');
     c.system.text[1] = "ACME CLEANERS";
-    c.system.text[7] = " 1";
+    c.system.station = StationNumber{1};
     c.system.start_date = "01/15/26";
     ClearFrom(c, 1, 1);
   }
@@ -291,7 +291,7 @@ TEST_F(MonthEnd, AFileThatCannotBeWrittenIsNamedAndTheLockIsCleared) {
 // says that the update was cut short and finishes it.
 TEST_F(MonthEnd, AnUpdateKilledHalfwayIsFinishedByTheNextStart) {
   PutSales();
-  ctx.system.text[7] = " 2";
+  ctx.system.station = StationNumber{2};
   station.faults.KillAtCall(platform::FileCall::kWrite, 51);  // cash 26, after 25 records of each file
   EXPECT_THROW(ClearMonthlyTotals(ctx), platform::SimulatedKill);
   EXPECT_EQ(ReadMonthEndMark(station.files), (MonthEndMark{"2", "01-15-2026", "09:30:00"}));
@@ -299,7 +299,7 @@ TEST_F(MonthEnd, AnUpdateKilledHalfwayIsFinishedByTheNextStart) {
   EXPECT_EQ(Hex(Record(kCash, 26)), Hex(Untouched(kCash, 26)));
   EXPECT_TRUE(station.locks.Logged().empty());
 
-  ctx.system.text[7] = " 3";
+  ctx.system.station = StationNumber{3};
   RunUntilWaiting("", [&] { MonthEndJobs(ctx); });
   EXPECT_EQ(Shown(22, 25), Golden({"                   The update that was cut short is finished",
                                    "It was begun at station 2 on 01-15-2026 at 09:30:00.",

@@ -16,7 +16,7 @@ class UtilitiesMenus : public test::ScreenTest {
   UtilitiesMenus() {
     test::LoadDefaultKeyTables(station);
     ctx.system.text[1] = "ACME CLEANERS";
-    ctx.system.text[7] = " 1";
+    ctx.system.station = StationNumber{1};
     ctx.system.start_date = "01/15/26";
     ClearFrom(ctx, 1, 1);
     PeripheralFile(station.files, platform::Access::kReadWrite).WriteCount({"1", "", ""});

@@ -78,7 +78,7 @@ class PasswordScreens : public test::ScreenTest {
   PasswordScreens() {
     test::LoadDefaultKeyTables(station);
     ctx.system.text[1] = "ACME CLEANERS";
-    ctx.system.text[7] = " 1";
+    ctx.system.station = StationNumber{1};
     ctx.system.start_date = "01/15/26";
     ClearFrom(ctx, 1, 1);
     PutCount({"3", "OLDPASS", "BOSS"});

@@ -103,7 +103,7 @@ std::vector<std::string> SampleTagLines() {
 // the port tested last, where the menu's bar comes back to.
 class StationTest {
  public:
-  explicit StationTest(Context& ctx) : ctx_(ctx), station_(StationNumber(ctx)) {
+  explicit StationTest(Context& ctx) : ctx_(ctx), station_(ThisStation(ctx.system).number) {
     devices_ = PeripheralFile(ctx.services.files, platform::Access::kRead).ReadDevices(station_);
     // The bar code reads the printer type from here.
     ctx.system.text[8] = StationDeviceCodes(devices_);

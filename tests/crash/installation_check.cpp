@@ -134,7 +134,7 @@ std::vector<std::string> LeftOvers(const std::string& directory) {
 }
 
 bool JournalHoldsSave(const std::string& directory, int station) {
-  const fs::path journal = fs::path(directory) / StationJournalName(station);
+  const fs::path journal = fs::path(directory) / StationJournalName(StationNumber{station});
   return fs::exists(journal) && HoldsSave(journal);
 }
 

@@ -106,7 +106,7 @@ BackupPlan PlanBackup(const FileTable& table, char current_drive) {
                       {PriceChangeFileName(table), LockScope::kUnlocked, kPriceChangeRecordLength, kLargestPriceChangeFile});
   }
   for (int station = 1; station <= kHighestNetworkStation; ++station)
-    plan.Add({StationJournalName(station), LockScope::kNone, 0, kLargestJournal});
+    plan.Add({StationJournalName(StationNumber{station}), LockScope::kNone, 0, kLargestJournal});
   return plan.Take();
 }
 
@@ -218,7 +218,7 @@ std::vector<platform::FileReplacement> RestoreReplacements(platform::FileSystem&
     replacements.push_back({SpelledName(files, member.name), member.content});
   }
   for (int station = 1; station <= kHighestNetworkStation; ++station) {
-    const std::string journal = StationJournalName(station);
+    const std::string journal = StationJournalName(StationNumber{station});
     if (keys.count(journal) == 0 && files.Exists(journal)) replacements.push_back({SpelledName(files, journal), {}});
   }
   // The file table first: a program that starts after a restore cut short

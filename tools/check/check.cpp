@@ -420,8 +420,8 @@ class Checker {
   // by its own station, so it is read as it is.
   void CheckStationJournals() {
     for (int station = 1; station <= kHighestNetworkStation; ++station) {
-      const std::string name = StationJournalName(station);
-      const StationJournal judged = ReadStationJournal(files_, station);
+      const std::string name = StationJournalName(StationNumber{station});
+      const StationJournal judged = ReadStationJournal(files_, StationNumber{station});
       if (judged.state == StationJournal::State::kNone) continue;
       Begin(name);
       if (judged.state == StationJournal::State::kWaiting) continue;
