@@ -70,7 +70,7 @@ class LocksThatLetTheTestAct : public platform::RecordLocks {
  public:
   LocksThatLetTheTestAct(platform::RecordLocks& locks, std::function<void(bool wait)> before_locking)
       : locks_(locks), before_locking_(std::move(before_locking)) {}
-  void Log(std::string_view name) override { locks_.Log(name); }
+  void Log(const platform::RecordLockKey& key) override { locks_.Log(key); }
   bool LockAll(bool wait) override {
     before_locking_(wait);
     return locks_.LockAll(wait);

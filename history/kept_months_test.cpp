@@ -11,7 +11,6 @@
 #include <sstream>
 
 #include "filetable/file_table.h"
-#include "network/lock_names.h"
 #include "network/memory_reader_locks.h"
 #include "platform/faulty_files.h"
 #include "records/company.h"
@@ -184,7 +183,7 @@ TEST_F(KeepingMonths, AFileTheStationMayNotWriteIsNamedAndNothingIsKept) {
 // record another station holds is waited for, and named when it stays held.
 TEST_F(KeepingMonths, ReadsTheSalesUnderTheStationsRecordLocksAndNamesARecordThatStaysHeld) {
   const int other_station = 2;
-  locks.Take(RecordLockName('C', DirectoryName(platform::ParseDosName("QdP3.Trn", 'C')), 5), &other_station);
+  locks.Take(platform::RecordLockKey::Of(platform::ParseDosName("QdP3.Trn", 'C'), 5).Name(), &other_station);
   std::vector<std::string> told;
   wait.waiting = [&](const std::string& what) { told.push_back(what); };
   const KeepingOutcome outcome = Keep();

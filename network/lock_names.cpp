@@ -1,7 +1,5 @@
 #include "network/lock_names.h"
 
-#include <cctype>
-
 namespace qor {
 
 namespace {
@@ -9,28 +7,7 @@ namespace {
 constexpr std::size_t kBlockLength = 38;
 constexpr std::size_t kNameCharacters = 11;
 
-std::string UpperPadded(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  out.resize(width, ' ');
-  return out;
-}
-
-char HexDigit(int value) { return "0123456789ABCDEF"[value & 0x0F]; }
-
-std::string HexByte(int value) { return {HexDigit(value >> 4), HexDigit(value)}; }
-
 }  // namespace
-
-std::string DirectoryName(const platform::DosName& file) {
-  return UpperPadded(file.base, 8) + UpperPadded(file.extension, 3);
-}
-
-std::string RecordLockName(char drive, std::string_view directory_name, long record) {
-  int number = static_cast<int>(record);
-  return std::string(1, drive) + UpperPadded(directory_name, kNameCharacters) + HexByte(number & 0xFF) +
-         HexByte(number >> 8);
-}
 
 int AttributeByte(std::string_view flags) {
   static constexpr int kBits[] = {0x80, 0x04, 0x02, 0x01};

@@ -10,16 +10,6 @@
 
 namespace qor {
 
-// The file's 11-character directory name: the 8 name and 3 extension
-// characters, upper case, blank padded, no dot ("QD2     MAS").
-std::string DirectoryName(const platform::DosName& file);
-
-// The 16-character record lock name: the drive letter, the directory name
-// and the record number (1 to 65535) as four upper-case hexadecimal
-// digits, low byte first: record 1 of F:Qd2.Mas is "FQD2     MAS0100",
-// record 258 ends in "0201".
-std::string RecordLockName(char drive, std::string_view directory_name, long record);
-
 // The record number whose lock a save of record 1 takes in a file whose
 // record 1 lock stands for the whole file in long jobs (the station devices
 // and the station test hold record 1 of "Qd2.Mas" for as long as the user

@@ -30,7 +30,7 @@ class LockedReadingTest : public ::testing::Test {
   LockedReadingTest() { files.Bytes(kSales) = Record('a') + Record('b') + Record('c') + Record('d'); }
   // Another station holding the lock of a record.
   void OtherStationHolds(const std::string& name) {
-    other_station.Log(name);
+    other_station.Log(platform::RecordLockKey::FromName(name));
     ASSERT_TRUE(other_station.LockAll(false));
   }
 
@@ -198,7 +198,7 @@ class SharedDrive : public ::testing::Test {
     return read;
   }
   void StationLocks(const char* name) {
-    station_.Log(name);
+    station_.Log(platform::RecordLockKey::FromName(name));
     ASSERT_TRUE(station_.LockAll(false));
   }
 

@@ -3,13 +3,12 @@
 #include <chrono>
 #include <thread>
 
-#include "network/lock_names.h"
 
 namespace qor {
 
 platform::ReaderLocks::Hold MemoryReaderLocks::TryHold(std::string_view data_file, long record, int patience_ms) {
   const platform::DosName file = platform::ParseDosName(data_file, current_drive_);
-  const std::string name = RecordLockName(file.drive, DirectoryName(file), record);
+  const std::string name = platform::RecordLockKey::Of(file, record).Name();
   constexpr int kStepMs = 5;
   for (int waited = 0;; waited += kStepMs) {
     if (table_.TryTake(name, this)) {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <set>
 
-#include "network/lock_names.h"
 
 namespace qor {
 
@@ -99,7 +98,7 @@ class HeldLocks {
  public:
   HeldLocks(platform::RecordLocks& locks, const std::vector<std::string>& names) : locks_(locks) {
     if (names.empty()) return;
-    for (const std::string& name : names) locks_.Log(name);
+    for (const std::string& name : names) locks_.Log(platform::RecordLockKey::FromName(name));
     locks_.LockAll(true);
   }
   ~HeldLocks() { locks_.ClearAll(); }
@@ -138,12 +137,14 @@ StationJournal Refused(StationJournal judged, std::string fault, std::string adv
 }
 
 // A record lock name of a record 1 to 65535 of one of the files, each
-// given as the drive letter and directory name a lock name begins with.
+// given by its DOS key ("F:QD2.MAS").
 bool IsLockOfOneOf(std::string_view lock, const std::set<std::string>& files) {
-  constexpr std::size_t kFilePart = kLockNameLength - 4;
-  if (lock.size() != kLockNameLength || files.count(std::string(lock.substr(0, kFilePart))) == 0) return false;
-  const std::string_view digits = lock.substr(kFilePart);
-  return digits.find_first_not_of("0123456789ABCDEF") == std::string_view::npos && digits != "0000";
+  try {
+    const platform::RecordLockKey key = platform::RecordLockKey::FromName(lock);
+    return key.record != 0 && files.count(key.DataFile()) > 0;
+  } catch (const Error&) {
+    return false;
+  }
 }
 
 std::string SetAsideAdvice(StationNumber station) {
@@ -218,7 +219,7 @@ StationJournal JudgeJournal(platform::FileSystem& files, StationNumber station, 
   }
   if (judged.journal.records.empty()) return judged;
   // A save holds locks of records of the files it writes.
-  std::set<std::string> locked_files;  // the drive letter and directory name a lock name begins with
+  std::set<std::string> locked_files;  // by DOS key
   for (const JournalRecord& record : judged.journal.records) {
     platform::DosName dos;
     try {
@@ -232,7 +233,7 @@ StationJournal JudgeJournal(platform::FileSystem& files, StationNumber station, 
                      "Journal " + name + " writes " + drive + ":" + dos.FileName() + ", and drive " + drive + " is not mapped",
                      "set QOR_DRIVE_" + drive + " as when the save was made, then start the program again");
     }
-    locked_files.insert(dos.drive + DirectoryName(dos));
+    locked_files.insert(dos.Key());
   }
   for (const std::string& lock : judged.journal.locks)
     if (!IsLockOfOneOf(lock, locked_files))
@@ -266,7 +267,7 @@ MultiRecordSave& MultiRecordSave::HoldsLock(std::string_view file, long record) 
   if (record < 1 || record > kLastLockedRecord)
     throw Error("File " + dos.FileName() + ": record " + std::to_string(record) +
                           " cannot be locked; records 1 to 65535 can");
-  journal_.locks.push_back(RecordLockName(dos.drive, DirectoryName(dos), record));
+  journal_.locks.push_back(platform::RecordLockKey::Of(dos, record).Name());
   return *this;
 }
 

@@ -60,12 +60,12 @@ void LogRecordLock(Context& ctx, std::string_view file_name, long record) {
   if (record < 1 || record > kLastRecord)
     throw Error("File " + file.FileName() + ": record " + std::to_string(record) +
                           " cannot be locked; records 1 to 65535 can");
-  ctx.services.locks.Log(RecordLockName(file.drive, DirectoryName(file), record));
+  ctx.services.locks.Log(platform::RecordLockKey::Of(file, record));
 }
 
 void LogRecordOneSaveLock(Context& ctx, std::string_view file_name) {
   platform::DosName file = platform::ParseDosName(file_name, ctx.services.files.CurrentDrive());
-  ctx.services.locks.Log(RecordLockName(file.drive, DirectoryName(file), kRecordOneSaveLock));
+  ctx.services.locks.Log(platform::RecordLockKey::Of(file, kRecordOneSaveLock));
 }
 
 int LockLoggedRecords(Context& ctx, int wait) { return ctx.services.locks.LockAll(wait != 0) ? 0 : 1; }

@@ -35,11 +35,11 @@ class InstallationLocksTest : public ::testing::Test {
 
 TEST_F(InstallationLocksTest, AnyLockAStationHoldsMakesTheDirectoryBusy) {
   DiskRecordLocks station(files);
-  station.Log("CQD4     MAS0100");  // makes .QD4.MAS.lck, held by no one
-  station.Log("CQD2     MAS0500");
+  station.Log(RecordLockKey::FromName("CQD4     MAS0100"));  // makes .QD4.MAS.lck, held by no one
+  station.Log(RecordLockKey::FromName("CQD2     MAS0500"));
   ASSERT_TRUE(station.LockAll(false));
   station.ClearAll();
-  station.Log("CQD2     MAS0500");
+  station.Log(RecordLockKey::FromName("CQD2     MAS0500"));
   ASSERT_TRUE(station.LockAll(false));
   {
     InstallationLocks hold(directory());
@@ -55,18 +55,18 @@ TEST_F(InstallationLocksTest, AnyLockAStationHoldsMakesTheDirectoryBusy) {
 
 TEST_F(InstallationLocksTest, AnIdleDirectoryIsHeldUntilTheHoldEnds) {
   DiskRecordLocks station(files);
-  station.Log("CQD2     MAS0100");
+  station.Log(RecordLockKey::FromName("CQD2     MAS0100"));
   ASSERT_TRUE(station.LockAll(false));
   station.ClearAll();
   {
     InstallationLocks hold(directory());
     EXPECT_EQ(hold.busy(), "");
-    station.Log("CQD2     MAS0100");
+    station.Log(RecordLockKey::FromName("CQD2     MAS0100"));
     EXPECT_FALSE(station.LockAll(false)) << "no station locks a record while the hold lasts";
     RewriteLock own_rewrite(directory(), "QD2.MAS", "C:QD2.MAS");  // the holder's rewrites still go
     station.ClearAll();
   }
-  station.Log("CQD2     MAS0100");
+  station.Log(RecordLockKey::FromName("CQD2     MAS0100"));
   EXPECT_TRUE(station.LockAll(false));
   EXPECT_EQ(InstallationLocks(fs::temp_directory_path().string() + "/qor-no-such-directory").busy(), "");
 }

@@ -5,7 +5,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -14,30 +13,6 @@
 namespace qor::platform {
 
 namespace {
-
-constexpr std::size_t kNameLength = 16;
-
-[[noreturn]] void BadName(std::string_view name, const char* why) {
-  throw Error("Record lock name \"" + std::string(name) + "\" " + why);
-}
-
-std::string TrimRight(std::string_view text) {
-  std::size_t end = text.find_last_not_of(' ');
-  return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
-}
-
-int HexDigit(std::string_view name, char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  BadName(name, "does not end in four upper-case hexadecimal digits");
-}
-
-// Digits 13-16: the low byte of the record number, then the high byte.
-long RecordOf(std::string_view name) {
-  int digits[4];
-  for (int i = 0; i < 4; ++i) digits[i] = HexDigit(name, name[12 + i]);
-  return (digits[0] * 16 + digits[1]) + 256L * (digits[2] * 16 + digits[3]);
-}
 
 std::string Reason() { return std::strerror(errno); }
 
@@ -105,27 +80,21 @@ DiskRecordLocks::~DiskRecordLocks() {
   for (auto& [key, file] : lock_files_) close(file.first);  // closing drops every lock they hold
 }
 
-DiskRecordLocks::Place DiskRecordLocks::Locate(std::string_view name) {
-  if (name.size() != kNameLength) BadName(name, "is not 16 characters long");
-  if (!std::isupper(static_cast<unsigned char>(name[0]))) BadName(name, "does not start with a drive letter");
-  std::string base = TrimRight(name.substr(1, 8));
-  std::string extension = TrimRight(name.substr(9, 3));
-  long byte = RecordOf(name);
-  std::string file_name = base + (extension.empty() ? "" : "." + extension);
-  std::string data_file = std::string(1, name[0]) + ":" + file_name;
-
+DiskRecordLocks::Place DiskRecordLocks::Locate(const RecordLockKey& key) {
+  const std::string data_file = key.DataFile();
   auto known = lock_files_.find(data_file);
-  if (known != lock_files_.end()) return Place{known->second.first, byte, known->second.second};
+  if (known != lock_files_.end()) return Place{known->second.first, key.record, known->second.second};
 
   std::string path = files_.HostPath(data_file);  // refuses bad names and unmapped drives
-  LockFile lock_file = OpenLockFile(path.substr(0, path.rfind('/')), file_name, data_file);
+  LockFile lock_file = OpenLockFile(path.substr(0, path.rfind('/')), key.FileName(), data_file);
   lock_files_[data_file] = {lock_file.fd, lock_file.path};
-  return Place{lock_file.fd, byte, lock_file.path};
+  return Place{lock_file.fd, key.record, lock_file.path};
 }
 
-void DiskRecordLocks::Log(std::string_view name) {
+void DiskRecordLocks::Log(const RecordLockKey& key) {
+  const std::string name = key.Name();
   if (logged_.find(name) != logged_.end()) return;
-  logged_.emplace(std::string(name), Locate(name));
+  logged_.emplace(name, Locate(key));
 }
 
 bool DiskRecordLocks::Lock(Place& place, bool wait) {
@@ -241,7 +210,7 @@ void LockTable::Release(const std::string& name, const void* station) {
   released_.notify_all();
 }
 
-void MemoryRecordLocks::Log(std::string_view name) { logged_.emplace(std::string(name), false); }
+void MemoryRecordLocks::Log(const RecordLockKey& key) { logged_.emplace(key.Name(), false); }
 
 bool MemoryRecordLocks::LockAll(bool wait) {
   std::vector<const std::string*> taken;

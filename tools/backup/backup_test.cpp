@@ -89,7 +89,7 @@ TEST_F(BackupTest, AFileLargerThanItsKindMayBeStopsTheBackupNamingIt) {
 // it as that station wrote it; past the limit it reports the record and
 // makes no archive.
 TEST_F(BackupTest, WaitsForARecordAnotherStationHoldsAndReadsItAsWritten) {
-  other_station.Log("CQDP3    TRN0200");
+  other_station.Log(platform::RecordLockKey::FromName("CQDP3    TRN0200"));
   ASSERT_TRUE(other_station.LockAll(false));
   std::promise<std::string> told;
   auto backup = std::async(std::launch::async, [&] {
@@ -108,7 +108,7 @@ TEST_F(BackupTest, WaitsForARecordAnotherStationHoldsAndReadsItAsWritten) {
 TEST_F(BackupTest, ALockHeldPastTheLimitIsReportedAndNoArchiveMade) {
   for (const char* lock : {"CQDP3    TRN0300", "CQD2     MAS0100"}) {
     other_station.ClearAll();
-    other_station.Log(lock);
+    other_station.Log(platform::RecordLockKey::FromName(lock));
     ASSERT_TRUE(other_station.LockAll(false));
     EXPECT_THROW(BackUp({10ms, {}}), LockStillHeld) << lock;
     EXPECT_TRUE(locks.Held().empty()) << lock;

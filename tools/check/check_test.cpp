@@ -284,7 +284,7 @@ TEST_F(DemoShop, ARecordCaughtHalfWrittenIsReadAgainNotReportedAsDamage) {
 
 TEST_F(DemoShop, AFileAStationKeepsLockedIsNotCheckedAndSaysSo) {
   platform::DiskRecordLocks station(files_);
-  station.Log("CQD2     MAS0100");  // the station devices job holds it while it runs
+  station.Log(platform::RecordLockKey::FromName("CQD2     MAS0100"));  // the station devices job holds it while it runs
   ASSERT_TRUE(station.LockAll(false));
   const Report report = Check();
   EXPECT_EQ(Lines(), std::vector<std::string>{"Qd2.Mas: another station held its lock for 0 s; not checked"});

@@ -88,10 +88,10 @@ class PeripheralFileLock {
  public:
   PeripheralFileLock(platform::FileSystem& files, platform::RecordLocks& locks) : locks_(locks) {
     const platform::DosName file = platform::ParseDosName(kStationFileName, files.CurrentDrive());
-    locks_.Log(RecordLockName(file.drive, DirectoryName(file), 1));
+    locks_.Log(platform::RecordLockKey::Of(file, 1));
     held_ = locks_.LockAll(false);
     if (!held_) return;
-    locks_.Log(RecordLockName(file.drive, DirectoryName(file), kRecordOneSaveLock));
+    locks_.Log(platform::RecordLockKey::Of(file, kRecordOneSaveLock));
     locks_.LockAll(true);
   }
   ~PeripheralFileLock() { locks_.ClearAll(); }

@@ -191,7 +191,7 @@ TEST_F(RaiseStationCountTest, KeepsTheBytesItDoesNotChangeAsStored) {
 // refused then (RefusesAndChangesNothing).
 TEST_F(RaiseStationCountTest, WaitsForAPasswordSaveAndKeepsItsPasswords) {
   platform::MemoryRecordLocks password_save(table);
-  password_save.Log("CQD2     MAS0000");
+  password_save.Log(platform::RecordLockKey::FromName("CQD2     MAS0000"));
   ASSERT_TRUE(password_save.LockAll(false));
   std::thread saver([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -223,7 +223,7 @@ TEST_F(RaiseStationCountTest, RefusesAndChangesNothing) {
       {"lowering", 1, [] {}, "never lowered (1 asked for)"},
       {"another station holds record 1", 3,
        [&] {
-         other_station.Log("CQD2     MAS0100");
+         other_station.Log(platform::RecordLockKey::FromName("CQD2     MAS0100"));
          ASSERT_TRUE(other_station.LockAll(false));
        },
        "Qd2.Mas is locked by another station"},
