@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/file_kind.h"
+#include "platform/regular_files.h"
 #include "platform/file_writes.h"
 #include "platform/record_locks.h"
 
@@ -110,26 +110,18 @@ void ShareNewFile(int fd, const std::string& directory) {
 // without a change of the directory.
 int OpenRegular(const DosName& dos, const std::string& directory, const std::string& path, int flags, bool create,
                 bool listed_regular) {
-  // Checked before opening, so that no device is ever opened; checked
-  // again on the open file, for an entry swapped in between.
-  struct stat info {};
-  if (!listed_regular && lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) NotRegular(dos, info.st_mode);
-  int fd = open(path.c_str(), flags | kSafeOpen);
+  RegularOpen opened = OpenRegularFile(path, flags, 0, listed_regular);
   bool made = false;
-  if (fd < 0 && errno == ENOENT && create) {
-    fd = open(path.c_str(), flags | kSafeOpen | O_CREAT | O_EXCL, kSharedMode);
-    made = fd >= 0;
-    if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), flags | kSafeOpen);  // another station was quicker
+  if (opened.error == ENOENT && create) {
+    // Nothing is there to look at: O_EXCL makes the file or fails.
+    opened = OpenRegularFile(path, flags | O_CREAT | O_EXCL, kSharedMode, true);
+    made = opened.fd >= 0;
+    if (opened.error == EEXIST) opened = OpenRegularFile(path, flags);  // another station was quicker
   }
-  if (fd < 0 && errno == ELOOP) NotRegular(dos, S_IFLNK);
-  if (fd < 0) return fd;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    NotRegular(dos, info.st_mode);
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (made) ShareNewFile(fd, directory);
-  return fd;
+  if (opened.refused) NotRegular(dos, *opened.refused);
+  errno = opened.error;
+  if (opened.fd >= 0 && made) ShareNewFile(opened.fd, directory);
+  return opened.fd;
 }
 
 // The temporary files of the rewrites of one file: ".tmp.QDB1.MAS." then
@@ -485,11 +477,10 @@ void DiskFileSystem::Remove(std::string_view name) {
 
 void DiskFileSystem::MakeShareable(std::string_view name) {
   // Only a regular file of ours: a symbolic link's target is left alone.
-  int fd = open(HostPath(name).c_str(), O_RDONLY | kSafeOpen);
-  if (fd < 0) return;
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) fchmod(fd, (info.st_mode & 07777) | kSharedMode);
-  close(fd);
+  const RegularOpen opened = OpenRegularFile(HostPath(name), O_RDONLY);
+  if (opened.fd < 0) return;
+  fchmod(opened.fd, (opened.info.st_mode & 07777) | kSharedMode);
+  close(opened.fd);
 }
 
 void DiskFileSystem::WriteNewFile(std::string_view name, std::string_view content) {

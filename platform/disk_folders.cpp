@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/file_kind.h"
+#include "platform/regular_files.h"
 #include "platform/file_writes.h"
 #include "platform/files.h"
 

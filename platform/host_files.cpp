@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/file_kind.h"
+#include "platform/regular_files.h"
 #include "platform/file_writes.h"
 
 namespace qor::platform {

@@ -20,6 +20,7 @@
 #include "platform/file_writes.h"
 #include "platform/files.h"
 #include "platform/own_terminal.h"
+#include "platform/regular_files.h"
 
 namespace qor::platform {
 
@@ -59,15 +60,6 @@ long HighestJobNumber(int directory) {
   return highest;
 }
 
-const char* KindOf(mode_t mode) {
-  if (S_ISLNK(mode)) return "a symbolic link";
-  if (S_ISREG(mode)) return "a file";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "something else";
-}
-
 // The job folder itself, never what a link in its place points to: the
 // jobs of the shop must not be written wherever a planted name leads.
 int OpenJobDirectory(const std::string& directory) {
@@ -76,8 +68,8 @@ int OpenJobDirectory(const std::string& directory) {
   const int error = errno;
   struct stat info {};
   if (lstat(directory.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
-    throw Error("Printer directory " + directory + " is " + KindOf(info.st_mode) +
-                ", not a directory; no job is written there");
+    throw Error("Printer directory " + directory + " is " +
+                (S_ISREG(info.st_mode) ? "a file" : KindOf(info.st_mode)) + ", not a directory; no job is written there");
   throw Error("Printer directory " + directory + " cannot be opened: " + Reason(error));
 }
 

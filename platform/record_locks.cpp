@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/file_kind.h"
+#include "platform/regular_files.h"
 
 namespace qor::platform {
 
@@ -44,19 +44,14 @@ bool Take(int fd, short type, long byte, bool wait) {
 
 LockFile OpenLockFile(const std::string& directory, const std::string& file_name, const std::string& data_file) {
   const std::string path = directory + "/." + file_name + ".lck";
-  // Checked before opening, so that no device is ever opened; checked
-  // again on the open file, for an entry swapped in between.
-  struct stat info {};
-  if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) NotRegular(path, data_file, info.st_mode);
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0660);
-  if (fd < 0 && errno == ELOOP) NotRegular(path, data_file, S_IFLNK);
-  if (fd < 0)
-    throw Error("Cannot open the lock file " + path + " of " + data_file + ": " + Reason() + "; the directory " +
-                directory + " must exist, and it and the lock file must be writable by every station's user");
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    NotRegular(path, data_file, info.st_mode);
-  }
+  const RegularOpen opened = OpenRegularFile(path, O_RDWR | O_CREAT, 0660);
+  if (opened.refused) NotRegular(path, data_file, *opened.refused);
+  if (opened.fd < 0)
+    throw Error("Cannot open the lock file " + path + " of " + data_file + ": " + std::strerror(opened.error) +
+                "; the directory " + directory +
+                " must exist, and it and the lock file must be writable by every station's user");
+  const int fd = opened.fd;
+  const struct stat& info = opened.info;
   // Other stations' users need to write-lock it too, whatever our umask;
   // a file with other names as well is someone else's, not ours to open up.
   if (info.st_uid == geteuid() && info.st_nlink == 1 && (info.st_mode & 0660) != 0660)
@@ -145,20 +140,14 @@ ReaderLocks::Hold DiskReaderLocks::TryHold(std::string_view data_file, long reco
   if (known == lock_files_.end()) {
     const std::string path = files_.HostPath(data_file);
     const std::string lock_path = path.substr(0, path.rfind('/')) + "/." + dos.Key().substr(2) + ".lck";
-    struct stat info {};
-    if (lstat(lock_path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) NotRegular(lock_path, dos.Key(), info.st_mode);
-    int fd = open(lock_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0 && errno == ELOOP) NotRegular(lock_path, dos.Key(), S_IFLNK);
-    if (fd < 0 && errno != ENOENT)
-      throw Error("Cannot read the lock file " + lock_path + " of " + dos.Key() + ": " + Reason());
-    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-      close(fd);
-      NotRegular(lock_path, dos.Key(), info.st_mode);
-    }
+    const RegularOpen opened = OpenRegularFile(lock_path, O_RDONLY);
+    if (opened.refused) NotRegular(lock_path, dos.Key(), *opened.refused);
     // No lock file yet: asked again next time, for a station that locks
     // the file from then on makes one.
-    if (fd < 0) return Hold::kNoLockFile;
-    known = lock_files_.emplace(dos.Key(), fd).first;
+    if (opened.error == ENOENT) return Hold::kNoLockFile;
+    if (opened.fd < 0)
+      throw Error("Cannot read the lock file " + lock_path + " of " + dos.Key() + ": " + std::strerror(opened.error));
+    known = lock_files_.emplace(dos.Key(), opened.fd).first;
   }
   const int fd = known->second;
   // A station holds a record only for moments, or for a whole job: a

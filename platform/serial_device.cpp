@@ -12,7 +12,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/file_kind.h"
+#include "platform/regular_files.h"
 #include "platform/own_terminal.h"
 #include "platform/serial.h"
 #include "platform/serial_termios.h"
