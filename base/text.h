@@ -13,4 +13,15 @@ inline std::string Trimmed(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
+// Letters a to z made upper case, every other byte as it is. The texts are
+// in the PC's character set, which the C library's locale knows nothing of:
+// std::toupper under an 8-bit locale would turn some of its letters and box
+// pieces into others.
+inline char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+inline std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = UpperCase(c);
+  return upper;
+}
+
 }  // namespace qor

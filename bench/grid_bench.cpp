@@ -53,10 +53,10 @@ void TenRowMenu(Context& ctx) {
   g.Cell(0, 1) = "Price List Maintenance    ";
   for (int r = 1; r <= 10; ++r) g.Cell(r, 1) = std::to_string(r % 10) + "  Menu entry number " + std::to_string(r) + (r < 10 ? "  " : " ");
   g.ShowWhole(10, 1);
-  g.layout = 1;
+  g.layout = GridLayout::kHeadedList;
   g.spacing = 1;
-  g.style = 0;
-  g.format_by = 1;
+  g.style = GridStyle::kDouble;
+  g.format_by = FormatBy::kRow;
   g.left = 28;
   g.top = 6;
   g.row = g.column = 1;
@@ -83,8 +83,7 @@ void BM_MenuBarMovesOneRow(benchmark::State& state) {
   ShowTitle(ctx, "Price List", "ACME CLEANERS", "03/14/24");
   TenRowMenu(ctx);
   keyboard.last_ = counted.BytesSent();
-  ctx.input.key_table_mask = "1";
-  RunGrid(ctx, 0);
+  RunGrid(ctx, {.mode = GridMode::kSelect, .key_table_mask = "1"});
 
   state.counters["menu_draw_bytes"] = static_cast<double>(keyboard.first_draw_);
   state.counters["bytes_per_move"] =

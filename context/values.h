@@ -41,16 +41,9 @@ struct KeyTableEntry {
   std::string name;  // "ESC", "UP"
 };
 
-// Field input and key tables (screen/).
+// The key tables (screen/), loaded once at start-up. What one input is
+// given and gives back goes with the call (screen/field_input.h).
 struct InputValues {
-  std::string value;           // InputValue
-  std::string key_table_mask;  // KeyTableMask
-  bool normal_mode = true;
-  bool auto_exit_when_full = true;
-  bool masked_echo = false;    // typed characters show as "*" (password cells); one input
-  // Set by every input: a named key ended it, so value is that key's name
-  // and not typed text that happens to read "ESC" or "UP".
-  bool ended_by_key = false;
   std::vector<std::vector<KeyTableEntry>> key_tables;  // table t at index t - 1
 };
 
@@ -80,10 +73,46 @@ struct CellFormat {
   bool masked = false;
 };
 
+// How a grid is framed and headed (GridLayout). A list has one column, a
+// table several; labels are the row labels of column 0.
+enum class GridLayout {
+  kHeadingOnly = -2,     // a framed heading over the table's unframed rows
+  kUnframed = -1,        // no frame, no heading: the body blanked
+  kBox = 0,              // a list in one box, its heading on the top line
+  kHeadedList = 1,       // a heading box, and the list's box joined under it
+  kHeadedTable = 2,      // as kHeadedList, a heading over each column, column rules
+  kLabelledList = 3,     // kHeadedList with row labels
+  kLabelledTable = 4,    // kHeadedTable with row labels
+  kHeadedListToo = 5,    // drawn as kHeadedList
+};
+
+// A grid's lines and colours (GridStyle): the line style of its number
+// MOD 4 (double; single; double vertical with single horizontal ("sides");
+// single vertical with double horizontal ("tops")) and a colour scheme:
+// the colour codes of frame rules, headings, cells and the current cell.
+enum class GridStyle {
+  kDouble = 0,                      // 0 1 1 2
+  kSingle = 1,                      // 0 1 1 2
+  kDoubleSides = 2,                 // 0 1 1 2
+  kDoubleTopsPlainCells = 3,        // 0 1 0 2
+  kDoubleReverseCells = 4,          // 0 1 2 1
+  kSingleReverse = 5,               // 2 2 2 1
+  kDoubleSidesReverseHeadings = 6,  // 0 2 1 2
+  // From here on the current cell looks like the others (display grids).
+  kDoubleTopsReverseDisplay = 7,    // 2 2 1 1
+  kDoubleDisplay = 8,               // 0 2 1 1
+  kSinglePlainDisplay = 9,          // 0 2 0 0
+  kDoubleSidesDisplay = 10,         // 0 2 1 1
+  kDoubleTopsReverseAll = 11,       // 2 2 2 2
+};
+
+// Whose format a cell takes (GridFormatBy).
+enum class FormatBy { kRow = 1, kColumn = 2 };
+
 // Where and how a grid shows, every window value at once, so that nothing
 // is left over from the grid shown before. Callers name the values with
 // designated initializers, in this order:
-//   grid.Show({.rows = 3, .spacing = 2, .format_by = 1, .top = 6, .left = 28, .exit_on_find = true});
+//   grid.Show({.rows = 3, .spacing = 2, .format_by = FormatBy::kRow, .top = 6, .left = 28, .exit_on_find = true});
 // what they leave out takes the value given here.
 struct GridWindow {
   int rows = 1;               // data rows 1..rows
@@ -91,10 +120,10 @@ struct GridWindow {
   int top_row = 1;            // the rows shown: top_row..bottom_row
   int bottom_row = 0;         // 0: the last row
   bool scroll = false;        // the window scrolls and pages; else page keys end the grid
-  int layout = 1;             // -2 .. 5
+  GridLayout layout = GridLayout::kHeadedList;
   int spacing = 1;            // screen rows per grid row (1 or 2)
-  int style = 0;              // 0..11: line style (style % 4) and colour scheme
-  int format_by = 2;          // 1: by row, 2: by column
+  GridStyle style = GridStyle::kDouble;
+  FormatBy format_by = FormatBy::kColumn;
   int top = 4;                // screen row of the frame line above the first data row
   int left = 2;               // screen column of the first shown data column
   int row = 1;                // the current cell
@@ -102,34 +131,10 @@ struct GridWindow {
   bool exit_on_find = false;  // a typed character that finds a row ends a select grid
 };
 
-// Where a menu stands: its number of choices, the frame line above the
-// first one and its column, its colour scheme and the row the bar starts on.
-struct MenuPlace {
-  int rows = 1;
-  int top = 4;
-  int left = 2;
-  int style = 0;
-  int row = 1;
-};
-
-// The window of a menu: one column of choices two screen rows apart under
-// its framed heading, a typed first character picking its row at once.
-inline GridWindow MenuWindow(const MenuPlace& place) {
-  return {.rows = place.rows,
-          .layout = 1,
-          .spacing = 2,
-          .style = place.style,
-          .format_by = 1,
-          .top = place.top,
-          .left = place.left,
-          .row = place.row,
-          .column = 1,
-          .exit_on_find = true};
-}
-
 // The grid editor's values (forms/): the caller describes a menu, list or
-// form here, calls RunGrid, and reads the cells, the current cell and the
-// key that ended the grid (ctx.input.value) afterwards.
+// form here, calls RunGrid, and reads the edited cells here afterwards.
+// The current cell and the window are the grid's while it runs; how it
+// ended comes back from RunGrid.
 struct GridValues {
   // The cell table: row 0 holds the column headings (a heading's length is
   // its column's width), column 0 the row labels, cell (0, 0) the label
@@ -146,7 +151,7 @@ struct GridValues {
     const auto& line = cells[row];
     return column < static_cast<int>(line.size()) ? line[column] : kNone;
   }
-  // The format of a row (format_by 1) or of a column (format_by 2).
+  // The format of a row or of a column, as format_by says.
   CellFormat& Format(int index) {
     if (static_cast<int>(formats.size()) <= index) formats.resize(index + 1);
     return formats[index];
@@ -192,8 +197,8 @@ struct GridValues {
 
   std::vector<std::vector<std::string>> cells;
   std::vector<CellFormat> formats;
-  int format_by = 2;         // 1: by row, 2: by column
-  int row = 1;               // the current cell; row 0 on return: Esc
+  FormatBy format_by = FormatBy::kColumn;
+  int row = 1;               // the current cell
   int column = 1;
   int first_row = 1;         // the rows that exist
   int last_row = 1;
@@ -204,9 +209,9 @@ struct GridValues {
   int left_column = 1;       // the columns shown
   int right_column = 1;
   bool scroll = false;       // the window scrolls and pages; else page keys end the grid
-  int layout = 1;            // -2 .. 5
+  GridLayout layout = GridLayout::kHeadedList;
   int spacing = 1;           // screen rows per grid row (1 or 2)
-  int style = 0;             // 0..11: line style (style % 4) and colour scheme
+  GridStyle style = GridStyle::kDouble;
   int left = 2;              // screen column of the first shown data column
   int top = 4;               // screen row of the frame line above the first data row
   bool exit_on_find = false; // a typed character that finds a row ends a select grid

@@ -7,7 +7,8 @@
 
 namespace qor {
 
-int InstalledPrinterType(platform::FileSystem& files, int connection_number) {
+int InstalledPrinterType(platform::FileSystem& files, platform::ReaderLocks& locks, const LockWait& wait,
+                         int connection_number) {
   if (!files.Exists(kStationFileName))
     throw Error(std::string("File ") + kStationFileName +
                           " Not Found: run this in an installation's directory");
@@ -16,7 +17,9 @@ int InstalledPrinterType(platform::FileSystem& files, int connection_number) {
   PeripheralFile file(files, platform::Access::kRead);
   if (!stand_alone && StationOfConnection(connection_number)) {
     // The programs stop on a station the installation does not count.
-    const std::string count = file.ReadCount().stations;
+    const std::string count =
+        DecodeStationCount(ReadRecordOneUnderItsSaveLock(files, locks, kStationFileName, kStationRecordLength, wait))
+            .stations;
     if (station.number > std::atoi(count.c_str()) || station.number > kHighestNetworkStation) {
       throw Error("ERROR STATION #" + StationText(station) + " > " + count +
                             ": this station is not one of the installation's");

@@ -2,7 +2,9 @@
 // Which printer this station has, as the programs learn it at start-up,
 // for the tools that print or draw a job without starting a program.
 
+#include "network/locked_reading.h"
 #include "platform/files.h"
+#include "platform/record_locks.h"
 
 namespace qor {
 
@@ -11,7 +13,10 @@ namespace qor {
 // marker "Qd5.Mas" is there, otherwise 1. Throws Error when the
 // installation has no "Qd2.Mas", and, as the programs stop, when a station
 // from the network is above the installation's station count; the tool
-// adds what the user can do instead.
-int InstalledPrinterType(platform::FileSystem& files, int connection_number);
+// adds what the user can do instead. The station count is read under the
+// read lock that every save of record 1 takes (a password save), waiting
+// as `wait` says; LockStillHeld when it stays held.
+int InstalledPrinterType(platform::FileSystem& files, platform::ReaderLocks& locks, const LockWait& wait,
+                         int connection_number);
 
 }  // namespace qor

@@ -2,6 +2,7 @@
 
 #include "devices/device_codes.h"
 
+#include <iterator>
 #include <string_view>
 
 namespace qor {
@@ -87,65 +88,109 @@ void SetPcl(PrinterValues& p) {
   p.graphics_end = Esc("*rB");
 }
 
+void SetFamily(PrinterValues& p, PrinterFamily family) {
+  switch (family) {
+    case PrinterFamily::kIbmEpson: SetIbmEpson(p); break;
+    case PrinterFamily::kOkidata2410: SetOkidata2410(p); break;
+    case PrinterFamily::kDataproducts: SetDataproducts(p); break;
+    case PrinterFamily::kPcl: SetPcl(p); break;
+    case PrinterFamily::kNone: break;
+  }
+}
+
+constexpr PrinterType kPrinterTypes[] = {
+    {.code = 9, .name = "IBM Printer/80", .family = PrinterFamily::kIbmEpson},
+    {.code = 10,
+     .name = "IBM Printer/132",
+     .family = PrinterFamily::kIbmEpson,
+     .wide_carriage = true,
+     .differences = [](PrinterValues& p) { p.condensed = p.elite; }},
+    {.code = 1,
+     .name = "Epson FX80/100",
+     .family = PrinterFamily::kIbmEpson,
+     .differences =
+         [](PrinterValues& p) {
+           p.elite = Esc("M");
+           p.elite_end = Esc("P");
+         }},
+    {.code = 8, .name = "Dataproducts 8012", .family = PrinterFamily::kIbmEpson},
+    {.code = 4, .name = "Dataproducts 8010", .family = PrinterFamily::kDataproducts},
+    {.code = 5,
+     .name = "Dataproducts 8020",
+     .family = PrinterFamily::kDataproducts,
+     .differences = [](PrinterValues& p) { p.condensed = p.elite; }},
+    {.code = 2,
+     .name = "Okidata Microline",
+     .family = PrinterFamily::kIbmEpson,
+     .differences =
+         [](PrinterValues& p) {
+           p.elite = Byte(15);
+           p.elite_end = Esc("P");
+           p.graphics_start = Esc("A") + Byte(8) + Esc("2") + Esc("K");
+         }},
+    {.code = 3, .name = "Okidata 2410/80", .family = PrinterFamily::kOkidata2410},
+    {.code = 6, .name = "Okidata 2410/132", .family = PrinterFamily::kOkidata2410, .wide_carriage = true},
+    {.code = 7, .name = "Okidata Laserline", .family = PrinterFamily::kPcl},
+    {.code = 11,
+     .name = "HP LaserJet +",
+     .family = PrinterFamily::kPcl,
+     .differences = [](PrinterValues& p) { p.elite = p.condensed; }},
+    {.code = 13, .name = "Standard Printer", .family = PrinterFamily::kNone},
+    {.code = 0, .name = "None or External", .family = PrinterFamily::kNone},
+};
+
+constexpr SerialDevice kSerialDevices[] = {
+    {0, "None or External"}, {20, "Cash Drawer"}, {21, "MSI Datawand"}, {12, "Tag Printer"},
+    {22, "Reserved"},        {23, "Saratoga"},    {24, "Speed Check"},
+};
+
+const PrinterType* PrinterTypeOf(int code) {
+  for (const PrinterType& type : kPrinterTypes)
+    if (type.code == code) return &type;
+  return nullptr;
+}
+
+constexpr std::size_t kDeviceNameWidth = 17;  // after the letter and two blanks
+
 }  // namespace
 
+std::span<const PrinterType> PrinterTypes() { return kPrinterTypes; }
+
+std::span<const SerialDevice> SerialDevices() { return kSerialDevices; }
+
+char DeviceListLetter(std::size_t place) { return static_cast<char>('A' + place); }
+
+std::string DeviceListText(std::size_t place, std::string_view name) {
+  std::string text = std::string(1, DeviceListLetter(place)) + "  " + std::string(name);
+  text.resize(3 + kDeviceNameWidth, ' ');
+  return text;
+}
+
 PrinterFamily FamilyOf(int printer_type) {
-  switch (printer_type) {
-    case 1: case 2: case 8: case 9: case 10: return PrinterFamily::kIbmEpson;
-    case 3: case 6: return PrinterFamily::kOkidata2410;
-    case 4: case 5: return PrinterFamily::kDataproducts;
-    case 7: case 11: return PrinterFamily::kPcl;
-    default: return PrinterFamily::kNone;
-  }
+  const PrinterType* type = PrinterTypeOf(printer_type);
+  return type ? type->family : PrinterFamily::kNone;
+}
+
+bool WideCarriage(int printer_type) {
+  const PrinterType* type = PrinterTypeOf(printer_type);
+  return type && type->wide_carriage;
 }
 
 void FillDeviceNames(Context& ctx) {
   auto& names = ctx.printer.device_names;
   names = {};
-  names[0] = "A  None or External ";
-  names[1] = "C  Epson FX80/100   ";
-  names[2] = "G  Okidata Microline";
-  names[3] = "H  Okidata 2410/80  ";
-  names[4] = "E  Dataproducts 8010";
-  names[5] = "F  Dataproducts 8020";
-  names[6] = "I  Okidata 2410/132 ";
-  names[7] = "J  Okidata Laserline";
-  names[8] = "D  Dataproducts 8012";
-  names[9] = "A  IBM Printer/80   ";
-  names[10] = "B  IBM Printer/132  ";
-  names[11] = "K  HP LaserJet +    ";
-  names[12] = "D  Tag Printer      ";
-  names[13] = "L  Standard Printer ";
-  names[20] = "B  Cash Drawer      ";
-  names[21] = "C  MSI Datawand     ";
-  names[22] = "E  Reserved         ";
-  names[23] = "F  Saratoga         ";
-  names[24] = "G  Speed Check      ";
+  for (std::size_t place = 0; place < std::size(kPrinterTypes); ++place)
+    names[kPrinterTypes[place].code] = DeviceListText(place, kPrinterTypes[place].name);
+  // Last, so that code 0 keeps the serial list's text.
+  for (std::size_t place = 0; place < std::size(kSerialDevices); ++place)
+    names[kSerialDevices[place].code] = DeviceListText(place, kSerialDevices[place].name);
 }
 
 void SetUpPrinter(PrinterValues& p, int printer_type) {
-  switch (FamilyOf(printer_type)) {
-    case PrinterFamily::kIbmEpson: SetIbmEpson(p); break;
-    case PrinterFamily::kOkidata2410: SetOkidata2410(p); break;
-    case PrinterFamily::kDataproducts: SetDataproducts(p); break;
-    case PrinterFamily::kPcl: SetPcl(p); break;
-    case PrinterFamily::kNone: return;
-  }
-  switch (printer_type) {
-    case 1:
-      p.elite = Esc("M");
-      p.elite_end = Esc("P");
-      break;
-    case 2:
-      p.elite = Byte(15);
-      p.elite_end = Esc("P");
-      p.graphics_start = Esc("A") + Byte(8) + Esc("2") + Esc("K");
-      break;
-    case 5: p.condensed = p.elite; break;
-    case 10: p.condensed = p.elite; break;
-    case 11: p.elite = p.condensed; break;
-    default: break;
-  }
+  const PrinterType* type = PrinterTypeOf(printer_type);
+  if (!type || type->family == PrinterFamily::kNone) return;
+  SetFamily(p, type->family);
+  if (type->differences) type->differences(p);
 }
 
 void SetUpPrinter(Context& ctx, int printer_type) { SetUpPrinter(ctx.printer, printer_type); }

@@ -36,8 +36,8 @@ void SetBoxChar(Context& ctx, std::uint8_t code, int position) {
   if (position >= 1 && position <= 11) ctx.grid.box.piece[position] = code;
 }
 
-void SelectBoxStyle(Context& ctx, int style) {
-  const Style& codes = kStyles[((style % 4) + 4) % 4];
+void SelectBoxStyle(Context& ctx, LineStyle style) {
+  const Style& codes = kStyles[static_cast<std::size_t>(style)];
   for (int position = 1; position <= 11; ++position) SetBoxChar(ctx, codes[position - 1], position);
 }
 
@@ -54,40 +54,39 @@ void DrawBox(Context& ctx, int top, int left, int bottom, int right, bool joined
 }
 
 void DrawFrame(Context& ctx, int top, int left, int bottom, int right, bool joined) {
-  if (ctx.input.normal_mode) SetColour(ctx, 0);
+  SetColour(ctx, 0);
   DrawBox(ctx, top, left, bottom, right, joined);
-  ctx.input.normal_mode = true;
 }
 
 void PutBoxPiece(Context& ctx, int row, int column) { PutPiece(ctx, row, column, box::kCross); }
 
-void DrawVerticalLine(Context& ctx, int row, int column, int length, int kind) {
+void DrawVerticalLine(Context& ctx, int row, int column, int length, Rule kind) {
   auto run = [&](int from, int count) {
     for (int i = 0; i < count; ++i) PutPiece(ctx, from + i, column, box::kVertical);
   };
   switch (kind) {
-    case rule::kBottomJointOnly:
+    case Rule::kBottomJointOnly:
       PutPiece(ctx, row, column, box::kBottomJoint);
       break;
-    case rule::kLine:
+    case Rule::kLine:
       run(row, length);
       break;
-    case rule::kLineToBottom:
+    case Rule::kLineToBottom:
       run(row, length - 1);
       PutPiece(ctx, row + length - 1, column, box::kBottomJoint);
       break;
-    case rule::kTopJointOnly:
+    case Rule::kTopJointOnly:
       PutPiece(ctx, row, column, box::kTopJoint);
       break;
-    case rule::kJointsOnly:
+    case Rule::kJointsOnly:
       PutPiece(ctx, row, column, box::kTopJoint);
       PutPiece(ctx, row + length - 1, column, box::kBottomJoint);
       break;
-    case rule::kLineFromTop:
+    case Rule::kLineFromTop:
       PutPiece(ctx, row, column, box::kTopJoint);
       run(row + 1, length - 1);
       break;
-    default:
+    case Rule::kJoinedLine:
       PutPiece(ctx, row, column, box::kTopJoint);
       run(row + 1, length - 2);
       PutPiece(ctx, row + length - 1, column, box::kBottomJoint);
@@ -99,11 +98,10 @@ std::string PromptBox(Context& ctx, std::string_view text, int row, int column, 
                       int decimals) {
   const std::string question = " " + std::string(text) + " ";
   const int width = static_cast<int>(question.size());
-  SelectBoxStyle(ctx, 0);
+  SelectBoxStyle(ctx, LineStyle::kDouble);
   DrawFrame(ctx, row - 1, column - 1, row + 1, width + column + length + 4, false);
   PrintAtColour(ctx, row, column, question, 2);
-  InputField(ctx, width + column + 2, row, type, length, decimals);
-  return ctx.input.value;
+  return InputField(ctx, width + column + 2, row, type, length, decimals).input_value;
 }
 
 }  // namespace qor

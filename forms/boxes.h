@@ -19,34 +19,41 @@ inline constexpr int kBottomLeft = 1, kHorizontal = 2, kTopLeft = 3, kVertical =
 }
 
 void SetBoxChar(Context& ctx, std::uint8_t code, int position);
-// Line styles 0 double, 1 single, 2 double vertical with single horizontal,
-// 3 single vertical with double horizontal; 4 to 11 repeat them.
-void SelectBoxStyle(Context& ctx, int style);
+
+// The four line styles, numbered as the box styles 0 to 3 (4 to 11, the
+// grid styles, repeat them).
+enum class LineStyle {
+  kDouble = 0,
+  kSingle = 1,
+  kDoubleSides = 2,  // double vertical, single horizontal lines
+  kDoubleTops = 3,   // single vertical, double horizontal lines
+};
+void SelectBoxStyle(Context& ctx, LineStyle style);
 
 // Blanks the rectangle and frames it in the current attribute. A joined
 // box sits under another one: its top corners become the joints of the
 // shared edge.
 void DrawBox(Context& ctx, int top, int left, int bottom, int right, bool joined);
-// DrawBox in colour 0, or in the caller's colour when NormalMode is off
-// for this one frame; NormalMode is on again afterwards.
+// DrawBox in colour 0. (A frame in the caller's colour, which a frame
+// drawn with NormalMode off would have, is DrawBox itself.)
 void DrawFrame(Context& ctx, int top, int left, int bottom, int right, bool joined);
 // The cross piece at the cell.
 void PutBoxPiece(Context& ctx, int row, int column);
 
 // Kinds of vertical runs, written downwards from the start cell.
-namespace rule {
-inline constexpr int kBottomJointOnly = 1;  // a bottom T-piece
-inline constexpr int kLine = 2;             // length vertical pieces
-inline constexpr int kLineToBottom = 3;     // length - 1 vertical pieces, then a bottom T-piece
-inline constexpr int kTopJointOnly = 4;     // a top T-piece
-inline constexpr int kJointsOnly = 5;       // a top T-piece, a bottom T-piece at the last row
-inline constexpr int kLineFromTop = 6;      // a top T-piece, then length - 1 vertical pieces
-inline constexpr int kJoinedLine = 7;       // top T-piece, length - 2 vertical pieces, bottom T-piece
-}
-void DrawVerticalLine(Context& ctx, int row, int column, int length, int kind);
+enum class Rule {
+  kBottomJointOnly = 1,  // a bottom T-piece
+  kLine = 2,             // length vertical pieces
+  kLineToBottom = 3,     // length - 1 vertical pieces, then a bottom T-piece
+  kTopJointOnly = 4,     // a top T-piece
+  kJointsOnly = 5,       // a top T-piece, a bottom T-piece at the last row
+  kLineFromTop = 6,      // a top T-piece, then length - 1 vertical pieces
+  kJoinedLine = 7,       // top T-piece, length - 2 vertical pieces, bottom T-piece
+};
+void DrawVerticalLine(Context& ctx, int row, int column, int length, Rule kind);
 
 // The question in reverse in a double frame, and an input field two
-// columns behind it. Returns the answer (also left in ctx.input.value).
+// columns behind it. Returns the answer.
 std::string PromptBox(Context& ctx, std::string_view text, int row, int column, std::string_view type, int length,
                       int decimals);
 

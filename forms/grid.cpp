@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/decimal.h"
+#include "base/text.h"
 #include "clock/clock_texts.h"
 #include "forms/boxes.h"
 #include "screen/field_input.h"
@@ -26,26 +26,42 @@ struct Colours {
   int frame, heading, cell, current;
 };
 
-Colours ColoursOf(int style) {
+Colours ColoursOf(GridStyle style) {
   static constexpr std::array<Colours, 12> kSchemes = {{
       {0, 1, 1, 2}, {0, 1, 1, 2}, {0, 1, 1, 2}, {0, 1, 0, 2}, {0, 1, 2, 1}, {2, 2, 2, 1},
       {0, 2, 1, 2}, {2, 2, 1, 1}, {0, 2, 1, 1}, {0, 2, 0, 0}, {0, 2, 1, 1}, {2, 2, 2, 2},
   }};
-  return style >= 0 && style < 12 ? kSchemes[style] : kSchemes[0];
+  const auto scheme = static_cast<std::size_t>(style);
+  return scheme < kSchemes.size() ? kSchemes[scheme] : kSchemes[0];
 }
 
-bool SeveralColumns(int layout) { return layout == -2 || layout == -1 || layout == 2 || layout == 4; }
-bool HasRowLabels(int layout) { return layout == 3 || layout == 4; }
-bool HasColumnHeadings(int layout) { return layout == 2 || layout == 4; }
+// Styles 4 to 11 repeat the four line styles.
+LineStyle LineStyleOf(GridStyle style) { return static_cast<LineStyle>(static_cast<int>(style) % 4); }
+
+// The separator between columns: the vertical line of the line style.
+char SeparatorOf(GridStyle style) {
+  const LineStyle lines = LineStyleOf(style);
+  return lines == LineStyle::kDouble || lines == LineStyle::kDoubleSides ? kThickSeparator : kThinSeparator;
+}
+
+bool SeveralColumns(GridLayout layout) {
+  return layout == GridLayout::kHeadingOnly || layout == GridLayout::kUnframed || layout == GridLayout::kHeadedTable ||
+         layout == GridLayout::kLabelledTable;
+}
+bool HasRowLabels(GridLayout layout) {
+  return layout == GridLayout::kLabelledList || layout == GridLayout::kLabelledTable;
+}
+bool HasColumnHeadings(GridLayout layout) {
+  return layout == GridLayout::kHeadedTable || layout == GridLayout::kLabelledTable;
+}
+// The layouts without a frame have no separators either.
+bool HasSeparators(GridLayout layout) {
+  return layout != GridLayout::kHeadingOnly && layout != GridLayout::kUnframed;
+}
 
 std::string LeftTrimmed(std::string_view text) {
   const auto start = text.find_first_not_of(' ');
   return start == std::string_view::npos ? std::string() : std::string(text.substr(start));
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 bool EndsWith(std::string_view text, char c) { return !text.empty() && text.back() == c; }
@@ -58,45 +74,44 @@ std::string Masked(std::string_view text) {
   return shown;
 }
 
-// One run of RunGrid: the mode and the positions worked out when the grid
-// was last drawn whole.
+// One run of RunGrid: the mode, the keys, the last input and the
+// positions worked out when the grid was last drawn whole.
 class GridRun {
  public:
-  GridRun(Context& ctx, int mode) : ctx_(ctx), grid_(ctx.grid), mode_(mode == 0 ? grid_mode::kSelect : mode) {}
+  GridRun(Context& ctx, const GridOptions& options)
+      : ctx_(ctx), grid_(ctx.grid), mode_(options.mode), mask_(CompletedMask(options.key_table_mask)) {}
 
-  void Run() {
+  GridResult Run() {
     KeepCurrentCellInWindow();
     DrawWhole();
-    const std::string mask = CompletedMask(ctx_.input.key_table_mask);
     bool ended = false;
-    while (mode_ < grid_mode::kDrawOnly && !ended) {
-      ctx_.input.normal_mode = false;
-      ctx_.input.key_table_mask = mask;
+    while (mode_ != GridMode::kDrawOnly && !ended) {
       SetCursorShape(ctx_, 14, 14);
-      InputField(ctx_, 80, 25, "A", 1, 0);
-      const std::string key = ctx_.input.value;
-      const bool named = ctx_.input.ended_by_key;
-      if (!named && key == "!") {
+      // One character or one named key, read without echo.
+      last_ = InputField(ctx_, 80, 25, "A", 1, 0, {.key_table_mask = mask_, .normal_mode = false});
+      if (!last_.ended_by_key && last_.input_value == "!") {
         ShowFreeMemory();
         continue;
       }
-      if (named && key == "ESC") {
-        grid_.row = 0;
-        break;
-      }
-      if (named && IsGridKey(key)) {
+      if (last_.EndedBy("ESC")) break;
+      if (last_.ended_by_key && IsGridKey(last_.input_value)) {
         DrawCell(grid_.row, grid_.column, colours_.cell);
-        ended = HandleKey(key);
+        ended = HandleKey(last_.input_value);
       } else {
         ended = HandleTyped();
       }
       DrawCell(grid_.row, grid_.column, colours_.current);
     }
     SetCursorShape(ctx_, 12, 13);
+    return {.grid_row = grid_.row,
+            .grid_column = grid_.column,
+            .input_value = last_.input_value,
+            .ended_by_key = last_.ended_by_key};
   }
 
  private:
-  static std::string CompletedMask(std::string mask) {
+  static std::string CompletedMask(std::string_view given) {
+    std::string mask(given);
     if (mask.empty()) return std::string(kGridKeyMask);
     if (mask.size() < 9) mask += kGridKeyMask.substr(mask.size());
     return mask;
@@ -122,8 +137,8 @@ class GridRun {
   }
   bool InWindow(int row) const { return row >= grid_.top_row && row <= grid_.bottom_row; }
 
-  // A caller may hand in a current cell the window does not show (row 0
-  // after an Esc, a row past the list): the bar goes to the nearest row
+  // A caller may hand in a current cell the window does not show (row 0,
+  // a row past the list): the bar goes to the nearest row
   // that exists and the window follows it when it scrolls.
   void KeepCurrentCellInWindow() {
     grid_.row = std::clamp(grid_.row, grid_.first_row, std::max(grid_.first_row, grid_.last_row));
@@ -184,7 +199,7 @@ class GridRun {
 
   void DrawWhole() {
     Measure();
-    SelectBoxStyle(ctx_, grid_.style);
+    SelectBoxStyle(ctx_, LineStyleOf(grid_.style));
     DrawFramesAndHeadings();
     if (colours_.cell > 1) {
       const std::string blanks(std::max(right_ - grid_.left, 0), ' ');
@@ -193,8 +208,9 @@ class GridRun {
     DrawContents();
   }
 
+  // In colour 0, as every frame: the frame colour is the separators' and
+  // the column rules'.
   void Frame(int top, int bottom, bool joined) {
-    SetColour(ctx_, colours_.frame);
     DrawFrame(ctx_, top, grid_.left - label_width_ - 1, bottom, right_, joined);
   }
 
@@ -202,18 +218,22 @@ class GridRun {
     const int top = grid_.top;
     const std::string& title = Text(0, 1);
     switch (grid_.layout) {
-      case -2:
+      case GridLayout::kHeadingOnly:
         Frame(top - 2, top, false);
         PrintAtColour(ctx_, top - 1, grid_.left, title, colours_.heading);
         break;
-      case -1:
+      case GridLayout::kUnframed:
         ClearRect(ctx_, top + 1, grid_.left, bottom_ - 1, right_ - 1);
         break;
-      case 0:
+      case GridLayout::kBox:
         Frame(top, bottom_, false);
         if (!LeftTrimmed(title).empty()) PrintAtColour(ctx_, top, grid_.left, title, colours_.heading);
         break;
-      default:
+      case GridLayout::kHeadedList:
+      case GridLayout::kHeadedTable:
+      case GridLayout::kLabelledList:
+      case GridLayout::kLabelledTable:
+      case GridLayout::kHeadedListToo:
         Frame(top - 2, top, false);
         Frame(top, bottom_, true);
         if (!HasColumnHeadings(grid_.layout)) PrintAtColour(ctx_, top - 1, grid_.left, title, colours_.heading);
@@ -234,10 +254,10 @@ class GridRun {
       if (c > grid_.left_column) {
         const int rule = X(c) - 1;
         SetColour(ctx_, colours_.frame);
-        DrawVerticalLine(ctx_, top - 2, rule, 1, rule::kTopJointOnly);
-        DrawVerticalLine(ctx_, top - 1, rule, 1, rule::kLine);
+        DrawVerticalLine(ctx_, top - 2, rule, 1, Rule::kTopJointOnly);
+        DrawVerticalLine(ctx_, top - 1, rule, 1, Rule::kLine);
         PutBoxPiece(ctx_, top, rule);
-        DrawVerticalLine(ctx_, bottom_, rule, 1, rule::kBottomJointOnly);
+        DrawVerticalLine(ctx_, bottom_, rule, 1, Rule::kBottomJointOnly);
       }
       PrintAtColour(ctx_, top - 1, X(c), Text(0, c), colours_.heading);
     }
@@ -250,9 +270,9 @@ class GridRun {
       PrintAtColour(ctx_, screen_row, grid_.left - label_width_,
                     JustifyRight(kJustifyText, width, 0, Text(row, 0)) + " ", colours_.cell);
     }
-    const char separator = grid_.style % 2 == 0 ? kThickSeparator : kThinSeparator;
+    const char separator = SeparatorOf(grid_.style);
     for (int c = grid_.left_column; c <= grid_.right_column; ++c) {
-      if (c > grid_.left_column && grid_.layout >= 0) {
+      if (c > grid_.left_column && HasSeparators(grid_.layout)) {
         const int first_line = row > grid_.top_row ? screen_row - Spacing() + 1 : screen_row;
         for (int line = first_line; line <= screen_row; ++line)
           PrintAtColour(ctx_, line, X(c) - 1, std::string(1, separator), colours_.frame);
@@ -289,7 +309,7 @@ class GridRun {
 
   // Returns whether the key ends the grid.
   bool HandleKey(std::string_view key) {
-    const bool display = mode_ == grid_mode::kDisplay;
+    const bool display = mode_ == GridMode::kDisplay;
     if (key == "UP" || key == "DOWN") {
       if (!display) MoveRow(key == "UP" ? -1 : 1);
       return false;
@@ -308,7 +328,7 @@ class GridRun {
     }
     if (key == "CR") {
       if (display) return false;
-      if (mode_ != grid_mode::kEdit) return true;
+      if (mode_ != GridMode::kEdit) return true;
       MoveRow(1);
       return false;
     }
@@ -380,19 +400,22 @@ class GridRun {
   // A typed character, by mode. Returns whether the grid ends.
   bool HandleTyped() {
     switch (mode_) {
-      case grid_mode::kEdit:
+      case GridMode::kEdit:
         EditCell();
         return false;
-      case grid_mode::kSelect:
+      case GridMode::kSelect:
         return Search(1);
-      case grid_mode::kEditThenSearch:
-        return EditCell() ? Search(static_cast<int>(ctx_.input.value.size())) : false;
-      default:
+      case GridMode::kEditThenSearch:
+        return EditCell() ? Search(static_cast<int>(last_.input_value.size())) : false;
+      case GridMode::kDisplay:
+      case GridMode::kDrawOnly:
         return false;
     }
+    return false;
   }
 
-  // Edits the current cell with the typed character as its first key.
+  // Edits the current cell with the typed character as its first key; the
+  // value typed becomes the last input.
   // Returns true when a value was stored and the bar stayed. A protected
   // or key-only cell stays as it is, bar and all; after any other edit the
   // bar has moved down as with the down arrow.
@@ -402,11 +425,11 @@ class GridRun {
     // A key-only cell takes no typing, and its field would wait for a
     // named key with no table enabled: it is left alone like a protected one.
     if (format.type == "K") return false;
-    ctx_.input.masked_echo = format.masked;
-    EditField(ctx_, X(grid_.column), ScreenRow(grid_.row), format.type, format.length, format.decimals);
-    const bool stored = !ctx_.input.value.empty();
-    if (stored) StoreCellValue(ctx_, grid_.row, grid_.column, format);
-    if (stored && mode_ == grid_mode::kEditThenSearch) return true;
+    last_ = EditField(ctx_, X(grid_.column), ScreenRow(grid_.row), format.type, format.length, format.decimals,
+                      last_.input_value, {.masked_echo = format.masked});
+    const bool stored = !last_.input_value.empty();
+    if (stored) StoreCellValue(ctx_, grid_.row, grid_.column, format, last_.input_value);
+    if (stored && mode_ == GridMode::kEditThenSearch) return true;
     DrawCell(grid_.row, grid_.column, colours_.cell);
     ClearRestOfCell(grid_.row, grid_.column);
     MoveRow(1);
@@ -418,10 +441,10 @@ class GridRun {
   // letters in either case). Returns whether the grid ends on the find.
   bool Search(int n) {
     DrawCell(grid_.row, grid_.column, colours_.cell);
-    const std::string wanted = Upper(LeftTrimmed(ctx_.input.value));
+    const std::string wanted = UpperCase(LeftTrimmed(last_.input_value));
     if (wanted.empty()) return false;  // a blank finds nothing, not the first blank row
     for (int row = grid_.first_row; row <= grid_.last_row; ++row) {
-      const std::string text = Upper(LeftTrimmed(Text(row, grid_.column)));
+      const std::string text = UpperCase(LeftTrimmed(Text(row, grid_.column)));
       if (text.substr(0, static_cast<std::size_t>(std::max(n, 0))) != wanted) continue;
       grid_.row = row;
       if (!InWindow(row) && ShowRow(row)) DrawWhole();
@@ -432,7 +455,9 @@ class GridRun {
 
   Context& ctx_;
   GridValues& grid_;
-  int mode_;
+  GridMode mode_;
+  std::string mask_;
+  InputResult last_;
   std::vector<int> width_;
   std::vector<int> x_;
   int label_width_ = 0;
@@ -443,20 +468,19 @@ class GridRun {
 
 }  // namespace
 
-void RunGrid(Context& ctx, int mode) { GridRun(ctx, mode).Run(); }
+GridResult RunGrid(Context& ctx, const GridOptions& options) { return GridRun(ctx, options).Run(); }
 
 const CellFormat& CellFormatAt(const GridValues& grid, int row, int column) {
-  return grid.Format(grid.format_by == 1 ? row : column);
+  return grid.Format(grid.format_by == FormatBy::kRow ? row : column);
 }
 
 const CellFormat& GetCellFormat(const Context& ctx) { return CellFormatAt(ctx.grid, ctx.grid.row, ctx.grid.column); }
 
-void StoreCellValue(Context& ctx, int row, int column, const CellFormat& format) {
-  const std::string& value = ctx.input.value;
+void StoreCellValue(Context& ctx, int row, int column, const CellFormat& format, std::string_view value) {
   const std::string& type = format.type;
   std::string& cell = ctx.grid.Cell(row, column);
   if (type == "D") {
-    std::string date = value;
+    std::string date(value);
     FormatDate6(ctx, date);
     cell = ctx.clock.date_text;
     return;

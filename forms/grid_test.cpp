@@ -22,11 +22,11 @@ class GridTest : public ::testing::Test {
   }
 
   // Runs the grid on the typed keys, which must all be used.
-  void Run(int mode, std::string_view keys, std::string_view mask = "") {
+  GridResult Run(GridMode mode, std::string_view keys, std::string_view mask = "") {
     station.keyboard.Type(keys);
-    ctx.input.key_table_mask = std::string(mask);
-    RunGrid(ctx, mode);
+    GridResult end = RunGrid(ctx, {.mode = mode, .key_table_mask = mask});
     EXPECT_TRUE(station.keyboard.Empty()) << "keys left over after: " << keys;
+    return end;
   }
   std::string Rows(int first, int last) const { return test::ScreenRows(ctx.screen, first, last); }
   std::string Attributes(int row) const { return ctx.screen.RowAttributes(row); }
@@ -39,10 +39,10 @@ class GridTest : public ::testing::Test {
     g.Cell(1, 1) = "1  Assign Station Devices ";
     g.Cell(2, 1) = "2  Test this Station      ";
     g.ShowWhole(2, 1);
-    g.layout = 1;
+    g.layout = GridLayout::kHeadedList;
     g.spacing = 2;
-    g.style = 0;
-    g.format_by = 1;
+    g.style = GridStyle::kDouble;
+    g.format_by = FormatBy::kRow;
     g.left = 2;
     g.top = 4;
     g.row = g.column = 1;
@@ -60,10 +60,10 @@ class GridTest : public ::testing::Test {
     g.bottom_row = shown;
     g.columns = g.first_column = g.left_column = g.right_column = 1;
     g.scroll = true;
-    g.layout = 1;
+    g.layout = GridLayout::kHeadedList;
     g.spacing = 1;
-    g.style = 1;
-    g.format_by = 1;
+    g.style = GridStyle::kSingle;
+    g.format_by = FormatBy::kRow;
     g.left = 3;
     g.top = 3;
     g.row = g.column = 1;
@@ -94,11 +94,11 @@ class GridTest : public ::testing::Test {
     }
     g.Format(1) = {"A", 12, 0, "L"};
     g.Format(2) = {"PF", 3, 2, "R"};
-    g.format_by = 2;
+    g.format_by = FormatBy::kColumn;
     g.ShowWhole(3, 2);
-    g.layout = 4;
+    g.layout = GridLayout::kLabelledTable;
     g.spacing = 2;
-    g.style = 0;
+    g.style = GridStyle::kDouble;
     g.left = 6;
     g.top = 4;
     g.row = g.column = 1;
@@ -115,11 +115,11 @@ class GridTest : public ::testing::Test {
     const char* rows[][3] = {{"A1  ", "Shirt     ", "   1.50"}, {"B2  ", "Blouse    ", "  12.00"}, {"C3  ", "Coat      ", "   9.25"}};
     for (int r = 1; r <= 3; ++r)
       for (int c = 1; c <= 3; ++c) g.Cell(r, c) = rows[r - 1][c - 1];
-    g.format_by = 2;
+    g.format_by = FormatBy::kColumn;
     g.ShowWhole(3, 3);
-    g.layout = 2;
+    g.layout = GridLayout::kHeadedTable;
     g.spacing = 1;
-    g.style = 1;
+    g.style = GridStyle::kSingle;
     g.left = 3;
     g.top = 5;
     g.row = g.column = 1;
@@ -132,9 +132,9 @@ class GridTest : public ::testing::Test {
 
 TEST_F(GridTest, MenuGoldenScreen) {
   StationDevicesMenu();
-  Run(0, "{ESC}", "1");
-  EXPECT_EQ(ctx.grid.row, 0);
-  EXPECT_EQ(ctx.input.value, "ESC");
+  const GridResult end = Run(GridMode::kSelect, "{ESC}", "1");
+  EXPECT_TRUE(end.Escaped());
+  EXPECT_EQ(end.grid_row, 1);
   EXPECT_EQ(Rows(1, 9), Golden({"",
                                 "╔══════════════════════════╗",
                                 "║Station Devices           ║",
@@ -160,15 +160,14 @@ TEST_F(GridTest, AWindowPresetLeavesNothingOfTheGridBefore) {
   GridValues& g = ctx.grid;
   g.first_row = 2, g.last_row = 40, g.top_row = 9, g.bottom_row = 23, g.scroll = true;
   g.columns = g.right_column = 3, g.first_column = g.left_column = 2;
-  g.layout = 4, g.spacing = 1, g.style = 5, g.format_by = 2, g.left = 40, g.top = 6;
+  g.layout = GridLayout::kLabelledTable, g.spacing = 1, g.style = GridStyle::kSingleReverse, g.format_by = FormatBy::kColumn, g.left = 40, g.top = 6;
   g.row = 7, g.column = 3, g.exit_on_find = false;
   g.ClearCells();
   g.Cell(0, 1) = "Station Devices           ";
   g.Cell(1, 1) = "1  Assign Station Devices ";
   g.Cell(2, 1) = "2  Test this Station      ";
-  g.Show({.rows = 2, .layout = 1, .spacing = 2, .style = 0, .format_by = 1, .top = 4, .left = 2, .exit_on_find = true});
-  Run(0, "{DOWN}{ENTER}", "1");
-  EXPECT_EQ(ctx.grid.row, 2);
+  g.Show({.rows = 2, .layout = GridLayout::kHeadedList, .spacing = 2, .style = GridStyle::kDouble, .format_by = FormatBy::kRow, .top = 4, .left = 2, .exit_on_find = true});
+  EXPECT_EQ(Run(GridMode::kSelect, "{DOWN}{ENTER}", "1").grid_row, 2);
   EXPECT_EQ(Rows(1, 9), Golden({"",
                                 "╔══════════════════════════╗",
                                 "║Station Devices           ║",
@@ -186,25 +185,28 @@ TEST_F(GridTest, MenuPicksARowByDigitArrowsOrEnter) {
     std::string keys;
     int row;
     std::string value;
+    bool by_key;
   };
   const Case cases[] = {
-      {"2", 2, "2"},
-      {"1", 1, "1"},
-      {"{DOWN}{ENTER}", 2, "CR"},
-      {"{DOWN}{DOWN}{DOWN}{ENTER}", 2, "CR"},  // no scrolling: the bar stays on the last row
-      {"{DOWN}{UP}{UP}{ENTER}", 1, "CR"},
-      {"x{DOWN}{ENTER}", 2, "CR"},  // nothing begins with x
-      {"{PGDN}{ENTER}", 1, "CR"},   // the menu's mask has no page keys
-      {"{DOWN}{ESC}", 0, "ESC"},
+      {"2", 2, "2", false},
+      {"1", 1, "1", false},
+      {"{DOWN}{ENTER}", 2, "CR", true},
+      {"{DOWN}{DOWN}{DOWN}{ENTER}", 2, "CR", true},  // no scrolling: the bar stays on the last row
+      {"{DOWN}{UP}{UP}{ENTER}", 1, "CR", true},
+      {"x{DOWN}{ENTER}", 2, "CR", true},  // nothing begins with x
+      {"{PGDN}{ENTER}", 1, "CR", true},   // the menu's mask has no page keys
+      {"{DOWN}{ESC}", 2, "ESC", true},
   };
   for (const Case& c : cases) {
     StationDevicesMenu();
-    Run(0, c.keys, "1");
-    EXPECT_EQ(ctx.grid.row, c.row) << c.keys;
-    EXPECT_EQ(ctx.input.value, c.value) << c.keys;
+    const GridResult end = Run(GridMode::kSelect, c.keys, "1");
+    EXPECT_EQ(end.grid_row, c.row) << c.keys;
+    EXPECT_EQ(end.input_value, c.value) << c.keys;
+    EXPECT_EQ(end.ended_by_key, c.by_key) << c.keys;
+    EXPECT_EQ(end.grid_row, ctx.grid.row) << c.keys;
   }
   StationDevicesMenu();
-  Run(0, "2", "1");
+  Run(GridMode::kSelect, "2", "1");
   EXPECT_EQ(Attributes(5), Runs({{0x02, 1}, {0x0F, 26}, {0x02, 53}}));
   EXPECT_EQ(Attributes(7), Runs({{0x02, 1}, {0x70, 26}, {0x02, 53}}));
 }
@@ -230,10 +232,9 @@ TEST_F(GridTest, ShortMasksAreCompletedWithTheGridKeys) {
   for (const Case& c : cases) {
     StationDevicesMenu();
     ctx.grid.exit_on_find = false;
-    Run(0, c.keys, c.mask);
-    EXPECT_EQ(ctx.grid.row, c.row) << c.mask << " " << c.keys;
-    EXPECT_EQ(ctx.input.value, c.value) << c.mask << " " << c.keys;
-    EXPECT_EQ(ctx.input.key_table_mask, "") << c.mask;
+    const GridResult end = Run(GridMode::kSelect, c.keys, c.mask);
+    EXPECT_EQ(end.grid_row, c.row) << c.mask << " " << c.keys;
+    EXPECT_TRUE(end.EndedBy(c.value)) << c.mask << " " << c.keys;
   }
 }
 
@@ -258,18 +259,17 @@ TEST_F(GridTest, FortyRowListPagesAndScrolls) {
   };
   for (const Case& c : cases) {
     List(FortyItems(), 10);
-    Run(0, c.keys + "{ENTER}", "10040001");
+    const GridResult end = Run(GridMode::kSelect, c.keys + "{ENTER}", "10040001");
     EXPECT_EQ(ctx.grid.top_row, c.top) << c.keys;
     EXPECT_EQ(ctx.grid.bottom_row, c.bottom) << c.keys;
-    EXPECT_EQ(ctx.grid.row, c.row) << c.keys;
-    EXPECT_EQ(ctx.input.value, "CR");
+    EXPECT_EQ(end.grid_row, c.row) << c.keys;
+    EXPECT_TRUE(end.EndedBy("CR"));
   }
 }
 
 TEST_F(GridTest, ScrolledListGoldenScreen) {
   List(FortyItems(), 10);
-  Run(0, "{PGDN}{PGDN}{DOWN}{PGUP}{PGDN}{ENTER}", "10040001");
-  EXPECT_EQ(ctx.grid.row, 22);
+  EXPECT_EQ(Run(GridMode::kSelect, "{PGDN}{PGDN}{DOWN}{PGUP}{PGDN}{ENTER}", "10040001").grid_row, 22);
   EXPECT_EQ(Rows(1, 15), Golden({" ┌──────────┐",
                                  " │Items     │",
                                  " ├──────────┤",
@@ -291,7 +291,7 @@ TEST_F(GridTest, ScrolledListGoldenScreen) {
   // One row down past the window: every row moves up one, and the shorter
   // texts leave nothing of the longer ones that were there.
   List(FortyItems(), 10);
-  Run(0, "{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}", "10040001");
+  Run(GridMode::kSelect, "{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{ENTER}", "10040001");
   EXPECT_EQ(Rows(4, 13), Golden({" │Item 02 ++│", " │Item 03   │", " │Item 04 ++│", " │Item 05   │", " │Item 06 ++│",
                                  " │Item 07   │", " │Item 08 ++│", " │Item 09   │", " │Item 10 ++│", " │Item 11   │"}));
   EXPECT_EQ(Attributes(13), Runs({{0x02, 2}, {0x70, 7}, {0x02, 71}}));
@@ -315,24 +315,24 @@ TEST_F(GridTest, TypedCharacterFindsTheFirstRowThatBeginsWithIt) {
   };
   for (const Case& c : cases) {
     List(rows, 3);
-    Run(0, c.keys + "{ENTER}");
-    EXPECT_EQ(ctx.grid.row, c.row) << c.keys;
+    EXPECT_EQ(Run(GridMode::kSelect, c.keys + "{ENTER}").grid_row, c.row) << c.keys;
     EXPECT_EQ(ctx.grid.top_row, c.top) << c.keys;
     EXPECT_EQ(ctx.grid.bottom_row, c.bottom) << c.keys;
   }
 
   List(rows, 3);
   ctx.grid.exit_on_find = true;
-  Run(2, "zd");
-  EXPECT_EQ(ctx.grid.row, 4);
-  EXPECT_EQ(ctx.input.value, "d");
+  const GridResult found = Run(GridMode::kSelect, "zd");
+  EXPECT_EQ(found.grid_row, 4);
+  EXPECT_EQ(found.input_value, "d");
+  EXPECT_FALSE(found.ended_by_key);
   EXPECT_EQ(Rows(4, 6), Golden({" │  banana  │", " │Cherry    │", " │Date      │"}));
   EXPECT_EQ(Attributes(6), Runs({{0x02, 2}, {0x70, 8}, {0x02, 70}}));
 }
 
 TEST_F(GridTest, MultiColumnListGoldenScreenWithColumnRules) {
   CodeList();
-  RunGrid(ctx, grid_mode::kDrawOnly);
+  RunGrid(ctx, {.mode = GridMode::kDrawOnly});
   EXPECT_EQ(Rows(2, 10), Golden({"",
                                  " ┌────┬──────────┬───────┐",
                                  " │Code│Name      │Price  │",
@@ -354,12 +354,10 @@ TEST_F(GridTest, MultiColumnListGoldenScreenWithColumnRules) {
   const Case cases[] = {{"{RIGHT}", 2}, {"{RIGHT}{RIGHT}{RIGHT}", 3}, {"{LEFT}", 1}, {"{RIGHT}{RIGHT}{LEFT}", 2}};
   for (const Case& c : cases) {
     CodeList();
-    Run(0, c.keys + "{ENTER}");
-    EXPECT_EQ(ctx.grid.column, c.column) << c.keys;
+    EXPECT_EQ(Run(GridMode::kSelect, c.keys + "{ENTER}").grid_column, c.column) << c.keys;
   }
   CodeList();
-  Run(0, "{RIGHT}c{ENTER}");  // the search looks down the current column
-  EXPECT_EQ(ctx.grid.row, 3);
+  EXPECT_EQ(Run(GridMode::kSelect, "{RIGHT}c{ENTER}").grid_row, 3);  // the search looks down the current column
   EXPECT_EQ(Attributes(8), Runs({{0x02, 2}, {0x0F, 4}, {0x02, 1}, {0x70, 10}, {0x02, 1}, {0x0F, 7}, {0x02, 55}}));
 }
 
@@ -382,14 +380,13 @@ TEST_F(GridTest, FrameFitsTheWidestRunOfShownColumns) {
   g.columns = 3;
   g.first_column = g.left_column = 1;
   g.right_column = 2;
-  g.layout = 2;
+  g.layout = GridLayout::kHeadedTable;
   g.spacing = 1;
-  g.style = 1;
+  g.style = GridStyle::kSingle;
   g.left = 3;
   g.top = 5;
   g.row = g.column = 1;
-  Run(0, "{RIGHT}{RIGHT}{ENTER}");
-  EXPECT_EQ(ctx.grid.column, 2);
+  EXPECT_EQ(Run(GridMode::kSelect, "{RIGHT}{RIGHT}{ENTER}").grid_column, 2);
   EXPECT_EQ(Rows(2, 9), Golden({"",
                                 " ┌──┬─────────┐",
                                 " │Ab│Name     │",
@@ -402,8 +399,7 @@ TEST_F(GridTest, FrameFitsTheWidestRunOfShownColumns) {
 
 TEST_F(GridTest, LabelledFormGoldenScreen) {
   PriceForm();
-  Run(1, "Coats{ENTER}{TAB}", "1234507");
-  EXPECT_EQ(ctx.input.value, "TAB");
+  EXPECT_TRUE(Run(GridMode::kEdit, "Coats{ENTER}{TAB}", "1234507").EndedBy("TAB"));
   EXPECT_EQ(Rows(1, 11), Golden({"",
                                  "╔════════════════╦══════╗",
                                  "║Cat Description ║Price ║",
@@ -437,12 +433,12 @@ TEST_F(GridTest, EditingCellsInAForm) {
   };
   for (const Case& c : cases) {
     PriceForm();
-    Run(1, c.keys, "1234507");
-    EXPECT_EQ(ctx.grid.row, c.row) << c.keys;
-    EXPECT_EQ(ctx.grid.column, c.column) << c.keys;
+    const GridResult end = Run(GridMode::kEdit, c.keys, "1234507");
+    EXPECT_EQ(end.grid_row, c.row) << c.keys;
+    EXPECT_EQ(end.grid_column, c.column) << c.keys;
     EXPECT_EQ(ctx.grid.Cell(1, 1), c.name1) << c.keys;
     EXPECT_EQ(ctx.grid.Cell(1, 2), c.price1) << c.keys;
-    EXPECT_EQ(ctx.input.value, "TAB");
+    EXPECT_TRUE(end.EndedBy("TAB"));
   }
 }
 
@@ -450,7 +446,7 @@ TEST_F(GridTest, EditedCellNarrowerThanItsColumnLeavesNothingOfTheOldText) {
   PriceForm();
   ctx.grid.Cell(1, 1) = "Long shirts!";
   ctx.grid.Format(1) = {"A", 8, 0, "L"};
-  Run(1, "Coats{ENTER}{TAB}", "1234507");
+  Run(GridMode::kEdit, "Coats{ENTER}{TAB}", "1234507");
   EXPECT_EQ(ctx.grid.Cell(1, 1), "Coats   ");
   EXPECT_EQ(Rows(5, 5), Golden({"║  1 Coats       ║  1.50║"}));
 }
@@ -459,48 +455,51 @@ TEST_F(GridTest, ProtectedCellsCannotBeChanged) {
   for (const std::string& cell : {std::string("\x01Locked     "), std::string("  \x01Locked   ")}) {
     PriceForm();
     ctx.grid.Cell(2, 1) = cell;
-    Run(1, "{DOWN}xyz{TAB}", "1234507");
+    EXPECT_EQ(Run(GridMode::kEdit, "{DOWN}xyz{TAB}", "1234507").grid_row, 2);
     EXPECT_EQ(ctx.grid.Cell(2, 1), cell);
-    EXPECT_EQ(ctx.grid.row, 2);
   }
 }
 
 // A key-only cell would wait for a named key with no table enabled; it
 // takes no typing and the grid goes on answering its keys.
 TEST_F(GridTest, KeyOnlyCellsTakeNoTyping) {
-  for (int mode : {grid_mode::kEdit, grid_mode::kEditThenSearch}) {
+  for (GridMode mode : {GridMode::kEdit, GridMode::kEditThenSearch}) {
+    const int shown = static_cast<int>(mode);
     PriceForm();
     ctx.grid.Format(2) = {"K", 6, 0, "L"};
-    Run(mode, "{RIGHT}x1{ESC}", "1234507");
-    EXPECT_EQ(ctx.grid.row, 0) << mode;
-    EXPECT_EQ(ctx.grid.Cell(1, 2), "  1.50") << mode;
-    EXPECT_EQ(Rows(5, 5), Golden({"║  1 Shirts      ║  1.50║"})) << mode;
+    const GridResult end = Run(mode, "{RIGHT}x1{ESC}", "1234507");
+    EXPECT_TRUE(end.Escaped()) << shown;
+    EXPECT_EQ(end.grid_row, 1) << shown;
+    EXPECT_EQ(ctx.grid.Cell(1, 2), "  1.50") << shown;
+    EXPECT_EQ(Rows(5, 5), Golden({"║  1 Shirts      ║  1.50║"})) << shown;
   }
   PriceForm();
   ctx.grid.Format(2) = {"K", 6, 0, "L"};
-  Run(grid_mode::kEdit, "{RIGHT}x{DOWN}{TAB}", "1234507");
-  EXPECT_EQ(ctx.grid.row, 2);
-  EXPECT_EQ(ctx.grid.column, 2);
+  const GridResult end = Run(GridMode::kEdit, "{RIGHT}x{DOWN}{TAB}", "1234507");
+  EXPECT_EQ(end.grid_row, 2);
+  EXPECT_EQ(end.grid_column, 2);
 }
 
 TEST_F(GridTest, EditThenSearchGoesToTheRowWithTheNewValue) {
   List({"AA", "BB", "CC"}, 3, "Co");
-  ctx.grid.format_by = 2;
+  ctx.grid.format_by = FormatBy::kColumn;
   ctx.grid.Format(1) = {"A", 2, 0, "L"};
   ctx.grid.scroll = false;
-  Run(3, "{DOWN}{DOWN}bb{ENTER}");
+  const GridResult moved = Run(GridMode::kEditThenSearch, "{DOWN}{DOWN}bb{ENTER}");
   EXPECT_EQ(ctx.grid.Cell(3, 1), "bb");
-  EXPECT_EQ(ctx.grid.row, 2);
-  EXPECT_EQ(ctx.input.value, "CR");
+  EXPECT_EQ(moved.grid_row, 2);
+  EXPECT_TRUE(moved.EndedBy("CR"));
 
   List({"AA", "BB", "CC"}, 3, "Co");
-  ctx.grid.format_by = 2;
+  ctx.grid.format_by = FormatBy::kColumn;
   ctx.grid.Format(1) = {"A", 2, 0, "L"};
   ctx.grid.exit_on_find = true;
-  Run(3, "C{ENTER}");  // the edited row is now the first that begins with C
+  // The edited row is now the first that begins with C.
+  const GridResult found = Run(GridMode::kEditThenSearch, "C{ENTER}");
   EXPECT_EQ(ctx.grid.Cell(1, 1), "C ");
-  EXPECT_EQ(ctx.grid.row, 1);
-  EXPECT_EQ(ctx.input.value, "C");
+  EXPECT_EQ(found.grid_row, 1);
+  EXPECT_EQ(found.input_value, "C");
+  EXPECT_FALSE(found.ended_by_key);
 }
 
 // Keeps every screen shown to the user, not only the last one.
@@ -526,20 +525,19 @@ TEST_F(GridTest, PasswordCellsShowOneAsteriskPerCharacter) {
   g.Cell(1, 1) = "ABC     ";
   g.Cell(2, 1) = "        ";
   g.Format(1) = g.Format(2) = {"A", 8, 0, "L", true};
-  g.format_by = 1;
+  g.format_by = FormatBy::kRow;
   g.first_row = g.top_row = 1;
   g.last_row = g.bottom_row = 2;
   g.scroll = false;
-  g.layout = 3;
+  g.layout = GridLayout::kLabelledList;
   g.spacing = 2;
-  g.style = 2;
+  g.style = GridStyle::kDoubleSides;
   g.left = 50;
   g.top = 9;
   g.row = g.column = 1;
 
   station.keyboard.Type("{DOWN}xyz{ENTER}{ESC}");
-  password_ctx.input.key_table_mask = "1204507";
-  RunGrid(password_ctx, grid_mode::kEdit);
+  RunGrid(password_ctx, {.mode = GridMode::kEdit, .key_table_mask = "1204507"});
   EXPECT_EQ(g.Cell(2, 1), "xyz     ");
   EXPECT_EQ(test::ScreenRows(password_ctx.screen, 7, 13),
             Golden({"                        ╓──────────────────────────────────╖",
@@ -558,14 +556,23 @@ TEST_F(GridTest, PasswordCellsShowOneAsteriskPerCharacter) {
 
 TEST_F(GridTest, ColourSchemesOfTheStyles) {
   struct Case {
-    int style;
+    GridStyle style;
     std::uint8_t frame, heading, cell, current;
+    std::string_view corner, separator;  // the line style's
   };
   const Case cases[] = {
-      {0, 0x02, 0x0F, 0x0F, 0x70}, {1, 0x02, 0x0F, 0x0F, 0x70}, {2, 0x02, 0x0F, 0x0F, 0x70},
-      {3, 0x02, 0x0F, 0x02, 0x70}, {4, 0x02, 0x0F, 0x70, 0x0F}, {5, 0x70, 0x70, 0x70, 0x0F},
-      {6, 0x02, 0x70, 0x0F, 0x70}, {7, 0x70, 0x70, 0x0F, 0x0F}, {8, 0x02, 0x70, 0x0F, 0x0F},
-      {9, 0x02, 0x70, 0x02, 0x02}, {10, 0x02, 0x70, 0x0F, 0x0F}, {11, 0x70, 0x70, 0x70, 0x70},
+      {GridStyle::kDouble, 0x02, 0x0F, 0x0F, 0x70, "╔", "║"},
+      {GridStyle::kSingle, 0x02, 0x0F, 0x0F, 0x70, "┌", "│"},
+      {GridStyle::kDoubleSides, 0x02, 0x0F, 0x0F, 0x70, "╓", "║"},
+      {GridStyle::kDoubleTopsPlainCells, 0x02, 0x0F, 0x02, 0x70, "╒", "│"},
+      {GridStyle::kDoubleReverseCells, 0x02, 0x0F, 0x70, 0x0F, "╔", "║"},
+      {GridStyle::kSingleReverse, 0x70, 0x70, 0x70, 0x0F, "┌", "│"},
+      {GridStyle::kDoubleSidesReverseHeadings, 0x02, 0x70, 0x0F, 0x70, "╓", "║"},
+      {GridStyle::kDoubleTopsReverseDisplay, 0x70, 0x70, 0x0F, 0x0F, "╒", "│"},
+      {GridStyle::kDoubleDisplay, 0x02, 0x70, 0x0F, 0x0F, "╔", "║"},
+      {GridStyle::kSinglePlainDisplay, 0x02, 0x70, 0x02, 0x02, "┌", "│"},
+      {GridStyle::kDoubleSidesDisplay, 0x02, 0x70, 0x0F, 0x0F, "╓", "║"},
+      {GridStyle::kDoubleTopsReverseAll, 0x70, 0x70, 0x70, 0x70, "╒", "│"},
   };
   for (const Case& c : cases) {
     ClearFrom(ctx, 1, 1);
@@ -581,46 +588,48 @@ TEST_F(GridTest, ColourSchemesOfTheStyles) {
     g.last_row = g.bottom_row = 2;
     g.columns = g.right_column = 2;
     g.first_column = g.left_column = 1;
-    g.layout = 2;
+    g.layout = GridLayout::kHeadedTable;
     g.spacing = 1;
     g.style = c.style;
     g.left = 2;
     g.top = 3;
     g.row = g.column = 1;
-    RunGrid(ctx, grid_mode::kDrawOnly);
+    RunGrid(ctx, {.mode = GridMode::kDrawOnly});
+    const int style = static_cast<int>(c.style);
     // Frames stay in colour 0; the column rule, headings and cells take the scheme.
-    EXPECT_EQ(Attributes(1), Runs({{0x02, 4}, {c.frame, 1}, {0x02, 75}})) << c.style;
-    EXPECT_EQ(Attributes(2), Runs({{0x02, 1}, {c.heading, 3}, {c.frame, 1}, {c.heading, 3}, {0x02, 72}})) << c.style;
-    EXPECT_EQ(Attributes(3), Runs({{0x02, 4}, {c.frame, 1}, {0x02, 75}})) << c.style;
-    EXPECT_EQ(Attributes(4), Runs({{0x02, 1}, {c.current, 3}, {c.frame, 1}, {c.cell, 3}, {0x02, 72}})) << c.style;
-    EXPECT_EQ(Attributes(5), Runs({{0x02, 1}, {c.cell, 3}, {c.frame, 1}, {c.cell, 3}, {0x02, 72}})) << c.style;
-    EXPECT_EQ(Attributes(6), Runs({{0x02, 4}, {c.frame, 1}, {0x02, 75}})) << c.style;
-    EXPECT_EQ(ctx.screen.At(4, 5).character, c.style % 2 ? 179 : 186) << c.style;
+    EXPECT_EQ(Attributes(1), Runs({{0x02, 4}, {c.frame, 1}, {0x02, 75}})) << style;
+    EXPECT_EQ(Attributes(2), Runs({{0x02, 1}, {c.heading, 3}, {c.frame, 1}, {c.heading, 3}, {0x02, 72}})) << style;
+    EXPECT_EQ(Attributes(3), Runs({{0x02, 4}, {c.frame, 1}, {0x02, 75}})) << style;
+    EXPECT_EQ(Attributes(4), Runs({{0x02, 1}, {c.current, 3}, {c.frame, 1}, {c.cell, 3}, {0x02, 72}})) << style;
+    EXPECT_EQ(Attributes(5), Runs({{0x02, 1}, {c.cell, 3}, {c.frame, 1}, {c.cell, 3}, {0x02, 72}})) << style;
+    EXPECT_EQ(Attributes(6), Runs({{0x02, 4}, {c.frame, 1}, {0x02, 75}})) << style;
+    EXPECT_EQ(ctx.screen.At(1, 1).character, static_cast<std::uint8_t>(test::Pc(c.corner))) << style;
+    EXPECT_EQ(ctx.screen.At(4, 5).character, static_cast<std::uint8_t>(test::Pc(c.separator))) << style;
   }
 }
 
 TEST_F(GridTest, CellColourAboveOnePaintsTheWholeBody) {
   List({"ab", "cd"}, 2, "Head ");
-  ctx.grid.style = 4;
-  RunGrid(ctx, grid_mode::kDrawOnly);
+  ctx.grid.style = GridStyle::kDoubleReverseCells;
+  RunGrid(ctx, {.mode = GridMode::kDrawOnly});
   EXPECT_EQ(Attributes(4), Runs({{0x02, 2}, {0x0F, 2}, {0x70, 3}, {0x02, 73}}));
   EXPECT_EQ(Attributes(5), Runs({{0x02, 2}, {0x70, 5}, {0x02, 73}}));
 }
 
 TEST_F(GridTest, LayoutsWithoutColumnHeadings) {
   struct Case {
-    int layout;
+    GridLayout layout;
     std::string heading;
     std::string rows;
   };
   const std::string dots(12, '.');
   const Case cases[] = {
-      {1, "Head ", Golden({dots, ".┌─────┐....", ".│Head │....", ".├─────┤....", ".│r1   │....", ".│r2   │....", ".└─────┘....", dots})},
-      {5, "Head ", Golden({dots, ".┌─────┐....", ".│Head │....", ".├─────┤....", ".│r1   │....", ".│r2   │....", ".└─────┘....", dots})},
-      {0, "Head ", Golden({dots, dots, dots, ".┌Head ┐....", ".│r1   │....", ".│r2   │....", ".└─────┘....", dots})},
-      {0, "     ", Golden({dots, dots, dots, ".┌─────┐....", ".│r1   │....", ".│r2   │....", ".└─────┘....", dots})},
-      {-1, "Head ", Golden({dots, dots, dots, dots, "..r1   .....", "..r2   .....", dots, dots})},
-      {-2, "Head ", Golden({dots, ".┌─────┐....", ".│Head │....", ".└─────┘....", "..r1   .....", "..r2   .....", dots, dots})},
+      {GridLayout::kHeadedList, "Head ", Golden({dots, ".┌─────┐....", ".│Head │....", ".├─────┤....", ".│r1   │....", ".│r2   │....", ".└─────┘....", dots})},
+      {GridLayout::kHeadedListToo, "Head ", Golden({dots, ".┌─────┐....", ".│Head │....", ".├─────┤....", ".│r1   │....", ".│r2   │....", ".└─────┘....", dots})},
+      {GridLayout::kBox, "Head ", Golden({dots, dots, dots, ".┌Head ┐....", ".│r1   │....", ".│r2   │....", ".└─────┘....", dots})},
+      {GridLayout::kBox, "     ", Golden({dots, dots, dots, ".┌─────┐....", ".│r1   │....", ".│r2   │....", ".└─────┘....", dots})},
+      {GridLayout::kUnframed, "Head ", Golden({dots, dots, dots, dots, "..r1   .....", "..r2   .....", dots, dots})},
+      {GridLayout::kHeadingOnly, "Head ", Golden({dots, ".┌─────┐....", ".│Head │....", ".└─────┘....", "..r1   .....", "..r2   .....", dots, dots})},
   };
   for (const Case& c : cases) {
     ClearFrom(ctx, 1, 1);
@@ -629,8 +638,8 @@ TEST_F(GridTest, LayoutsWithoutColumnHeadings) {
     ctx.grid.top = 4;
     ctx.grid.layout = c.layout;
     ctx.grid.row = 0;  // no bar: the first cell is the current one
-    RunGrid(ctx, grid_mode::kDrawOnly);
-    EXPECT_EQ(Rows(1, 8), c.rows) << "layout " << c.layout;
+    RunGrid(ctx, {.mode = GridMode::kDrawOnly});
+    EXPECT_EQ(Rows(1, 8), c.rows) << "layout " << static_cast<int>(c.layout);
   }
 }
 
@@ -656,8 +665,7 @@ TEST_F(GridTest, StoreCellValueGivesTheDisplayFormOfTheType) {
       {{"PF", 0, 2, "R"}, ".5", ".50"},       // no whole digits: only the part from the point
   };
   for (const Case& c : cases) {
-    ctx.input.value = c.value;
-    StoreCellValue(ctx, 3, 2, c.format);
+    StoreCellValue(ctx, 3, 2, c.format, c.value);
     EXPECT_EQ(ctx.grid.Cell(3, 2), c.cell) << c.format.type << " " << c.value;
   }
 }
@@ -667,21 +675,21 @@ TEST_F(GridTest, CellFormatComesFromTheRowOrTheColumn) {
   ctx.grid.Format(5) = {"D", 6, 0, "L"};
   ctx.grid.row = 5;
   ctx.grid.column = 2;
-  ctx.grid.format_by = 1;
+  ctx.grid.format_by = FormatBy::kRow;
   EXPECT_EQ(GetCellFormat(ctx).type, "D");
-  ctx.grid.format_by = 2;
+  ctx.grid.format_by = FormatBy::kColumn;
   EXPECT_EQ(GetCellFormat(ctx).type, "PI");
   EXPECT_EQ(CellFormatAt(ctx.grid, 1, 7).type, "A");  // never set: a text cell
 }
 
 TEST_F(GridTest, DisplayModesDoNotMoveTheBar) {
   StationDevicesMenu();
-  Run(grid_mode::kDisplay, "1{DOWN}{RIGHT}{ENTER}+{TAB}", "1234");
-  EXPECT_EQ(ctx.grid.row, 1);
-  EXPECT_EQ(ctx.input.value, "TAB");
+  const GridResult end = Run(GridMode::kDisplay, "1{DOWN}{RIGHT}{ENTER}+{TAB}", "1234");
+  EXPECT_EQ(end.grid_row, 1);
+  EXPECT_TRUE(end.EndedBy("TAB"));
 
   StationDevicesMenu();
-  RunGrid(ctx, grid_mode::kDrawOnly);  // reads no key at all
+  RunGrid(ctx, {.mode = GridMode::kDrawOnly});  // reads no key at all
   EXPECT_EQ(Rows(5, 5), Golden({"║1  Assign Station Devices ║"}));
   EXPECT_TRUE(ctx.screen.cursor_visible);
 }
@@ -694,7 +702,7 @@ TEST_F(GridTest, BarStaysOnRowsThatExist) {
     int row, top, bottom;
   };
   const Case cases[] = {
-      {false, 0, "", 1, 1, 5},  // row 0 (after an Esc) starts on the first row
+      {false, 0, "", 1, 1, 5},  // row 0 starts on the first row
       {false, 1, "{DOWN}{DOWN}{DOWN}{DOWN}", 3, 1, 5},
       {true, 1, "{DOWN}{DOWN}{DOWN}{DOWN}", 3, 1, 5},
       {true, 2, "{PGDN}", 3, 1, 5},
@@ -704,15 +712,13 @@ TEST_F(GridTest, BarStaysOnRowsThatExist) {
     List({"r1", "r2", "r3"}, 5);
     ctx.grid.scroll = c.scroll;
     ctx.grid.row = c.start_row;
-    Run(0, c.keys + "{ENTER}", "10040001");
-    EXPECT_EQ(ctx.grid.row, c.row) << c.keys;
+    EXPECT_EQ(Run(GridMode::kSelect, c.keys + "{ENTER}", "10040001").grid_row, c.row) << c.keys;
     EXPECT_EQ(ctx.grid.top_row, c.top) << c.keys;
     EXPECT_EQ(ctx.grid.bottom_row, c.bottom) << c.keys;
   }
   List(FortyItems(), 10);
   ctx.grid.row = 25;
-  Run(0, "{ENTER}");
-  EXPECT_EQ(ctx.grid.row, 25);
+  EXPECT_EQ(Run(GridMode::kSelect, "{ENTER}").grid_row, 25);
   EXPECT_EQ(ctx.grid.top_row, 16);
   EXPECT_EQ(Rows(13, 13), Golden({" │Item 25   │"}));
 }
@@ -720,7 +726,7 @@ TEST_F(GridTest, BarStaysOnRowsThatExist) {
 TEST_F(GridTest, ExclamationMarkShowsTheFreeMemory) {
   StationDevicesMenu();
   ctx.grid.free_memory = [] { return 123456LL; };
-  Run(0, "!{ESC}", "1");
+  Run(GridMode::kSelect, "!{ESC}", "1");
   EXPECT_EQ(ctx.screen.RowText(1), Row("123456 Bytes "));
   EXPECT_EQ(Attributes(1), Runs({{0x0F, 13}, {0x02, 67}}));  // in the colour the key was read in
 }

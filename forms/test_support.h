@@ -14,6 +14,7 @@
 
 #include "context/fake_station.h"
 #include "screen/keys.h"
+#include "screen/screen.h"
 
 namespace qor::test {
 
@@ -57,6 +58,18 @@ inline constexpr std::string_view kDefaultKeyTables =
 inline void LoadDefaultKeyTables(FakeStation& station) {
   station.files.ReplaceText("Qd3.Mas", kDefaultKeyTables);
   LoadKeyTables(station.context, "Qd3.Mas");
+}
+
+// A station as a program's start leaves it: the default key tables, the
+// company ACME CLEANERS, station 1, the start date 01/15/26 and a clear
+// screen.
+inline void StartStation(FakeStation& station) {
+  LoadDefaultKeyTables(station);
+  Context& ctx = station.context;
+  ctx.system.text[1] = "ACME CLEANERS";
+  ctx.system.station = StationNumber{1};
+  ctx.system.start_date = "01/15/26";
+  ClearFrom(ctx, 1, 1);
 }
 
 // CP437 179..218 in their Unicode form, as UTF-8.

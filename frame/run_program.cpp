@@ -59,4 +59,10 @@ void RunProgramOn(Context& ctx, const ProgramIdentity& program, platform::Instal
   if (program.hands_back) CommonEnding(ctx);
 }
 
+int RunProgram(int argc, const char* const* argv, const ProgramIdentity& program,
+               const std::function<void(Context&)>& body) {
+  if (const auto status = AnswerStandardOptions(argc, argv, UseOf(program))) return *status;
+  return RunProgram(program, body);
+}
+
 }  // namespace qor

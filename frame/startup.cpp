@@ -177,8 +177,6 @@ void StartUp(Context& ctx, const ProgramIdentity& program) {
 }
 
 void StartUp(Context& ctx, const ProgramIdentity& program, platform::InstallationHold& hold) {
-  ctx.input.normal_mode = true;
-  ctx.input.auto_exit_when_full = true;
   const int year = TakeStartDate(ctx);
   JournalReplay unfinished_save;
   if (program.common_start_up) {

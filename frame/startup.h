@@ -5,30 +5,12 @@
 #include <string>
 
 #include "context/context.h"
+#include "frame/programs.h"
 #include "platform/installation_locks.h"
-#include "frame/command_uses.h"  // what each program's main answers to --help
 #include "records/hand_over.h"
 #include "records/stations.h"
 
 namespace qor {
-
-struct ProgramIdentity {
-  const char* name;             // "QPRICE"
-  const char* executable_file;  // the program file released at start
-  int company_fields;           // how many company fields the start-up reads
-  bool prints;                  // sets up the station's printer
-  bool common_start_up = true;  // the file set-up program has its own
-  bool hands_back = true;       // ends by starting the menu program
-  // What Esc on the first screen starts: the menu program, or nothing for
-  // the menu program itself, which then ends.
-  const char* leaves_to = "QMENU";
-};
-
-inline constexpr ProgramIdentity kUtilitiesProgram{"QUTIL", "QUTIL.EXE", 15, true};
-inline constexpr ProgramIdentity kMonthEndProgram{"QMONTH", "QMONTH.Exe", 8, true};
-inline constexpr ProgramIdentity kPriceListProgram{"QPRICE", "QPRICE.EXE", 8, true};
-inline constexpr ProgramIdentity kCompanyProgram{"QCOMPANY", "QCOMPANY.Exe", 15, false};
-inline constexpr ProgramIdentity kFileSetupProgram{"QFILES", "QFILES.Exe", 0, false, false};
 
 // The common start-up: date check, file table, station, devices, company,
 // printer, key tables. Fills ctx.system and ctx.file_table or throws
@@ -59,6 +41,10 @@ void CommonEnding(Context& ctx, const char* next_program = "QMENU");
 // the body, the common ending (unless the program does not hand back); the
 // exit status.
 int RunProgram(const ProgramIdentity& program, const std::function<void(Context&)>& body);
+// The same after the answer to the standard options (--help, --version),
+// which comes first: a program's main is this call alone.
+int RunProgram(int argc, const char* const* argv, const ProgramIdentity& program,
+               const std::function<void(Context&)>& body);
 
 // The part of RunProgram that runs on the services it built: the start-up,
 // the body and the common ending. A stop on a name the network layer finds

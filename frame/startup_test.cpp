@@ -73,7 +73,6 @@ class StartUpTest : public ::testing::Test {
 };
 
 TEST_F(StartUpTest, FillsTheSystemTextsOfAProgram) {
-  ctx.input.normal_mode = false;
   EXPECT_EQ(StopOf(kUtilitiesProgram), "");
   const auto& text = ctx.system.text;
   EXPECT_EQ(ctx.system.start_date, "01/15/26");
@@ -90,7 +89,6 @@ TEST_F(StartUpTest, FillsTheSystemTextsOfAProgram) {
   EXPECT_EQ(text[15], "0");
   EXPECT_EQ(ctx.file_table.fields[13][5], "QdP11.Trn");
   EXPECT_EQ(ctx.file_table.fields[13][0], "") << "descriptions are dropped";
-  EXPECT_TRUE(ctx.input.normal_mode);
 }
 
 TEST_F(StartUpTest, ProgramsThatShowNoConveyorsReadEightCompanyFields) {

@@ -5,12 +5,16 @@
 #include <random>
 
 #include "base/sequential.h"
+#include "base/text.h"
 #include "filetable/file_table.h"
 #include "records/company.h"
 
 namespace qor {
 
 namespace {
+
+// A stamp is one short line.
+constexpr std::uint64_t kLargestStamp = 1024;
 
 // The rows of the files the reports read, and how the programs guard each
 // while they change it.
@@ -33,11 +37,6 @@ bool Digits(std::string_view text, std::size_t count) {
   for (char c : text)
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
   return true;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 std::string FolderOf(const KeptMonthName& name) { return std::string(kHistoryFolder) + "/" + name.Text(); }
@@ -64,15 +63,42 @@ KeptMonthName NextKeeping(KeptMonthName month, const std::vector<std::string>& f
   return month;
 }
 
-// A folder name no other keeping picks: ".keeping-2026-01-" and six
-// letters or digits. Its leading dot keeps it out of a plain listing.
-std::string TemporaryFolder(const KeptMonthName& month) {
+constexpr std::string_view kUnfinishedHead = ".keeping-";
+constexpr std::string_view kStationHead = "station";
+
+// A folder name no other keeping picks: ".keeping-2026-01-station2-" and
+// six letters or digits. Its leading dot keeps it out of a plain listing.
+std::string TemporaryFolder(const KeptMonthName& month, int station) {
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937 random{std::random_device{}()};
   std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
-  std::string name = std::string(kHistoryFolder) + "/.keeping-" + month.Text() + "-";
+  std::string name = std::string(kHistoryFolder) + "/" + std::string(kUnfinishedHead) + month.Text() + "-" +
+                     std::string(kStationHead) + std::to_string(station) + "-";
   for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
   return name;
+}
+
+// The station of an unfinished keeping's name; 0 when it names none.
+int StationOfUnfinished(std::string_view name) {
+  const std::size_t head = kUnfinishedHead.size() + 8;  // ".keeping-2026-01-"
+  if (name.size() < head + kStationHead.size() + 2 || name.substr(head, kStationHead.size()) != kStationHead) return 0;
+  const std::string_view rest = name.substr(head + kStationHead.size());
+  const std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash > 3 || !Digits(rest.substr(0, dash), dash)) return 0;
+  return std::stoi(std::string(rest.substr(0, dash)));
+}
+
+// The unfinished keepings of the station go: their keeping was killed, as
+// no other keeping of the station can be under way. One that cannot be
+// removed stays for the data checker to name.
+void RemoveUnfinishedKeepings(platform::FileSystem& files, int station) {
+  for (const UnfinishedKeeping& left : ListUnfinishedKeepings(files)) {
+    if (left.station != station) continue;
+    try {
+      files.RemoveFolder(left.folder);
+    } catch (const Error&) {
+    }
+  }
 }
 
 std::string StampLine(platform::Clock& clock) {
@@ -127,54 +153,75 @@ std::optional<KeptMonthName> KeptMonthName::Parse(std::string_view text) {
   return name;
 }
 
+std::vector<MonthFilePlace> MonthFilePlaces(const FileTable& table, char current_drive) {
+  std::vector<MonthFilePlace> places = {
+      {kCompanyFileName, kCompanyFileName, LockScope::kWholeFile, 0, kLargestCompanyFile}};
+  std::vector<std::pair<std::string, std::string>> kept_names = {{UpperCase(kFileTableName), kFileTableName},
+                                                                 {UpperCase(kCompanyFileName), kCompanyFileName}};
+  for (const ReportFile& file : kReportFiles) {
+    const FileNames names = FileParameters(table, file.row);
+    if (names.record_length <= 0) continue;
+    const std::string name = platform::ParseDosName(names.data, current_drive).FileName();
+    const std::string where = "row " + std::to_string(file.row) + " of " + kFileTableName;
+    for (const auto& [key, owner] : kept_names)
+      if (key == UpperCase(name))
+        throw Error(where + " names " + name + ", as " + owner +
+                              " is named: a kept month holds one file of each name");
+    kept_names.emplace_back(UpperCase(name), where);
+    places.push_back({names.data, name, file.reading, names.record_length, LargestFileSize(table, file.row)});
+  }
+  return places;
+}
+
 std::vector<MonthFile> ReadMonthFiles(platform::FileSystem& files, platform::ReaderLocks& locks,
                                       const LockWait& wait) {
   if (!files.Exists(kFileTableName)) throw Error(std::string("File ") + kFileTableName + " Not Found");
   std::vector<MonthFile> month;
   // The table as it is read, so that the copy holds the table its rows came from.
-  month.push_back({kFileTableName, ReadTextUnderLocks(files, locks, kFileTableName, LockScope::kNone, wait)});
-  const FileTable table = ParseFileTable(month.back().bytes, true);
-  if (files.Exists(kCompanyFileName))
-    month.push_back({kCompanyFileName, ReadTextUnderLocks(files, locks, kCompanyFileName, LockScope::kWholeFile, wait)});
-  std::vector<std::pair<std::string, std::string>> kept_names = {{Upper(kFileTableName), kFileTableName},
-                                                                 {Upper(kCompanyFileName), kCompanyFileName}};
-  for (const ReportFile& file : kReportFiles) {
-    const FileNames names = FileParameters(table, file.row);
-    if (names.record_length <= 0) continue;
-    const std::string name = platform::ParseDosName(names.data, files.CurrentDrive()).FileName();
-    const std::string where = "row " + std::to_string(file.row) + " of " + kFileTableName;
-    for (const auto& [key, owner] : kept_names)
-      if (key == Upper(name))
-        throw Error(where + " names " + name + ", as " + owner +
-                              " is named: a kept month holds one file of each name");
-    kept_names.emplace_back(Upper(name), where);
-    if (!files.Exists(names.data)) continue;
-    month.push_back({name, ReadFileUnderLocks(files, locks, names.data, names.record_length, file.reading, wait)});
+  month.push_back(
+      {kFileTableName, ReadTextUnderLocks(files, locks, kFileTableName, LockScope::kNone, wait, kLargestFileTable)});
+  for (const MonthFilePlace& place : MonthFilePlaces(ParseFileTable(month.back().bytes, true), files.CurrentDrive())) {
+    if (!files.Exists(place.live)) continue;
+    month.push_back({place.kept, place.record_length > 0
+                                     ? ReadFileUnderLocks(files, locks, place.live, place.record_length, place.reading,
+                                                          wait, place.largest)
+                                     : ReadTextUnderLocks(files, locks, place.live, place.reading, wait, place.largest)});
   }
   return month;
 }
 
+std::vector<KeptFile> KeptMonthFiles(platform::FileSystem& month) {
+  std::vector<KeptFile> kept = {{kKeptStampName, kLargestStamp}, {kFileTableName, kLargestFileTable}};
+  const FileTable table = ParseFileTable(month.ReadText(kFileTableName, kLargestFileTable), true);
+  for (const MonthFilePlace& place : MonthFilePlaces(table, month.CurrentDrive()))
+    if (month.Exists(place.kept)) kept.push_back({place.kept, place.largest});
+  return kept;
+}
+
 KeepingOutcome KeepMonth(platform::FileSystem& files, platform::ReaderLocks& locks, const LockWait& wait,
-                         platform::Clock& clock) {
+                         platform::Clock& clock, StationNumber station) {
   std::string temporary;
   try {
     const KeptMonthName month = MonthOfClock(clock.Date());
     const std::vector<MonthFile> month_files = ReadMonthFiles(files, locks, wait);
     const std::string stamp = StampLine(clock);
     files.MakeFolder(kHistoryFolder);
-    do temporary = TemporaryFolder(month);
+    RemoveUnfinishedKeepings(files, station.number);
+    do temporary = TemporaryFolder(month, station.number);
     while (!files.MakeFolder(temporary));
-    return {WriteKeeping(files, temporary, month, month_files, stamp), ""};
+    const std::string folder = WriteKeeping(files, temporary, month, month_files, stamp);
+    return {folder, "", ParseFileTable(month_files.front().bytes, true)};
   } catch (const Error& failure) {
     std::string error = std::string("the month was not kept in ") + kHistoryFolder + ": " + failure.what();
     if (!temporary.empty()) {
       try {
         files.RemoveFolder(temporary);
       } catch (const Error& left) {
-        error += "; the unfinished copy " + temporary + " is left behind (" + left.what() + "): remove it";
+        error += "; the unfinished copy " + temporary + " is left behind (" + left.what() +
+                 "): the next keeping at this station removes it";
       }
     }
-    return {"", error};
+    return {"", error, {}};
   }
 }
 
@@ -185,6 +232,14 @@ std::vector<KeptMonth> ListKeptMonths(platform::FileSystem& files) {
       months.push_back({*name, ReadStamp(*files.Folder(FolderOf(*name)))});
   std::sort(months.begin(), months.end(), [](const KeptMonth& a, const KeptMonth& b) { return a.name < b.name; });
   return months;
+}
+
+std::vector<UnfinishedKeeping> ListUnfinishedKeepings(platform::FileSystem& files) {
+  std::vector<UnfinishedKeeping> left;
+  for (const std::string& folder : files.Folders(kHistoryFolder))
+    if (folder.rfind(kUnfinishedHead, 0) == 0)
+      left.push_back({std::string(kHistoryFolder) + "/" + folder, StationOfUnfinished(folder)});
+  return left;
 }
 
 MonthOnFile OpenKeptMonth(platform::FileSystem& files, std::string_view month) {

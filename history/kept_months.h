@@ -8,12 +8,14 @@
 // at all; it is read back as the reports read the live files.
 // docs/formats.md, "Kept months".
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/station.h"
 #include "filetable/file_table.h"
 #include "network/locked_reading.h"
 #include "platform/clock.h"
@@ -53,6 +55,23 @@ struct MonthFile {
   std::string bytes;
 };
 
+// Where one of the files a month is kept from lives, and how it is read:
+// its live name ("C:QdP3.Trn"), the name a kept month gives it
+// ("QdP3.Trn"), how the programs guard it, its record length (0 for a
+// text file) and its largest sane size.
+struct MonthFilePlace {
+  std::string live;
+  std::string kept;
+  LockScope reading = LockScope::kNone;
+  int record_length = 0;
+  std::uint64_t largest = 0;
+};
+// The company file and the files of rows 13, 3, 18 and 20 of the table, in
+// that order (the table itself is kept too, as read). Error
+// naming the row when a row is damaged or names a file a kept month holds
+// under another's name.
+std::vector<MonthFilePlace> MonthFilePlaces(const FileTable& table, char current_drive);
+
 // The files the department sales reports are made of, read now as the
 // programs guard them (network/locked_reading.h): the file table
 // "Qd1.Mas", the company file, and the department, price list, cash and
@@ -67,6 +86,7 @@ std::vector<MonthFile> ReadMonthFiles(platform::FileSystem& files, platform::Rea
 struct KeepingOutcome {
   std::string folder;  // "HISTORY/2026-01-2" when kept
   std::string error;   // why it was not, naming the file at fault; empty when kept
+  FileTable table;     // the file table the month was kept by, when kept
   bool Kept() const { return error.empty(); }
 };
 
@@ -76,8 +96,20 @@ struct KeepingOutcome {
 // its next keeping when the month was kept before. Whole or not at all: on
 // a failure the temporary folder is removed again, and the outcome says
 // why. Nothing of the installation's own files is written.
+// The temporary name carries the station, and the unfinished keepings of
+// the station, left by a keeping killed on the way, are removed first:
+// one program runs on a station at a time, so no keeping of the station
+// is under way but this one.
 KeepingOutcome KeepMonth(platform::FileSystem& files, platform::ReaderLocks& locks, const LockWait& wait,
-                         platform::Clock& clock);
+                         platform::Clock& clock, StationNumber station);
+
+// A folder of HISTORY/ that a keeping killed on the way left behind
+// (".keeping-2026-01-station2-Ab3xZ9"): no kept month, never listed.
+struct UnfinishedKeeping {
+  std::string folder;  // "HISTORY/.keeping-2026-01-station2-Ab3xZ9"
+  int station = 0;     // the station that kept it; 0 when its name does not say
+};
+std::vector<UnfinishedKeeping> ListUnfinishedKeepings(platform::FileSystem& files);
 
 struct KeptMonth {
   KeptMonthName name;
@@ -93,6 +125,16 @@ struct MonthOnFile {
   FileTable table;                               // its "Qd1.Mas", descriptions kept
   KeptStamp kept;                                // when it was kept; empty texts for the live files
 };
+
+// The files a kept month (the files of its folder) holds, each with its
+// largest sane size: its stamp, its file table, and those of
+// MonthFilePlaces of its table that it has. Error when its file
+// table is not there or is damaged.
+struct KeptFile {
+  std::string name;
+  std::uint64_t largest = 0;
+};
+std::vector<KeptFile> KeptMonthFiles(platform::FileSystem& month);
 
 // A kept month by its name ("2026-01-2"); Error when there is
 // none of that name or its file table is not there.

@@ -22,6 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int kStation = 2;
+
 // The files a kept month holds, by the names it holds them under, and
 // where the shop keeps each: the accrual sales on drive F.
 struct KeptFile {
@@ -61,7 +63,7 @@ class KeepingMonths : public ::testing::Test {
  protected:
   KeepingMonths() { PutShop(live); }
 
-  KeepingOutcome Keep() { return KeepMonth(faults, reader, wait, clock); }
+  KeepingOutcome Keep() { return KeepMonth(faults, reader, wait, clock, StationNumber{kStation}); }
 
   // Every file of the month, as the shop has it now.
   std::map<std::string, std::string> LiveBytes() {
@@ -112,7 +114,7 @@ TEST_F(KeepingMonths, KeepsEveryFileWholeUnderTheMonthOfTheClockAndEachFurtherKe
   EXPECT_EQ(faults.Calls(platform::FileCall::kReplaceText), 0);
 
   // Beside them, an unfinished keeping and a folder of the shop's own.
-  live.MakeFolder("HISTORY/.keeping-2026-03-Ab3xZ9");
+  live.MakeFolder("HISTORY/.keeping-2026-03-station3-Ab3xZ9");
   live.MakeFolder("HISTORY/notes");
   std::vector<std::string> listed;
   for (const KeptMonth& month : ListKeptMonths(faults)) listed.push_back(month.name.Text() + " " + month.kept.date);
@@ -171,6 +173,28 @@ TEST_F(KeepingMonths, AFullDiskAtAnyWriteFlushOrFolderCallLeavesNoKeptMonthAndNa
   }
 }
 
+// A keeping killed on the way leaves its temporary folder, named with its
+// station; the station's next keeping removes it, and leaves those of
+// other stations, which may be keeping at that moment.
+TEST_F(KeepingMonths, AKeepingKilledOnTheWayLeavesAnUnfinishedCopyThatTheStationsNextKeepingRemoves) {
+  faults.KillAtCall(platform::FileCall::kWrite, 3);
+  EXPECT_THROW(Keep(), platform::SimulatedKill);
+  const std::vector<UnfinishedKeeping> left = ListUnfinishedKeepings(faults);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].folder.rfind("HISTORY/.keeping-2026-01-station2-", 0), 0u) << left[0].folder;
+  EXPECT_EQ(left[0].station, kStation);
+  EXPECT_TRUE(ListKeptMonths(faults).empty());
+
+  live.MakeFolder("HISTORY/.keeping-2026-01-station3-Ab3xZ9");
+  live.MakeFolder("HISTORY/.keeping-2026-01-Ab3xZ9");
+  ASSERT_TRUE(Keep().Kept());
+  EXPECT_EQ(live.Folders("HISTORY"),
+            (std::vector<std::string>{".keeping-2026-01-Ab3xZ9", ".keeping-2026-01-station3-Ab3xZ9", "2026-01"}));
+  std::vector<int> stations;
+  for (const UnfinishedKeeping& other : ListUnfinishedKeepings(faults)) stations.push_back(other.station);
+  EXPECT_EQ(stations, (std::vector<int>{0, 3}));
+}
+
 TEST_F(KeepingMonths, AFileTheStationMayNotWriteIsNamedAndNothingIsKept) {
   faults.RefuseWriting("QdP3.Trn");
   const KeepingOutcome outcome = Keep();
@@ -192,6 +216,23 @@ TEST_F(KeepingMonths, ReadsTheSalesUnderTheStationsRecordLocksAndNamesARecordTha
   EXPECT_EQ(told, std::vector<std::string>{"record 5 of C:QdP3.Trn"});
   EXPECT_EQ(live.Folders("HISTORY"), std::vector<std::string>{});
   EXPECT_TRUE(reader.Held().empty());
+}
+
+// A file is kept as long as its row of the table lets it be, however
+// large; one past its largest sane size (one truncate away) is refused.
+TEST_F(KeepingMonths, AFileIsKeptUpToTheSizeItsRowAllowsAndNotPast) {
+  FileTable table = ShopTable();
+  table.fields[file_row::kPriceList][file_column::kRecordLimit] = "15000";
+  live.ReplaceText(kFileTableName, FormatFileTable(table));
+  live.Bytes("C:QdP1.Mas").resize(338 * 4000, '\0');  // more than a megabyte, far below the limit
+  const KeepingOutcome kept = Keep();
+  ASSERT_EQ(kept.error, "");
+  EXPECT_EQ(live.Folder(kept.folder)->ReadText("QdP1.Mas", 1 << 30), live.Bytes("C:QdP1.Mas"));
+
+  live.Bytes("C:QdP1.Mas").resize(338 * (2 * 15000 + 17), '\0');
+  const KeepingOutcome refused = Keep();
+  EXPECT_NE(refused.error.find("QdP1.Mas"), std::string::npos) << refused.error;
+  EXPECT_NE(refused.error.find("it is not read"), std::string::npos) << refused.error;
 }
 
 TEST_F(KeepingMonths, ATableNamingOneFileForTwoRowsIsRefusedNamingTheRow) {
@@ -274,7 +315,7 @@ TEST_F(KeepingOnDisk, AKeptMonthIsTheShopsBytesAndACopyCutShortLeavesNothing) {
   platform::DiskReaderLocks reader(files);
   platform::FakeClock clock;
   const LockWait wait{std::chrono::milliseconds(0), {}};
-  const KeepingOutcome outcome = KeepMonth(files, reader, wait, clock);
+  const KeepingOutcome outcome = KeepMonth(files, reader, wait, clock, StationNumber{kStation});
   ASSERT_EQ(outcome.error, "");
   const fs::path kept = root_ / "c" / "HISTORY" / "2026-01";
   for (const KeptFile& file : kKeptFiles) {
@@ -295,7 +336,7 @@ TEST_F(KeepingOnDisk, AKeptMonthIsTheShopsBytesAndACopyCutShortLeavesNothing) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{10000, 10000};
     setrlimit(RLIMIT_FSIZE, &limit);
-    const KeepingOutcome cut = KeepMonth(files, reader, wait, clock);
+    const KeepingOutcome cut = KeepMonth(files, reader, wait, clock, StationNumber{kStation});
     const bool named = cut.error.find("File too large") != std::string::npos &&
                        cut.error.find("File QdP") != std::string::npos;
     _exit(!cut.Kept() && named ? 0 : 1);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "network/lock_names.h"
+
 namespace qor {
 
 namespace {
@@ -12,6 +14,7 @@ namespace {
 constexpr int kMostReads = 100;
 
 std::string RecordOf(long record, std::string_view name) {
+  if (record == kRecordOneSaveLock) return "the save lock of record 1 of " + std::string(name);
   return "record " + std::to_string(record) + " of " + std::string(name);
 }
 
@@ -61,6 +64,24 @@ void RequireLength(std::string_view name, int length) {
 // Records are read this many bytes' worth at a time.
 constexpr std::size_t kBlockBytes = 64 * 1024;
 
+// The last record a lock name can name (four hexadecimal digits).
+constexpr long kLastLockedRecord = 0xFFFF;
+
+// For kWholeFile: record 1, which stands for the file, then the save lock
+// of record 1, which a save of record 1 alone takes instead ("Qd2.Mas"
+// passwords), in the order every writer that takes both takes them.
+void HoldWholeFile(platform::ReaderLocks& locks, std::string_view name, const LockWait& wait) {
+  Hold(locks, name, 1, wait);
+  Hold(locks, name, kRecordOneSaveLock, wait);
+}
+
+// For kEachRecord: the read locks of a block's records, all at once (one
+// lock and one read for the block) when no station holds any of them.
+bool HeldAtOnce(platform::ReaderLocks& locks, std::string_view name, long first, long count) {
+  return first + count - 1 <= kLastLockedRecord &&
+         locks.TryHoldRecords(name, first, count) != platform::ReaderLocks::Hold::kLockedOut;
+}
+
 // Records `first` to `first + count - 1` as one block. kUnlocked: read
 // twice, and a record whose two reads differ read again until two agree.
 std::string Block(platform::RandomFile& file, std::string_view name, long first, long count, LockScope scope) {
@@ -76,15 +97,15 @@ std::string Block(platform::RandomFile& file, std::string_view name, long first,
 }
 
 // Hands records 1 to `count` (as far as the file held them when it was
-// opened) to `each` in blocks: for kEachRecord one record per block, each
-// under its own read lock.
+// opened) to `each` in blocks: for kEachRecord each block under the read
+// locks of its records.
 void ReadBlocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name, int length,
                 long count, LockScope scope, const LockWait& wait, std::uint64_t largest,
                 const std::function<void(std::uint64_t size)>& begin,
                 const std::function<void(long first, const std::string& block)>& each) {
   RequireLength(name, length);
   Releasing release(locks);
-  if (scope == LockScope::kWholeFile) Hold(locks, name, 1, wait);
+  if (scope == LockScope::kWholeFile) HoldWholeFile(locks, name, wait);
   auto file = files.OpenRandom(name, length, platform::Access::kReadAsStored);
   const std::uint64_t size = file->Size();
   if (size > largest) throw platform::TooLarge(name, size, largest);
@@ -92,13 +113,25 @@ void ReadBlocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::
   const auto record_length = static_cast<std::uint64_t>(length);
   const long held = static_cast<long>(std::min<std::uint64_t>((size + record_length - 1) / record_length,
                                                               static_cast<std::uint64_t>(count)));
-  const long per_block = scope == LockScope::kEachRecord ? 1 : std::max<long>(1, static_cast<long>(kBlockBytes / record_length));
+  const long per_block = std::max<long>(1, static_cast<long>(kBlockBytes / record_length));
   for (long first = 1; first <= held; first += per_block) {
     const long records = std::min(per_block, held - first + 1);
-    if (scope == LockScope::kEachRecord) Hold(locks, name, first, wait);
-    const std::string block = Block(*file, name, first, records, scope);
-    if (scope == LockScope::kEachRecord) locks.ReleaseAll();
-    each(first, block);
+    if (scope != LockScope::kEachRecord) {
+      each(first, Block(*file, name, first, records, scope));
+    } else if (HeldAtOnce(locks, name, first, records)) {
+      const std::string block = file->ReadRecords(first, records);
+      locks.ReleaseAll();
+      each(first, block);
+    } else {
+      // A station holds one of them: each record under its own lock,
+      // waiting for the one held.
+      for (long record = first; record < first + records; ++record) {
+        Hold(locks, name, record, wait);
+        const std::string one = file->ReadRecords(record, 1);
+        locks.ReleaseAll();
+        each(record, one);
+      }
+    }
   }
 }
 
@@ -107,7 +140,7 @@ void ReadBlocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::
 std::string ReadTextUnderLocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name,
                                LockScope scope, const LockWait& wait, std::uint64_t largest) {
   Releasing release(locks);
-  if (scope == LockScope::kWholeFile) Hold(locks, name, 1, wait);
+  if (scope == LockScope::kWholeFile) HoldWholeFile(locks, name, wait);
   return files.ReadText(name, largest);
 }
 
@@ -144,6 +177,15 @@ void StreamFileUnderLocks(platform::FileSystem& files, platform::ReaderLocks& lo
                each(std::string_view(block).substr(0, part));
                sent += part;
              });
+}
+
+std::string ReadRecordOneUnderItsSaveLock(platform::FileSystem& files, platform::ReaderLocks& locks,
+                                          std::string_view name, int length, const LockWait& wait) {
+  RequireLength(name, length);
+  Releasing release(locks);
+  Hold(locks, name, kRecordOneSaveLock, wait);
+  auto file = files.OpenRandom(name, length, platform::Access::kReadAsStored);
+  return file->ReadRecords(1, 1);
 }
 
 std::string ReadFileUnderLocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name,

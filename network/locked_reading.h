@@ -27,7 +27,8 @@ namespace qor {
 // How the programs guard a file while they change it.
 enum class LockScope {
   kNone,        // not at all: the file is only ever replaced whole, by rename
-  kWholeFile,   // record 1 stands for the file ("Qd2.Mas", the operator and company files)
+  kWholeFile,   // record 1 stands for the file ("Qd2.Mas", the operator and company files); a save of
+                // record 1 alone may take its save lock instead (lock_names.h): both are held
   kEachRecord,  // each record for itself (the sales files, and any record-by-record update)
   kUnlocked,    // whole records written without a lock (departments, prices): read settled
 };
@@ -70,9 +71,11 @@ std::string ReadTextUnderLocks(platform::FileSystem& files, platform::ReaderLock
 // as far as the file had them when it was opened, each handed to `each` as
 // it is read: the record as RandomFile::Read gives it, so a last record the
 // file holds only part of comes padded with zero bytes. For kWholeFile all
-// of them under the read lock of record 1, for kEachRecord each under its
-// own, for kUnlocked in blocks read twice, each record of a block whose two
-// reads differ read again until two reads agree. The records handed over
+// of them under the read locks of record 1 and its save lock, for
+// kEachRecord in blocks, each block under the read locks of its records
+// taken at once (or, while a station holds one of them, each record under
+// its own), for kUnlocked in blocks read twice, each record of a block
+// whose two reads differ read again until two reads agree. The records handed over
 // before a LockStillHeld or RecordKeptChanging stay handed over.
 void ReadRecordsUnderLocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name,
                            int length, long count, LockScope scope, const LockWait& wait,
@@ -88,6 +91,14 @@ void StreamFileUnderLocks(platform::FileSystem& files, platform::ReaderLocks& lo
                           LockScope scope, const LockWait& wait, std::uint64_t largest,
                           const std::function<void(std::uint64_t size)>& begin,
                           const std::function<void(std::string_view bytes)>& each);
+
+// Record 1 of a `length`-byte record file whose saves of record 1 take
+// its save lock ("Qd2.Mas": lock_names.h), read under the read lock of
+// that save lock alone, so that a reader that needs no other record never
+// waits behind a job that holds record 1 for long; zero bytes past the
+// file's end. LockStillHeld as ReadRecordsUnderLocks.
+std::string ReadRecordOneUnderItsSaveLock(platform::FileSystem& files, platform::ReaderLocks& locks,
+                                          std::string_view name, int length, const LockWait& wait);
 
 // The same, the bytes in one text.
 std::string ReadFileUnderLocks(platform::FileSystem& files, platform::ReaderLocks& locks, std::string_view name,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "network/memory_reader_locks.h"
+#include "network/station_reader_locks.h"
 
 namespace qor {
 namespace {
@@ -22,6 +23,7 @@ constexpr const char* kSales = "C:QdP3.Trn";
 constexpr int kLength = 128;
 const std::string kRecord3Lock = "CQDP3    TRN0300";
 const std::string kRecord1Lock = "CQDP3    TRN0100";
+const std::string kSaveLock = "CQDP3    TRN0000";  // taken by a save of record 1 alone
 
 std::string Record(char fill) { return std::string(kLength, fill); }
 
@@ -71,6 +73,9 @@ TEST_F(LockedReadingTest, ALockHeldPastTheLimitFailsTheReadNamingTheRecord) {
       {"under the file's lock", kRecord1Lock,
        [&](const LockWait& wait) { return ReadFileUnderLocks(files, reader, kSales, kLength, LockScope::kWholeFile, wait); },
        "record 1 of C:QdP3.Trn stayed locked by another station"},
+      {"under the save lock of record 1", kSaveLock,
+       [&](const LockWait& wait) { return ReadFileUnderLocks(files, reader, kSales, kLength, LockScope::kWholeFile, wait); },
+       "the save lock of record 1 of C:QdP3.Trn stayed locked by another station"},
   };
   for (const Case& c : cases) {
     other_station.ClearAll();
@@ -86,6 +91,33 @@ TEST_F(LockedReadingTest, ALockHeldPastTheLimitFailsTheReadNamingTheRecord) {
     EXPECT_EQ(told, 1) << c.what;
     EXPECT_TRUE(reader.Held().empty()) << c.what;
   }
+}
+
+// A program reads as a tool does, through its own station's locks: the
+// record a station holds is waited for, record 1 stays held while its save
+// lock is waited for, and nothing stays logged or held after.
+TEST_F(LockedReadingTest, AProgramsOwnLocksServeAsAReadersLocks) {
+  platform::MemoryRecordLocks station{table};
+  StationReaderLocks own{station, 'C'};
+  const std::string content = files.Bytes(kSales);
+  for (const std::string& held : {kRecord3Lock, kSaveLock}) {
+    SCOPED_TRACE(held);
+    const LockScope scope = held == kSaveLock ? LockScope::kWholeFile : LockScope::kEachRecord;
+    OtherStationHolds(held);
+    std::vector<std::string> logged_while_waiting;
+    LockWait wait{10s, [&](const std::string&) {
+                    logged_while_waiting = station.Logged();
+                    other_station.ClearAll();
+                  }};
+    EXPECT_EQ(ReadFileUnderLocks(files, own, kSales, kLength, scope, wait), content);
+    const std::vector<std::string> logged =
+        held == kSaveLock ? std::vector<std::string>{kSaveLock, kRecord1Lock} : std::vector<std::string>{kRecord3Lock};
+    EXPECT_EQ(logged_while_waiting, logged);
+    EXPECT_TRUE(station.Logged().empty());
+  }
+  OtherStationHolds(kRecord3Lock);
+  EXPECT_THROW(ReadFileUnderLocks(files, own, kSales, kLength, LockScope::kEachRecord, {0ms, {}}), LockStillHeld);
+  EXPECT_TRUE(station.Logged().empty());
 }
 
 TEST_F(LockedReadingTest, EveryReadGivesTheFileByteForByte) {
@@ -234,6 +266,38 @@ TEST_F(SharedDrive, ATextFileIsReadUnderTheLockOfItsRecord1) {
   StationLocks("FQDB1    MAS0100");
   EXPECT_THROW(ReadTextUnderLocks(files_, reader_, "F:QdB1.MAS", LockScope::kWholeFile, at_once), LockStillHeld);
   EXPECT_EQ(ReadTextUnderLocks(files_, reader_, "F:QdB1.MAS", LockScope::kNone, at_once), "\"7\"\r\n");
+  station_.ClearAll();
+  StationLocks("FQDB1    MAS0000");  // a save of record 1 alone
+  EXPECT_THROW(ReadTextUnderLocks(files_, reader_, "F:QdB1.MAS", LockScope::kWholeFile, at_once), LockStillHeld);
+}
+
+// Records of a block are read under one lock of the block: while it is
+// held no station locks any of them; a station's lock inside a block
+// stops the reading at that record, and the records before it are read.
+TEST_F(SharedDrive, ABlockIsReadUnderTheLocksOfAllItsRecordsAtOnce) {
+  bool checked = false;
+  ReadRecordsUnderLocks(files_, reader_, "F:Qd2.Mas", 2, 3, LockScope::kEachRecord, {std::chrono::milliseconds(0), {}},
+                        [&](long record, const std::string&) {
+                          if (checked) return;
+                          checked = true;
+                          EXPECT_EQ(record, 1);
+                          station_.Log(platform::RecordLockKey::FromName("FQD2     MAS0300"));
+                          EXPECT_TRUE(station_.LockAll(false)) << "the block's locks are let go before it is handed on";
+                          station_.ClearAll();
+                        });
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(reader_.TryHoldRecords("F:Qd2.Mas", 1, 3), platform::ReaderLocks::Hold::kHeld);
+  for (const char* name : {"FQD2     MAS0100", "FQD2     MAS0300"}) {
+    station_.Log(platform::RecordLockKey::FromName(name));
+    EXPECT_FALSE(station_.LockAll(false)) << name << " is in the block";
+    station_.ClearAll();
+  }
+  StationLocks("FQD2     MAS0400");  // past the block
+  reader_.ReleaseAll();
+  station_.ClearAll();
+  StationLocks("FQD2     MAS0300");
+  EXPECT_EQ(reader_.TryHoldRecords("F:Qd2.Mas", 1, 3), platform::ReaderLocks::Hold::kLockedOut);
+  StationLocks("FQD2     MAS0100") ;  // the reader holds none of them after all
 }
 
 }  // namespace

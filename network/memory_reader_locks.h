@@ -19,11 +19,14 @@ class MemoryReaderLocks : public platform::ReaderLocks {
   MemoryReaderLocks(const MemoryReaderLocks&) = delete;
   MemoryReaderLocks& operator=(const MemoryReaderLocks&) = delete;
   Hold TryHold(std::string_view data_file, long record, int patience_ms) override;
+  Hold TryHoldRecords(std::string_view data_file, long first, long count) override;
   void ReleaseAll() override;
   // The lock names held now.
   const std::vector<std::string>& Held() const { return held_; }
 
  private:
+  std::string NameOf(std::string_view data_file, long record) const;
+
   platform::LockTable& table_;
   char current_drive_;
   std::vector<std::string> held_;

@@ -1,7 +1,5 @@
 #include "network/shared_files.h"
 
-#include <cctype>
-
 #include "base/text.h"
 #include "network/lock_names.h"
 
@@ -10,11 +8,6 @@ namespace qor {
 namespace {
 
 constexpr long kLastRecord = 0xFFFF;  // what four hexadecimal digits can name
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string Fitted(std::string text, std::size_t width) {
   text.resize(width, ' ');
@@ -44,7 +37,7 @@ std::string CheckedFileName(Context& ctx, std::string_view name) {
 NormalisedName NormalisedFileName(std::string_view given, char current_drive) {
   std::string name = Trimmed(given);
   if (name.size() < 2) return {"", "Bad Length FCB Passed In >" + name};
-  name = Upper(name);
+  name = UpperCase(name);
   if (name.find(':') == std::string::npos) name = std::string(1, current_drive) + ":" + name;
   if (name.find('.') == std::string::npos) name += ".   ";
   std::size_t dot = name.find('.');

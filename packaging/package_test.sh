@@ -37,9 +37,8 @@ done
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./||; s|/$||' | sort >"$dir/files"
 expected=()
 for program in "${programs[@]}"; do expected+=("usr/bin/$program"); done
-for page in qor-programs QUTIL QMONTH QPRICE QFILES QCOMPANY QMENU QPICKUP qor-setup qor-print-preview \
-    qor-check qor-backup qor-device-sim; do
-  expected+=("usr/share/man/man1/$page.1.gz")
+for page in "$build"/man/*.1.gz; do
+  expected+=("usr/share/man/man1/$(basename "$page")")
 done
 expected+=(usr/share/doc/qor/README.md usr/share/doc/qor/docs/printing.md usr/share/doc/qor/copyright
   usr/share/doc/qor/changelog.Debian.gz)
@@ -58,10 +57,15 @@ if command -v lintian >/dev/null; then
 else
   echo "lintian is not installed: the package is not checked against Debian's rules"
 fi
-gzip -dc <(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/qor/changelog.Debian.gz) | head -1 |
-  grep -q "^qor ($(dpkg-deb -f "$deb" Version)) " || fail "changelog.Debian.gz does not begin with this version"
-dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/qor/copyright | head -1 |
-  grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+# Each file taken out whole before its first line is looked at: a reader
+# that stops early ends the writers before it with SIGPIPE, which pipefail
+# takes for a failure whenever the bytes come in more than one write.
+extract() { dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/doc/qor/$1" >"$dir/$1"; }
+extract changelog.Debian.gz && gzip -dc "$dir/changelog.Debian.gz" >"$dir/changelog.Debian"
+head -n 1 "$dir/changelog.Debian" | grep -q "^qor ($(dpkg-deb -f "$deb" Version)) " ||
+  fail "changelog.Debian.gz does not begin with this version"
+extract copyright
+head -n 1 "$dir/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
   fail "the copyright is not in the machine-readable format"
 
 root="$dir/root"
@@ -73,7 +77,7 @@ done
 
 # `man QPRICE` finds the page of the five programs through its link.
 [ "$(readlink "$root/usr/share/man/man1/QPRICE.1.gz")" = qor-programs.1.gz ] || fail "QPRICE.1.gz is no link to the programs' page"
-MANWIDTH=80 man --manpath="$root/usr/share/man" -P cat QPRICE 2>/dev/null | grep -q 'QUTIL, QMONTH, QPRICE' ||
+MANWIDTH=80 man --manpath="$root/usr/share/man" -P cat QPRICE 2>/dev/null | grep 'QUTIL, QMONTH, QPRICE' >/dev/null ||
   fail "man QPRICE does not show the programs' page"
 
 # Every manual page that a command's --help names is installed.

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Every program and tool answers --help (or -h) and --version on standard output
-# with exit status 0; the full-screen programs do it before they touch the
-# terminal, refuse any other argument on one line with exit status 2, and
-# start as before without arguments.
-# Usage: standard_options_test.sh BIN VERSION "FULL-SCREEN PROGRAMS" PROGRAM...
+# with exit status 0; the full-screen programs, the commands that take no
+# arguments, do it before they touch the terminal, refuse any other argument
+# on one line with exit status 2, and start as before without arguments.
+# Usage: standard_options_test.sh BIN VERSION PROGRAM...
 set -uo pipefail
-bin=$1 version=$2 full_screen=$3
-shift 3
+bin=$1 version=$2
+shift 2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
 failures=0
+full_screen=()
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # No terminal and one that cannot be used: a program that opened it would
@@ -33,6 +34,7 @@ for program in "$@"; do
     grep -q $'\x1b' out && fail "$program $help: terminal control bytes on standard output"
     [ -s err ] && fail "$program $help: wrote on standard error: $(cat err)"
   done
+  [ "$(head -n 1 out)" = "usage: $program" ] && full_screen+=("$program")
 
   # Help that cannot be written is no success.
   TERM=dumb timeout 10 "$bin/$program" --help </dev/null >/dev/full 2>err
@@ -41,7 +43,8 @@ for program in "$@"; do
   grep -q "^$program: cannot write" err || fail "$program --help >/dev/full: '$(cat err)'"
 done
 
-for program in $full_screen; do
+[ ${#full_screen[@]} -gt 0 ] || fail "no command takes no arguments: the full-screen programs are missing"
+for program in "${full_screen[@]}"; do
   for argument in --bogus x -x; do
     run "$program" "$argument"
     status=$?
@@ -68,4 +71,4 @@ for usage in "qor-setup" "qor-setup --bogus DIR" "qor-print-preview" "qor-print-
 done
 
 [ "$failures" -eq 0 ] || exit 1
-echo "$# commands answer"
+echo "$# commands answer, ${#full_screen[@]} of them full-screen"

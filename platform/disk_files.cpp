@@ -14,10 +14,11 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/regular_files.h"
+#include "base/text.h"
 #include "platform/file_writes.h"
+#include "platform/files.h"
 #include "platform/record_locks.h"
+#include "platform/regular_files.h"
 
 namespace qor::platform {
 
@@ -78,11 +79,6 @@ bool SettledSince(const timespec& earlier, const timespec& later, long settling)
   const long long nanoseconds =
       (static_cast<long long>(later.tv_sec) - earlier.tv_sec) * kSecond + (later.tv_nsec - earlier.tv_nsec);
   return nanoseconds >= settling;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 std::string Lower(std::string text) {
@@ -318,7 +314,7 @@ const DiskFileSystem::Listing& DiskFileSystem::ReadListing(const std::string& di
   }
   listing.first_spellings.reserve(static_cast<std::size_t>(now.st_size) / kBytesPerEntry);
   ReadEntries(directory, now, [&](std::string_view name, unsigned char type) {
-    auto [place, first] = listing.first_spellings.try_emplace(Upper(std::string(name)), Spelling{std::string(name), type});
+    auto [place, first] = listing.first_spellings.try_emplace(UpperCase(name), Spelling{std::string(name), type});
     if (!first) listing.other_spellings.push_back({std::string(name), type});
   });
   struct stat after {};
@@ -345,12 +341,12 @@ DiskFileSystem::Entry DiskFileSystem::Find(const std::string& directory, const s
     if (lstat((directory + "/" + file_name).c_str(), &info) == 0) return {file_name, true, S_ISREG(info.st_mode)};
     listing = &ReadListing(directory);
   }
-  const std::string key = Upper(file_name);
+  const std::string key = UpperCase(file_name);
   auto found = listing->first_spellings.find(key);
   if (found == listing->first_spellings.end()) return {file_name, false, false};
   std::vector<const Spelling*> spelled = {&found->second};
   for (const Spelling& other : listing->other_spellings)
-    if (Upper(other.name) == key) spelled.push_back(&other);
+    if (UpperCase(other.name) == key) spelled.push_back(&other);
   auto entry = [](const Spelling& spelling) { return Entry{spelling.name, true, spelling.type == DT_REG}; };
   for (const std::string& preferred : {file_name, key, Lower(file_name)})
     for (const Spelling* spelling : spelled)

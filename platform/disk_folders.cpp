@@ -12,9 +12,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/regular_files.h"
 #include "platform/file_writes.h"
 #include "platform/files.h"
+#include "platform/regular_files.h"
 
 namespace qor::platform {
 
@@ -92,6 +92,10 @@ bool DiskFileSystem::MakeFolder(std::string_view path) {
     directory += "/" + name;
     made = MakeSharedDirectory(directory);
     if (!made && errno != EEXIST) throw Error("Folder " + Joined(names) + " cannot be made: " + Reason());
+    // Its entry on the disk before anything is written into it: a kept
+    // month renamed into place must not vanish with a HISTORY the disk
+    // never had.
+    if (made) SyncDirectory(ParentOf(directory));
   }
   // Another station may have made it meanwhile as something else.
   FolderDirectory(path, true);

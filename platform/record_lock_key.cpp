@@ -2,17 +2,14 @@
 
 #include <cctype>
 
+#include "base/text.h"
+
 namespace qor::platform {
 
 namespace {
 
 constexpr std::size_t kNameLength = 16;
 constexpr long kLastRecord = 0xFFFF;  // what four hexadecimal digits can name
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string Padded(std::string text, std::size_t width) {
   text.resize(width, ' ');
@@ -44,7 +41,7 @@ RecordLockKey RecordLockKey::Of(const DosName& file, long record) {
   if (record < 0 || record > kLastRecord)
     throw Error("File " + file.FileName() + ": record " + std::to_string(record) +
                 " cannot be locked; records 1 to 65535 can");
-  return {file.drive, Upper(file.base), Upper(file.extension), record};
+  return {file.drive, UpperCase(file.base), UpperCase(file.extension), record};
 }
 
 RecordLockKey RecordLockKey::FromName(std::string_view name) {

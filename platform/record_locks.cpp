@@ -134,42 +134,62 @@ DiskReaderLocks::~DiskReaderLocks() {
   for (auto& [key, fd] : lock_files_) close(fd);
 }
 
-ReaderLocks::Hold DiskReaderLocks::TryHold(std::string_view data_file, long record, int patience_ms) {
+int DiskReaderLocks::LockFileOf(std::string_view data_file) {
   const DosName dos = ParseDosName(data_file, files_.CurrentDrive());
   auto known = lock_files_.find(dos.Key());
-  if (known == lock_files_.end()) {
-    const std::string path = files_.HostPath(data_file);
-    const std::string lock_path = path.substr(0, path.rfind('/')) + "/." + dos.Key().substr(2) + ".lck";
-    const RegularOpen opened = OpenRegularFile(lock_path, O_RDONLY);
-    if (opened.refused) NotRegular(lock_path, dos.Key(), *opened.refused);
-    // No lock file yet: asked again next time, for a station that locks
-    // the file from then on makes one.
-    if (opened.error == ENOENT) return Hold::kNoLockFile;
-    if (opened.fd < 0)
-      throw Error("Cannot read the lock file " + lock_path + " of " + dos.Key() + ": " + std::strerror(opened.error));
-    known = lock_files_.emplace(dos.Key(), opened.fd).first;
-  }
-  const int fd = known->second;
+  if (known != lock_files_.end()) return known->second;
+  const std::string path = files_.HostPath(data_file);
+  const std::string lock_path = path.substr(0, path.rfind('/')) + "/." + dos.Key().substr(2) + ".lck";
+  const RegularOpen opened = OpenRegularFile(lock_path, O_RDONLY);
+  if (opened.refused) NotRegular(lock_path, dos.Key(), *opened.refused);
+  if (opened.fd < 0 && opened.error != ENOENT)
+    throw Error("Cannot read the lock file " + lock_path + " of " + dos.Key() + ": " + std::strerror(opened.error));
+  // No lock file yet: asked again next time, for a station that locks
+  // the file from then on makes one.
+  if (opened.fd >= 0) lock_files_.emplace(dos.Key(), opened.fd);
+  return opened.fd;
+}
+
+ReaderLocks::Hold DiskReaderLocks::TryHold(std::string_view data_file, long record, int patience_ms) {
+  const int fd = LockFileOf(data_file);
+  if (fd < 0) return Hold::kNoLockFile;
   // A station holds a record only for moments, or for a whole job: a
   // short wait in steps covers the first without hanging on the second.
   constexpr int kStepMs = 20;
   for (int waited = 0;; waited += kStepMs) {
-    if (Take(fd, F_RDLCK, record, false)) {
-      held_.emplace_back(fd, record);
-      return Hold::kHeld;
-    }
-    if (errno != EAGAIN && errno != EACCES)
-      throw Error("Cannot lock record " + std::to_string(record) + " of " + dos.Key() + " for reading: " + Reason());
+    if (TryHoldRecords(data_file, record, 1) == Hold::kHeld) return Hold::kHeld;
     if (waited >= patience_ms) return Hold::kLockedOut;
     struct timespec step {0, kStepMs * 1'000'000L};
     nanosleep(&step, nullptr);
   }
 }
 
+ReaderLocks::Hold DiskReaderLocks::TryHoldRecords(std::string_view data_file, long first, long count) {
+  const int fd = LockFileOf(data_file);
+  if (fd < 0) return Hold::kNoLockFile;
+  struct flock lock = ByteLock(F_RDLCK, first);
+  lock.l_len = count;
+  int result;
+  do {
+    result = fcntl(fd, F_OFD_SETLK, &lock);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) {
+    held_.push_back({fd, first, count});
+    return Hold::kHeld;
+  }
+  if (errno != EAGAIN && errno != EACCES)
+    throw Error("Cannot lock " +
+                (count == 1 ? "record " + std::to_string(first)
+                            : "records " + std::to_string(first) + " to " + std::to_string(first + count - 1)) +
+                " of " + ParseDosName(data_file, files_.CurrentDrive()).Key() + " for reading: " + Reason());
+  return Hold::kLockedOut;
+}
+
 void DiskReaderLocks::ReleaseAll() {
-  for (const auto& [fd, byte] : held_) {
-    struct flock lock = ByteLock(F_UNLCK, byte);
-    fcntl(fd, F_OFD_SETLK, &lock);
+  for (const Held& held : held_) {
+    struct flock lock = ByteLock(F_UNLCK, held.first);
+    lock.l_len = held.count;
+    fcntl(held.fd, F_OFD_SETLK, &lock);
   }
   held_.clear();
 }

@@ -114,6 +114,10 @@ class ReaderLocks {
   // again for up to `patience_ms` while a station holds it. Error when the
   // lock file is anything but a regular file, or cannot be read.
   virtual Hold TryHold(std::string_view data_file, long record, int patience_ms) = 0;
+  // Takes the read locks of records `first` to `first + count - 1` of the
+  // data file all at once, or none of them: kLockedOut at once, without
+  // waiting, when a station holds any of them. Errors as TryHold.
+  virtual Hold TryHoldRecords(std::string_view data_file, long first, long count) = 0;
   // Drops every read lock taken.
   virtual void ReleaseAll() = 0;
 };
@@ -125,12 +129,20 @@ class DiskReaderLocks : public ReaderLocks {
   DiskReaderLocks(const DiskReaderLocks&) = delete;
   DiskReaderLocks& operator=(const DiskReaderLocks&) = delete;
   Hold TryHold(std::string_view data_file, long record, int patience_ms) override;
+  Hold TryHoldRecords(std::string_view data_file, long first, long count) override;
   void ReleaseAll() override;
 
  private:
+  struct Held {
+    int fd;
+    long first, count;  // bytes
+  };
+  // The open lock file of the data file, or -1 when it has none.
+  int LockFileOf(std::string_view data_file);
+
   FileSystem& files_;
-  std::map<std::string, int> lock_files_;    // by data file "F:QD2.MAS": fd of its lock file, once there is one
-  std::vector<std::pair<int, long>> held_;   // fd, byte
+  std::map<std::string, int> lock_files_;  // by data file "F:QD2.MAS": fd of its lock file, once there is one
+  std::vector<Held> held_;
 };
 
 // For tests: the locks of every station that shares one table.

@@ -3,12 +3,14 @@
 // any moment, the replacement leaves every file with its old content or,
 // once the next start has finished it, every file with its new:
 //  1. each new content is written to a temporary ".restore.<entry>" in
-//     the directory, and flushed;
+//     the directory, and flushed (a folder added: ".restore.<name>" in the
+//     folder it goes in, its files flushed);
 //  2. the journal ".restore-journal", naming every file, is written to a
 //     temporary, flushed and renamed into place: from then on the
 //     replacement is decided;
 //  3. each temporary is renamed over its file and each file to go is
-//     removed; the directory is flushed and the journal removed.
+//     removed, each folder added renamed into place; the directory is
+//     flushed and the journal removed.
 // Hang-ups and requests to end are held back from the first write to the
 // last rename.
 // FinishReplacement completes step 3 when the journal is there, and
@@ -29,6 +31,14 @@ struct FileReplacement {
   std::optional<std::string> content;  // nullopt: the file is removed
 };
 
+// A folder added beside the files, in a folder of the directory: written
+// whole as ".restore.NAME" beside where it goes and renamed into place
+// with the files; a folder of that name there already stays as it is.
+struct FolderAddition {
+  std::string folder;                  // "HISTORY/2026-01": a folder of the directory, and the new one's name
+  std::vector<FileReplacement> files;  // bare names, each with its content
+};
+
 // Hang-ups, requests to end and interrupts wait until it has finished.
 // `before_each_step` is called before every write, flush, rename and
 // removal: the kill tests' hook. Error naming the file when a temporary or
@@ -36,6 +46,9 @@ struct FileReplacement {
 // rename fails once the replacement is decided (the next finish retries).
 void ReplaceTogether(const std::string& directory, const std::vector<FileReplacement>& files,
                      const std::function<void()>& before_each_step = {});
+// The same with folders added as one with the files.
+void ReplaceTogether(const std::string& directory, const std::vector<FileReplacement>& files,
+                     const std::vector<FolderAddition>& folders, const std::function<void()>& before_each_step = {});
 
 // What a replacement cut short left in the directory, seen without
 // changing anything.

@@ -1,8 +1,11 @@
 #include "screen/field_input.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
+#include "base/text.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
 #include "screen/text_format.h"
@@ -77,8 +80,7 @@ class Field {
 
   // The character as the field takes it (a yes/no letter upper-cased).
   char Normalised(char c) const {
-    if (kind_ == Kind::kYesNo && c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
-    return c;
+    return kind_ == Kind::kYesNo ? UpperCase(c) : c;
   }
 
   bool Accepts(const std::string& typed, char c) const {
@@ -140,95 +142,110 @@ class Field {
   int decimals_;
 };
 
-void ResetOneShotSettings(InputValues& input) {
-  input.key_table_mask.clear();
-  input.normal_mode = true;
-  input.auto_exit_when_full = true;
-  input.masked_echo = false;
-}
+// One input in progress: the field, the settings of the call and what has
+// been typed so far.
+class FieldEdit {
+ public:
+  FieldEdit(Context& ctx, int column, int row, const Field& field, const InputOptions& options)
+      : ctx_(ctx), column_(column), row_(row), field_(field), options_(options) {}
+
+  void ShowEmpty() {
+    PrintAtColour(ctx_, row_, column_, "", kColour);
+    PrintAt(ctx_, row_, column_, field_.EmptyPattern());
+    PrintAt(ctx_, row_, column_, "");
+  }
+
+  // Handles one key stroke: how the input ended, once a key ends it.
+  std::optional<InputResult> Take(const platform::KeyStroke& key) {
+    const std::string code = key.CodeText();
+    // Extended keys are ignored once typing has begun or when no table
+    // is enabled; until then a key of an enabled table ends the input.
+    if (key.extended && code.size() == 3 && (options_.key_table_mask.empty() || !typed_.empty())) return std::nullopt;
+    if (typed_.empty()) {
+      if (std::optional<std::string> name = MapKeyName(ctx_, options_.key_table_mask, code))
+        return InputResult{.input_value = std::move(*name), .ended_by_key = true};
+    }
+    if (key.extended || field_.IsKeyOnly()) return std::nullopt;
+    if (key.code == kEnter) {
+      if (field_.IsDate() && typed_.size() != 6) return std::nullopt;
+      return Finish();
+    }
+    if (key.code == kBackspace) {
+      RubOut();
+      return std::nullopt;
+    }
+    if (Type(field_.Normalised(static_cast<char>(key.code))) && options_.auto_exit_when_full) return Finish();
+    return std::nullopt;
+  }
+
+ private:
+  bool Full() const { return static_cast<int>(typed_.size()) == field_.Capacity(); }
+  bool Shown() const { return options_.normal_mode; }
+
+  void RubOut() {
+    if (typed_.empty()) return;
+    const int cell = field_.CellOf(static_cast<int>(typed_.size()) - 1);
+    PrintAt(ctx_, row_, cell, "_");
+    PrintAt(ctx_, row_, cell, "");
+    typed_.pop_back();
+  }
+
+  // Takes the character when the field has room and the type accepts it.
+  // Returns whether that made the field full.
+  bool Type(char c) {
+    if (Full() || !field_.Accepts(typed_, c)) return false;
+    typed_ += c;
+    const int index = static_cast<int>(typed_.size()) - 1;
+    const int cell = field_.CellOf(index);
+    if (Shown()) {
+      PrintAt(ctx_, row_, cell, std::string(1, options_.masked_echo ? '*' : c));
+      if (field_.IsDate() && (index == 1 || index == 3)) PrintAt(ctx_, row_, cell + 1, "/");
+    } else {
+      PrintAt(ctx_, row_, cell, "");
+    }
+    if (!Full()) return false;
+    PrintAt(ctx_, row_, cell, "");
+    return true;
+  }
+
+  // The typed text, redrawn in the type's final form unless it is hidden.
+  InputResult Finish() {
+    if (Shown()) {
+      const std::string echo = options_.masked_echo ? std::string(typed_.size(), '*') : typed_;
+      PrintAtColour(ctx_, row_, column_, field_.FinalDisplay(echo), kColour);
+      PrintAt(ctx_, row_, column_, "");
+    }
+    return {.input_value = typed_, .ended_by_key = false};
+  }
+
+  Context& ctx_;
+  int column_;
+  int row_;
+  const Field& field_;
+  const InputOptions& options_;
+  std::string typed_;
+};
 
 }  // namespace
 
-void InputField(Context& ctx, int column, int row, std::string_view type, int length, int decimals) {
-  ctx.input.value.clear();
-  EditField(ctx, column, row, type, length, decimals);
+InputResult InputField(Context& ctx, int column, int row, std::string_view type, int length, int decimals,
+                       const InputOptions& options) {
+  return EditField(ctx, column, row, type, length, decimals, "", options);
 }
 
-void EditField(Context& ctx, int column, int row, std::string_view type, int length, int decimals) {
+InputResult EditField(Context& ctx, int column, int row, std::string_view type, int length, int decimals,
+                      std::string_view type_ahead, const InputOptions& options) {
   // Inputs are never placed on row 24, which the status corner shares.
   if (row == 24) row = 25;
   const Field field(type, column, length, decimals);
-  const bool shown = ctx.input.normal_mode;
-  const bool masked = ctx.input.masked_echo;
-
-  PrintAtColour(ctx, row, column, "", kColour);
-  PrintAt(ctx, row, column, field.EmptyPattern());
-  PrintAt(ctx, row, column, "");
-
-  std::optional<platform::KeyStroke> pending;
-  if (!ctx.input.value.empty()) pending = platform::KeyStroke{static_cast<std::uint8_t>(ctx.input.value[0]), false};
-
-  std::string typed;
-  std::optional<std::string> key_name;
+  FieldEdit edit(ctx, column, row, field, options);
+  edit.ShowEmpty();
+  if (!type_ahead.empty()) {
+    if (std::optional<InputResult> end = edit.Take({static_cast<std::uint8_t>(type_ahead[0]), false})) return *end;
+  }
   while (true) {
-    const platform::KeyStroke key = pending ? *pending : ReadKey(ctx);
-    pending.reset();
-    const std::string code = key.CodeText();
-
-    // Extended keys are ignored once typing has begun or when no table
-    // is enabled; until then a key of an enabled table ends the input.
-    if (key.extended && code.size() == 3 && (ctx.input.key_table_mask.empty() || !typed.empty())) continue;
-    if (typed.empty()) {
-      key_name = MapKeyName(ctx, code);
-      if (key_name) break;
-    }
-    if (key.extended || field.IsKeyOnly()) continue;
-
-    if (key.code == kEnter) {
-      if (field.IsDate() && typed.size() != 6) continue;
-      break;
-    }
-    if (key.code == kBackspace) {
-      if (typed.empty()) continue;
-      const int cell = field.CellOf(static_cast<int>(typed.size()) - 1);
-      PrintAt(ctx, row, cell, "_");
-      PrintAt(ctx, row, cell, "");
-      typed.pop_back();
-      continue;
-    }
-
-    const char c = field.Normalised(static_cast<char>(key.code));
-    if (static_cast<int>(typed.size()) == field.Capacity() || !field.Accepts(typed, c)) continue;
-    typed += c;
-    const int index = static_cast<int>(typed.size()) - 1;
-    const int cell = field.CellOf(index);
-    if (shown) {
-      PrintAt(ctx, row, cell, std::string(1, masked ? '*' : c));
-      if (field.IsDate() && (index == 1 || index == 3)) PrintAt(ctx, row, cell + 1, "/");
-    } else {
-      PrintAt(ctx, row, cell, "");
-    }
-    if (static_cast<int>(typed.size()) == field.Capacity()) {
-      PrintAt(ctx, row, cell, "");
-      if (ctx.input.auto_exit_when_full) break;
-    }
+    if (std::optional<InputResult> end = edit.Take(ReadKey(ctx))) return *end;
   }
-
-  ctx.input.ended_by_key = key_name.has_value();
-  if (key_name) {
-    ctx.input.value = *key_name;
-  } else {
-    ctx.input.value = typed;
-    if (shown) {
-      PrintAtColour(ctx, row, column, field.FinalDisplay(masked ? std::string(typed.size(), '*') : typed), kColour);
-      PrintAt(ctx, row, column, "");
-    }
-  }
-  ResetOneShotSettings(ctx.input);
-}
-
-bool EndedByKey(const Context& ctx, std::string_view name) {
-  return ctx.input.ended_by_key && ctx.input.value == name;
 }
 
 }  // namespace qor

@@ -29,14 +29,17 @@ class FieldInputTest : public ::testing::Test {
 
   void Type(std::string_view script) { station.keyboard.Type(script); }
   // Runs the input until it ends; the keyboard must be used up exactly.
-  void Input(std::string_view type, int length, int decimals, int row = kRow) {
-    EXPECT_NO_THROW(InputField(ctx, kColumn, row, type, length, decimals));
+  InputResult Input(std::string_view type, int length, int decimals, const InputOptions& options = {},
+                    int row = kRow) {
+    InputResult result;
+    EXPECT_NO_THROW(result = InputField(ctx, kColumn, row, type, length, decimals, options));
     EXPECT_TRUE(station.keyboard.Empty()) << station.keyboard.Remaining() << " keys left";
+    return result;
   }
   // Runs the input until it waits for a key the script does not have, and
   // gives the row as the terminal showed it then.
-  std::string ShownWhileWaiting(std::string_view type, int length, int decimals) {
-    EXPECT_THROW(InputField(ctx, kColumn, kRow, type, length, decimals), platform::KeyboardScriptExhausted);
+  std::string ShownWhileWaiting(std::string_view type, int length, int decimals, const InputOptions& options = {}) {
+    EXPECT_THROW(InputField(ctx, kColumn, kRow, type, length, decimals, options), platform::KeyboardScriptExhausted);
     return station.terminal.shown.RowText(kRow);
   }
   std::string Field(std::string_view text) const { return Row({{kColumn, text}}); }
@@ -103,8 +106,7 @@ TEST_F(FieldInputTest, TypesAcceptTheirCharactersAndRedrawTheValue) {
     SCOPED_TRACE(std::string(c.type) + " " + std::string(c.keys));
     ClearFrom(ctx, 1, 1);
     station.keyboard.Type(c.keys);
-    Input(c.type, c.length, c.decimals);
-    EXPECT_EQ(ctx.input.value, c.value) << c.type << " " << c.keys;
+    EXPECT_EQ(Input(c.type, c.length, c.decimals).input_value, c.value) << c.type << " " << c.keys;
     EXPECT_EQ(ctx.screen.RowText(kRow), Field(c.shown)) << c.type << " " << c.keys;
     EXPECT_EQ(ctx.screen.cursor_column, kColumn) << c.type << " " << c.keys;
   }
@@ -120,9 +122,8 @@ TEST_F(FieldInputTest, DateFieldWritesItsOwnSlashesAndWaitsForAllSixDigits) {
   EXPECT_EQ(station.terminal.shown.cursor_column, kColumn + 4);
 
   // Without the automatic exit a full date still waits for Enter.
-  ctx.input.auto_exit_when_full = false;
   Type("073188");
-  EXPECT_EQ(ShownWhileWaiting("D", 6, 0), Field("07/31/88"));
+  EXPECT_EQ(ShownWhileWaiting("D", 6, 0, {.auto_exit_when_full = false}), Field("07/31/88"));
   EXPECT_EQ(station.terminal.shown.cursor_column, kColumn + 7);
 }
 
@@ -132,14 +133,11 @@ TEST_F(FieldInputTest, BackspaceRubsOutTheLastCharacterAndIsIgnoredOnAnEmptyFiel
   EXPECT_EQ(station.terminal.shown.cursor_column, kColumn + 1);
 
   Type("{BS}ab{BS}{BS}{BS}cd{ENTER}");
-  Input("A", 4, 0);
-  EXPECT_EQ(ctx.input.value, "cd");
+  EXPECT_EQ(Input("A", 4, 0).input_value, "cd");
 
   // Room made by Backspace takes a character again.
-  ctx.input.auto_exit_when_full = false;
   Type("1234{BS}4{ENTER}");
-  Input("PI", 3, 0);
-  EXPECT_EQ(ctx.input.value, "124");
+  EXPECT_EQ(Input("PI", 3, 0, {.auto_exit_when_full = false}).input_value, "124");
 }
 
 TEST_F(FieldInputTest, NamedKeysEndOnlyAnEmptyField) {
@@ -164,11 +162,8 @@ TEST_F(FieldInputTest, NamedKeysEndOnlyAnEmptyField) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mask) + " " + std::string(c.keys));
     ClearFrom(ctx, 1, 1);
-    ctx.input.key_table_mask = c.mask;
     Type(c.keys);
-    Input(c.type, 5, 0);
-    EXPECT_EQ(ctx.input.value, c.value) << c.mask << " " << c.keys;
-    EXPECT_EQ(ctx.input.key_table_mask, "") << c.mask << " " << c.keys;
+    EXPECT_EQ(Input(c.type, 5, 0, {.key_table_mask = c.mask}).input_value, c.value) << c.mask << " " << c.keys;
   }
 }
 
@@ -186,70 +181,47 @@ TEST_F(FieldInputTest, TypedTextThatReadsLikeAKeyNameIsNotTheKey) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mask) + " " + std::string(c.keys));
-    ctx.input.key_table_mask = c.mask;
     Type(c.keys);
-    Input("A", 5, 0);
-    EXPECT_EQ(ctx.input.value, c.value);
-    EXPECT_EQ(ctx.input.ended_by_key, c.by_key);
-    EXPECT_EQ(EndedByKey(ctx, c.value), c.by_key);
+    const InputResult result = Input("A", 5, 0, {.key_table_mask = c.mask});
+    EXPECT_EQ(result.input_value, c.value);
+    EXPECT_EQ(result.ended_by_key, c.by_key);
+    EXPECT_EQ(result.EndedBy(c.value), c.by_key);
   }
-  ctx.input.key_table_mask = "1";
   Type("{ESC}");
-  Input("A", 5, 0);
-  EXPECT_FALSE(EndedByKey(ctx, "UP"));  // a key, but another one
+  EXPECT_FALSE(Input("A", 5, 0, {.key_table_mask = "1"}).EndedBy("UP"));  // a key, but another one
 }
 
 TEST_F(FieldInputTest, KeyNameEndsTheInputWithoutRedrawingTheField) {
-  ctx.input.key_table_mask = "1";
   Type("{ESC}");
-  Input("PF", 3, 2);
-  EXPECT_EQ(ctx.input.value, "ESC");
+  EXPECT_EQ(Input("PF", 3, 2, {.key_table_mask = "1"}).input_value, "ESC");
   EXPECT_EQ(ctx.screen.RowText(kRow), Field("___.__"));
 }
 
-TEST_F(FieldInputTest, PresetValueIsTheFirstKeyStroke) {
-  ctx.input.value = "5";
+TEST_F(FieldInputTest, TypedAheadCharacterIsTheFirstKeyStroke) {
   Type("{ENTER}");
-  EditField(ctx, kColumn, kRow, "PI", 3, 0);
-  EXPECT_EQ(ctx.input.value, "5");
+  EXPECT_EQ(EditField(ctx, kColumn, kRow, "PI", 3, 0, "5").input_value, "5");
   EXPECT_EQ(ctx.screen.RowText(kRow), Field("  5"));
 
   // A one-place field is full with the preset alone: no key is read.
-  ctx.input.value = "7";
-  EditField(ctx, kColumn, kRow, "PI", 1, 0);
-  EXPECT_EQ(ctx.input.value, "7");
+  EXPECT_EQ(EditField(ctx, kColumn, kRow, "PI", 1, 0, "7").input_value, "7");
 
   // Only the first character counts, and it is classified like a struck key.
-  ctx.input.value = "xyz";
   Type("{ENTER}");
-  EditField(ctx, kColumn, kRow, "A", 4, 0);
-  EXPECT_EQ(ctx.input.value, "x");
+  EXPECT_EQ(EditField(ctx, kColumn, kRow, "A", 4, 0, "xyz").input_value, "x");
 
-  ctx.input.value = " ";
-  ctx.input.key_table_mask = "000000009";
-  EditField(ctx, kColumn, kRow, "A", 4, 0);
-  EXPECT_EQ(ctx.input.value, "SPCBR");
-
-  // InputField starts empty whatever was left behind.
-  ctx.input.value = "9";
-  Type("{ENTER}");
-  InputField(ctx, kColumn, kRow, "PI", 3, 0);
-  EXPECT_EQ(ctx.input.value, "");
+  const InputResult space = EditField(ctx, kColumn, kRow, "A", 4, 0, " ", {.key_table_mask = "000000009"});
+  EXPECT_TRUE(space.EndedBy("SPCBR"));
   EXPECT_TRUE(station.keyboard.Empty());
 }
 
 TEST_F(FieldInputTest, HiddenInputShowsNothingAndTheNextInputEchoesAgain) {
-  ctx.input.normal_mode = false;
   Type("ab");
-  EXPECT_EQ(ShownWhileWaiting("A", 6, 0), Field("______"));
+  EXPECT_EQ(ShownWhileWaiting("A", 6, 0, {.normal_mode = false}), Field("______"));
   EXPECT_EQ(station.terminal.shown.cursor_column, kColumn + 1);  // on the last typed cell
 
-  ctx.input.normal_mode = false;
   Type("secret{ENTER}");
-  Input("A", 8, 0);
-  EXPECT_EQ(ctx.input.value, "secret");
+  EXPECT_EQ(Input("A", 8, 0, {.normal_mode = false}).input_value, "secret");
   EXPECT_EQ(ctx.screen.RowText(kRow), Field("________"));
-  EXPECT_TRUE(ctx.input.normal_mode);
 
   Type("ok{ENTER}");
   Input("A", 8, 0);
@@ -257,16 +229,12 @@ TEST_F(FieldInputTest, HiddenInputShowsNothingAndTheNextInputEchoesAgain) {
 }
 
 TEST_F(FieldInputTest, MaskedEchoShowsOneAsteriskPerCharacterForOneInput) {
-  ctx.input.masked_echo = true;
   Type("pw");
-  EXPECT_EQ(ShownWhileWaiting("A", 6, 0), Field("**____"));
+  EXPECT_EQ(ShownWhileWaiting("A", 6, 0, {.masked_echo = true}), Field("**____"));
 
-  ctx.input.masked_echo = true;
   Type("pass{BS}{ENTER}");
-  Input("A", 6, 0);
-  EXPECT_EQ(ctx.input.value, "pas");
+  EXPECT_EQ(Input("A", 6, 0, {.masked_echo = true}).input_value, "pas");
   EXPECT_EQ(ctx.screen.RowText(kRow), Field("***   "));
-  EXPECT_FALSE(ctx.input.masked_echo);
 
   Type("ok{ENTER}");
   Input("A", 6, 0);
@@ -274,25 +242,20 @@ TEST_F(FieldInputTest, MaskedEchoShowsOneAsteriskPerCharacterForOneInput) {
 }
 
 TEST_F(FieldInputTest, FullFieldEndsByItselfUnlessAutomaticExitIsOff) {
-  ctx.input.auto_exit_when_full = false;
   Type("abcd");
-  EXPECT_EQ(ShownWhileWaiting("A", 3, 0), Field("abc"));
+  EXPECT_EQ(ShownWhileWaiting("A", 3, 0, {.auto_exit_when_full = false}), Field("abc"));
   EXPECT_EQ(station.terminal.shown.cursor_column, kColumn + 2);  // back on the last character
 
-  ctx.input.auto_exit_when_full = false;
   Type("abc{ENTER}");
-  Input("A", 3, 0);
-  EXPECT_EQ(ctx.input.value, "abc");
-  EXPECT_TRUE(ctx.input.auto_exit_when_full);
+  EXPECT_EQ(Input("A", 3, 0, {.auto_exit_when_full = false}).input_value, "abc");
 
   Type("abc");
-  Input("A", 3, 0);
-  EXPECT_EQ(ctx.input.value, "abc");
+  EXPECT_EQ(Input("A", 3, 0).input_value, "abc");
 }
 
 TEST_F(FieldInputTest, RowTwentyFourBecomesRowTwentyFive) {
   Type("ab{ENTER}");
-  Input("A", 3, 0, 24);
+  Input("A", 3, 0, {}, 24);
   EXPECT_EQ(ctx.screen.RowText(24), Row(""));
   EXPECT_EQ(ctx.screen.RowText(25), Field("ab "));
   EXPECT_EQ(ctx.screen.cursor_row, 25);
@@ -306,10 +269,9 @@ TEST_F(FieldInputTest, EveryKeyWaitShowsTheScreenFirst) {
 }
 
 TEST_F(FieldInputTest, MaskNamingAMissingTableStopsTheProgram) {
-  ctx.input.key_table_mask = "00000000001";
   Type("{ESC}");
   try {
-    InputField(ctx, kColumn, kRow, "K", 1, 0);
+    InputField(ctx, kColumn, kRow, "K", 1, 0, {.key_table_mask = "00000000001"});
     FAIL() << "no stop";
   } catch (const FatalStop& stop) {
     EXPECT_STREQ(stop.what(), " TABLE STRING REFERS TO UNDEFINED TABLE");

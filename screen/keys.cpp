@@ -96,11 +96,11 @@ std::string PaddedKeyCode(std::string_view code) {
   return padded.substr(padded.size() - 3);
 }
 
-std::optional<std::string> LookupKey(const Context& ctx, std::string_view code, int table) {
+std::optional<std::string> LookupKey(const Context& ctx, std::string_view code, int table, std::string_view mask) {
   const auto& tables = ctx.input.key_tables;
   if (table < 1 || table > static_cast<int>(tables.size())) {
     throw FatalStop(std::string(kUndefinedTableMessage),
-                              "the mask \"" + ctx.input.key_table_mask + "\" enables table " + std::to_string(table) +
+                              "the mask \"" + std::string(mask) + "\" enables table " + std::to_string(table) +
                                   ", " + std::string(kKeyTablesFileName) + " has " + std::to_string(tables.size()) +
                                   " key tables");
   }
@@ -114,11 +114,10 @@ std::optional<std::string> LookupKey(const Context& ctx, std::string_view code, 
   return hit->name;
 }
 
-std::optional<std::string> MapKeyName(const Context& ctx, std::string_view code) {
-  const std::string& mask = ctx.input.key_table_mask;
+std::optional<std::string> MapKeyName(const Context& ctx, std::string_view mask, std::string_view code) {
   for (std::size_t i = 0; i < mask.size(); ++i) {
     if (mask[i] == '0') continue;
-    if (auto name = LookupKey(ctx, code, static_cast<int>(i) + 1)) return name;
+    if (auto name = LookupKey(ctx, code, static_cast<int>(i) + 1, mask)) return name;
   }
   return std::nullopt;
 }

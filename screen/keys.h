@@ -1,7 +1,7 @@
 #pragma once
 // Key names: the installation's key tables turn a struck key's code text
 // ("27", "072") into the name the screens ask for ("ESC", "UP"). The mask
-// in ctx.input.key_table_mask chooses the tables one input answers to.
+// an input is given chooses the tables it answers to.
 
 #include <optional>
 #include <string>
@@ -42,12 +42,13 @@ bool IsKeyCode(std::string_view code);
 std::string PaddedKeyCode(std::string_view code);
 
 // The name of the code in table t (from 1). A table beyond the loaded ones
-// stops the program (FatalStop); standard error adds the mask and
-// how many tables the file has.
-std::optional<std::string> LookupKey(const Context& ctx, std::string_view code, int table);
+// stops the program (FatalStop); standard error adds the mask
+// that enabled it and how many tables the file has.
+std::optional<std::string> LookupKey(const Context& ctx, std::string_view code, int table,
+                                     std::string_view mask = {});
 
 // The name from the first table the mask enables that has the code: a
 // mask character other than "0" enables the table of its position.
-std::optional<std::string> MapKeyName(const Context& ctx, std::string_view code);
+std::optional<std::string> MapKeyName(const Context& ctx, std::string_view mask, std::string_view code);
 
 }  // namespace qor

@@ -16,8 +16,7 @@ class KeysTest : public ::testing::Test {
     LoadKeyTables(ctx, "Qd3.Mas");
   }
   std::optional<std::string> Map(std::string_view mask, std::string_view code) {
-    ctx.input.key_table_mask = mask;
-    return MapKeyName(ctx, code);
+    return MapKeyName(ctx, mask, code);
   }
 
   FakeStation station;

@@ -17,10 +17,9 @@ void ShowPause(Context& ctx, std::string_view whole_text) {
   ClearRect(ctx, 25, 1, 25, 80);
   PrintAtColour(ctx, 25, 1, " " + std::string(text) + " ", 2);
   PrintAtColour(ctx, 25, n + 2, "...Press <Esc>", 1);
-  ctx.input.key_table_mask = "1";
   // The field sits behind the prompt: the length of "...Press  <Esc>" (15)
   // plus the text and the two blanks around it.
-  InputField(ctx, n + 19, 25, "K", 1, 0);
+  InputField(ctx, n + 19, 25, "K", 1, 0, {.key_table_mask = "1"});
   ClearRect(ctx, 25, 1, 25, 80);
 }
 
@@ -28,9 +27,7 @@ void WaitForEsc(Context& ctx) {
   ClearRect(ctx, 25, 1, 25, 80);
   PrintAtColour(ctx, 25, 1, "Press", 1);
   PrintAtColour(ctx, 25, 7, " <Esc> ", 2);
-  ctx.input.key_table_mask = "1";
-  InputField(ctx, 16, 25, "K", 1, 0);
-  ctx.input.value.clear();
+  InputField(ctx, 16, 25, "K", 1, 0, {.key_table_mask = "1"});
   ClearRect(ctx, 25, 1, 25, 80);
 }
 

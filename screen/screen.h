@@ -38,8 +38,7 @@ void ShowStatusCorner(Context& ctx);
 void ShowPrompt(Context& ctx, std::string_view text);
 void ShowMessage(Context& ctx, std::string_view text);
 void ShowNotice(Context& ctx, std::string_view text);
-// Row 25 pauses; both leave the name of the key struck in ctx.input.value
-// (WaitForEsc empties it).
+// Row 25 pauses until Esc.
 void ShowPause(Context& ctx, std::string_view text);
 void WaitForEsc(Context& ctx);
 // A failure a job survives (a file or record that cannot be read or

@@ -128,14 +128,13 @@ TEST_F(ScreenTest, PausesShowTheirPromptAndWaitForAKeyOfTableOne) {
     std::function<void()> pause;
     std::string row;
     std::string attributes;
-    std::string value_after;
   };
   const Case cases[] = {
       {[&] { ShowPause(ctx, "* Operator File Locked *"); },
        Row({{2, "* Operator File Locked *"}, {26, "...Press <Esc>"}, {43, "_"}}),
-       Runs({{0x70, 25}, {0x0F, 14}, {0x02, 3}, {0x0F, 1}, {0x02, 37}}), "ESC"},
+       Runs({{0x70, 25}, {0x0F, 14}, {0x02, 3}, {0x0F, 1}, {0x02, 37}})},
       {[&] { WaitForEsc(ctx); }, Row({{1, "Press"}, {8, "<Esc>"}, {16, "_"}}),
-       Runs({{0x0F, 5}, {0x02, 1}, {0x70, 7}, {0x02, 2}, {0x0F, 1}, {0x02, 64}}), ""},
+       Runs({{0x0F, 5}, {0x02, 1}, {0x70, 7}, {0x02, 2}, {0x0F, 1}, {0x02, 64}})},
   };
   for (const Case& c : cases) {
     station.keyboard.Type("x{UP}");
@@ -148,8 +147,6 @@ TEST_F(ScreenTest, PausesShowTheirPromptAndWaitForAKeyOfTableOne) {
     PrintAtColour(ctx, 25, 1, std::string(80, '#'), 2);
     c.pause();
     EXPECT_TRUE(station.keyboard.Empty());
-    EXPECT_EQ(ctx.input.value, c.value_after);
-    EXPECT_EQ(ctx.input.key_table_mask, "");
     EXPECT_EQ(Text(25), Row(""));
     EXPECT_EQ(Attributes(25), Runs({{0x02, 80}}));
   }
@@ -161,7 +158,7 @@ TEST_F(ScreenTest, PauseWithALongTextKeepsItsPromptOnTheLastRow) {
   station.keyboard.Type("{ESC}");
   EXPECT_NO_THROW(ShowPause(ctx, text));
   EXPECT_EQ(station.terminal.shown.RowText(25), Row({{2, std::string(61, 'm')}, {63, "...Press <Esc>"}, {80, "_"}}));
-  EXPECT_EQ(ctx.input.value, "ESC");
+  EXPECT_TRUE(station.keyboard.Empty());
 }
 
 // A file error takes the message bar and, when longer, the notice bar;

@@ -1,6 +1,5 @@
 #include "wand/scans.h"
 
-#include <cctype>
 
 #include "base/decimal.h"
 #include "base/text.h"
@@ -24,7 +23,7 @@ std::string Printable(std::string text) {
 }
 
 char LastUpper(const std::string& text) {
-  return text.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(text.back())));
+  return text.empty() ? '\0' : UpperCase(text.back());
 }
 
 // Sequence 1's location: a bin number 1 to 9999, right-justified.

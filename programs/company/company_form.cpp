@@ -43,10 +43,10 @@ constexpr int kCompanyNameRow = 5;
 
 void DescribeGrid(GridValues& grid) {
   grid.Show({.rows = kFormRowCount,
-             .layout = 4,
+             .layout = GridLayout::kLabelledTable,
              .spacing = 1,
-             .style = 5,
-             .format_by = 1,
+             .style = GridStyle::kSingleReverse,
+             .format_by = FormatBy::kRow,
              .top = 5,
              .left = 30,
              .row = 1,
@@ -167,10 +167,9 @@ void EditCompanyInformation(Context& ctx) {
   BuildCompanyForm(ctx.grid, fields);
   ShowMessage(ctx, "");
   ShowPrompt(ctx, "Edit Company Information, then press <Esc>");
-  do {
-    ctx.input.key_table_mask = "10045070";
-    RunGrid(ctx, grid_mode::kEdit);
-  } while (ctx.input.value != "ESC");
+  // Every key that ends the form but Esc goes back into it.
+  while (!RunGrid(ctx, {.mode = GridMode::kEdit, .key_table_mask = "10045070"}).Escaped()) {
+  }
   ctx.system.text[1] = ctx.grid.Cell(kCompanyNameRow, 1);
   try {
     SaveCompanyChanges(ctx, ChangedCompanyFields(ctx.grid, fields));

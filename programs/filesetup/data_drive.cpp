@@ -18,16 +18,14 @@ namespace {
 
 using namespace file_column;
 
-// The drive typed, or nothing on Esc. The mask the caller set holds for
-// every asking: a wrong answer asks again with the same keys.
-std::optional<char> AskDataDrive(Context& ctx) {
-  const std::string mask = ctx.input.key_table_mask;
+// The drive typed, or nothing on Esc. A wrong answer asks again with the
+// same keys.
+std::optional<char> AskDataDrive(Context& ctx, std::string_view key_table_mask) {
   while (true) {
     ShowPrompt(ctx, "Drive Where Data Files Will Reside (A-Z)");
-    ctx.input.key_table_mask = mask;
-    InputField(ctx, 43, 24, "A", 1, 0);
-    if (EndedByKey(ctx, "ESC")) return std::nullopt;
-    if (const std::optional<char> letter = DriveLetterOf(ctx.input.value)) return letter;
+    const InputResult typed = InputField(ctx, 43, 24, "A", 1, 0, {.key_table_mask = key_table_mask});
+    if (typed.EndedBy("ESC")) return std::nullopt;
+    if (const std::optional<char> letter = DriveLetterOf(typed.input_value)) return letter;
   }
 }
 
@@ -58,8 +56,8 @@ void SaveChangedTable(Context& ctx, const FileSetupState& state) {
   }
 }
 
-void AssignDataDrive(Context& ctx, FileSetupState& state) {
-  const std::optional<char> drive = AskDataDrive(ctx);
+void AssignDataDrive(Context& ctx, FileSetupState& state, std::string_view key_table_mask) {
+  const std::optional<char> drive = AskDataDrive(ctx, key_table_mask);
   if (!drive) return;
   PrintCentred(ctx, 12, std::string(" Assigning Data Files To Drive ") + *drive + " ", 2);
   ctx.services.terminal.Present(ctx.screen);

@@ -41,9 +41,10 @@ void PrintFileParameters(Context& ctx, FileSetupState& state);
 // The changed table written over the file as it is now (see MergedTable);
 // a failure is shown and leaves the file as it was.
 void SaveChangedTable(Context& ctx, const FileSetupState& state);
-// Asks for the drive and writes a complete new table with every file on
-// it. Esc (when the mask allows it) changes nothing.
-void AssignDataDrive(Context& ctx, FileSetupState& state);
+// Asks for the drive, answering to the keys of the mask, and writes a
+// complete new table with every file on it. Esc (when the mask has it)
+// changes nothing.
+void AssignDataDrive(Context& ctx, FileSetupState& state, std::string_view key_table_mask);
 
 // The answer to a drive question upper-cased, when it is one letter A to Z.
 std::optional<char> DriveLetterOf(std::string_view answer);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "forms/boxes.h"
+#include "forms/menu.h"
 #include "network/shared_files.h"
 #include "programs/filesetup/file_setup.h"
 #include "screen/field_input.h"
@@ -57,8 +58,7 @@ void RunJob(Context& ctx, FileSetupState& state, int option) {
   if (option == kAssign) {
     ClearFrom(ctx, 2, 1);
     ShowMessage(ctx, " <Esc> ");
-    ctx.input.key_table_mask = "1";
-    AssignDataDrive(ctx, state);
+    AssignDataDrive(ctx, state, "1");
     return;
   }
   if (!ReadTableForJob(ctx, state)) return;
@@ -93,11 +93,10 @@ void FileSetupMenu(Context& ctx, FileSetupState& state) {
   while (true) {
     ShowMenu(ctx, state);
     state.menu_message = " <Esc> ";
-    ctx.input.key_table_mask = "1";
-    InputField(ctx, 15, 24, "PI", 1, 0);
-    if (EndedByKey(ctx, "ESC")) return;
-    const int option = std::atoi(ctx.input.value.c_str());
-    if (option >= kDisplay && option <= kAssign) RunJob(ctx, state, option);
+    const InputResult typed = InputField(ctx, 15, 24, "PI", 1, 0, {.key_table_mask = "1"});
+    if (typed.EndedBy("ESC")) return;
+    const int option = std::atoi(typed.input_value.c_str());
+    if (option >= kDisplay && option <= kAssign) RunMenuJob(ctx, [&] { RunJob(ctx, state, option); });
   }
 }
 
@@ -108,8 +107,7 @@ void FileSetup(Context& ctx) {
     ClearFrom(ctx, 2, 1);
     PrintCentred(ctx, 12, " Setup File Not Found ", 2);
     // No key leaves the question: a new table needs a drive.
-    ctx.input.key_table_mask.clear();
-    AssignDataDrive(ctx, state);
+    AssignDataDrive(ctx, state, "");
   }
   FileSetupMenu(ctx, state);
 }

@@ -1,11 +1,11 @@
 // The file parameters shown ten rows a page, changed row by row, and
 // printed.
 
-#include <cctype>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "base/text.h"
 #include "forms/boxes.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
@@ -68,30 +68,24 @@ void ShowPage(Context& ctx, const FileSetupState& state, int page) {
   PrintAt(ctx, kTotalsLine, kTableColumn, FileTotalsLine(ComputeTotals(state.table, state.used)));
 }
 
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // A letter A to Z replaces the drive; anything else keeps it. The drive
 // is shown again as it now stands, a typed letter upper-cased.
 void AskDrive(Context& ctx, int line, int column, std::string& drive) {
   ShowNotice(ctx, "Drive Letter A-Z");
-  InputField(ctx, column, line, "A", 1, 0);
-  if (const std::optional<char> letter = DriveLetterOf(ctx.input.value)) drive = std::string(1, *letter);
+  if (const std::optional<char> letter = DriveLetterOf(InputField(ctx, column, line, "A", 1, 0).input_value))
+    drive = std::string(1, *letter);
   PrintAtColour(ctx, line, column, Printable(drive.empty() ? " " : drive.substr(0, 1)), 1);
 }
 
 // The digits as typed, leading zeros included: every reader of the table
 // takes the limit by its numeric value.
 std::string AskRecordLimit(Context& ctx, int line) {
-  long limit = 0;
-  do {
+  while (true) {
     ShowNotice(ctx, "Record Limit (10 Thru 36000) Records");
-    InputField(ctx, kRecordLimitColumn, line, "PI", 5, 0);
-    limit = std::atol(ctx.input.value.c_str());
-  } while (limit < kLeastRecords || limit > kMostRecords);
-  return ctx.input.value;
+    std::string typed = InputField(ctx, kRecordLimitColumn, line, "PI", 5, 0).input_value;
+    const long limit = std::atol(typed.c_str());
+    if (limit >= kLeastRecords && limit <= kMostRecords) return typed;
+  }
 }
 
 void EditRow(Context& ctx, FileSetupState& state, int row) {
@@ -112,19 +106,18 @@ std::optional<int> ChosenRow(const FileSetupState& state, int page, const std::s
 }
 
 bool AskSave(Context& ctx) {
-  do {
+  std::string answer;
+  while (answer != "Y" && answer != "N") {
     ShowPrompt(ctx, "Save All Changes (Y,N)");
-    InputField(ctx, 24, 24, "L", 1, 0);
-  } while (ctx.input.value != "Y" && ctx.input.value != "N");
-  return ctx.input.value == "Y";
+    answer = InputField(ctx, 24, 24, "L", 1, 0).input_value;
+  }
+  return answer == "Y";
 }
 
 bool PrinterReady(Context& ctx) {
   ShowMessage(ctx, " <Esc> ");
   ShowPrompt(ctx, "Ready Printer - Press <Enter> ");
-  ctx.input.key_table_mask = "1";
-  InputField(ctx, 34, 24, "A", 1, 0);
-  return !EndedByKey(ctx, "ESC");
+  return !InputField(ctx, 34, 24, "A", 1, 0, {.key_table_mask = "1"}).EndedBy("ESC");
 }
 
 platform::Delivery PrintTable(Context& ctx, const FileSetupState& state) {
@@ -148,8 +141,9 @@ platform::Delivery PrintTable(Context& ctx, const FileSetupState& state) {
 }  // namespace
 
 std::optional<char> DriveLetterOf(std::string_view answer) {
-  if (answer.size() != 1 || !std::isalpha(static_cast<unsigned char>(answer[0]))) return std::nullopt;
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(answer[0])));
+  const char letter = answer.size() == 1 ? UpperCase(answer[0]) : '\0';
+  if (letter < 'A' || letter > 'Z') return std::nullopt;
+  return letter;
 }
 
 std::string FileRowLine(const FileTable& table, int row, const Decimal& records_used) {
@@ -177,15 +171,14 @@ void ChangeFileParameters(Context& ctx, FileSetupState& state) {
   while (true) {
     ShowMessage(ctx, " <Tab>=Next Screen     <Esc> ");
     ShowPrompt(ctx, "Select File Option");
-    ctx.input.key_table_mask = "103";
-    InputField(ctx, 21, 24, "PI", 2, 0);
-    if (EndedByKey(ctx, "ESC")) break;
-    if (EndedByKey(ctx, "TAB")) {
+    const InputResult typed = InputField(ctx, 21, 24, "PI", 2, 0, {.key_table_mask = "103"});
+    if (typed.EndedBy("ESC")) break;
+    if (typed.EndedBy("TAB")) {
       page = page % kPages + 1;
       ShowPage(ctx, state, page);
       continue;
     }
-    const std::optional<int> row = ChosenRow(state, page, ctx.input.value);
+    const std::optional<int> row = ChosenRow(state, page, typed.input_value);
     if (!row) continue;
     EditRow(ctx, state, *row);
     ShowPage(ctx, state, page);

@@ -3,6 +3,8 @@
 #include <signal.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <utility>
 #include <string>
 #include <vector>
@@ -51,13 +53,9 @@ class MonthEnd : public test::ScreenTest {
   MonthEnd() { SetUp(station); }
 
   static void SetUp(FakeStation& at) {
-    test::LoadDefaultKeyTables(at);
-    Context& c = at.context;
-    c.file_table = DefaultFileTable('C');
-    c.system.text[1] = "ACME CLEANERS";
-    c.system.station = StationNumber{1};
-    c.system.start_date = "01/15/26";
-    ClearFrom(c, 1, 1);
+    test::StartStation(at);
+    at.context.file_table = DefaultFileTable('C');
+    at.files.ReplaceText(kFileTableName, FormatFileTable(at.context.file_table));
   }
 
   // Both files with records 1 to `records`, each record its own Sales.
@@ -262,7 +260,7 @@ TEST_F(MonthEnd, ADamagedRecordIsNamedAndTheUpdateStopsThereUntilItIsMended) {
 TEST_F(MonthEnd, AFileThatCannotBeWrittenIsNamedAndTheLockIsCleared) {
   PutSales();
   station.faults.FailCall(platform::FileCall::kWrite, 2);  // accrual record 1, after cash record 1
-  RunUntilWaiting("2+", [&] { MonthEndJobs(ctx); });
+  RunUntilWaiting("", [&] { ClearMonthlyTotals(ctx); });
   EXPECT_EQ(Shown(22, 23),
             Golden({"   File QdP4.Trn: cannot write record 1: No space left on device. The update",
                     "stopped there; once that is put right, updating again does the rest."}));
@@ -306,6 +304,7 @@ TEST_F(MonthEnd, AnUpdateKilledHalfwayIsFinishedByTheNextStart) {
                                    "",
                                    "Press  <Esc>   _"}));
   EXPECT_TRUE(AllUpdated(station));
+  EXPECT_TRUE(station.files.Folders("HISTORY").empty()) << "the month is kept before the mark, not by the finish";
   station.keyboard = platform::ScriptedKeyboard();
   RunUntilWaiting("", [&] { MonthEndJobs(ctx); });
   EXPECT_EQ(Shown(25, 25), Golden({"Select Option                                                  Stn: 3   9:30 AM_"}))
@@ -374,8 +373,8 @@ TEST_F(MonthEnd, TheMarkIsRemovedOnlyByTheUpdateThatWroteIt) {
   EXPECT_EQ(station.files.ReadText(kMonthEndMarkName), theirs);
 }
 
-// A hang-up or a request to end at any file call of the update, from its
-// mark to the mark's removal, acts only once the update is done.
+// A hang-up or a request to end at any file call from the "+" on, the
+// keeping of the month included, acts only once the update is done.
 TEST_F(MonthEnd, AHangUpOrARequestToEndAtAnyStepActsOnlyOnceTheUpdateIsDone) {
   static FakeStation* g_station = nullptr;
   static int g_signal = 0;
@@ -384,7 +383,8 @@ TEST_F(MonthEnd, AHangUpOrARequestToEndAtAnyStepActsOnlyOnceTheUpdateIsDone) {
   struct sigaction noted {}, old_hup {}, old_term {};
   noted.sa_handler = [](int signal) {
     g_signal = signal;
-    g_done_at_delivery = static_cast<bool>(AllUpdated(*g_station));
+    g_done_at_delivery = static_cast<bool>(AllUpdated(*g_station)) &&
+                         g_station->files.Folders("HISTORY") == std::vector<std::string>{"2026-01"};
   };
   sigaction(SIGHUP, &noted, &old_hup);
   sigaction(SIGTERM, &noted, &old_term);
@@ -394,9 +394,11 @@ TEST_F(MonthEnd, AHangUpOrARequestToEndAtAnyStepActsOnlyOnceTheUpdateIsDone) {
     for (;; ++n) {
       SCOPED_TRACE("signal " + std::to_string(signal) + " at call " + std::to_string(n));
       PutSales();
+      for (const std::string& month : station.files.Folders("HISTORY")) station.files.RemoveFolder("HISTORY/" + month);
       g_signal = 0;
       station.faults.KillAtAnyCall(n, how);
-      ASSERT_TRUE(ClearMonthlyTotals(ctx));
+      station.keyboard = platform::ScriptedKeyboard("+");
+      UpdateDepartmentSales(ctx);
       if (g_signal == 0) break;  // past the update's last call
       ASSERT_EQ(g_signal, signal);
       ASSERT_TRUE(g_done_at_delivery);
@@ -407,45 +409,166 @@ TEST_F(MonthEnd, AHangUpOrARequestToEndAtAnyStepActsOnlyOnceTheUpdateIsDone) {
   sigaction(SIGTERM, &old_term, nullptr);
 }
 
-TEST_F(MonthEnd, WaitsForARecordThatAnotherStationHoldsAndSaysSo) {
-  platform::LockTable shared;
-  FakeStation holder({}, &shared);
-  FakeStation waiter({}, &shared);
-  SetUp(waiter);
-  for (const char* name : {kCash, kAccrual}) {
-    std::string& bytes = waiter.files.Bytes(name);
-    for (long r = 1; r <= kRecordsInFile; ++r) bytes += Untouched(name, r);
+// ---- the month kept first
+
+// The files of the month as the shop has them now: the file table and
+// both sales files (the fixture has no departments, prices or company).
+std::map<std::string, std::string> MonthFiles(platform::FileSystem& files) {
+  std::map<std::string, std::string> month;
+  for (const char* name : {kFileTableName, kCash, kAccrual}) month[name] = files.ReadText(name);
+  return month;
+}
+std::map<std::string, std::string> KeptFiles(platform::FileSystem& files, const std::string& folder) {
+  std::unique_ptr<platform::FileSystem> kept = files.Folder(folder);
+  std::map<std::string, std::string> month;
+  for (const char* name : {kFileTableName, kCash, kAccrual}) month[name] = kept->ReadText(name);
+  return month;
+}
+
+// The update keeps the month before its first change, as it was; nothing
+// on screen says so. Killed right after (at the mark, its first write to
+// the shop's files), it leaves the month kept and nothing changed, and
+// may be run again: the month is kept again.
+TEST_F(MonthEnd, TheMonthIsKeptAsItWasBeforeTheUpdateChangesAnything) {
+  PutSales();
+  ctx.system.station = StationNumber{2};
+  const std::map<std::string, std::string> before = MonthFiles(station.files);
+  station.faults.KillAtCall(platform::FileCall::kReplaceText, 1);
+  station.keyboard.Type("2+");
+  EXPECT_THROW(MonthEndJobs(ctx), platform::SimulatedKill);
+  EXPECT_EQ(Shown(22, 22), Golden({"                            Updating Departments..."}));
+  EXPECT_EQ(station.files.Folders("HISTORY"), std::vector<std::string>{"2026-01"});
+  EXPECT_EQ(KeptFiles(station.files, "HISTORY/2026-01"), before);
+  EXPECT_EQ(station.files.Folder("HISTORY/2026-01")->ReadText("KEPT.TXT"), "\"01-15-2026\",\"09:30:00\"\r\n");
+  EXPECT_EQ(MonthFiles(station.files), before);
+  EXPECT_FALSE(station.files.Exists(kMonthEndMarkName));
+
+  station.keyboard = platform::ScriptedKeyboard();
+  RunUntilWaiting("2+", [&] { MonthEndJobs(ctx); });
+  EXPECT_EQ(Shown(25, 25), Golden({"Select Option                                                  Stn: 2   9:30 AM_"}));
+  EXPECT_TRUE(AllUpdated(station));
+  EXPECT_EQ(station.files.Folders("HISTORY"), (std::vector<std::string>{"2026-01", "2026-01-2"}));
+  EXPECT_EQ(KeptFiles(station.files, "HISTORY/2026-01-2"), before);
+}
+
+// A month that cannot be kept whole (a full disk at any step of the copy,
+// a file the station may not write) is not set to zero: nothing of the
+// shop's files changes, no copy is left, and the message bar says why.
+TEST_F(MonthEnd, AMonthThatCannotBeKeptIsNotUpdatedAndTheMessageBarSaysWhy) {
+  PutSales();
+  const std::map<std::string, std::string> before = MonthFiles(station.files);
+  struct Case {
+    const char* what;
+    std::function<void()> fail;
+  } cases[] = {
+      {"the first copy", [&] { station.faults.FailCall(platform::FileCall::kWrite, 1); }},
+      {"the last flush", [&] { station.faults.FailCall(platform::FileCall::kFlush, 4); }},
+      {"the folder's rename", [&] { station.faults.FailCall(platform::FileCall::kFolder, 3); }},
+      {"a file not to be written", [&] { station.faults.RefuseWriting(kAccrual); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.fail();
+    station.keyboard = platform::ScriptedKeyboard();
+    RunUntilWaiting("2+", [&] { MonthEndJobs(ctx); });
+    station.faults.AllowWriting();
+    EXPECT_EQ(Shown(25, 25), Golden({"Press  <Esc>   _"}));
+    const std::string message = Shown(22, 23);
+    EXPECT_NE(message.find("Nothing was updated, as the month was not kept in HISTORY: "), std::string::npos)
+        << message;
+    EXPECT_EQ(MonthFiles(station.files), before);
+    EXPECT_FALSE(station.files.Exists(kMonthEndMarkName));
+    EXPECT_EQ(station.files.Folders("HISTORY"), std::vector<std::string>{});
   }
-  LogRecordLock(holder.context, kCash, 37);
-  ASSERT_EQ(LockLoggedRecords(holder.context, 0), 0);
+  EXPECT_EQ(Shown(22, 23), Golden({"  Nothing was updated, as the month was not kept in HISTORY: File QdP4.Trn on",
+                                   "drive C: cannot be written: Permission denied"}));
+}
 
-  std::string shown_while_waiting;
-  std::string records_while_waiting;  // cash 36 and 37
-  LocksWithAWait locks(waiter.locks, [&] {
-    shown_while_waiting = test::ScreenRows(waiter.terminal.shown, 22, 23);
-    records_while_waiting = waiter.files.Bytes(kCash).substr(35 * kLength, 2 * kLength);
-    waiter.keyboard.TypeAhead("{ESC}");  // struck while waiting, meant for no screen
-    ClearRecordLocks(holder.context);
-  });
-  Context waiting(waiter.ServicesWith(waiter.keyboard, locks));
-  waiting.file_table = waiter.context.file_table;
-  waiting.input.key_tables = waiter.context.input.key_tables;
-  waiting.system = waiter.context.system;
+// A table that another station changed since the program started may name
+// other sales files than the program would set to zero: nothing is.
+TEST_F(MonthEnd, ATableChangedSinceTheStartIsNotUpdatedByTheOldOne) {
+  PutSales();
+  const std::map<std::string, std::string> before = MonthFiles(station.files);
+  FileTable moved = ctx.file_table;
+  moved.fields[file_row::kCashSales][file_column::kFileName] = "QdP3x.Trn";
+  station.files.ReplaceText(kFileTableName, FormatFileTable(moved));
+  RunUntilWaiting("2+", [&] { MonthEndJobs(ctx); });
+  EXPECT_EQ(Shown(22, 23), Golden({"  Nothing was updated: Qd1.Mas was changed since QMONTH started; start QMONTH",
+                                   "again"}));
+  EXPECT_EQ(station.files.ReadText(kCash), before.at(kCash));
+  EXPECT_EQ(station.files.ReadText(kAccrual), before.at(kAccrual));
+}
 
-  waiter.keyboard = platform::ScriptedKeyboard("2+");
-  EXPECT_THROW(MonthEndJobs(waiting), platform::KeyboardScriptExhausted) << "back at the menu, the Esc dropped";
-  EXPECT_EQ(shown_while_waiting, Golden({"         Waiting for record 37 of C:QdP3.Trn, held by another station", ""}));
-  EXPECT_EQ(Hex(records_while_waiting), Hex(Updated(kCash, 36) + Untouched(kCash, 37)))
-      << "37 not written before its lock is held";
-  EXPECT_TRUE(waiter.starter.started.empty());
-  EXPECT_EQ(test::ScreenRows(waiter.terminal.shown, 25, 25),
-            Golden({"Select Option                                                  Stn: 1   9:30 AM_"}));
-  for (const char* name : {kCash, kAccrual})
-    for (long r = 1; r <= kRecordsInFile; ++r)
-      ASSERT_EQ(Hex(waiter.files.Bytes(name).substr((r - 1) * kLength, kLength)),
-                Hex(r <= 100 ? Updated(name, r) : Untouched(name, r)))
-          << name << " " << r;
-  EXPECT_TRUE(locks.Logged().empty());
+// Another station holds cash record 37, while the month is kept or only
+// once the update has begun: each waits for it and says so, the screen is
+// as it was after, and keys struck meanwhile are dropped.
+TEST_F(MonthEnd, WaitsForARecordThatAnotherStationHoldsAndSaysSo) {
+  struct Case {
+    const char* when;
+    bool held_from_the_start;  // else taken once the month is kept
+    bool kept_while_waiting;
+    bool record_36_updated_while_waiting;
+  } cases[] = {
+      {"while the month is kept", true, false, false},
+      {"while the update runs", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    platform::LockTable shared;
+    FakeStation holder({}, &shared);
+    FakeStation waiter({}, &shared);
+    SetUp(waiter);
+    for (const char* name : {kCash, kAccrual}) {
+      std::string& bytes = waiter.files.Bytes(name);
+      for (long r = 1; r <= kRecordsInFile; ++r) bytes += Untouched(name, r);
+    }
+    const std::map<std::string, std::string> before = MonthFiles(waiter.files);
+    bool held = false;
+    const auto hold = [&] {
+      LogRecordLock(holder.context, kCash, 37);
+      ASSERT_EQ(LockLoggedRecords(holder.context, 0), 0);
+      held = true;
+    };
+    if (c.held_from_the_start) hold();
+
+    std::string shown_while_waiting;
+    std::string records_while_waiting;  // cash 36 and 37
+    bool kept_while_waiting = false;
+    LocksThatLetTheTestAct locks(waiter.locks, [&](bool) {
+      if (!held && !c.held_from_the_start && !waiter.files.Folders("HISTORY").empty()) hold();
+      if (!held || test::ScreenRows(waiter.terminal.shown, 22, 22).find("Waiting for") == std::string::npos) return;
+      shown_while_waiting = test::ScreenRows(waiter.terminal.shown, 22, 23);
+      records_while_waiting = waiter.files.Bytes(kCash).substr(35 * kLength, 2 * kLength);
+      kept_while_waiting = !waiter.files.Folders("HISTORY").empty();
+      waiter.keyboard.TypeAhead("{ESC}");  // struck while waiting, meant for no screen
+      ClearRecordLocks(holder.context);
+      held = false;
+    });
+    Context waiting(waiter.ServicesWith(waiter.keyboard, locks));
+    waiting.file_table = waiter.context.file_table;
+    waiting.input.key_tables = waiter.context.input.key_tables;
+    waiting.system = waiter.context.system;
+
+    waiter.keyboard = platform::ScriptedKeyboard("2+");
+    EXPECT_THROW(MonthEndJobs(waiting), platform::KeyboardScriptExhausted) << "back at the menu, the Esc dropped";
+    EXPECT_EQ(shown_while_waiting,
+              Golden({"         Waiting for record 37 of C:QdP3.Trn, held by another station", ""}));
+    EXPECT_EQ(kept_while_waiting, c.kept_while_waiting);
+    EXPECT_EQ(Hex(records_while_waiting),
+              Hex((c.record_36_updated_while_waiting ? Updated(kCash, 36) : Untouched(kCash, 36)) +
+                  Untouched(kCash, 37)))
+        << "37 not written before its lock is held";
+    EXPECT_TRUE(waiter.starter.started.empty());
+    EXPECT_EQ(test::ScreenRows(waiter.terminal.shown, 25, 25),
+              Golden({"Select Option                                                  Stn: 1   9:30 AM_"}));
+    for (const char* name : {kCash, kAccrual})
+      for (long r = 1; r <= kRecordsInFile; ++r)
+        ASSERT_EQ(Hex(waiter.files.Bytes(name).substr((r - 1) * kLength, kLength)),
+                  Hex(r <= 100 ? Updated(name, r) : Untouched(name, r)))
+            << name << " " << r;
+    EXPECT_EQ(KeptFiles(waiter.files, "HISTORY/2026-01"), before);
+    EXPECT_TRUE(locks.Logged().empty());
+  }
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include "filetable/file_table.h"
 #include "forms/boxes.h"
 #include "frame/lock_waits.h"
+#include "frame/startup.h"
+#include "history/kept_months.h"
 #include "network/shared_files.h"
+#include "network/station_reader_locks.h"
 #include "platform/save_guard.h"
 #include "records/category_sales.h"
 #include "records/month_end_mark.h"
@@ -33,16 +36,55 @@ void ShowUpdateNotice(Context& ctx) {
 
 bool UpdateConfirmed(Context& ctx) {
   ShowMessage(ctx, " <Esc>=Cancel ");
-  ctx.input.key_table_mask = "12";
   ShowPrompt(ctx, "Press <+> To Update Departments");
-  InputField(ctx, 34, 24, "K", 1, 0);
-  return !EndedByKey(ctx, "ESC");
+  return !InputField(ctx, 34, 24, "K", 1, 0, {.key_table_mask = "12"}).EndedBy("ESC");
 }
 
 void ShowUpdating(Context& ctx) {
   ShowMessage(ctx, kUpdating);
   PrintAt(ctx, 23, 1, "");
   ctx.services.terminal.Present(ctx.screen);
+}
+
+// Whether both tables name the same cash and accrual sales files.
+bool SameSalesFiles(const FileTable& one, const FileTable& other) {
+  for (int row : {file_row::kCashSales, file_row::kAccrualSales}) {
+    const FileNames a = FileParameters(one, row), b = FileParameters(other, row);
+    if (a.data != b.data || a.record_length != b.record_length) return false;
+  }
+  return true;
+}
+
+// The month kept before its figures go (history/), read under the
+// station's own locks; a wait for one says on the message bar what it
+// waits for, and the screen is as it was after. False, and the reason on
+// the message bar, when it could not be kept whole: nothing is updated.
+bool KeepTheMonth(Context& ctx) {
+  StationReaderLocks locks(ctx.services.locks, ctx.services.files.CurrentDrive());
+  const platform::CellBuffer screen = ctx.screen;
+  const ScreenValues display = ctx.display;
+  LockWait wait;
+  wait.waiting = [&](const std::string& what) {
+    ShowMessage(ctx, " Waiting for " + what + ", held by another station ");
+    ctx.services.terminal.Present(ctx.screen);
+  };
+  const KeepingOutcome kept = KeepMonth(ctx.services.files, locks, wait, ctx.services.clock, ThisStation(ctx.system));
+  ctx.screen = screen;
+  ctx.display = display;
+  ctx.services.terminal.Present(ctx.screen);
+  if (!kept.Kept()) {
+    ShowFileError(ctx, Error("Nothing was updated, as " + kept.error));
+    return false;
+  }
+  if (!SameSalesFiles(kept.table, ctx.file_table)) {
+    // Kept by a table another station has written since this program
+    // started: the files this program would set to zero may not be the
+    // ones kept.
+    ShowFileError(ctx, Error(std::string("Nothing was updated: ") + kFileTableName +
+                                       " was changed since QMONTH started; start QMONTH again"));
+    return false;
+  }
+  return true;
 }
 
 // Clears the station's record locks when the work on a record ends,
@@ -188,7 +230,10 @@ void UpdateDepartmentSales(Context& ctx) {
   ShowUpdateNotice(ctx);
   if (!UpdateConfirmed(ctx)) return;
   ShowUpdating(ctx);
-  ClearMonthlyTotals(ctx);
+  // From "+" on the update finishes: a hang-up while the month is kept
+  // waits for the update's last record too.
+  platform::SaveGuard hold_hang_up;
+  if (KeepTheMonth(ctx)) ClearMonthlyTotals(ctx);
 }
 
 }  // namespace qor

@@ -6,8 +6,11 @@
 
 namespace qor {
 
-// The notice and the "Press <+>" question; on "+" the update, on Esc
-// nothing (no file is opened).
+// The notice and the "Press <+>" question; on Esc nothing (no file is
+// opened). On "+" the month is kept first (history/kept_months.h), whole,
+// in HISTORY/ of the installation, and only then is it set to zero
+// (ClearMonthlyTotals); when it cannot be kept, nothing is updated and the
+// message bar says why. A hang-up from "+" on waits for the end.
 void UpdateDepartmentSales(Context& ctx);
 
 // Records 1 to 100 of both files, cash r then accrual r, each one locked

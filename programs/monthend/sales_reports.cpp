@@ -6,6 +6,7 @@
 
 #include "clock/clock_texts.h"
 #include "forms/grid.h"
+#include "forms/menu.h"
 #include "network/shared_files.h"
 #include "platform/printer.h"
 #include "reports/sales_report_inputs.h"
@@ -23,7 +24,7 @@ void SetUpReportMenu(GridValues& grid) {
   grid.Cell(0, 1) = "Print Department Sales               ";
   grid.Cell(static_cast<int>(SalesView::kCash), 1) = "1  Cash Sales Analysis    (Cash)     ";
   grid.Cell(static_cast<int>(SalesView::kDropIn), 1) = "2  Drop-In Sales Analysis (Accrual)  ";
-  grid.Show(MenuWindow({.rows = 2, .top = 9, .left = 25, .style = 5}));
+  grid.Show(MenuWindow({.rows = 2, .top = 9, .left = 25, .style = GridStyle::kSingleReverse}));
 }
 
 // The view to print, or nothing when the user leaves with Esc.
@@ -31,17 +32,14 @@ std::optional<SalesView> AskView(Context& ctx, const std::string& message) {
   SetUpReportMenu(ctx.grid);
   ShowMessage(ctx, message);
   ShowPrompt(ctx, "Select Option");
-  ctx.input.key_table_mask = "1";
-  RunGrid(ctx, 0);
-  if (ctx.grid.row == 0) return std::nullopt;
-  return static_cast<SalesView>(ctx.grid.row);
+  const GridResult end = RunGrid(ctx, {.mode = GridMode::kSelect, .key_table_mask = "1"});
+  if (end.Escaped()) return std::nullopt;
+  return static_cast<SalesView>(end.grid_row);
 }
 
 bool PrinterReady(Context& ctx) {
-  ctx.input.key_table_mask = "10005";
   ShowPrompt(ctx, "Ready Printer With Paper...Press <->");
-  InputField(ctx, 40, 24, "K", 1, 0);
-  return !EndedByKey(ctx, "ESC");
+  return !InputField(ctx, 40, 24, "K", 1, 0, {.key_table_mask = "10005"}).EndedBy("ESC");
 }
 
 SalesReportInputs ReadInputs(Context& ctx, SalesView view) {

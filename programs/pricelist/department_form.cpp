@@ -10,12 +10,6 @@ bool ReadsAsZero(const std::string& text) { return Decimal::FromText(text).IsZer
 
 }  // namespace
 
-std::string UpperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 std::optional<BuiltDepartment> BuildDepartmentRecord(const DepartmentRecord& read, const DepartmentForm& form) {
   BuiltDepartment built{read, Trimmed(form.master_sequence)};
   DepartmentRecord& record = built.record;

@@ -25,9 +25,6 @@ struct DepartmentForm {
 // code is above 10: the user goes back into the form.
 std::optional<BuiltDepartment> BuildDepartmentRecord(const DepartmentRecord& read, const DepartmentForm& form);
 
-// Letters a to z made upper case; other characters as they are.
-std::string UpperCase(std::string text);
-
 // The last digit of a department or category number: 10 shows as "0".
 std::string NumberDigit(int number);
 

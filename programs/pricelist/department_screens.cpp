@@ -28,21 +28,19 @@ enum FormRow {
 
 std::string YesNo(bool on) { return on ? "Y" : "N"; }
 
-// The bar starts on the row the caller left in grid.row.
-void SetUpDepartmentPickList(GridValues& grid, const DepartmentNames& names, std::string_view title, int top,
-                             int left) {
+void SetUpDepartmentPickList(GridValues& grid, const DepartmentNames& names, const DepartmentList& list) {
   grid.ClearCells();
-  grid.Cell(0, 1) = JustifyLeft(kJustifyText, 22, 0, title);
+  grid.Cell(0, 1) = JustifyLeft(kJustifyText, 22, 0, list.title);
   for (int department = 1; department <= kDepartments; ++department)
     grid.Cell(department, 1) = NumberDigit(department) + "  " + JustifyLeft(kJustifyText, 14, 0, names[department]);
   grid.Show({.rows = kDepartments,
-             .layout = 1,
+             .layout = GridLayout::kHeadedList,
              .spacing = 1,
-             .style = 1,
-             .format_by = 1,
-             .top = top,
-             .left = left,
-             .row = grid.row,
+             .style = GridStyle::kSingle,
+             .format_by = FormatBy::kRow,
+             .top = list.top,
+             .left = list.left,
+             .row = list.department,
              .column = 1,
              .exit_on_find = true});
 }
@@ -77,10 +75,10 @@ void FillDepartmentForm(GridValues& grid, int department, const DepartmentRecord
 
 void SetUpDepartmentForm(GridValues& grid) {
   grid.Show({.rows = kMaxPiecesRow,
-             .layout = 4,
+             .layout = GridLayout::kLabelledTable,
              .spacing = 1,
-             .style = 5,
-             .format_by = 1,
+             .style = GridStyle::kSingleReverse,
+             .format_by = FormatBy::kRow,
              .top = 6,
              .left = 65,
              .row = 1,
@@ -155,22 +153,23 @@ DepartmentNames LoadDepartmentNames(Context& ctx) {
   return read.names;
 }
 
-std::optional<int> PickDepartment(Context& ctx, const DepartmentNames& names, std::string_view title, int row,
-                                  int column) {
-  SetUpDepartmentPickList(ctx.grid, names, title, row, column);
-  RunGrid(ctx, 0);
-  if (ctx.grid.row == 0) return std::nullopt;
-  if (ctx.input.value == "0") ctx.grid.row = 10;
-  return ctx.grid.row;
+std::optional<int> PickDepartment(Context& ctx, const DepartmentNames& names, const DepartmentList& list) {
+  SetUpDepartmentPickList(ctx.grid, names, list);
+  const GridResult end = RunGrid(ctx);
+  if (end.Escaped()) return std::nullopt;
+  return PickedNumber(end);
 }
 
+int PickedNumber(const GridResult& end) { return end.input_value == "0" ? 10 : end.grid_row; }
+
 void EditDepartments(Context& ctx, DepartmentNames& names) {
-  ctx.grid.row = 1;
+  int bar = 1;
   while (true) {
     ShowMessage(ctx, "<Esc>");
     ClearRect(ctx, 2, 1, 21, 80);
     ShowPrompt(ctx, "Select Department to Edit");
-    std::optional<int> department = PickDepartment(ctx, names, "Edit Departments", 6, 2);
+    std::optional<int> department =
+        PickDepartment(ctx, names, {.title = "Edit Departments", .top = 6, .left = 2, .department = bar});
     if (!department) return;
     try {
       DepartmentFile file(ctx.services.files, ctx.file_table, platform::Access::kReadWrite);
@@ -179,7 +178,7 @@ void EditDepartments(Context& ctx, DepartmentNames& names) {
     } catch (const Error& error) {
       ShowFileError(ctx, error);
     }
-    ctx.grid.row = *department;
+    bar = *department;
   }
 }
 
@@ -190,14 +189,13 @@ void EditDepartment(Context& ctx, DepartmentNames& names, DepartmentFile& file, 
   const GridValues shown = ctx.grid;
   while (true) {
     SetUpDepartmentForm(ctx.grid);
-    ctx.input.key_table_mask = "103400";
     ShowMessage(ctx, "<Esc>");
     ShowNotice(ctx, "Set Sequence=0 to disable.  Master Sequence can be edited from any department.");
     ShowPrompt(ctx, "Edit Department Parameters, then press <Tab>");
-    RunGrid(ctx, grid_mode::kEdit);
+    const GridResult end = RunGrid(ctx, {.mode = GridMode::kEdit, .key_table_mask = "103400"});
     ShowMessage(ctx, "");
     // Esc asks whether to save; only "N" leaves without saving.
-    if (ctx.grid.row == 0 && PromptBox(ctx, "   Save Changes? (Y,N)", 18, 35, "L", 1, 0) == "N") return;
+    if (end.Escaped() && PromptBox(ctx, "   Save Changes? (Y,N)", 18, 35, "L", 1, 0) == "N") return;
     std::optional<BuiltDepartment> built = BuildDepartmentRecord(record, FormAsLeft(ctx.grid));
     if (!built) {
       // Tax code above 10: back into the form as the user left it, without

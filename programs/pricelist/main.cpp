@@ -2,6 +2,5 @@
 #include "programs/pricelist/screens.h"
 
 int main(int argc, char** argv) {
-  if (const auto status = qor::AnswerStandardOptions(argc, argv, qor::kPriceListUse)) return *status;
-  return qor::RunProgram(qor::kPriceListProgram, qor::PriceListMaintenance);
+  return qor::RunProgram(argc, argv, qor::kPriceListProgram, qor::PriceListMaintenance);
 }

@@ -44,17 +44,17 @@ void FillCategoryColumn(Context& ctx, int department) {
   if (!fault.empty()) ShowFileError(ctx, std::runtime_error(fault));
 }
 
-// The bar starts in column 2, on the row the caller left in grid.row.
-void SetUpCategoryPickList(GridValues& grid) {
+// The bar starts in column 2, on the row given.
+void SetUpCategoryPickList(GridValues& grid, int row) {
   grid.Show({.rows = kCategories,
              .columns = 2,
-             .layout = 2,
+             .layout = GridLayout::kHeadedTable,
              .spacing = 1,
-             .style = 1,
-             .format_by = 1,
+             .style = GridStyle::kSingle,
+             .format_by = FormatBy::kRow,
              .top = 4,
              .left = 2,
-             .row = grid.row,
+             .row = row,
              .column = 2,
              .exit_on_find = true});
 }
@@ -93,10 +93,10 @@ namespace {
 void SetUpCategoryForm(GridValues& grid) {
   grid.Show({.rows = kPriceItems + 1,
              .columns = 3,
-             .layout = 4,
+             .layout = GridLayout::kLabelledTable,
              .spacing = 1,
-             .style = 5,
-             .format_by = 2,
+             .style = GridStyle::kSingleReverse,
+             .format_by = FormatBy::kColumn,
              .top = 6,
              .left = 40,
              .row = 1,
@@ -215,25 +215,21 @@ bool PickCategory(Context& ctx, const DepartmentNames& names, CategoryKey& key) 
   grid.Cell(0, 1) = JustifyLeft(kJustifyText, 18, 0, "Edit Departments");
   for (int number = 1; number <= kDepartments; ++number)
     grid.Cell(number, 1) = NumberDigit(number) + "  " + JustifyLeft(kJustifyText, 15, 0, names[number]);
-  grid.row = key.category < 2 ? 1 : key.category;
+  int bar = key.category < 2 ? 1 : key.category;
   FillCategoryColumn(ctx, key.department);
   while (true) {
-    SetUpCategoryPickList(grid);
+    SetUpCategoryPickList(grid, bar);
     ShowMessage(ctx, "<Esc>");
     ShowPrompt(ctx, "Select Department/Category");
-    ctx.input.key_table_mask = "123";
-    RunGrid(ctx, 0);
-    if (grid.row == 0) {
-      grid.column = 1;
-      return false;
-    }
-    if (ctx.input.value == "0") grid.row = 10;
-    if (grid.column == 2) {
-      key.category = grid.row;
+    const GridResult end = RunGrid(ctx, {.mode = GridMode::kSelect, .key_table_mask = "123"});
+    if (end.Escaped()) return false;
+    const int picked = PickedNumber(end);
+    if (end.grid_column == 2) {
+      key.category = picked;
       return true;
     }
-    key.department = grid.row;  // a department was chosen: show its categories
-    grid.row = 1;
+    key.department = picked;  // a department was chosen: show its categories
+    bar = 1;
     FillCategoryColumn(ctx, key.department);
   }
 }
@@ -242,14 +238,13 @@ void EditCategory(Context& ctx, PriceFile& file, CategoryKey key) {
   const PriceRecord record = ReadOrBlank(ctx, [&] { return ReadPriceRecord(file, key); });
   FillCategoryForm(ctx.grid, key.category, record);
   SetUpCategoryForm(ctx.grid);
-  ctx.input.key_table_mask = "103400";
   ShowMessage(ctx, "<Esc>");
   ShowPrompt(ctx, "Edit Category Items, then press <Tab>");
   ShowNotice(ctx, std::string(1, kProtected) + " fields cannot be edited     ");
   const GridValues shown = ctx.grid;
-  RunGrid(ctx, grid_mode::kEdit);
+  const GridResult end = RunGrid(ctx, {.mode = GridMode::kEdit, .key_table_mask = "103400"});
   ShowMessage(ctx, "");
-  if (ctx.grid.row == 0 && PromptBox(ctx, " Save Changes? (Y,N)", 18, 3, "L", 1, 0) == "N") return;
+  if (end.Escaped() && PromptBox(ctx, " Save Changes? (Y,N)", 18, 3, "L", 1, 0) == "N") return;
 
   SaveCategoryChanges(ctx, file, key, shown, ctx.grid);
 }

@@ -101,17 +101,18 @@ struct DepartmentRange {
 std::optional<DepartmentRange> AskDepartments(Context& ctx, const DepartmentNames& names,
                                               std::string first_message) {
   while (true) {
-    ctx.grid.row = 1;
     ShowMessage(ctx, first_message);
     first_message = kFirstListMessage;
     ClearRect(ctx, 2, 1, 21, 80);
     ShowPrompt(ctx, "Select FIRST Department to Print");
-    std::optional<int> first = PickDepartment(ctx, names, "First Print Department", 6, 2);
+    const std::optional<int> first =
+        PickDepartment(ctx, names, {.title = "First Print Department", .top = 6, .left = 2, .department = 1});
     if (!first) return std::nullopt;
-    std::optional<int> last;
+    // The bar starts where the list before left it.
+    std::optional<int> last = first;
     do {
       ShowPrompt(ctx, "Select LAST Department to Print");
-      last = PickDepartment(ctx, names, "Last Print Department", 6, 33);
+      last = PickDepartment(ctx, names, {.title = "Last Print Department", .top = 6, .left = 33, .department = *last});
     } while (last && *last < *first);
     if (last) return DepartmentRange{*first, *last};
   }
@@ -120,9 +121,7 @@ std::optional<DepartmentRange> AskDepartments(Context& ctx, const DepartmentName
 bool PrinterReady(Context& ctx) {
   ShowMessage(ctx, " <Esc>=Cancel ");
   ShowPrompt(ctx, "Ready Printer With Paper...Press <->");
-  ctx.input.key_table_mask = "10005";
-  InputField(ctx, 40, 24, "K", 1, 0);
-  return ctx.input.value != "ESC";
+  return !InputField(ctx, 40, 24, "K", 1, 0, {.key_table_mask = "10005"}).EndedBy("ESC");
 }
 
 platform::Delivery PrintDepartments(Context& ctx, const DepartmentNames& names, DepartmentRange range) {

@@ -9,6 +9,7 @@
 
 #include "base/record.h"
 #include "context/context.h"
+#include "forms/grid.h"
 #include "programs/pricelist/department_form.h"
 #include "records/price_changes.h"
 #include "records/price_list.h"
@@ -24,11 +25,20 @@ void PriceListMaintenance(Context& ctx);
 // leaves its name blank; the reason is shown and the program goes on.
 DepartmentNames LoadDepartmentNames(Context& ctx);
 
-// The ten departments as a pick list with the title at the row and column
-// of the list. The bar starts on ctx.grid.row. The chosen department, or
-// nothing on Esc (then ctx.grid.row is 0).
-std::optional<int> PickDepartment(Context& ctx, const DepartmentNames& names, std::string_view title, int row,
-                                  int column);
+// A department pick list: its title, the screen row and column of the
+// list, and the department the bar starts on.
+struct DepartmentList {
+  std::string_view title = "";
+  int top = 0;
+  int left = 0;
+  int department = 1;
+};
+// The ten departments as a pick list. The chosen department, or nothing
+// on Esc.
+std::optional<int> PickDepartment(Context& ctx, const DepartmentNames& names, const DepartmentList& list);
+// The department or category a pick list ended on: the digit 0, which
+// number 10 shows as, picks the tenth.
+int PickedNumber(const GridResult& end);
 
 // "Edit Departments": pick a department, edit it, pick again until Esc.
 void EditDepartments(Context& ctx, DepartmentNames& names);

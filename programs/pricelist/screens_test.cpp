@@ -23,12 +23,8 @@ constexpr int kPriceLength = 338;
 class PriceListScreens : public test::ScreenTest {
  protected:
   PriceListScreens() {
-    test::LoadDefaultKeyTables(station);
+    test::StartStation(station);
     ctx.file_table = DefaultFileTable('C');
-    ctx.system.text[1] = "ACME CLEANERS";
-    ctx.system.station = StationNumber{1};
-    ctx.system.start_date = "01/15/26";
-    ClearFrom(ctx, 1, 1);
   }
 
   std::string& Departments() { return station.files.Bytes("C:QdP11.Trn"); }

@@ -29,10 +29,9 @@ void ShowHighSlots(Context& ctx) {
 std::optional<std::string> AskSlot(Context& ctx) {
   ShowMessage(ctx, " <Esc>=Cancel ");
   ShowPrompt(ctx, "Enter Slot #");
-  ctx.input.key_table_mask = "1";
-  InputField(ctx, 14, 24, "PI", 4, 0);
-  if (EndedByKey(ctx, "ESC")) return std::nullopt;
-  return ctx.input.value;
+  InputResult slot = InputField(ctx, 14, 24, "PI", 4, 0, {.key_table_mask = "1"});
+  if (slot.EndedBy("ESC")) return std::nullopt;
+  return std::move(slot.input_value);
 }
 
 // One line to the controller on a port opened for it alone.

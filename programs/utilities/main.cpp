@@ -3,8 +3,7 @@
 #include "programs/utilities/utilities.h"
 
 int main(int argc, char** argv) {
-  if (const auto status = qor::AnswerStandardOptions(argc, argv, qor::kUtilitiesUse)) return *status;
-  return qor::RunProgram(qor::kUtilitiesProgram, [](qor::Context& ctx) {
+  return qor::RunProgram(argc, argv, qor::kUtilitiesProgram, [](qor::Context& ctx) {
     // A pair that names no job goes back to the menu program at once.
     if (const auto option = qor::UtilitiesOption(qor::ReadHandOver(ctx))) qor::UtilitiesJob(ctx, *option);
   });

@@ -1,4 +1,4 @@
-#include "forms/grid.h"
+#include "forms/menu.h"
 #include "programs/utilities/utilities.h"
 #include "screen/screen.h"
 
@@ -6,46 +6,17 @@ namespace qor {
 
 namespace {
 
-using Entry = void (*)(Context&);
-
-struct MenuTexts {
-  const char* heading;
-  const char* row1;
-  const char* row2;
-  Entry entry1;
-  Entry entry2;
-};
-
-constexpr MenuTexts kStationDevicesMenu{"Station Devices           ", "1  Assign Station Devices ",
-                                        "2  Test this Station      ", AssignStationDevices, TestStation};
-constexpr MenuTexts kPasswordsMenu{"Passwords                ", "1  Set Passwords         ",
-                                   "2  Set Password Levels   ", SetPasswords, SetPasswordLevels};
-
-void SetUpMenu(GridValues& grid, const MenuTexts& menu) {
-  grid.ClearCells();
-  grid.Cell(0, 1) = menu.heading;
-  grid.Cell(1, 1) = menu.row1;
-  grid.Cell(2, 1) = menu.row2;
-  grid.Show(MenuWindow({.rows = 2, .top = 4, .left = 2}));
+// The two menus of the job stand under the title bar it showed.
+JobMenu StationDevicesMenu(Context& ctx) {
+  return {.heading = "Station Devices           ",
+          .jobs = {{"1  Assign Station Devices ", [&ctx] { AssignStationDevices(ctx); }},
+                   {"2  Test this Station      ", [&ctx] { TestStation(ctx); }}}};
 }
 
-// The menu until Esc; an entry that fails is shown and the menu comes back.
-void RunMenu(Context& ctx, const MenuTexts& menu) {
-  while (true) {
-    ClearRect(ctx, 2, 1, 25, 80);
-    SetUpMenu(ctx.grid, menu);
-    ShowMessage(ctx, "<Esc>");
-    ShowPrompt(ctx, "Select Option");
-    ctx.input.key_table_mask = "1";
-    RunGrid(ctx, 0);
-    if (ctx.grid.row == 0) return;
-    const Entry entry = ctx.grid.row == 1 ? menu.entry1 : menu.entry2;
-    try {
-      entry(ctx);
-    } catch (const Error& error) {
-      ShowFileError(ctx, error);
-    }
-  }
+JobMenu PasswordsMenu(Context& ctx) {
+  return {.heading = "Passwords                ",
+          .jobs = {{"1  Set Passwords         ", [&ctx] { SetPasswords(ctx); }},
+                   {"2  Set Password Levels   ", [&ctx] { SetPasswordLevels(ctx); }}}};
 }
 
 }  // namespace
@@ -55,17 +26,13 @@ void UtilitiesJob(Context& ctx, int option) {
   ClearRect(ctx, 2, 1, 25, 80);
   switch (option) {
     case 1:
-      RunMenu(ctx, kStationDevicesMenu);
+      RunMenu(ctx, StationDevicesMenu(ctx));
       break;
     case 2:
-      try {
-        EditOperators(ctx);
-      } catch (const Error& error) {
-        ShowFileError(ctx, error);
-      }
+      RunMenuJob(ctx, [&ctx] { EditOperators(ctx); });
       break;
     case 3:
-      RunMenu(ctx, kPasswordsMenu);
+      RunMenu(ctx, PasswordsMenu(ctx));
       break;
   }
 }

@@ -14,11 +14,7 @@ using test::Golden;
 class UtilitiesMenus : public test::ScreenTest {
  protected:
   UtilitiesMenus() {
-    test::LoadDefaultKeyTables(station);
-    ctx.system.text[1] = "ACME CLEANERS";
-    ctx.system.station = StationNumber{1};
-    ctx.system.start_date = "01/15/26";
-    ClearFrom(ctx, 1, 1);
+    test::StartStation(station);
     PeripheralFile(station.files, platform::Access::kReadWrite).WriteCount({"1", "", ""});
   }
 };

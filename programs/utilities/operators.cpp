@@ -64,10 +64,10 @@ void BuildForm(GridValues& grid, const OperatorList& slots) {
              .top_row = 1,
              .bottom_row = 15,
              .scroll = true,
-             .layout = 4,
+             .layout = GridLayout::kLabelledTable,
              .spacing = 1,
-             .style = 4,
-             .format_by = 2,
+             .style = GridStyle::kDoubleReverseCells,
+             .format_by = FormatBy::kColumn,
              .top = 4,
              .left = 22,
              .row = 1,
@@ -181,10 +181,9 @@ void EditOperators(Context& ctx) {
   BuildForm(ctx.grid, read.slots);
   ShowMessage(ctx, "<PgDn>    <PgUp>");
   ShowPrompt(ctx, "Edit Operators, then press <Esc>");
-  do {
-    ctx.input.key_table_mask = "10045078";
-    RunGrid(ctx, grid_mode::kEdit);
-  } while (ctx.input.value != "ESC");
+  // Every key that ends the form but Esc goes back into it.
+  while (!RunGrid(ctx, {.mode = GridMode::kEdit, .key_table_mask = "10045078"}).Escaped()) {
+  }
   try {
     SaveOperators(ctx, name, ChangedSlots(ctx.grid, read.slots));
   } catch (const Error& unsaved) {

@@ -1,6 +1,5 @@
 #include "programs/utilities/passwords.h"
 
-#include <cctype>
 #include <cstdlib>
 
 #include "base/text.h"
@@ -28,9 +27,7 @@ std::optional<int> UtilitiesOption(const HandOver& hand_over) {
 }
 
 std::string StoredPassword(std::string_view cell) {
-  std::string password = Trimmed(cell);
-  for (char& c : password) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return password;
+  return UpperCase(Trimmed(cell));
 }
 
 StationCountRecord WithChangedPasswords(StationCountRecord now, const PasswordCells& cells) {
@@ -61,10 +58,10 @@ void BuildPasswordForm(GridValues& grid, const StationCountRecord& read) {
   grid.Cell(2, 1) = JustifyLeft(kJustifyText, kPasswordLength, 0, read.comptroller_password);
   for (int row = 1; row <= 2; ++row) grid.Format(row) = CellFormat{"A", kPasswordLength, 0, "L", true};
   grid.Show({.rows = 2,
-             .layout = 3,
+             .layout = GridLayout::kLabelledList,
              .spacing = 2,
-             .style = 2,
-             .format_by = 1,
+             .style = GridStyle::kDoubleSides,
+             .format_by = FormatBy::kRow,
              .top = 9,
              .left = 50,
              .row = 1,
@@ -127,18 +124,16 @@ void DrawLevels(Context& ctx, const PasswordLevels& levels) {
 std::optional<int> AskMenu(Context& ctx) {
   while (true) {
     ShowPrompt(ctx, "Select Menu # (1-6)");
-    ctx.input.key_table_mask = "1";
-    InputField(ctx, 21, 25, "PI", 1, 0);
-    if (EndedByKey(ctx, "ESC")) return std::nullopt;
-    const int menu = std::atoi(ctx.input.value.c_str());
+    const InputResult typed = InputField(ctx, 21, 25, "PI", 1, 0, {.key_table_mask = "1"});
+    if (typed.EndedBy("ESC")) return std::nullopt;
+    const int menu = std::atoi(typed.input_value.c_str());
     if (menu >= 1 && menu <= kMenus) return menu;
   }
 }
 
 int AskLevel(Context& ctx, int menu, int entry) {
   while (true) {
-    InputField(ctx, LevelColumn(menu), LevelRow(entry), "PI", 1, 0);
-    const int level = std::atoi(ctx.input.value.c_str());
+    const int level = std::atoi(InputField(ctx, LevelColumn(menu), LevelRow(entry), "PI", 1, 0).input_value.c_str());
     if (level >= 0 && level <= 3) return level;
   }
 }
@@ -162,10 +157,9 @@ void SetPasswords(Context& ctx) {
   ClearRect(ctx, 14, 1, 21, 80);
   ShowMessage(ctx, "<Esc>");
   ShowPrompt(ctx, "Edit Passwords, then press <Esc>");
-  do {
-    ctx.input.key_table_mask = "1204507";
-    RunGrid(ctx, grid_mode::kEdit);
-  } while (ctx.grid.row != 0);
+  // Every key that ends the form but Esc goes back into it.
+  while (!RunGrid(ctx, {.mode = GridMode::kEdit, .key_table_mask = "1204507"}).Escaped()) {
+  }
   cells.manager_now = ctx.grid.Cell(1, 1);
   cells.comptroller_now = ctx.grid.Cell(2, 1);
   const StationCountRecord saved = SavePasswords(ctx, cells);

@@ -76,11 +76,7 @@ TEST(WithChangedLevels, OnlyTheTypedEntriesReplaceWhatTheFileHoldsNow) {
 class PasswordScreens : public test::ScreenTest {
  protected:
   PasswordScreens() {
-    test::LoadDefaultKeyTables(station);
-    ctx.system.text[1] = "ACME CLEANERS";
-    ctx.system.station = StationNumber{1};
-    ctx.system.start_date = "01/15/26";
-    ClearFrom(ctx, 1, 1);
+    test::StartStation(station);
     PutCount({"3", "OLDPASS", "BOSS"});
     PutDevices(1, {{"13", "", "", "", "", ""}});
   }

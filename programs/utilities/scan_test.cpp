@@ -3,12 +3,12 @@
 // are listed on the screen and on paper, the faulty ones marked. Nothing is
 // written to any file.
 
-#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/decimal.h"
+#include "base/text.h"
 #include "clock/clock_texts.h"
 #include "forms/boxes.h"
 #include "platform/printer.h"
@@ -43,11 +43,10 @@ std::optional<ScanSequence> AskSequence(Context& ctx) {
     PrintAt(ctx, 9, 25, "2  Ticket, Ticket, Ticket, etc...");
     ShowMessage(ctx, " <Esc>=Cancel ");
     ShowPrompt(ctx, "Select Scanning Sequence");
-    ctx.input.key_table_mask = "1";
-    InputField(ctx, 26, 24, "PI", 1, 0);
-    if (EndedByKey(ctx, "ESC")) return std::nullopt;
-    if (ctx.input.value == "1") return ScanSequence::kBinTicket;
-    if (ctx.input.value == "2") return ScanSequence::kTicketsOnly;
+    const InputResult typed = InputField(ctx, 26, 24, "PI", 1, 0, {.key_table_mask = "1"});
+    if (typed.EndedBy("ESC")) return std::nullopt;
+    if (typed.input_value == "1") return ScanSequence::kBinTicket;
+    if (typed.input_value == "2") return ScanSequence::kTicketsOnly;
   }
 }
 
@@ -56,12 +55,9 @@ std::optional<ScanSequence> AskSequence(Context& ctx) {
 std::optional<std::string> AskCommonLocation(Context& ctx) {
   ShowMessage(ctx, " Common Assignment For All Tickets Scanned     <Esc>=Abort ");
   ShowPrompt(ctx, "Enter Location");
-  ctx.input.key_table_mask = "1";
-  InputField(ctx, 16, 24, "A", 6, 0);
-  if (EndedByKey(ctx, "ESC")) return std::nullopt;
-  std::string location = ctx.input.value;
-  for (char& c : location) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return location;
+  const InputResult typed = InputField(ctx, 16, 24, "A", 6, 0, {.key_table_mask = "1"});
+  if (typed.EndedBy("ESC")) return std::nullopt;
+  return UpperCase(typed.input_value);
 }
 
 void ShowInstructions(Context& ctx, ScanSequence sequence) {
@@ -83,9 +79,7 @@ void ShowInstructions(Context& ctx, ScanSequence sequence) {
 bool ReadyForWand(Context& ctx) {
   ShowMessage(ctx, "<Esc>");
   ShowPrompt(ctx, "Press <+> Wait For Wand");
-  ctx.input.key_table_mask = "12";
-  InputField(ctx, 26, 24, "K", 1, 0);
-  return !EndedByKey(ctx, "ESC");
+  return !InputField(ctx, 26, 24, "K", 1, 0, {.key_table_mask = "12"}).EndedBy("ESC");
 }
 
 // "Dept 2" for a ticket whose seventh character is 1.
@@ -174,9 +168,7 @@ class ResultsReport {
 std::optional<std::string> PrintResults(Context& ctx, const std::vector<ScanResult>& results, std::size_t errors) {
   ShowMessage(ctx, " <Esc>=Cancel");
   ShowPrompt(ctx, "Ready Printer With Paper...Press <->");
-  ctx.input.key_table_mask = "10005";
-  InputField(ctx, 40, 24, "K", 1, 0);
-  if (EndedByKey(ctx, "ESC")) return std::nullopt;
+  if (InputField(ctx, 40, 24, "K", 1, 0, {.key_table_mask = "10005"}).EndedBy("ESC")) return std::nullopt;
   try {
     platform::DiscardKeysStruckMeanwhile discard(ctx.services.keyboard);
     ShowMessage(ctx, " Printing... ");
@@ -204,12 +196,12 @@ void ResultsMenu(Context& ctx, const std::vector<ScanResult>& results, std::size
     ShowMessage(ctx, message);
     message = " <Esc>=Retransmit/Abort ";
     ShowPrompt(ctx, "Select Option");
+    InputResult typed;
     do {
-      ctx.input.key_table_mask = "1";
-      InputField(ctx, 16, 24, "PI", 1, 0);
-    } while (!EndedByKey(ctx, "ESC") && ctx.input.value != "1" && ctx.input.value != "2");
-    if (EndedByKey(ctx, "ESC")) return;
-    if (ctx.input.value == "1") ShowResults(ctx, results, "");
+      typed = InputField(ctx, 16, 24, "PI", 1, 0, {.key_table_mask = "1"});
+    } while (!typed.EndedBy("ESC") && typed.input_value != "1" && typed.input_value != "2");
+    if (typed.EndedBy("ESC")) return;
+    if (typed.input_value == "1") ShowResults(ctx, results, "");
     else if (std::optional<std::string> note = PrintResults(ctx, results, errors)) message = *note;
   }
 }

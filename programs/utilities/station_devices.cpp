@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,23 @@ constexpr int kDeviceCodes = 25;
 struct DeviceList {
   std::string_view heading;
   std::vector<int> codes;
-  char none_letter;
+  char none_letter = 0;
 };
 
+// The list of the devices of a table (devices/printer_types.h), in its order.
+template <typename Device>
+DeviceList ListOf(std::string_view heading, std::span<const Device> devices) {
+  DeviceList list{heading, {}};
+  for (const Device& device : devices) {
+    if (device.code == 0) list.none_letter = DeviceListLetter(list.codes.size());
+    list.codes.push_back(device.code);
+  }
+  return list;
+}
+
 const DeviceList& DeviceListFor(int port) {
-  static const DeviceList kPrinters{"Parallel Printers   ", {9, 10, 1, 8, 4, 5, 2, 3, 6, 7, 11, 13, 0}, 'M'};
-  static const DeviceList kSerialDevices{"Serial Devices      ", {0, 20, 21, 12, 22, 23, 24}, 'A'};
+  static const DeviceList kPrinters = ListOf("Parallel Printers   ", PrinterTypes());
+  static const DeviceList kSerialDevices = ListOf("Serial Devices      ", SerialDevices());
   return port == 1 ? kPrinters : kSerialDevices;
 }
 
@@ -54,10 +66,10 @@ std::optional<int> ChooseDevice(Context& ctx, int port) {
              .top_row = 1,
              .bottom_row = rows,
              .scroll = false,
-             .layout = 1,
+             .layout = GridLayout::kHeadedList,
              .spacing = 1,
-             .style = 5,
-             .format_by = 1,
+             .style = GridStyle::kSingleReverse,
+             .format_by = FormatBy::kRow,
              .top = 6,
              .left = 59,
              .row = 1,
@@ -65,11 +77,10 @@ std::optional<int> ChooseDevice(Context& ctx, int port) {
              .exit_on_find = true});
   ShowMessage(ctx, "<Esc>");
   ShowPrompt(ctx, "Select From " + std::string(list.heading));
-  ctx.input.key_table_mask = "1";
-  RunGrid(ctx, 0);
+  const GridResult end = RunGrid(ctx, {.mode = GridMode::kSelect, .key_table_mask = "1"});
   ClearRect(ctx, 4, 58, 21, 80);
-  if (grid.row == 0) return std::nullopt;
-  return list.codes[grid.row - 1];
+  if (end.Escaped()) return std::nullopt;
+  return list.codes[end.grid_row - 1];
 }
 
 // Where the station menu's bar and window were when a station was chosen.
@@ -104,11 +115,9 @@ class DeviceAssignment {
       ClearRect(ctx_, 9, 16, 21, 80);
       ShowMessage(ctx_, paging + "     <Esc>");
       ShowPrompt(ctx_, "Select Station To Assign");
-      ctx_.input.key_table_mask = pages ? "12045078" : "1";
-      RunGrid(ctx_, 0);
-      const GridValues& grid = ctx_.grid;
-      if (grid.row == 0) return;
-      place = {.top_row = grid.top_row, .bottom_row = grid.bottom_row, .row = grid.row};
+      const GridResult end = RunGrid(ctx_, {.mode = GridMode::kSelect, .key_table_mask = pages ? "12045078" : "1"});
+      if (end.Escaped()) return;
+      place = {.top_row = ctx_.grid.top_row, .bottom_row = ctx_.grid.bottom_row, .row = end.grid_row};
       PortMenu(place.row);
     }
   }
@@ -124,10 +133,10 @@ class DeviceAssignment {
                .top_row = place.top_row,
                .bottom_row = place.bottom_row,
                .scroll = pages,
-               .layout = 1,
+               .layout = GridLayout::kHeadedList,
                .spacing = 1,
-               .style = 5,
-               .format_by = 1,
+               .style = GridStyle::kSingleReverse,
+               .format_by = FormatBy::kRow,
                .top = 11,
                .left = 2,
                .row = place.row,
@@ -140,10 +149,9 @@ class DeviceAssignment {
       BuildPortList(ctx_, station, devices_[station], last_port_);
       ShowMessage(ctx_, "<Esc>");
       ShowPrompt(ctx_, "Select Station Port");
-      ctx_.input.key_table_mask = "1";
-      RunGrid(ctx_, 0);
-      if (ctx_.grid.row == 0) return;
-      last_port_ = ctx_.grid.row;
+      const GridResult end = RunGrid(ctx_, {.mode = GridMode::kSelect, .key_table_mask = "1"});
+      if (end.Escaped()) return;
+      last_port_ = end.grid_row;
       if (const std::optional<int> code = ChooseDevice(ctx_, last_port_)) SavePort(station, last_port_, *code);
     }
   }
@@ -237,10 +245,10 @@ void BuildPortList(Context& ctx, int station, const StationDevicesRecord& device
              .top_row = 1,
              .bottom_row = kStationPorts,
              .scroll = false,
-             .layout = 1,
+             .layout = GridLayout::kHeadedList,
              .spacing = 1,
-             .style = 5,
-             .format_by = 1,
+             .style = GridStyle::kSingleReverse,
+             .format_by = FormatBy::kRow,
              .top = 11,
              .left = 24,
              .row = last_port >= 1 && last_port <= kStationPorts ? last_port : 1,

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <tuple>
 
@@ -197,6 +198,21 @@ TEST_F(StationDevices, ThePrinterPortOffersPrintersAndTheSerialPortsSerialDevice
     RunUntilWaiting(std::string(c.port_key));
     EXPECT_EQ(Shown(4, 21), c.rows_4_to_21);
     EXPECT_EQ(Shown(25, 25), Golden({c.prompt}));
+  }
+}
+
+TEST_F(StationDevices, EveryPrinterTypeIsOfferedOnThePrinterPortByItsLetter) {
+  const std::span<const PrinterType> printers = PrinterTypes();
+  for (std::size_t place = 0; place < printers.size(); ++place) {
+    const PrinterType& printer = printers[place];
+    SCOPED_TRACE(std::string(printer.name));
+    ClearFrom(ctx, 1, 1);
+    Install(1, kAsWritten);
+    RunUntilWaiting("1" + std::string(1, DeviceListLetter(place)));
+    EXPECT_EQ(PeripheralFile(station.files, platform::Access::kRead).ReadDevices(1).item[0],
+              std::to_string(printer.code));
+    EXPECT_NE(Shown(12, 12).find("│1  PRINTER: " + std::string(printer.name) + " "), std::string::npos)
+        << Shown(12, 12);
   }
 }
 

@@ -52,9 +52,7 @@ constexpr ReadyPrompt kCashDrawerReady{" <Esc>=Cancel ", "Ready Cash Drawer...Pr
 bool Ready(Context& ctx, const ReadyPrompt& prompt) {
   ShowMessage(ctx, prompt.cancel);
   ShowPrompt(ctx, prompt.ready);
-  ctx.input.key_table_mask = "10005";
-  InputField(ctx, prompt.column, 24, "K", 1, 0);
-  return !EndedByKey(ctx, "ESC");
+  return !InputField(ctx, prompt.column, 24, "K", 1, 0, {.key_table_mask = "10005"}).EndedBy("ESC");
 }
 
 void Heading(platform::PrintJob& job, std::string_view text) {
@@ -116,10 +114,9 @@ class StationTest {
       ShowMessage(ctx_, menu_message_);
       menu_message_ = kMenuMessage;
       ShowPrompt(ctx_, "Select Device To Test");
-      ctx_.input.key_table_mask = "1";
-      RunGrid(ctx_, 0);
-      if (ctx_.grid.row == 0) return;
-      last_port_ = ctx_.grid.row;
+      const GridResult end = RunGrid(ctx_, {.mode = GridMode::kSelect, .key_table_mask = "1"});
+      if (end.Escaped()) return;
+      last_port_ = end.grid_row;
       TestPort(last_port_);
     }
   }

@@ -1,7 +1,6 @@
 #include "tests/crash/installation_check.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,6 +9,7 @@
 #include <sstream>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "filetable/file_table.h"
 #include "network/record_journal.h"
 #include "platform/files.h"
@@ -29,15 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-bool IsJournal(const std::string& name) { return Upper(name).rfind("QJOURNAL.", 0) == 0; }
+bool IsJournal(const std::string& name) { return UpperCase(name).rfind("QJOURNAL.", 0) == 0; }
 
 // A station journal, or the month-end update's mark: a save under way.
-bool MarksASaveUnderWay(const std::string& name) { return IsJournal(name) || Upper(name) == Upper(kMonthEndMarkName); }
+bool MarksASaveUnderWay(const std::string& name) { return IsJournal(name) || UpperCase(name) == UpperCase(kMonthEndMarkName); }
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -58,7 +53,7 @@ bool HoldsSave(const fs::path& journal) {
 // The name part of "C:QdP1.Mas", upper case.
 std::string FileKey(const std::string& dos_name) {
   std::size_t colon = dos_name.find(':');
-  return Upper(colon == std::string::npos ? dos_name : dos_name.substr(colon + 1));
+  return UpperCase(colon == std::string::npos ? dos_name : dos_name.substr(colon + 1));
 }
 
 const std::string* Find(const Snapshot& files, const std::string& dos_name) {
@@ -78,9 +73,9 @@ std::optional<FileTable> TableOf(const Snapshot& files) {
 
 // Record lengths of the record files, by upper-case name.
 std::map<std::string, int> RecordLengths(const Snapshot& files) {
-  std::map<std::string, int> lengths = {{Upper(kStationFileName), kStationRecordLength},
-                                        {Upper(kPasswordLevelFileName), kPasswordLevelRecordLength},
-                                        {Upper(kPriceChangeFile), kPriceChangeRecordLength}};
+  std::map<std::string, int> lengths = {{UpperCase(kStationFileName), kStationRecordLength},
+                                        {UpperCase(kPasswordLevelFileName), kPasswordLevelRecordLength},
+                                        {UpperCase(kPriceChangeFile), kPriceChangeRecordLength}};
   if (std::optional<FileTable> table = TableOf(files)) {
     for (int row : {file_row::kPriceList, file_row::kDepartments, file_row::kCashSales, file_row::kAccrualSales}) {
       try {
@@ -116,9 +111,47 @@ Snapshot TakeSnapshot(const std::string& directory) {
   for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name[0] == '.' || MarksASaveUnderWay(name) || !entry.is_regular_file()) continue;
-    files[Upper(name)] = ReadBytes(entry.path());
+    files[UpperCase(name)] = ReadBytes(entry.path());
   }
   return files;
+}
+
+History TakeHistory(const std::string& directory) {
+  History history;
+  const fs::path folder = fs::path(directory) / "HISTORY";
+  if (!fs::is_directory(folder)) return history;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name[0] == '.') {
+      history.unfinished.push_back(name);
+      continue;
+    }
+    Snapshot& files = history.kept[name];
+    for (const fs::directory_entry& file : fs::directory_iterator(entry.path()))
+      files[UpperCase(file.path().filename().string())] = ReadBytes(file.path());
+  }
+  std::sort(history.unfinished.begin(), history.unfinished.end());
+  return history;
+}
+
+std::vector<std::string> KeptMonthFaults(const std::string& month, const Snapshot& kept, const Snapshot& before) {
+  std::vector<std::string> faults;
+  std::set<std::string> of_the_month = {UpperCase(kFileTableName), UpperCase(kCompanyFileName)};
+  if (std::optional<FileTable> table = TableOf(before))
+    for (int row : {file_row::kDepartments, file_row::kPriceList, file_row::kCashSales, file_row::kAccrualSales})
+      of_the_month.insert(FileKey(FileParameters(*table, row).data));
+  for (const std::string& name : of_the_month) {
+    const std::string* was = Find(before, name);
+    const std::string* copy = Find(kept, name);
+    if (was && !copy) faults.push_back("HISTORY/" + month + " lacks " + name);
+    if (copy && (!was || *copy != *was)) faults.push_back("HISTORY/" + month + "/" + name + " is not the month's file");
+  }
+  for (const auto& [name, bytes] : kept)
+    if (!of_the_month.count(name) && name != "KEPT.TXT") faults.push_back("HISTORY/" + month + " holds " + name);
+  const std::string* stamp = Find(kept, "KEPT.TXT");
+  if (!stamp || stamp->size() < 4 || stamp->substr(stamp->size() - 2) != "\r\n")
+    faults.push_back("HISTORY/" + month + " has no whole KEPT.TXT");
+  return faults;
 }
 
 std::vector<std::string> LeftOvers(const std::string& directory) {

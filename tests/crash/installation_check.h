@@ -33,6 +33,21 @@ std::vector<std::string> DecodeFaults(const Snapshot& files);
 // their new content.
 std::vector<std::string> NeitherOldNorNew(const Snapshot& before, const Snapshot& after, const Snapshot& now);
 
+// The months kept in HISTORY/ before month-end updates, each as a
+// snapshot of its files by folder name ("2026-01"), and the folders that
+// keepings killed on the way left beside them.
+struct History {
+  std::map<std::string, Snapshot> kept;
+  std::vector<std::string> unfinished;
+  bool operator==(const History&) const = default;
+};
+History TakeHistory(const std::string& directory);
+
+// What keeps a kept month from being the month of `before` kept whole:
+// its stamp or a file of the month missing, a file too many, a file with
+// other bytes than `before` has.
+std::vector<std::string> KeptMonthFaults(const std::string& month, const Snapshot& kept, const Snapshot& before);
+
 // Names of the files in which two snapshots differ.
 std::vector<std::string> Differences(const Snapshot& expected, const Snapshot& now);
 

@@ -10,7 +10,11 @@
 //    journal; the month-end update's own program finishes an update cut
 //    short), after which a save of one step has left every file old or
 //    every file new;
-//  - doing the save again leaves exactly what an unbroken save leaves.
+//  - doing the save again leaves exactly what an unbroken save leaves;
+//  - the month-end update, which keeps the month first, leaves no month
+//    kept and nothing changed, or the month kept whole, whenever it is
+//    killed; the start after it keeps no month, and the update done again
+//    keeps one more.
 // Some kills are a hang-up or a request to end instead (SIGHUP, SIGTERM
 // at the n-th file call, QOR_TEST_KILL_SIGNAL): the save the signal came
 // in finishes, the program then ends by the signal, and every file holds
@@ -34,6 +38,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
@@ -60,11 +65,16 @@ struct Kill {
 
 struct KindFigures {
   int kills = 0, at_call = 0, by_delay = 0, by_signal = 0, left_old = 0, left_new = 0, left_mixed = 0, failures = 0;
+  // For a save that keeps the month: kills before the keeping, while it
+  // wrote, and after the month was kept whole.
+  int before_keeping = 0, while_keeping = 0, after_keeping = 0;
 };
 
 struct Reference {
   Snapshot before, after;
+  History history_before, history_after;  // the months kept
   int calls = 0;          // file calls of an unbroken run
+  int keeping_calls = 0;  // of them, the keeping's of the month, which come first
   microseconds save_time{0};  // from the save key to the program's end
 };
 
@@ -91,6 +101,46 @@ std::string Join(const std::vector<std::string>& items) {
 
 bool MonthEndMarkLeft(const std::string& directory) { return fs::exists(directory + "/" + kMonthEndMarkName); }
 
+// Each kept month whole: the month of `before`.
+std::vector<std::string> KeptMonthsFaults(const History& history, const Snapshot& before) {
+  std::vector<std::string> faults;
+  for (const auto& [month, files] : history.kept)
+    for (std::string& fault : KeptMonthFaults(month, files, before)) faults.push_back(std::move(fault));
+  return faults;
+}
+
+// After a kill of a save that keeps the month: no kept month and nothing
+// changed (a keeping killed on the way may have left its folder), or the
+// month kept whole.
+std::string HistoryAfterKill(const History& history, const Snapshot& before, const Snapshot& now,
+                             const std::string& directory) {
+  if (history.kept.size() > 1) return std::to_string(history.kept.size()) + " months kept by one update";
+  if (history.unfinished.size() > 1 || (!history.unfinished.empty() && !history.kept.empty()))
+    return "unfinished keepings beside it: " + Join(history.unfinished);
+  if (auto faults = KeptMonthsFaults(history, before); !faults.empty()) return Join(faults);
+  if (history.kept.empty() && (!Differences(before, now).empty() || MonthEndMarkLeft(directory)))
+    return "the month was changed without being kept: " + Join(Differences(before, now));
+  return "";
+}
+
+// After the save done again: what the kill left kept as it was, one month
+// more kept whole (the files as they were before it), and no unfinished
+// keeping of the station left.
+std::string HistoryAfterAgain(const History& killed, const History& again, const Snapshot& before_again) {
+  if (!again.unfinished.empty()) return "unfinished keepings left: " + Join(again.unfinished);
+  if (again.kept.size() != killed.kept.size() + 1)
+    return std::to_string(again.kept.size()) + " months kept, not " + std::to_string(killed.kept.size() + 1);
+  for (const auto& [month, files] : again.kept) {
+    auto was = killed.kept.find(month);
+    if (was != killed.kept.end()) {
+      if (was->second != files) return "HISTORY/" + month + " changed";
+    } else if (auto faults = KeptMonthFaults(month, files, before_again); !faults.empty()) {
+      return Join(faults);
+    }
+  }
+  return "";
+}
+
 // The first program on the station after the kill: its start-up replays
 // the journal (and says so until Esc), or, the month-end program, finishes
 // an update cut short (and says so until Esc); then it leaves.
@@ -115,36 +165,59 @@ const char* SignalName(int signal) { return signal == SIGHUP ? "HUP" : signal ==
 
 // After a hang-up or a request to end: the program ended by the signal
 // once the save it came in was written, and nothing is left to complete.
-std::string CheckAfterSignal(const Reference& reference, const Kill& kill, const PtyOutcome& signalled,
-                             const std::string& scratch) {
+std::string CheckAfterSignal(const SaveKind& kind, const Reference& reference, const Kill& kill,
+                             const PtyOutcome& signalled, const std::string& scratch) {
   if (!signalled.exited || signalled.status != 128 + kill.signal)
     return std::string("the run given SIG") + SignalName(kill.signal) + " " + signalled.Describe();
   if (auto left = LeftOvers(scratch); !left.empty()) return "left after the signal: " + Join(left);
   if (auto differ = Differences(reference.after, TakeSnapshot(scratch)); !differ.empty())
     return "after the signal not every file holds what an unbroken save leaves: " + Join(differ);
+  if (!kind.keeps_the_month && !(TakeHistory(scratch) == reference.history_after))
+    return "after the signal the months kept are not those of an unbroken save";
+  if (kind.keeps_the_month) {
+    const History history = TakeHistory(scratch);
+    if (history.kept.size() != 1 || !history.unfinished.empty())
+      return "after the signal not one whole month kept: " + std::to_string(history.kept.size()) + " kept, " +
+             Join(history.unfinished);
+    if (auto faults = KeptMonthsFaults(history, reference.before); !faults.empty())
+      return "after the signal: " + Join(faults);
+  }
   return "";
 }
 
 bool Succeeded(const PtyOutcome& outcome) { return outcome.exited && outcome.status == 0; }
 
-// The program's file calls in an unbroken run: a kill at any of them
-// kills it, a kill point past them lets it end by itself. Found by halving.
-int CountCalls(const SaveKind& kind, const std::string& template_dir, const std::string& scratch) {
-  auto killed_at = [&](int n) {
+// The last of the file calls n = 1, 2, ... at which a kill still falls
+// short of `done`, which holds from some call on. Found by halving.
+int LastCallShortOf(const SaveKind& kind, const std::string& template_dir, const std::string& scratch,
+                    const std::function<bool(const PtyOutcome&)>& done) {
+  auto short_of = [&](int n) {
     RemoveDirectory(scratch);
     CopyDirectory(template_dir, scratch);
     PtyOutcome outcome = Drive(kind, scratch, {{"QOR_TEST_KILL_AT_WRITE", std::to_string(n)}});
-    if (Succeeded(outcome)) return false;
-    if (outcome.signal != SIGKILL) throw std::runtime_error(kind.name + ": " + outcome.Describe());
-    return true;
+    if (!Succeeded(outcome) && outcome.signal != SIGKILL) throw std::runtime_error(kind.name + ": " + outcome.Describe());
+    return !done(outcome);
   };
-  int killed = 0, ended = 1;
-  while (killed_at(ended)) killed = ended, ended *= 2;
-  while (ended - killed > 1) {
-    int middle = (killed + ended) / 2;
-    (killed_at(middle) ? killed : ended) = middle;
+  int short_at = 0, done_at = 1;
+  while (short_of(done_at)) short_at = done_at, done_at *= 2;
+  while (done_at - short_at > 1) {
+    int middle = (short_at + done_at) / 2;
+    (short_of(middle) ? short_at : done_at) = middle;
   }
-  return killed;
+  return short_at;
+}
+
+// The program's file calls in an unbroken run: a kill at any of them
+// kills it, a kill point past them lets it end by itself.
+int CountCalls(const SaveKind& kind, const std::string& template_dir, const std::string& scratch) {
+  return LastCallShortOf(kind, template_dir, scratch, Succeeded);
+}
+
+// The keeping's calls, which come before the save's: a kill at any of
+// them leaves no month kept.
+int CountKeepingCalls(const SaveKind& kind, const std::string& template_dir, const std::string& scratch) {
+  return LastCallShortOf(kind, template_dir, scratch,
+                         [&](const PtyOutcome&) { return !TakeHistory(scratch).kept.empty(); });
 }
 
 Reference MakeReference(const SaveKind& kind, const std::string& template_dir, const std::string& scratch,
@@ -155,13 +228,23 @@ Reference MakeReference(const SaveKind& kind, const std::string& template_dir, c
   if (kind.hand_over)  // the hand-over is there before the save and after
     WriteFile(scratch + "/TCALL." + StationText(), HandOverRecord(kind.hand_over->first, kind.hand_over->second));
   reference.before = TakeSnapshot(scratch);
+  reference.history_before = TakeHistory(scratch);
   PtyOutcome outcome = Drive(kind, scratch);
   if (!Succeeded(outcome)) throw std::runtime_error(kind.name + ", unbroken run: " + outcome.Describe());
   reference.after = TakeSnapshot(scratch);
+  reference.history_after = TakeHistory(scratch);
   reference.save_time = outcome.after_save;
   if (Differences(reference.before, reference.after).empty())
     throw std::runtime_error(kind.name + ": the unbroken run changed nothing");
+  if (kind.keeps_the_month) {
+    const History history = TakeHistory(scratch);
+    if (history.kept.size() != 1 || !history.unfinished.empty())
+      throw std::runtime_error(kind.name + ", unbroken run: not one month kept");
+    if (auto faults = KeptMonthsFaults(history, reference.before); !faults.empty())
+      throw std::runtime_error(kind.name + ", unbroken run: " + Join(faults));
+  }
   if (count_calls) reference.calls = CountCalls(kind, template_dir, scratch);
+  if (count_calls && kind.keeps_the_month) reference.keeping_calls = CountKeepingCalls(kind, template_dir, scratch);
   return reference;
 }
 
@@ -192,7 +275,7 @@ std::string KillAndCheck(const SaveKind& kind, const Reference& reference, const
   if (kill.signal != SIGKILL) settings["QOR_TEST_KILL_SIGNAL"] = SignalName(kill.signal);
   PtyOutcome killed = Drive(kind, scratch, settings, delay);
   if (kill.signal != SIGKILL) {
-    std::string fault = CheckAfterSignal(reference, kill, killed, scratch);
+    std::string fault = CheckAfterSignal(kind, reference, kill, killed, scratch);
     if (fault.empty()) figures.left_new++;
     return fault;
   }
@@ -202,6 +285,14 @@ std::string KillAndCheck(const SaveKind& kind, const Reference& reference, const
   if (auto faults = DecodeFaults(now); !faults.empty()) return "after the kill: " + Join(faults);
   if (auto faults = NeitherOldNorNew(reference.before, reference.after, now); !faults.empty())
     return "after the kill: " + Join(faults);
+  History kept;
+  if (kind.keeps_the_month) {
+    kept = TakeHistory(scratch);
+    if (std::string fault = HistoryAfterKill(kept, reference.before, now, scratch); !fault.empty())
+      return "after the kill: " + fault;
+    (!kept.kept.empty() ? figures.after_keeping : !kept.unfinished.empty() ? figures.while_keeping
+                                                                            : figures.before_keeping)++;
+  }
   if (kind.checker_first)
     if (std::string faults = CheckerFaults(scratch); !faults.empty()) return "after the kill: " + faults;
 
@@ -220,11 +311,20 @@ std::string KillAndCheck(const SaveKind& kind, const Reference& reference, const
     return "after the replay part of the save is there: " + Join(Differences(reference.after, now)) + " new, " +
            Join(Differences(reference.before, now)) + " changed";
   (left_old ? figures.left_old : left_new ? figures.left_new : figures.left_mixed)++;
+  if (kind.keeps_the_month && !(TakeHistory(scratch) == kept))
+    return "the start after the kill changed the months kept";
+  // A save that adds months (a restore) adds them with its files.
+  if (!kind.keeps_the_month && kind.all_or_nothing &&
+      !(TakeHistory(scratch) == (left_new ? reference.history_after : reference.history_before)))
+    return std::string("the months kept are not the ") + (left_new ? "new" : "old") + " ones, as the files are";
 
   PtyOutcome again = Drive(kind, scratch);
   if (!Succeeded(again)) return "the save done again " + again.Describe();
   if (auto differ = Differences(reference.after, TakeSnapshot(scratch)); !differ.empty())
     return "the save done again leaves other files than an unbroken save: " + Join(differ);
+  if (kind.keeps_the_month)
+    if (std::string fault = HistoryAfterAgain(kept, TakeHistory(scratch), now); !fault.empty())
+      return "after the save done again: " + fault;
   return "";
 }
 
@@ -273,6 +373,19 @@ std::vector<Kill> PlanKills(int kind, const Reference& reference, int share, std
   };
   const int calls = reference.calls;
   std::uniform_int_distribution<int> pick_call(1, calls);
+  // A save that keeps the month first is killed before the keeping
+  // writes, while it writes, as it renames the month into place, and just
+  // after, before the save's first change; in the long run at each of its
+  // calls, and by a hang-up while it writes.
+  const int keeping = reference.keeping_calls;
+  if (keeping > 0) {
+    if (share == 0) {
+      for (int n : {1, (keeping + 1) / 2, keeping, keeping + 1}) kills.push_back({kind, n, {}});
+    } else {
+      for (int n = 1; n <= keeping + 1; ++n) kills.push_back({kind, n, {}});
+      kills.push_back({kind, (keeping + 1) / 2, {}, SIGHUP});
+    }
+  }
   if (share == 0) {
     for (int n : {1, (calls + 1) / 2, calls}) kills.push_back({kind, n, {}});
     kills.push_back(random_delay());
@@ -280,9 +393,11 @@ std::vector<Kill> PlanKills(int kind, const Reference& reference, int share, std
     kills.push_back({kind, pick_call(random), {}, SIGTERM});
     return kills;
   }
-  const int by_signal = share / 5;
+  // The rest of the share as for every save.
+  const int rest = std::max(0, share - static_cast<int>(kills.size()));
+  const int by_signal = rest / 5;
   for (int k = 0; k < by_signal; ++k) kills.push_back({kind, pick_call(random), {}, k % 2 == 0 ? SIGHUP : SIGTERM});
-  const int by_call = std::min(calls, (share - by_signal) * 3 / 4);
+  const int by_call = std::min(calls, (rest - by_signal) * 3 / 4);
   if (by_call == calls) {
     for (int n = 1; n <= calls; ++n) kills.push_back({kind, n, {}});
   } else {
@@ -306,12 +421,13 @@ int Main(int argc, char** argv) {
   const std::string setup = BinDirectory() + "/qor-setup --demo " + template_dir + " >/dev/null";
   if (std::system(setup.c_str()) != 0) throw std::runtime_error("qor-setup failed");
 
-  // The archive the restores put back: the installation after two saves.
+  // The archive the restores put back: the installation after three
+  // saves, one of them the month-end update, which keeps a month.
   {
     const std::string source = work + "/restore-source";
     CopyDirectory(template_dir, source);
     for (const SaveKind& kind : SaveKinds())
-      if (kind.name == "company form" || kind.name == "category and change record")
+      if (kind.name == "company form" || kind.name == "category and change record" || kind.keeps_the_month)
         if (!Succeeded(Drive(kind, source))) throw std::runtime_error("cannot make the archive to restore");
     const std::string backup = BinDirectory() + "/qor-backup " + source + " " + work + "/restore.tar >/dev/null";
     if (std::system(backup.c_str()) != 0) throw std::runtime_error("qor-backup failed");
@@ -366,6 +482,9 @@ int Main(int argc, char** argv) {
         kind.left_old += mine.left_old;
         kind.left_new += mine.left_new;
         kind.left_mixed += mine.left_mixed;
+        kind.before_keeping += mine.before_keeping;
+        kind.while_keeping += mine.while_keeping;
+        kind.after_keeping += mine.after_keeping;
         if (!failure.empty()) {
           kind.failures++;
           const std::string how = kill.at_call > 0 ? std::string("by SIG") + SignalName(kill.signal) +
@@ -398,6 +517,12 @@ int Main(int argc, char** argv) {
   }
   std::printf("%-28s %6s %6d %6d %6d %6d %6d %6d %6d %9d\n", "all", "", total.kills, total.at_call, total.by_delay,
               total.by_signal, total.left_old, total.left_new, total.left_mixed, total.failures);
+  for (std::size_t k = 0; k < kinds.size(); ++k)
+    if (kinds[k].keeps_the_month)
+      std::printf("%s: killed %d times before the month was kept, %d while it was kept, %d after it "
+                  "was kept whole (the keeping's %d calls come first)\n",
+                  kinds[k].name.c_str(), figures[k].before_keeping, figures[k].while_keeping,
+                  figures[k].after_keeping, references[k].keeping_calls);
   std::printf("%.1f s with %d jobs\n", seconds, options.jobs);
   RemoveDirectory(work);
   return total.failures == 0 ? 0 : 1;

@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -24,6 +23,7 @@
 #include <thread>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "filetable/file_table.h"
 #include "screen/keys.h"
 #include "tests/crash/installation_check.h"
@@ -95,15 +95,10 @@ const std::vector<Visit>& Visits() {
   return visits;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // The file's spelling in the directory (lookup ignores case).
 fs::path Spelled(const std::string& directory, const std::string& name) {
   for (const fs::directory_entry& entry : fs::directory_iterator(directory))
-    if (Upper(entry.path().filename().string()) == Upper(name)) return entry.path();
+    if (UpperCase(entry.path().filename().string()) == UpperCase(name)) return entry.path();
   return fs::path(directory) / name;
 }
 
@@ -127,7 +122,7 @@ const std::map<std::string, int>& RecordFiles() {
 // A record file is cut in the middle of its first record, a text file in
 // the middle of a line.
 std::size_t CutAt(const std::string& name, std::size_t size) {
-  auto record = RecordFiles().find(Upper(name));
+  auto record = RecordFiles().find(UpperCase(name));
   if (record != RecordFiles().end()) return std::min<std::size_t>(size, record->second / 2 + 1);
   return size > 3 ? size * 2 / 3 + 1 : 0;
 }
@@ -194,11 +189,12 @@ Result RunCase(const Visit& visit, const std::string& file, Damage damage, std::
     WriteBytes(scratch + "/TCALL.2", HandOverRecord(visit.hand_over->first, visit.hand_over->second));
   // Every file open to the user who runs the program, but the damaged one.
   chmod(scratch.c_str(), 0777);
-  for (const fs::directory_entry& entry : fs::directory_iterator(scratch)) chmod(entry.path().c_str(), 0666);
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(scratch))
+    chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
   const std::string intact_table = ReadBytes(Spelled(scratch, "Qd1.Mas"));
   Spoil(scratch, file, damage, byte, scratch + ".outside");
   const bool rows_intact =
-      Upper(file) == "QD1.MAS" && damage != Damage::kHuge &&
+      UpperCase(file) == "QD1.MAS" && damage != Damage::kHuge &&
       fs::is_regular_file(fs::symlink_status(Spelled(scratch, file))) &&
       RowsIntact(visit, intact_table, ReadBytes(Spelled(scratch, file)));
 
@@ -219,11 +215,11 @@ Result RunCase(const Visit& visit, const std::string& file, Damage damage, std::
   const bool decodes = damage == Damage::kFlipped && DecodeFaults(TakeSnapshot(scratch)).empty();
   const bool keys_load = damage == Damage::kByteRemoved && KeyTablesLoad(ReadBytes(Spelled(scratch, file)));
   Result result{visit.name, file, damage, byte, RunOnPty(run), false, rows_intact, decodes, keys_load};
-  const std::string shown = Upper(result.outcome.all_output);
+  const std::string shown = UpperCase(result.outcome.all_output);
   // A file table row at fault is named by its row, as the message bar may
   // cut the message before the file's name.
-  result.named = shown.find(Upper(file)) != std::string::npos ||
-                 (Upper(file) == "QD1.MAS" && shown.find("COMES FROM ROW") != std::string::npos);
+  result.named = shown.find(UpperCase(file)) != std::string::npos ||
+                 (UpperCase(file) == "QD1.MAS" && shown.find("COMES FROM ROW") != std::string::npos);
   RemoveDirectory(scratch + ".outside");
   return result;
 }
@@ -255,7 +251,7 @@ bool RowsIntact(const Visit& visit, const std::string& intact, const std::string
 // program shows what they hold).
 bool MaySayNothing(const Visit& visit, const std::string& file, Damage damage, bool rows_intact, bool decodes,
                    bool keys_load) {
-  const std::string name = Upper(file);
+  const std::string name = UpperCase(file);
   // Tables that still load are tables the programs can be left with.
   if (damage == Damage::kByteRemoved) return keys_load;
   // Something other than a regular file in its place, and a file past its

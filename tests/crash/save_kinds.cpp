@@ -42,7 +42,7 @@ std::vector<SaveKind> SaveKinds() {
        3},
       {"month-end update", "QMONTH", std::nullopt,
        {{"Select Option", "2"}, {"Press <+> To Update Departments", "+"}, {"Option", kEsc}},
-       1, true, true},
+       1, true, true, {}, true, true},
       {"passwords", "QUTIL", std::pair{6, 3},
        {{"Set Password Levels", "1"},
         {"Edit Passwords", "secret" + enter + kDown + "  boss" + enter + kEsc},

@@ -31,6 +31,8 @@ struct SaveKind {
   // Whether the data checker looks at what the kill left before the next
   // program starts (it finishes a restore cut short, as a start does).
   bool checker_first = true;
+  // The save keeps the month in HISTORY/ first (the month-end update).
+  bool keeps_the_month = false;
 };
 
 std::vector<SaveKind> SaveKinds();

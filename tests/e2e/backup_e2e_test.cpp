@@ -41,6 +41,28 @@ std::vector<std::string> LockFiles(const std::string& directory) {
   return names;
 }
 
+// The files of the kept months, by their paths in the installation.
+std::map<std::string, std::string> KeptFiles(const std::string& directory) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(directory + "/HISTORY")) return files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory + "/HISTORY"))
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), directory).string()] = ReadFile(entry.path().string());
+  return files;
+}
+
+// A month kept as the month-end update keeps it: the report files copied
+// whole into HISTORY/2025-12 with its stamp; and the copy of a keeping
+// killed on the way beside it.
+void KeepAMonth(const std::string& shop) {
+  const std::string month = shop + "/HISTORY/2025-12";
+  fs::create_directories(month);
+  for (const char* name : {"Qd1.Mas", "QdB1.MAS", "QdP11.Trn", "QdP1.Mas", "QdP3.Trn", "QdP4.Trn"})
+    fs::copy_file(shop + "/" + name, month + "/" + name);
+  WriteFile(month + "/KEPT.TXT", "\"12-31-2025\",\"18:00:00\"\r\n");
+  fs::create_directories(shop + "/HISTORY/.keeping-2026-01-station2-Ab3xZ9");
+  WriteFile(shop + "/HISTORY/.keeping-2026-01-station2-Ab3xZ9/Qd1.Mas", "part");
+}
+
 std::vector<std::string> Names(const std::map<std::string, std::string>& files) {
   std::vector<std::string> names;
   for (const auto& [name, bytes] : files) names.push_back(name);
@@ -49,6 +71,8 @@ std::vector<std::string> Names(const std::map<std::string, std::string>& files) 
 
 TEST(BackupEndToEnd, ADemoShopComesBackWholeInANewDirectory) {
   ScratchInstallation shop(true);
+  KeepAMonth(shop.path());
+  const auto kept = KeptFiles(shop.path());
   const std::string archive = shop.path() + "/../nightly.tar";
   // A station at work in another file: the backup does not need that lock.
   StationLock other_station(shop.path(), "QdP11.Trn", 4);
@@ -60,7 +84,7 @@ TEST(BackupEndToEnd, ADemoShopComesBackWholeInANewDirectory) {
   ASSERT_EQ(backup.status, 0) << backup.output;
   EXPECT_EQ(LockFiles(shop.path()), lock_files) << "a backup (run by cron, perhaps as root) makes no lock file";
   const auto before = DataFiles(shop.path());
-  EXPECT_TRUE(Contains(backup.output, "Backed up " + std::to_string(before.size()) + " files")) << backup.output;
+  EXPECT_TRUE(Contains(backup.output, "Backed up " + std::to_string(before.size() + 7) + " files")) << backup.output;
   EXPECT_EQ(fs::status(archive).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
       << "the archive holds the passwords";
 
@@ -68,12 +92,25 @@ TEST(BackupEndToEnd, ADemoShopComesBackWholeInANewDirectory) {
   ASSERT_EQ(listed.status, 0) << listed.output;
   std::string names;
   for (const std::string& name : Names(before)) names += name + "\n";
-  EXPECT_EQ(listed.output, names) << "tar lists every file of the installation";
+  for (const std::string& name : Names(kept))
+    if (Contains(name, "2025-12")) names += name + "\n";
+  CommandResult sorted = RunCommand("printf '%s' " + ShellQuoted(names) + " | sort");
+  EXPECT_EQ(listed.output, sorted.output) << "tar lists every file of the installation and of the month kept";
 
   const std::string restored = shop.path() + "/../restored";
   CommandResult restore = RunBackup("--restore " + ShellQuoted(archive) + " " + ShellQuoted(restored));
   ASSERT_EQ(restore.status, 0) << restore.output;
+  EXPECT_TRUE(Contains(restore.output, "Added 1 kept month to HISTORY")) << restore.output;
   EXPECT_EQ(DataFiles(restored), before);
+  auto kept_whole = kept;
+  std::erase_if(kept_whole, [](const auto& file) { return Contains(file.first, ".keeping-"); });
+  EXPECT_EQ(KeptFiles(restored), kept_whole) << "the month kept, and not the unfinished copy";
+
+  // Restored again over itself: the month kept there stays as it is.
+  restore = RunBackup("--restore " + ShellQuoted(archive) + " " + ShellQuoted(restored));
+  ASSERT_EQ(restore.status, 0) << restore.output;
+  EXPECT_TRUE(Contains(restore.output, "HISTORY/2025-12 is kept there already: it stays as it is")) << restore.output;
+  EXPECT_EQ(KeptFiles(restored), kept_whole);
 }
 
 TEST(BackupEndToEnd, ABackupWaitsForAFileAStationHoldsThenSaysWhich) {

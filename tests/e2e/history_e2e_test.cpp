@@ -1,6 +1,6 @@
-// Last month again: QMONTH prints the month's reports, the month is kept,
-// the month-end update sets it to zero, and qor-report prints the kept
-// month's reports: the same jobs, byte for byte.
+// Last month again: QMONTH prints the month's reports, its month-end
+// update keeps the month and sets it to zero, and qor-report prints the
+// kept month's reports: the same jobs, byte for byte.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,9 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "history/kept_months.h"
 #include "platform/files.h"
-#include "platform/record_locks.h"
 #include "records/stations.h"
 #include "tests/e2e/tmux_session.h"
 
@@ -44,15 +42,6 @@ auto InShop(const std::string& shop, Work work) {
     ~Back() { std::filesystem::current_path(to); }
   } back{was};
   return work(files);
-}
-
-// The month kept as the update keeps it.
-KeepingOutcome KeepTheMonth(platform::FileSystem& files) {
-  platform::DiskReaderLocks locks(files);
-  platform::FakeClock clock;
-  clock.date = kClockDate;
-  clock.time = kClockTime;
-  return KeepMonth(files, locks, {}, clock);
 }
 
 void GivePrinter(platform::FileSystem& files, int printer_type) {
@@ -93,10 +82,6 @@ TEST(HistoryEndToEnd, AKeptMonthReprintsAsQMonthPrintedItBeforeTheUpdate) {
   session.Key("Escape");
   ASSERT_TRUE(Gone(session, "Cash Sales Analysis")) << session.ScreenText();
 
-  const KeepingOutcome kept = InShop(shop.path(), KeepTheMonth);
-  ASSERT_EQ(kept.error, "");
-  EXPECT_EQ(kept.folder, "HISTORY/2026-01");
-
   const std::string sales = ReadFile(shop.File("QdP3.Trn"));
   ASSERT_TRUE(session.WaitFor("Select Option")) << session.ScreenText();
   session.Type("2");
@@ -106,6 +91,9 @@ TEST(HistoryEndToEnd, AKeptMonthReprintsAsQMonthPrintedItBeforeTheUpdate) {
   session.Key("Escape");
   EXPECT_EQ(session.WaitForExit(), 0) << session.ScreenText();
   ASSERT_NE(ReadFile(shop.File("QdP3.Trn")), sales) << "the update set no month to zero";
+  EXPECT_TRUE(ReadFile(shop.File("HISTORY/2026-01/QdP3.Trn")) == sales) << "the update kept the month";
+  EXPECT_EQ(ReadFile(shop.File("HISTORY/2026-01/KEPT.TXT")),
+            std::string("\"") + kClockDate + "\",\"" + kClockTime + "\"\r\n");
 
   const CommandResult reprint = RunCommand("env -u QOR_PRINTER -u QOR_STATION " + BinDirectory() + "/qor-report " +
                                            ShellQuoted(shop.path()) + " --print 2026-01 2>&1");

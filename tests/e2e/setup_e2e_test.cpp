@@ -37,9 +37,12 @@ TEST(SetupEndToEnd, ADirectoryItMakesIsSharedWithTheGroup) {
   CommandResult made = RunSetup(ShellQuoted(shop));
   ASSERT_EQ(made.status, 0) << made.output;
   using std::filesystem::perms;
-  const perms mode = std::filesystem::status(shop).permissions();
-  EXPECT_NE(mode & perms::group_write, perms::none);
-  EXPECT_NE(mode & perms::set_gid, perms::none);
+  for (const std::string& folder : {shop, shop + "/HISTORY"}) {
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    const perms mode = std::filesystem::status(folder).permissions();
+    EXPECT_NE(mode & perms::group_write, perms::none) << folder;
+    EXPECT_NE(mode & perms::set_gid, perms::none) << folder;
+  }
 }
 
 TEST(SetupEndToEnd, SaysSoWhenItCannotMakeTheDirectory) {

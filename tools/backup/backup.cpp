@@ -1,11 +1,13 @@
 #include "tools/backup/backup.h"
 
 #include <algorithm>
-#include <cctype>
+#include <map>
+#include <optional>
 #include <set>
 
 #include "base/text.h"
 #include "filetable/file_table.h"
+#include "history/kept_months.h"
 #include "network/memory_reader_locks.h"
 #include "network/record_journal.h"
 #include "records/company.h"
@@ -44,24 +46,23 @@ LockScope DataFileReading(int row) {
   }
 }
 
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
 class Plan {
  public:
-  explicit Plan(char current_drive) : current_drive_(Upper(current_drive)) {}
+  explicit Plan(char current_drive) : current_drive_(UpperCase(current_drive)) {}
   void Add(const BackupFile& file) {
     if (seen_.insert(platform::ParseDosName(file.name, current_drive_).Key()).second) plan_.files.push_back(file);
   }
   // A file of a table row: in the archive when it is on the current drive.
   void AddRowFile(int row, const std::string& description, const BackupFile& file) {
     const platform::DosName dos = platform::ParseDosName(file.name, current_drive_);
-    if (Upper(dos.drive) == current_drive_) {
+    if (UpperCase(dos.drive) == current_drive_) {
       Add(file);
       return;
     }
     plan_.left_out.push_back("row " + std::to_string(row) + " (" + description + "): " + file.name + " is on drive " +
                              std::string(1, dos.drive) + ", not in this directory");
   }
+  void AddJournal(const BackupFile& file) { plan_.journals.push_back(file); }
   void LeaveOut(std::string why) { plan_.left_out.push_back(std::move(why)); }
   BackupPlan Take() { return std::move(plan_); }
 
@@ -106,9 +107,83 @@ BackupPlan PlanBackup(const FileTable& table, char current_drive) {
                       {PriceChangeFileName(table), LockScope::kUnlocked, kPriceChangeRecordLength, kLargestPriceChangeFile});
   }
   for (int station = 1; station <= kHighestNetworkStation; ++station)
-    plan.Add({StationJournalName(StationNumber{station}), LockScope::kNone, 0, kLargestJournal});
+    plan.AddJournal({StationJournalName(StationNumber{station}), LockScope::kNone, 0, kLargestJournal});
   return plan.Take();
 }
+
+namespace {
+
+constexpr const char* kKeptMonthsFolder = kHistoryFolder;
+
+// Writes members to the archive, each as it is read.
+class Members {
+ public:
+  Members(platform::ReaderLocks& locks, const LockWait& wait, std::int64_t modified, ArchiveOut& out, Backup& backup)
+      : locks_(locks), wait_(wait), modified_(modified), out_(out), backup_(backup) {}
+
+  // A file of the installation, read as the programs guard it; nothing
+  // when it is not there, or went away before it was read.
+  void Put(platform::FileSystem& files, const BackupFile& file, const std::string& table_bytes) {
+    if (!files.Exists(file.name)) return;
+    TarMember member;
+    member.name = SpelledName(files, file.name);
+    member.modified = modified_;
+    std::uint64_t size = 0;
+    bool started = false;
+    const auto header = [&](std::uint64_t at_open) {
+      out_.Write(TarHeader(member, size = at_open));
+      started = true;
+    };
+    const auto bytes = [&](std::string_view part) { out_.Write(part); };
+    try {
+      // The table as read first, so that the archive holds the table its
+      // plan came from.
+      if (file.name == kFileTableName) {
+        header(table_bytes.size());
+        bytes(table_bytes);
+      } else {
+        StreamFileUnderLocks(files, locks_, file.name, file.record_length, file.reading, wait_, file.largest, header,
+                             bytes);
+      }
+    } catch (const Error&) {
+      // A journal whose save ended meanwhile is gone: nothing to keep.
+      if (!started && !files.Exists(file.name)) return;
+      throw;
+    }
+    End(member.name, size);
+  }
+
+  // Every file of every kept month, each whole.
+  void PutKeptMonths(platform::FileSystem& files) {
+    for (const KeptMonth& month : ListKeptMonths(files)) {
+      const std::string folder = std::string(kKeptMonthsFolder) + "/" + month.name.Text();
+      std::unique_ptr<platform::FileSystem> kept = files.Folder(folder);
+      for (const KeptFile& file : KeptMonthFiles(*kept)) {
+        const std::string content = kept->ReadText(file.name, file.largest);
+        TarMember member;
+        member.name = folder + "/" + SpelledName(*kept, file.name);
+        member.modified = modified_;
+        out_.Write(TarHeader(member, content.size()));
+        out_.Write(content);
+        End(member.name, content.size());
+      }
+    }
+  }
+
+ private:
+  void End(const std::string& name, std::uint64_t size) {
+    out_.Write(TarPadding(size));
+    backup_.members.push_back(name);
+  }
+
+  platform::ReaderLocks& locks_;
+  const LockWait& wait_;
+  std::int64_t modified_;
+  ArchiveOut& out_;
+  Backup& backup_;
+};
+
+}  // namespace
 
 Backup BackUpInstallation(platform::FileSystem& files, platform::ReaderLocks& locks, const LockWait& wait,
                           std::int64_t modified, ArchiveOut& out) {
@@ -118,39 +193,36 @@ Backup BackUpInstallation(platform::FileSystem& files, platform::ReaderLocks& lo
   const BackupPlan plan = PlanBackup(ParseFileTable(table_bytes, true), files.CurrentDrive());
   Backup backup;
   backup.left_out = plan.left_out;
-  for (const BackupFile& file : plan.files) {
-    if (!files.Exists(file.name)) continue;
-    TarMember member;
-    member.name = SpelledName(files, file.name);
-    member.modified = modified;
-    std::uint64_t size = 0;
-    bool started = false;
-    const auto header = [&](std::uint64_t at_open) {
-      out.Write(TarHeader(member, size = at_open));
-      started = true;
-    };
-    const auto bytes = [&](std::string_view part) { out.Write(part); };
-    try {
-      // The table as read first, so that the archive holds the table its
-      // plan came from.
-      if (file.name == kFileTableName) {
-        header(table_bytes.size());
-        bytes(table_bytes);
-      } else {
-        StreamFileUnderLocks(files, locks, file.name, file.record_length, file.reading, wait, file.largest, header,
-                             bytes);
-      }
-    } catch (const Error&) {
-      // A journal whose save ended meanwhile is gone: nothing to keep.
-      if (!started && !files.Exists(file.name)) continue;
-      throw;
-    }
-    out.Write(TarPadding(size));
-    backup.members.push_back(member.name);
-  }
+  Members members(locks, wait, modified, out, backup);
+  for (const BackupFile& file : plan.files) members.Put(files, file, table_bytes);
+  members.PutKeptMonths(files);
+  for (const BackupFile& file : plan.journals) members.Put(files, file, table_bytes);
   out.Write(TarEnd());
   return backup;
 }
+
+namespace {
+
+// Where a member goes: a file of the directory, or of a kept month's
+// folder ("HISTORY/2026-01/QdP3.Trn": month "2026-01", file "QdP3.Trn").
+struct MemberPlace {
+  std::string month;  // empty: the directory
+  std::string file;
+};
+
+std::optional<MemberPlace> PlaceOf(const std::string& name) {
+  if (name.find('/') == std::string::npos) return MemberPlace{"", name};
+  const std::string head = std::string(kKeptMonthsFolder) + "/";
+  if (name.rfind(head, 0) != 0) return std::nullopt;
+  const std::size_t slash = name.find('/', head.size());
+  if (slash == std::string::npos) return std::nullopt;
+  MemberPlace place{name.substr(head.size(), slash - head.size()), name.substr(slash + 1)};
+  const std::optional<KeptMonthName> month = KeptMonthName::Parse(place.month);
+  if (!month || month->Text() != place.month || place.file.find('/') != std::string::npos) return std::nullopt;
+  return place;
+}
+
+}  // namespace
 
 std::vector<TarMember> RestorableMembers(std::string_view archive) {
   std::vector<TarMember> members = ReadTar(archive);
@@ -162,20 +234,22 @@ std::vector<TarMember> RestorableMembers(std::string_view archive) {
           member.link.empty() ? "" : " (a link to \"" + QuoteForDisplay(member.link) + "\")";
       throw Error(shown + " is not a regular file" + link + "; nothing was restored");
     }
-    if (member.name.find('/') != std::string::npos || member.name == "." || member.name == "..")
-      throw Error(shown + " names a path, not a file of the installation directory; nothing was restored");
-    if (member.name.find(':') != std::string::npos)
+    const std::optional<MemberPlace> place = PlaceOf(member.name);
+    if (!place || place->file == "." || place->file == "..")
+      throw Error(shown + " names a path, not a file of the installation directory or of a month kept in " +
+                            kKeptMonthsFolder + "; nothing was restored");
+    if (place->file.find(':') != std::string::npos)
       throw Error(shown + " names a drive; nothing was restored");
     std::string key;
     try {
-      key = platform::ParseDosName(member.name, 'C').Key();
+      key = place->month + "/" + platform::ParseDosName(place->file, 'C').Key();
     } catch (const Error& bad) {
       throw Error(shown + " is not a file of an installation (" + bad.what() + "); nothing was restored");
     }
     if (!names.insert(key).second)
       throw Error(shown + " is in it twice; nothing was restored");
   }
-  if (names.count(platform::ParseDosName(kFileTableName, 'C').Key()) == 0)
+  if (names.count("/" + platform::ParseDosName(kFileTableName, 'C').Key()) == 0)
     throw Error(std::string("the archive is not a backup of an installation: it holds no ") + kFileTableName +
                           "; nothing was restored");
   return members;
@@ -185,7 +259,16 @@ void CheckMemberContents(const std::vector<TarMember>& members, char current_dri
   platform::MemoryFileSystem files(current_drive);
   for (char drive = 'A'; drive <= 'Z'; ++drive)
     if (drive != current_drive) files.Unmap(drive);
-  for (const TarMember& member : members) files.Bytes(member.name) = member.content;
+  for (const TarMember& member : members) {
+    const MemberPlace place = *PlaceOf(member.name);
+    if (place.month.empty()) {
+      files.Bytes(member.name) = member.content;
+      continue;
+    }
+    const std::string folder = std::string(kKeptMonthsFolder) + "/" + place.month;
+    files.MakeFolder(folder);
+    files.Folder(folder)->WriteNewFile(place.file, member.content);
+  }
   platform::LockTable no_station;
   MemoryReaderLocks locks(no_station, current_drive);
   check::Options options;
@@ -206,28 +289,43 @@ void CheckMemberContents(const std::vector<TarMember>& members, char current_dri
                         "everything)");
 }
 
-std::vector<platform::FileReplacement> RestoreReplacements(platform::FileSystem& files,
-                                                           const std::vector<TarMember>& members) {
-  std::vector<platform::FileReplacement> replacements;
+RestorePlan PlanRestore(platform::FileSystem& files, const std::vector<TarMember>& members) {
+  RestorePlan plan;
   std::set<std::string> keys;
+  std::map<std::string, platform::FolderAddition> months;
+  const std::vector<std::string> kept_there = files.Folders(kKeptMonthsFolder);
   for (const TarMember& member : members) {
+    const MemberPlace place = *PlaceOf(member.name);
+    if (!place.month.empty()) {
+      if (std::find(kept_there.begin(), kept_there.end(), place.month) != kept_there.end()) continue;
+      platform::FolderAddition& month = months[place.month];
+      month.folder = std::string(kKeptMonthsFolder) + "/" + place.month;
+      month.files.push_back({place.file, member.content});
+      continue;
+    }
     keys.insert(platform::ParseDosName(member.name, files.CurrentDrive()).Key().substr(2));
     // A link or FIFO planted in the place of a file stops the restore.
     if (files.Exists(member.name) && !files.Size(member.name))
       throw Error(member.name + " in the directory is not a regular file; nothing was restored");
-    replacements.push_back({SpelledName(files, member.name), member.content});
+    plan.files.push_back({SpelledName(files, member.name), member.content});
   }
+  for (const TarMember& member : members) {
+    const MemberPlace place = *PlaceOf(member.name);
+    if (place.month.empty() || months.count(place.month)) continue;
+    if (plan.months_there.empty() || plan.months_there.back() != place.month) plan.months_there.push_back(place.month);
+  }
+  for (auto& [name, month] : months) plan.months.push_back(std::move(month));
   for (int station = 1; station <= kHighestNetworkStation; ++station) {
     const std::string journal = StationJournalName(StationNumber{station});
-    if (keys.count(journal) == 0 && files.Exists(journal)) replacements.push_back({SpelledName(files, journal), {}});
+    if (keys.count(journal) == 0 && files.Exists(journal)) plan.files.push_back({SpelledName(files, journal), {}});
   }
   // The file table first: a program that starts after a restore cut short
   // finds the installation, and finishes the restore.
-  std::stable_partition(replacements.begin(), replacements.end(), [&](const platform::FileReplacement& file) {
+  std::stable_partition(plan.files.begin(), plan.files.end(), [&](const platform::FileReplacement& file) {
     return platform::ParseDosName(file.entry, files.CurrentDrive()).Key() ==
            platform::ParseDosName(kFileTableName, files.CurrentDrive()).Key();
   });
-  return replacements;
+  return plan;
 }
 
 }  // namespace qor

@@ -32,9 +32,12 @@ struct BackupFile {
   std::uint64_t largest = 0;             // its largest sane size: a larger file stops the backup
 };
 
-// What a backup reads, in order, and the rows it leaves out.
+// What a backup reads, in order, and the rows it leaves out: the files
+// of the installation, then the kept months (history/kept_months.h), then
+// the station journals.
 struct BackupPlan {
   std::vector<BackupFile> files;
+  std::vector<BackupFile> journals;
   std::vector<std::string> left_out;  // one line per row on another drive, or that names no file
 };
 BackupPlan PlanBackup(const FileTable& table, char current_drive);
@@ -54,8 +57,12 @@ struct Backup {
 // Reads every file of the installation in the current drive's directory
 // that is there, under read locks that make no lock file, and writes the
 // archive to `out` member by member, each in blocks as it is read, so that
-// memory stays the same however large the installation; `modified` is the
-// time its members are stamped with. Error naming the file when
+// memory stays the same however large the installation; then the files of
+// each kept month as "HISTORY/2026-01/QdP3.Trn" (each whole: no station
+// writes a kept month, and each file is no larger than its kept table
+// lets it be), read after the sales files, so that an archive whose sales
+// a month-end update set to zero holds the month it kept; the journals
+// last. `modified` is the time its members are stamped with. Error naming the file when
 // one cannot be read (LockStillHeld for a lock that stayed held,
 // RecordKeptChanging, FileTooLarge for a file past its largest sane size):
 // then the archive is not whole and must not be kept.
@@ -63,9 +70,11 @@ Backup BackUpInstallation(platform::FileSystem& files, platform::ReaderLocks& lo
                           std::int64_t modified, ArchiveOut& out);
 
 // The members of a backup archive, every one checked before anything is
-// written: only regular files, each named by a bare DOS file name (no
-// directory, so no absolute path and no ".."), no name twice, and the file
-// table among them. Error naming the first member at fault.
+// written: only regular files, each named by a bare DOS file name, or as
+// a file of a kept month, "HISTORY/2026-01/QdP3.Trn" (one kept month's
+// folder, then a bare DOS file name: no other folder, so no absolute path
+// and no ".."), no name twice, and the file table among them.
+// Error naming the first member at fault.
 std::vector<TarMember> RestorableMembers(std::string_view archive);
 
 // Checks what the members hold as the programs would read it, with the
@@ -79,10 +88,16 @@ void CheckMemberContents(const std::vector<TarMember>& members, char current_dri
 // directory, as one (platform/replace_together.h): each file under the
 // name it has there, or the member's name for a new one; and a station
 // journal there that the archive does not hold removed, for it belongs to
-// other data and must not be replayed over the restored files.
-// Error when something in place of a member is not a regular
-// file: then nothing is to be written.
-std::vector<platform::FileReplacement> RestoreReplacements(platform::FileSystem& files,
-                                                           const std::vector<TarMember>& members);
+// other data and must not be replayed over the restored files. Each kept
+// month of the archive that the directory lacks is added whole; one it
+// has stays as it is (a kept month is never changed), and so does every
+// kept month the archive lacks. Error when something in place
+// of a member is not a regular file: then nothing is to be written.
+struct RestorePlan {
+  std::vector<platform::FileReplacement> files;
+  std::vector<platform::FolderAddition> months;
+  std::vector<std::string> months_there;  // kept months of the archive that are there already
+};
+RestorePlan PlanRestore(platform::FileSystem& files, const std::vector<TarMember>& members);
 
 }  // namespace qor

@@ -70,6 +70,25 @@ TEST_F(BackupTest, EveryFileComesBackByteForByte) {
   EXPECT_EQ(Contents(archive), installation);
 }
 
+// The kept months after the installation's files, before the journals;
+// a keeping's unfinished copy is no kept month and is left out.
+TEST_F(BackupTest, TheKeptMonthsComeAfterTheFilesEachFileWhole) {
+  for (const char* month : {"HISTORY/2026-01", "HISTORY/.keeping-2026-02-station2-Ab3xZ9"}) {
+    files.MakeFolder(month);
+    std::unique_ptr<platform::FileSystem> kept = files.Folder(month);
+    kept->WriteNewFile("Qd1.Mas", installation["Qd1.Mas"]);
+    kept->WriteNewFile("QdP3.Trn", "kept sales");
+    kept->WriteNewFile("KEPT.TXT", "\"01-31-2026\",\"18:00:00\"\r\n");
+  }
+  Backup backup;
+  const std::map<std::string, std::string> archived = Contents(BackUp({}, &backup));
+  EXPECT_EQ(std::vector<std::string>(backup.members.end() - 4, backup.members.end()),
+            (std::vector<std::string>{"HISTORY/2026-01/KEPT.TXT", "HISTORY/2026-01/Qd1.Mas",
+                                      "HISTORY/2026-01/QdP3.Trn", "QJOURNAL.2"}));
+  EXPECT_EQ(archived.at("HISTORY/2026-01/QdP3.Trn"), "kept sales");
+  EXPECT_EQ(archived.size(), installation.size() + 3);
+}
+
 // Larger than a block of reading, and than twice its record limit.
 TEST_F(BackupTest, AFileLargerThanItsKindMayBeStopsTheBackupNamingIt) {
   files.Bytes("QdC2.Mas") = std::string(256 * 30000, 'c');  // a limit of 15000: twice and 16 more are sane
@@ -105,8 +124,10 @@ TEST_F(BackupTest, WaitsForARecordAnotherStationHoldsAndReadsItAsWritten) {
             std::string(128, '1') + std::string(128, 'N') + std::string(128, '3'));
 }
 
+// A sales record, Qd2.Mas held by a device job (record 1), and record 1
+// of Qd2.Mas being saved by the password job (its save lock).
 TEST_F(BackupTest, ALockHeldPastTheLimitIsReportedAndNoArchiveMade) {
-  for (const char* lock : {"CQDP3    TRN0300", "CQD2     MAS0100"}) {
+  for (const char* lock : {"CQDP3    TRN0300", "CQD2     MAS0100", "CQD2     MAS0000"}) {
     other_station.ClearAll();
     other_station.Log(platform::RecordLockKey::FromName(lock));
     ASSERT_TRUE(other_station.LockAll(false));
@@ -147,7 +168,8 @@ TEST(PlanBackup, ReadsEachFileAsTheProgramsGuardItAndNamesWhatIsElsewhere) {
   table.fields[8][1] = "F";  // A/R open items on drive F, its index still on C
   const BackupPlan plan = PlanBackup(table, 'C');
   std::map<std::string, BackupFile> by_name;
-  for (const BackupFile& file : plan.files) by_name[file.name] = file;
+  for (const std::vector<BackupFile>* files : {&plan.files, &plan.journals})
+    for (const BackupFile& file : *files) by_name[file.name] = file;
   struct Case {
     const char* name;
     LockScope reading;
@@ -172,7 +194,7 @@ TEST(PlanBackup, ReadsEachFileAsTheProgramsGuardItAndNamesWhatIsElsewhere) {
   EXPECT_EQ(by_name.count("F:QdA1.Trn"), 0u);
   EXPECT_EQ(plan.left_out,
             std::vector<std::string>{"row 8 (A/R Open Items): F:QdA1.Trn is on drive F, not in this directory"});
-  EXPECT_EQ(plan.files.back().name, "QJOURNAL.20");
+  EXPECT_EQ(plan.journals.back().name, "QJOURNAL.20");
 }
 
 std::string ArchiveOf(const std::vector<TarMember>& members) {
@@ -209,6 +231,17 @@ TEST(RestorableMembers, RefusesAnyMemberThatIsNotAFileOfTheDirectory) {
       {{table, Member("Qd\x1b" "2.Mas")}, "\"Qd\\x1b2.Mas\""},
       {{table, Member("QD1.MAS")}, "is in it twice"},
       {{Member("Qd2.Mas")}, "holds no Qd1.Mas"},
+      {{table, Member("HISTORY/QdP3.Trn")}, "names a path"},
+      {{table, Member("HISTORY/2026-01/sub/QdP3.Trn")}, "names a path"},
+      {{table, Member("HISTORY/2026-01/..")}, "names a path"},
+      {{table, Member("HISTORY/.keeping-2026-01-station2-Ab3xZ9/Qd1.Mas")}, "names a path"},
+      {{table, Member("HISTORY/2026-1/Qd1.Mas")}, "names a path"},
+      {{table, Member("history/2026-01/Qd1.Mas")}, "names a path"},
+      {{table, Member("HISTORY/../Qd1.Mas")}, "names a path"},
+      {{table, Member("HISTORY/2026-01/F:Qd1.Mas")}, "names a drive"},
+      {{table, Member("HISTORY/2026-01/.bashrc")}, "is not a file of an installation"},
+      {{table, Member("HISTORY/2026-01", '5')}, "is not a regular file"},
+      {{table, Member("HISTORY/2026-01/Qd1.Mas"), Member("HISTORY/2026-01/QD1.MAS")}, "is in it twice"},
   };
   for (const Case& c : cases) {
     const std::string archive = ArchiveOf(c.members);
@@ -222,11 +255,33 @@ TEST(RestorableMembers, RefusesAnyMemberThatIsNotAFileOfTheDirectory) {
   }
 }
 
-TEST(RestoreReplacements, PutsTheTableFirstAndRemovesAJournalTheArchiveDoesNotHold) {
+TEST(RestorableMembers, TakesTheFilesOfKeptMonthsBesideTheInstallationsOwn) {
+  const std::vector<TarMember> members = {Member("Qd1.Mas"), Member("HISTORY/2026-01/Qd1.Mas"),
+                                          Member("HISTORY/2026-01-2/QdP3.Trn")};
+  EXPECT_EQ(RestorableMembers(ArchiveOf(members)).size(), 3u);
+}
+
+// A kept month the directory lacks is added whole; one it has, with
+// whatever it holds, stays as it is.
+TEST(PlanRestore, AddsTheKeptMonthsTheDirectoryLacksAndLeavesThoseItHas) {
+  platform::MemoryFileSystem files;
+  files.MakeFolder("HISTORY/2026-01");
+  const RestorePlan plan = PlanRestore(files, {Member("Qd1.Mas"), Member("HISTORY/2026-01/Qd1.Mas"),
+                                               Member("HISTORY/2026-02/Qd1.Mas"), Member("HISTORY/2026-02/KEPT.TXT")});
+  ASSERT_EQ(plan.files.size(), 1u);
+  ASSERT_EQ(plan.months.size(), 1u);
+  EXPECT_EQ(plan.months[0].folder, "HISTORY/2026-02");
+  ASSERT_EQ(plan.months[0].files.size(), 2u);
+  EXPECT_EQ(plan.months[0].files[1].entry, "KEPT.TXT");
+  EXPECT_EQ(plan.months[0].files[1].content, "bytes");
+  EXPECT_EQ(plan.months_there, std::vector<std::string>{"2026-01"});
+}
+
+TEST(PlanRestore, PutsTheTableFirstAndRemovesAJournalTheArchiveDoesNotHold) {
   platform::MemoryFileSystem files;
   files.Bytes("QJOURNAL.3") = "a save of other data";
   files.Bytes("QJOURNAL.4") = "old";
-  const auto replacements = RestoreReplacements(files, {Member("QJOURNAL.4"), Member("Qd1.Mas")});
+  const auto replacements = PlanRestore(files, {Member("QJOURNAL.4"), Member("Qd1.Mas")}).files;
   ASSERT_EQ(replacements.size(), 3u);
   EXPECT_EQ(replacements[0].entry, "Qd1.Mas") << "a program that starts finds the table and finishes a restore";
   EXPECT_EQ(replacements[1].entry, "QJOURNAL.4");
@@ -246,13 +301,27 @@ TEST(CheckMemberContents, RefusesAMemberTheProgramsCouldNotReadNamingIt) {
   TarMember damaged_prices = Member("QdP1.Mas");
   damaged_prices.content = std::string(1, '\xFF') + std::string(337, 'x');
   EXPECT_NO_THROW(CheckMemberContents({table_member}, 'C')) << "files that were not there are no damage";
+  TarMember kept_table = Member("HISTORY/2026-01/Qd1.Mas");
+  kept_table.content = table;
+  TarMember kept_stamp = Member("HISTORY/2026-01/KEPT.TXT");
+  kept_stamp.content = "\"01-31-2026\",\"18:00:00\"\r\n";
+  TarMember kept_prices = damaged_prices;
+  kept_prices.name = "HISTORY/2026-01/QdP1.Mas";
+  EXPECT_NO_THROW(CheckMemberContents({table_member, kept_table, kept_stamp}, 'C')) << "a whole kept month";
   struct Case {
-    TarMember member;
+    std::vector<TarMember> members;
     const char* says;
-  } cases[] = {{garbage_journal, "QJOURNAL.1: "}, {damaged_prices, "C:QdP1.Mas: record 1: item"}};
+  } cases[] = {
+      {{garbage_journal}, "QJOURNAL.1: "},
+      {{damaged_prices}, "C:QdP1.Mas: record 1: item"},
+      {{kept_table, kept_stamp, kept_prices}, "HISTORY/2026-01/QdP1.Mas: record 1: item"},
+      {{kept_table}, "HISTORY/2026-01/KEPT.TXT: missing"},
+  };
   for (const Case& c : cases) {
+    std::vector<TarMember> members = {table_member};
+    members.insert(members.end(), c.members.begin(), c.members.end());
     try {
-      CheckMemberContents({table_member, c.member}, 'C');
+      CheckMemberContents(members, 'C');
       ADD_FAILURE() << c.says << ": accepted";
     } catch (const Error& refused) {
       EXPECT_NE(std::string(refused.what()).find(c.says), std::string::npos) << refused.what();

@@ -133,9 +133,14 @@ int Restore(const std::string& archive, const std::string& directory) {
     if (const int finished = qor::platform::FinishReplacement(directory_path))
       Say("Completed a restore that was cut short: " + Counted(static_cast<std::size_t>(finished), "file"));
     qor::platform::DiskFileSystem files(settings.current_drive, {});
-    qor::platform::ReplaceTogether(directory_path, qor::RestoreReplacements(files, members),
-                                   KillHook(settings));
-    Say("Restored " + Counted(members.size(), "file") + " into " + directory);
+    const qor::RestorePlan plan = qor::PlanRestore(files, members);
+    qor::platform::ReplaceTogether(directory_path, plan.files, plan.months, KillHook(settings));
+    std::size_t restored = 0;
+    for (const qor::platform::FileReplacement& file : plan.files) restored += file.content.has_value();
+    Say("Restored " + Counted(restored, "file") + " into " + directory);
+    if (!plan.months.empty()) Say("Added " + Counted(plan.months.size(), "kept month") + " to HISTORY");
+    for (const std::string& month : plan.months_there)
+      Say("HISTORY/" + month + " is kept there already: it stays as it is");
     return 0;
   } catch (const std::exception& failure) {
     return Fail(failure.what());

@@ -7,7 +7,9 @@
 #include "base/sequential.h"
 #include "base/text.h"
 #include "filetable/file_table.h"
+#include "history/kept_months.h"
 #include "network/locked_reading.h"
+#include "network/memory_reader_locks.h"
 #include "network/record_journal.h"
 #include "platform/installation_locks.h"
 #include "platform/replace_together.h"
@@ -15,6 +17,7 @@
 #include "records/category_sales.h"
 #include "records/company.h"
 #include "records/departments.h"
+#include "records/month_end_mark.h"
 #include "records/operators.h"
 #include "records/password_levels.h"
 #include "records/price_changes.h"
@@ -65,6 +68,8 @@ class Checker {
     CheckCompany();
     if (table) CheckDataFiles(*table);
     CheckStationJournals();
+    CheckMonthEndMark();
+    CheckHistory();
     return std::move(report_);
   }
 
@@ -435,6 +440,111 @@ class Checker {
       Damage(why + "; it blocks the saves of several records on station " + std::to_string(station) + ": " +
              judged.advice);
     }
+  }
+
+  // ---- the month-end update under way or cut short
+
+  // The next start of QMONTH finishes an update cut short; while the
+  // update runs, its mark is there too.
+  void CheckMonthEndMark() {
+    std::optional<MonthEndMark> mark;
+    try {
+      mark = ReadMonthEndMark(files_);
+    } catch (const Error& unreadable) {
+      Begin(kMonthEndMarkName);
+      Damage(Reason(unreadable));
+      return;
+    }
+    if (!mark) return;
+    const std::string begun = mark->station.empty() ? ""
+                                                    : " (begun at station " + QuoteForDisplay(mark->station) + " on " +
+                                                          QuoteForDisplay(mark->date) + " at " +
+                                                          QuoteForDisplay(mark->time) + ")";
+    report_.notes.push_back(std::string(kMonthEndMarkName) + ": a month-end update" + begun +
+                            " is not finished, part of the month may be set to zero: unless QMONTH is updating now, "
+                            "start QMONTH to finish it");
+  }
+
+  // ---- the months kept before the month-end updates (history/)
+
+  void CheckHistory() {
+    std::vector<std::string> folders;
+    try {
+      folders = files_.Folders(kHistoryFolder);
+    } catch (const Error& unusable) {
+      Begin(kHistoryFolder);
+      Damage(std::string(unusable.what()) + ": the month-end update cannot keep the month, and so updates nothing");
+      return;
+    }
+    for (const std::string& folder : folders)
+      if (KeptMonthName::Parse(folder)) CheckKeptMonth(std::string(kHistoryFolder) + "/" + folder);
+    for (const UnfinishedKeeping& left : ListUnfinishedKeepings(files_)) {
+      const std::string station = std::to_string(left.station);
+      report_.notes.push_back(left.folder + " is a copy of the month that a month-end update " +
+                              (left.station > 0 ? "at station " + station + " " : "") +
+                              "did not finish (it was stopped on the way): it is no kept month, and may be removed" +
+                              (left.station > 0 ? "; the next update at station " + station + " removes it" : ""));
+    }
+  }
+
+  // A kept month is whole when its stamp, written last, is there; its
+  // files are checked as the installation's are, each that it holds.
+  void CheckKeptMonth(const std::string& folder) {
+    std::unique_ptr<platform::FileSystem> month;
+    try {
+      month = files_.Folder(folder);
+    } catch (const Error& unusable) {
+      Begin(folder);
+      return Damage(unusable.what());
+    }
+    CheckKeptStamp(*month, folder + "/" + kKeptStampName);
+    if (!month->Exists(kFileTableName)) {
+      Begin(folder + "/" + kFileTableName);
+      return Damage("missing: a kept month holds the file table it was kept by");
+    }
+    platform::LockTable no_station;
+    MemoryReaderLocks unlocked(no_station, month->CurrentDrive());  // no station writes a kept month
+    Options each = options_;
+    each.absent_files_are_fine = true;
+    const Report kept = CheckInstallation(*month, unlocked, each);
+    const auto in_folder = [&](const std::string& file) { return folder + "/" + file.substr(file.find(':') + 1); };
+    for (const CheckedFile& file : kept.files)
+      if (file.state != CheckedFile::State::kAbsent) report_.files.push_back({in_folder(file.file), file.state});
+    for (Finding finding : kept.findings) {
+      finding.file = in_folder(finding.file);
+      report_.findings.push_back(std::move(finding));
+    }
+  }
+
+  void CheckKeptStamp(platform::FileSystem& month, const std::string& name) {
+    Begin(name);
+    constexpr std::uint64_t kLargestStamp = 1024;
+    std::string content;
+    try {
+      if (!month.Exists(kKeptStampName))
+        return Damage("missing: it is written last, so the month was not kept whole");
+      content = month.ReadText(kKeptStampName, kLargestStamp);
+    } catch (const Error& unreadable) {
+      return Damage(Reason(unreadable));
+    }
+    SequentialReader reader(content, kKeptStampName);
+    const auto item_like = [&](std::string_view form) {
+      const std::optional<std::string> item = reader.Next();
+      return item && reader.LastItemWasWhole() && IsClockText(*item, form);
+    };
+    const bool date = item_like("NN-NN-NNNN");
+    const bool time = item_like("NN:NN:NN");
+    if (!date || !time || reader.Next())
+      Damage("not the date and the time the month was kept (\"MM-DD-YYYY\",\"HH:MM:SS\"): \"" +
+             QuoteForDisplay(content) + "\"");
+  }
+
+  // Whether the text has the form, N a digit.
+  static bool IsClockText(const std::string& text, std::string_view form) {
+    if (text.size() != form.size()) return false;
+    for (std::size_t i = 0; i < form.size(); ++i)
+      if (form[i] == 'N' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != form[i]) return false;
+    return true;
   }
 
   platform::FileSystem& files_;

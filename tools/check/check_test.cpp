@@ -8,10 +8,12 @@
 #include <functional>
 #include <sstream>
 
+#include "history/kept_months.h"
 #include "network/record_journal.h"
 #include "platform/installation_locks.h"
 #include "platform/record_locks.h"
 #include "platform/replace_together.h"
+#include "records/month_end_mark.h"
 #include "tools/check/report.h"
 #include "tools/setup/demo_shop.h"
 
@@ -283,14 +285,120 @@ TEST_F(DemoShop, ARecordCaughtHalfWrittenIsReadAgainNotReportedAsDamage) {
 }
 
 TEST_F(DemoShop, AFileAStationKeepsLockedIsNotCheckedAndSaysSo) {
-  platform::DiskRecordLocks station(files_);
-  station.Log(platform::RecordLockKey::FromName("CQD2     MAS0100"));  // the station devices job holds it while it runs
-  ASSERT_TRUE(station.LockAll(false));
+  // The station devices job holds record 1 while it runs; a password save
+  // holds the save lock of record 1 while it writes record 1.
+  for (const char* lock : {"CQD2     MAS0100", "CQD2     MAS0000"}) {
+    SCOPED_TRACE(lock);
+    platform::DiskRecordLocks station(files_);
+    station.Log(platform::RecordLockKey::FromName(lock));
+    ASSERT_TRUE(station.LockAll(false));
+    const Report report = Check();
+    EXPECT_EQ(Lines(), std::vector<std::string>{"Qd2.Mas: another station held its lock for 0 s; not checked"});
+    EXPECT_EQ(ExitStatus(report), 3);
+    station.ClearAll();
+    EXPECT_EQ(ExitStatus(Check()), 0);
+  }
+}
+
+// ---- the months kept, and the update that keeps them
+
+class KeptMonths : public DemoShop {
+ public:
+  void SetUp() override {
+    DemoShop::SetUp();
+    platform::FakeClock clock;
+    ASSERT_TRUE(KeepMonth(files_, locks_, {}, clock, StationNumber{1}).Kept());
+  }
+  fs::path Kept(const char* name) { return At("HISTORY") / "2026-01" / name; }
+};
+
+TEST_F(KeptMonths, EachKeptMonthIsCheckedFileByFileAsTheInstallationIs) {
+  const Report whole = Check();
+  EXPECT_EQ(ExitStatus(whole), 0);
+  EXPECT_TRUE(whole.findings.empty()) << FindingLine(whole.findings.front());
+  EXPECT_EQ(TextReport(whole).back(),
+            "18 files checked: all whole; 15 files of the point-of-sale programs are not there");
+
+  struct Case {
+    const char* what;
+    std::function<std::string(KeptMonths&)> damage;  // gives the line expected
+  } cases[] = {
+      {"a digit above 9 in a kept sales record",
+       [](KeptMonths& shop) {
+         std::string sales = Content(shop.Kept("QdP3.Trn"));
+         sales[2 * 128 + 2] = '\xAB';
+         Put(shop.Kept("QdP3.Trn"), sales);
+         return "HISTORY/2026-01/QdP3.Trn: record 3: item 1: a number has a digit above 9 at byte 1";
+       }},
+      {"a kept price list cut",
+       [](KeptMonths& shop) {
+         const auto size = fs::file_size(shop.Kept("QdP1.Mas"));
+         fs::resize_file(shop.Kept("QdP1.Mas"), size - 100);
+         return "HISTORY/2026-01/QdP1.Mas: record " + std::to_string(size / 338) + ": cut: it holds 238 of 338 bytes";
+       }},
+      {"no stamp",
+       [](KeptMonths& shop) {
+         fs::remove(shop.Kept("KEPT.TXT"));
+         return "HISTORY/2026-01/KEPT.TXT: missing: it is written last, so the month was not kept whole";
+       }},
+      {"a stamp that is no date and time",
+       [](KeptMonths& shop) {
+         Put(shop.Kept("KEPT.TXT"), "\"01-15-2026\",\"\x1b[2J\"\r\n");
+         return "HISTORY/2026-01/KEPT.TXT: not the date and the time the month was kept (\"MM-DD-YYYY\",\"HH:MM:SS\"): "
+                "\"\"01-15-2026\",\"\\x1b[2J\"\\x0d\\x0a\"";
+       }},
+      {"no file table",
+       [](KeptMonths& shop) {
+         fs::remove(shop.Kept("Qd1.Mas"));
+         return "HISTORY/2026-01/Qd1.Mas: missing: a kept month holds the file table it was kept by";
+       }},
+      {"HISTORY a link",
+       [](KeptMonths& shop) {
+         fs::rename(shop.At("HISTORY"), shop.At("elsewhere"));
+         fs::create_directory_symlink(shop.At("elsewhere"), shop.At("HISTORY"));
+         return "HISTORY: Folder HISTORY is a symbolic link, not a folder; it is not used: the month-end update cannot "
+                "keep the month, and so updates nothing";
+       }},
+  };
+  const std::string kept = (At("HISTORY") / "2026-01").string(), copy = (root_ / "kept-copy").string();
+  fs::copy(kept, copy);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string expected = c.damage(*this);
+    EXPECT_EQ(Lines(), std::vector<std::string>{expected});
+    EXPECT_EQ(ExitStatus(Check()), 1);
+    if (fs::is_symlink(At("HISTORY"))) {
+      fs::remove(At("HISTORY"));
+      fs::rename(At("elsewhere"), At("HISTORY"));
+    }
+    fs::remove_all(kept);
+    fs::copy(copy, kept);
+  }
+}
+
+// What is under way or was cut short is a note, with what to do: the
+// copy of a keeping killed on the way, and the update's mark.
+TEST_F(KeptMonths, AnUnfinishedKeepingAndAnUpdateUnderWayAreNotesSayingWhatToDo) {
+  fs::create_directory(At("HISTORY") / ".keeping-2026-02-station2-Ab3xZ9");
+  fs::create_directory(At("HISTORY") / ".keeping-2026-02-Cd4yW0");
+  WriteMonthEndMark(files_, {"2", "02-28-2026", "18:00:00"});
   const Report report = Check();
-  EXPECT_EQ(Lines(), std::vector<std::string>{"Qd2.Mas: another station held its lock for 0 s; not checked"});
-  EXPECT_EQ(ExitStatus(report), 3);
-  station.ClearAll();
-  EXPECT_EQ(ExitStatus(Check()), 0);
+  EXPECT_EQ(ExitStatus(report), 0);
+  EXPECT_TRUE(report.findings.empty()) << FindingLine(report.findings.front());
+  EXPECT_EQ(report.notes, (std::vector<std::string>{
+                              "QMONTH.RUN: a month-end update (begun at station 2 on 02-28-2026 at 18:00:00) is not "
+                              "finished, part of the month may be set to zero: unless QMONTH is updating now, start "
+                              "QMONTH to finish it",
+                              "HISTORY/.keeping-2026-02-Cd4yW0 is a copy of the month that a month-end update did not "
+                              "finish (it was stopped on the way): it is no kept month, and may be removed",
+                              "HISTORY/.keeping-2026-02-station2-Ab3xZ9 is a copy of the month that a month-end update "
+                              "at station 2 did not finish (it was stopped on the way): it is no kept month, and may "
+                              "be removed; the next update at station 2 removes it",
+                          }));
+
+  fs::remove(At("QMONTH.RUN"));
+  fs::create_directory(At("QMONTH.RUN"));
+  EXPECT_EQ(ExitStatus(Check()), 1) << "a mark QMONTH cannot read stops its start";
 }
 
 // A station's journal of a save cut short is completed by the next

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "command_line/standard_options.h"
 #include "platform/files.h"
 #include "platform/record_locks.h"
@@ -51,8 +52,8 @@ bool IsSeconds(const std::string& text) {
 
 // The drive of "--drive L=PATH", upper case; 0 when it is not one.
 char DriveOf(const std::string& mapping) {
-  if (mapping.size() < 3 || mapping[1] != '=' || !std::isalpha(static_cast<unsigned char>(mapping[0]))) return 0;
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(mapping[0])));
+  const char drive = mapping.size() < 3 || mapping[1] != '=' ? '\0' : qor::UpperCase(mapping[0]);
+  return drive >= 'A' && drive <= 'Z' ? drive : 0;
 }
 
 // nullopt-like: a usage problem in `problem`, or the arguments.

@@ -1,6 +1,6 @@
 #include "tools/menu/menu_entries.h"
 
-#include <cctype>
+#include <stdexcept>
 
 #include "base/text.h"
 #include "frame/startup.h"
@@ -11,47 +11,31 @@ namespace qor {
 
 namespace {
 
-std::string UpperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
+// The menus with the entries of this installation's programs, where their
+// rows place them; every other entry is of the point-of-sale side.
+std::array<Menu, kMenus> WithThePrograms(std::array<Menu, kMenus> menus) {
+  for (const ProgramIdentity& program : kPrograms)
+    for (const MenuEntryPlace& place : program.menu_entries) {
+      if (place.menu == 0) continue;
+      MenuEntry& entry = menus.at(place.menu - 1).entries.at(place.entry - 1);
+      if (entry.program) throw std::logic_error(std::string(entry.label) + " starts two programs");
+      entry.job = place.job;
+      entry.program = program.name;
+    }
+  return menus;
 }
 
 }  // namespace
 
 const std::array<Menu, kMenus>& Menus() {
-  static const std::array<Menu, kMenus> menus = {{
-      {"Daily", {{"Dtrn", "", nullptr}, {"Rtrn", "", nullptr}, {"EOD", "", nullptr}}},
-      {"File",
-       {{"Cust", "", nullptr},
-        {"Price", "Price List", "QPRICE"},
-        {"RCntl", "", nullptr},
-        {"Messg", "", nullptr},
-        {"SlsTax", "", nullptr},
-        {"DptSls", "", nullptr}}},
-      {"Report",
-       {{"CustS", "", nullptr},
-        {"CustI", "", nullptr},
-        {"OvrDu", "", nullptr},
-        {"Loctn", "", nullptr},
-        {"Aging", "", nullptr},
-        {"PhyIn", "", nullptr}}},
-      {"A/R",
-       {{"Post", "", nullptr},
-        {"Bill", "", nullptr},
-        {"ACntl", "", nullptr},
-        {"CredL", "", nullptr},
-        {"Terms", "", nullptr}}},
-      {"Period",
-       {{"TClk", "", nullptr}, {"EOW", "", nullptr}, {"EOM", "End of Month", "QMONTH"}, {"EOY", "", nullptr}}},
-      {"Utilities",
-       {{"StDev", "Station Devices", "QUTIL"},
-        {"Oper", "Operators", "QUTIL"},
-        {"Pass", "Passwords", "QUTIL"},
-        {"CInf", "Company Information", "QCOMPANY"},
-        {"Recv", "", nullptr},
-        {"Inst", "File Set-Up", "QFILES"}}},
-  }};
+  static const std::array<Menu, kMenus> menus = WithThePrograms({{
+      {"Daily", {{"Dtrn"}, {"Rtrn"}, {"EOD"}}},
+      {"File", {{"Cust"}, {"Price"}, {"RCntl"}, {"Messg"}, {"SlsTax"}, {"DptSls"}}},
+      {"Report", {{"CustS"}, {"CustI"}, {"OvrDu"}, {"Loctn"}, {"Aging"}, {"PhyIn"}}},
+      {"A/R", {{"Post"}, {"Bill"}, {"ACntl"}, {"CredL"}, {"Terms"}}},
+      {"Period", {{"TClk"}, {"EOW"}, {"EOM"}, {"EOY"}}},
+      {"Utilities", {{"StDev"}, {"Oper"}, {"Pass"}, {"CInf"}, {"Recv"}, {"Inst"}}},
+  }});
   return menus;
 }
 

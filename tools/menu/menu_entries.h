@@ -14,11 +14,10 @@
 
 namespace qor {
 
-
 struct MenuEntry {
-  const char* label;    // as the password level screen names it: "EOM"
-  const char* job;      // what the entry does here, empty on the point-of-sale side
-  const char* program;  // the program it starts; nullptr: not part of this installation
+  const char* label;              // as the password level screen names it: "EOM"
+  const char* job = "";           // what the entry does here, empty on the point-of-sale side
+  const char* program = nullptr;  // the program it starts; nullptr: not part of this installation
 };
 
 struct Menu {

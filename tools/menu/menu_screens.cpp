@@ -1,8 +1,10 @@
 #include "tools/menu/menu_screens.h"
 
+#include <optional>
 #include <string>
 
 #include "forms/grid.h"
+#include "forms/menu.h"
 #include "screen/field_input.h"
 #include "screen/screen.h"
 #include "screen/text_format.h"
@@ -30,13 +32,13 @@ void SetUpMenuGrid(GridValues& g, const std::string& heading, const std::vector<
   g.Show(MenuWindow({.rows = static_cast<int>(rows.size()), .top = 5, .left = CentreColumn(kMenuWidth), .row = row}));
 }
 
-// The row chosen (from 1), or 0 for Esc.
-int PickRow(Context& ctx, const char* prompt) {
+// The row chosen (from 1), or nothing on Esc.
+std::optional<int> PickRow(Context& ctx, const char* prompt) {
   ShowMessage(ctx, "<Esc>");
   ShowPrompt(ctx, prompt);
-  ctx.input.key_table_mask = "1";
-  RunGrid(ctx, grid_mode::kSelect);
-  return ctx.grid.row;
+  const GridResult end = RunGrid(ctx, {.mode = GridMode::kSelect, .key_table_mask = "1"});
+  if (end.Escaped()) return std::nullopt;
+  return end.grid_row;
 }
 
 std::string MenuRow(int number, const char* text) { return std::to_string(number) + "  " + text; }
@@ -47,15 +49,10 @@ bool PasswordGiven(Context& ctx, const char* which, const std::string& stored) {
   const std::string prompt = std::string(which) + " Password:";
   ShowMessage(ctx, " <Esc>=Cancel ");
   ShowPrompt(ctx, prompt);
-  ctx.input.key_table_mask = "1";
-  ctx.input.masked_echo = true;
-  ctx.input.auto_exit_when_full = false;
-  InputField(ctx, static_cast<int>(prompt.size()) + 2, 25, "A", kPasswordLength, 0);
-  const bool cancelled = EndedByKey(ctx, "ESC");  // a password may read "ESC"
-  const std::string typed = ctx.input.value;
-  ctx.input.value.clear();  // the password goes no further than here
-  if (cancelled) return false;
-  if (PasswordMatches(typed, stored)) return true;
+  const InputResult typed = InputField(ctx, static_cast<int>(prompt.size()) + 2, 25, "A", kPasswordLength, 0,
+                                       {.key_table_mask = "1", .masked_echo = true, .auto_exit_when_full = false});
+  if (typed.EndedBy("ESC")) return false;  // a password may read "ESC"
+  if (PasswordMatches(typed.input_value, stored)) return true;
   ShowMessage(ctx, "");
   ShowPause(ctx, "Wrong " + std::string(which) + " Password");
   return false;
@@ -93,8 +90,9 @@ bool RunEntries(Context& ctx, int number) {
   while (true) {
     ShowMenuTitle(ctx);
     SetUpMenuGrid(ctx.grid, std::string(menu.heading) + " Menu", rows, row);
-    row = PickRow(ctx, "Select Option");
-    if (row == 0) return false;
+    const std::optional<int> picked = PickRow(ctx, "Select Option");
+    if (!picked) return false;
+    row = *picked;
     const MenuEntry& entry = menu.entries[row - 1];
     if (!entry.program) {
       ShowMessage(ctx, "");
@@ -117,8 +115,9 @@ void RunMenu(Context& ctx) {
   while (true) {
     ShowMenuTitle(ctx);
     SetUpMenuGrid(ctx.grid, "Main Menu", rows, row);
-    row = PickRow(ctx, "Select Menu");
-    if (row == 0) return;
+    const std::optional<int> picked = PickRow(ctx, "Select Menu");
+    if (!picked) return;
+    row = *picked;
     if (RunEntries(ctx, row)) return;
   }
 }

@@ -7,11 +7,6 @@
 
 namespace qor {
 
-// The menu does not hand back to a menu: Esc on its main menu ends the
-// session, and an entry's program replaces it.
-inline constexpr ProgramIdentity kMenuProgram{"QMENU", "QMENU.EXE", 8, false, true, false, nullptr};
-inline constexpr ProgramIdentity kPickUpProgram{"QPICKUP", "QPICKUP.EXE", 8, false};
-
 // The main menu of the six menus, each menu's entries, the passwords an
 // entry's level asks for. Returns when the user leaves the main menu with
 // Esc, or once an entry's program has been started (having left it the

@@ -41,11 +41,6 @@ class MenuTest : public ::testing::Test {
   std::string ScreenWaitingAfter(std::string_view keys, int first, int last) {
     station.keyboard.Type(keys);
     EXPECT_THROW(RunMenu(ctx), platform::KeyboardScriptExhausted) << keys;
-    // The input broken off keeps its one-shot settings; the next run must
-    // not inherit them.
-    InputValues fresh;
-    fresh.key_tables = ctx.input.key_tables;
-    ctx.input = fresh;
     return test::ScreenRows(station.terminal.shown, first, last);
   }
 
@@ -174,7 +169,6 @@ TEST_F(MenuTest, ManagerLevelRefusesAWrongPasswordAndStartsForTheRightOne) {
     EXPECT_EQ(text.find("ecret"), std::string::npos) << "row " << row << " shows the password";
     EXPECT_EQ(text.find("ECRET"), std::string::npos) << "row " << row << " shows the password";
   }
-  EXPECT_NE(ctx.input.value, "secret") << "the typed password is not kept";
 }
 
 TEST_F(MenuTest, APasswordThatReadsLikeAKeyNameIsAPassword) {

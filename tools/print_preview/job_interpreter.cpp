@@ -103,7 +103,7 @@ class Interpreter {
         finished_(finished),
         sheet_(options.sheet),
         family_(FamilyOf(options.printer_type)),
-        wide_(options.printer_type == 6 || options.printer_type == 10),
+        wide_(WideCarriage(options.printer_type)),
         plain_text_(family_ == PrinterFamily::kNone),
         paper_width_(wide_ ? kWidePaperWidth : kLetterWidth),
         carriage_(plain_text_ ? kPlainTextCarriage : wide_ ? kWideCarriage : kCarriage) {

@@ -18,6 +18,7 @@
 #include "base/errors.h"
 #include "command_line/standard_options.h"
 #include "devices/installed_printer.h"
+#include "devices/printer_types.h"
 #include "platform/files.h"
 #include "platform/paper.h"
 #include "platform/settings.h"
@@ -44,11 +45,11 @@ struct Arguments {
   std::string job, out;
 };
 
-// The printer codes the usage lists: every printer with control texts and
-// the standard printer.
+// The printer codes the usage lists: every printer of the printer list
+// but "None or External".
 std::optional<int> Code(const std::string& text) {
-  for (int code = 1; code <= 13; ++code)
-    if (code != 12 && text == std::to_string(code)) return code;
+  for (const qor::PrinterType& type : qor::PrinterTypes())
+    if (type.code != 0 && text == std::to_string(type.code)) return type.code;
   return std::nullopt;
 }
 
@@ -88,7 +89,8 @@ int PrinterOfThisStation() {
   auto settings = qor::platform::Settings::FromEnvironment();
   qor::platform::DiskFileSystem files(settings.current_drive, settings.drives);
   try {
-    return qor::InstalledPrinterType(files, settings.station);
+    qor::platform::DiskReaderLocks locks(files);
+    return qor::InstalledPrinterType(files, locks, {}, settings.station);
   } catch (const qor::Error& no_printer) {
     throw qor::Error(std::string(no_printer.what()) + "; or give --printer CODE");
   }

@@ -70,7 +70,8 @@ int Print(qor::platform::FileSystem& files, const qor::ReportOptions& options,
           const qor::platform::Settings& settings) {
   const qor::MonthOnFile month = qor::OpenKeptMonth(files, options.month);
   qor::PrinterValues texts;
-  qor::SetUpPrinter(texts, qor::InstalledPrinterType(files, settings.station));
+  qor::platform::DiskReaderLocks locks(files);
+  qor::SetUpPrinter(texts, qor::InstalledPrinterType(files, locks, WaitFor(options.wait_seconds), settings.station));
   qor::platform::SystemPrinter printer(settings.printer);
   for (const std::string& line : qor::PrintMonth(month, options.month, options.views, printer, texts)) Say(line);
   return 0;

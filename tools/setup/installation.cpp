@@ -6,6 +6,7 @@
 
 #include "base/sequential.h"
 #include "filetable/file_table.h"
+#include "history/kept_months.h"
 #include "network/lock_names.h"
 #include "records/company.h"
 #include "records/password_levels.h"
@@ -186,6 +187,9 @@ void WriteInstallation(platform::FileSystem& files, const Installation& installa
     throw Error("an installation is there already (" + *existing + " exists); nothing was changed");
   std::vector<std::string> written;
   try {
+    // The folder the month-end update keeps each month in, shared with
+    // the group as the directory is.
+    files.MakeFolder(kHistoryFolder);
     for (const InstallationFile& file : installation) {
       files.ReplaceText(file.name, file.content);
       written.push_back(file.name);

@@ -47,9 +47,11 @@ void PutFile(Installation& installation, const std::string& name, std::string co
 // The first file of the installation that is there already, if any.
 std::optional<std::string> FirstExistingFile(platform::FileSystem& files, const Installation& installation);
 
-// Writes every file, refusing (Error, nothing written) when any
-// of them exists. When a file cannot be written, the files written so far
-// are removed again and the error names the file.
+// Makes the folder HISTORY (for the months kept, history/kept_months.h)
+// and writes every file, refusing (Error, nothing written) when
+// any of them exists; a HISTORY there already is kept as it is. When a
+// file cannot be written, the files written so far are removed again and
+// the error names the file.
 void WriteInstallation(platform::FileSystem& files, const Installation& installation);
 
 }  // namespace qor

@@ -103,6 +103,11 @@ TEST_F(FreshInstallationTest, DataFilesOfTheProgramsAreThereAndEmpty) {
   EXPECT_TRUE(operators.AtEnd());
 }
 
+TEST_F(FreshInstallationTest, HasAnEmptyFolderForTheMonthsKept) {
+  EXPECT_NO_THROW(files().Folder("HISTORY"));
+  EXPECT_TRUE(files().Folders("HISTORY").empty());
+}
+
 TEST_F(FreshInstallationTest, EveryProgramStartsOnIt) {
   for (const ProgramIdentity* program :
        {&kUtilitiesProgram, &kMonthEndProgram, &kPriceListProgram, &kCompanyProgram, &kFileSetupProgram}) {
@@ -280,6 +285,11 @@ TEST(WriteInstallation, AFailedWriteLeavesNoFileBehind) {
     }
     EXPECT_EQ(FirstExistingFile(files, installation), std::nullopt) << "write " << failing << " failed";
   }
+  platform::MemoryFileSystem memory;
+  platform::FaultyFileSystem files(memory);
+  files.FailCall(platform::FileCall::kFolder, 1);
+  EXPECT_THROW(WriteInstallation(files, installation), Error) << "HISTORY not made";
+  EXPECT_EQ(FirstExistingFile(files, installation), std::nullopt);
 }
 
 TEST(WriteInstallation, RefusesWhenAnyFileOfAnInstallationIsThere) {
