@@ -92,16 +92,16 @@ std::string RecordWriter::Bytes() const {
   }
   if (length_ < 0 || bytes_.size() > static_cast<std::size_t>(length_)) {
     throw Error("Cannot write " + where + ": its items take " +
-                          std::to_string(bytes_.size()) +
-                          " bytes, the record holds " +
-                          std::to_string(length_));
+                std::to_string(bytes_.size()) +
+                " bytes, the record holds " +
+                std::to_string(length_));
   }
   const std::string_view after_items = stored_ ? stored_->Unread() : std::string_view();
   if (bytes_.size() + after_items.size() > static_cast<std::size_t>(length_)) {
     throw Error("Cannot write " + where + ": its items take " + std::to_string(bytes_.size()) +
-                          " bytes, and with the " + std::to_string(after_items.size()) +
-                          " bytes stored after them " + std::to_string(bytes_.size() + after_items.size()) +
-                          "; the record holds " + std::to_string(length_));
+                " bytes, and with the " + std::to_string(after_items.size()) +
+                " bytes stored after them " + std::to_string(bytes_.size() + after_items.size()) +
+                "; the record holds " + std::to_string(length_));
   }
   std::string record = bytes_;
   record += after_items;

@@ -105,14 +105,14 @@ int SequentialReader::ReadInteger() {
   if (!item || item->empty()) return 0;
   if (!IsNumber(*item, true)) {
     throw Error(file_name_ + ": item " + std::to_string(items_read_) +
-                          " should be a whole number but is \"" + QuoteForDisplay(*item) +
-                          "\"");
+                " should be a whole number but is \"" + QuoteForDisplay(*item) +
+                "\"");
   }
   try {
     return std::stoi(*item);
   } catch (const std::out_of_range&) {
     throw Error(file_name_ + ": item " + std::to_string(items_read_) +
-                          " is too large a number: \"" + QuoteForDisplay(*item) + "\"");
+                " is too large a number: \"" + QuoteForDisplay(*item) + "\"");
   }
 }
 
@@ -121,7 +121,7 @@ Decimal SequentialReader::ReadNumber() {
   if (!item || item->empty()) return Decimal();
   if (!IsNumber(*item, false)) {
     throw Error(file_name_ + ": item " + std::to_string(items_read_) +
-                          " should be a number but is \"" + QuoteForDisplay(*item) + "\"");
+                " should be a number but is \"" + QuoteForDisplay(*item) + "\"");
   }
   return Decimal::FromText(*item);
 }

@@ -11,7 +11,7 @@ int InstalledPrinterType(platform::FileSystem& files, platform::ReaderLocks& loc
                          int connection_number) {
   if (!files.Exists(kStationFileName))
     throw Error(std::string("File ") + kStationFileName +
-                          " Not Found: run this in an installation's directory");
+                " Not Found: run this in an installation's directory");
   const bool stand_alone = files.Exists(kStandAloneMarker);
   const StationNumber station = StationNumberFor(connection_number, stand_alone);
   PeripheralFile file(files, platform::Access::kRead);
@@ -22,7 +22,7 @@ int InstalledPrinterType(platform::FileSystem& files, platform::ReaderLocks& loc
             .stations;
     if (station.number > std::atoi(count.c_str()) || station.number > kHighestNetworkStation) {
       throw Error("ERROR STATION #" + StationText(station) + " > " + count +
-                            ": this station is not one of the installation's");
+                  ": this station is not one of the installation's");
     }
   }
   return DeviceCodeValue(file.ReadDevices(station.number).item[0]);

@@ -47,7 +47,7 @@ int CheckedRecordLength(const std::string& text, const std::string& data_file, i
   const bool digits = text.size() <= kMostDigits && text.find_first_not_of("0123456789") == std::string::npos;
   if (!digits || std::stol("0" + text) > 32767) {
     throw Error("The record length \"" + QuoteForDisplay(text) + "\" of " + data_file +
-                          " is not a whole number from 0 to 32767; it comes from " + RowOfTable(row));
+                " is not a whole number from 0 to 32767; it comes from " + RowOfTable(row));
   }
   return WholeNumber(text);
 }

@@ -166,7 +166,7 @@ std::vector<MonthFilePlace> MonthFilePlaces(const FileTable& table, char current
     for (const auto& [key, owner] : kept_names)
       if (key == UpperCase(name))
         throw Error(where + " names " + name + ", as " + owner +
-                              " is named: a kept month holds one file of each name");
+                    " is named: a kept month holds one file of each name");
     kept_names.emplace_back(UpperCase(name), where);
     places.push_back({names.data, name, file.reading, names.record_length, LargestFileSize(table, file.row)});
   }

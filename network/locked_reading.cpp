@@ -58,7 +58,7 @@ std::string Settled(platform::RandomFile& file, std::string_view name, long reco
 void RequireLength(std::string_view name, int length) {
   if (length < 1)
     throw Error("File " + std::string(name) + ": record length " + std::to_string(length) +
-                          " is not usable");
+                " is not usable");
 }
 
 // Records are read this many bytes' worth at a time.

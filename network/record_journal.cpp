@@ -266,7 +266,7 @@ MultiRecordSave& MultiRecordSave::HoldsLock(std::string_view file, long record) 
   platform::DosName dos = platform::ParseDosName(file, files_.CurrentDrive());
   if (record < 1 || record > kLastLockedRecord)
     throw Error("File " + dos.FileName() + ": record " + std::to_string(record) +
-                          " cannot be locked; records 1 to 65535 can");
+                " cannot be locked; records 1 to 65535 can");
   journal_.locks.push_back(platform::RecordLockKey::Of(dos, record).Name());
   return *this;
 }
@@ -275,7 +275,7 @@ MultiRecordSave& MultiRecordSave::Record(std::string file, int length, long numb
   platform::DosName dos = platform::ParseDosName(file, files_.CurrentDrive());
   if (length < 1 || length > 0xFFFF || static_cast<std::size_t>(length) != bytes.size() || number < 1)
     throw Error("File " + dos.FileName() + ": record " + std::to_string(number) + " of " +
-                          std::to_string(bytes.size()) + " bytes does not fit records of " + std::to_string(length));
+                std::to_string(bytes.size()) + " bytes does not fit records of " + std::to_string(length));
   journal_.records.push_back(JournalRecord{std::move(file), length, number, "", std::move(bytes)});
   return *this;
 }
@@ -286,7 +286,7 @@ void MultiRecordSave::Commit() {
   if (earlier.state == StationJournal::State::kRefused) throw Error(earlier.Refusal());
   if (earlier.state == StationJournal::State::kWaiting)
     throw Error("An unfinished save of this station waits in " + journal_name +
-                          ": start the program again to complete it, then save");
+                ": start the program again to complete it, then save");
   OpenFiles open = OpenForWriting(files_, journal_.records);
   for (JournalRecord& record : journal_.records)
     record.before = FileOf(files_, open, record).Read(record.number);
@@ -325,7 +325,7 @@ void MultiRecordSave::Commit() {
       WriteRecord(*journal, 1, Cleared(written));
     } catch (const Error&) {
       throw Error(std::string(failed.what()) +
-                            "; the save will be completed when a program next starts on this station");
+                  "; the save will be completed when a program next starts on this station");
     }
     throw Error(std::string(failed.what()) + "; nothing of the save was kept");
   }

@@ -52,7 +52,7 @@ void LogRecordLock(Context& ctx, std::string_view file_name, long record) {
   platform::DosName file = platform::ParseDosName(file_name, ctx.services.files.CurrentDrive());
   if (record < 1 || record > kLastRecord)
     throw Error("File " + file.FileName() + ": record " + std::to_string(record) +
-                          " cannot be locked; records 1 to 65535 can");
+                " cannot be locked; records 1 to 65535 can");
   ctx.services.locks.Log(platform::RecordLockKey::Of(file, record));
 }
 

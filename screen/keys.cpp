@@ -100,7 +100,7 @@ std::optional<std::string> LookupKey(const Context& ctx, std::string_view code, 
   const auto& tables = ctx.input.key_tables;
   if (table < 1 || table > static_cast<int>(tables.size())) {
     throw FatalStop(std::string(kUndefinedTableMessage),
-                              "the mask \"" + std::string(mask) + "\" enables table " + std::to_string(table) +
+                    "the mask \"" + std::string(mask) + "\" enables table " + std::to_string(table) +
                                   ", " + std::string(kKeyTablesFileName) + " has " + std::to_string(tables.size()) +
                                   " key tables");
   }

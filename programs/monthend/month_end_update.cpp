@@ -81,7 +81,7 @@ bool KeepTheMonth(Context& ctx) {
     // started: the files this program would set to zero may not be the
     // ones kept.
     ShowFileError(ctx, Error(std::string("Nothing was updated: ") + kFileTableName +
-                                       " was changed since QMONTH started; start QMONTH again"));
+                             " was changed since QMONTH started; start QMONTH again"));
     return false;
   }
   return true;
@@ -116,8 +116,8 @@ bool ClearMonthlyItems(Context& ctx, CategorySalesFile& file, CategoryKey key) {
 
 Error StoppedAt(const CategorySalesFile& file, CategoryKey key) {
   return Error("Damaged record " + std::to_string(key.Record()) + " of " + file.Name() +
-                         ": the update stopped there. The records before it are updated; once it is mended, "
-                         "updating again does the rest.");
+               ": the update stopped there. The records before it are updated; once it is mended, "
+               "updating again does the rest.");
 }
 
 // Cash r, then accrual r, for r = 1 to 100. The reason the pass stopped,
@@ -201,7 +201,7 @@ bool ClearMonthlyTotals(Context& ctx) {
     } catch (const Error& error) {
       // A file that cannot be opened or written: what was written stays.
       stopped = Error(std::string(error.what()) +
-                                ". The update stopped there; once that is put right, updating again does the rest.");
+                      ". The update stopped there; once that is put right, updating again does the rest.");
     }
   }
   if (stopped) ShowFileError(ctx, *stopped);

@@ -237,7 +237,7 @@ std::vector<TarMember> RestorableMembers(std::string_view archive) {
     const std::optional<MemberPlace> place = PlaceOf(member.name);
     if (!place || place->file == "." || place->file == "..")
       throw Error(shown + " names a path, not a file of the installation directory or of a month kept in " +
-                            kKeptMonthsFolder + "; nothing was restored");
+                  kKeptMonthsFolder + "; nothing was restored");
     if (place->file.find(':') != std::string::npos)
       throw Error(shown + " names a drive; nothing was restored");
     std::string key;
@@ -251,7 +251,7 @@ std::vector<TarMember> RestorableMembers(std::string_view archive) {
   }
   if (names.count("/" + platform::ParseDosName(kFileTableName, 'C').Key()) == 0)
     throw Error(std::string("the archive is not a backup of an installation: it holds no ") + kFileTableName +
-                          "; nothing was restored");
+                "; nothing was restored");
   return members;
 }
 
@@ -285,8 +285,8 @@ void CheckMemberContents(const std::vector<TarMember>& members, char current_dri
   if (count == 0) return;
   if (count > 3) faults += "; and " + std::to_string(count - 3) + " more";
   throw Error("the archive holds damaged files: " + faults +
-                        "; nothing was restored (qor-check on a directory where tar -xf put the archive lists "
-                        "everything)");
+              "; nothing was restored (qor-check on a directory where tar -xf put the archive lists "
+              "everything)");
 }
 
 RestorePlan PlanRestore(platform::FileSystem& files, const std::vector<TarMember>& members) {

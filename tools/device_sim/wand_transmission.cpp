@@ -19,7 +19,7 @@ void CheckSendable(const std::vector<std::string>& records) {
     for (unsigned char c : records[i])
       if (c < 32 || c > 126)
         throw Error("scan " + std::to_string(i + 1) + " (\"" + QuoteForDisplay(records[i]) +
-                              "\") holds a byte the wand cannot send");
+                    "\") holds a byte the wand cannot send");
 }
 
 char CheckDigit(const std::string& record) {

@@ -138,7 +138,7 @@ void DrawImage(cairo_t* cr, const Bitmap& image) {
   if (cairo_status_t status = cairo_surface_status(mask); status != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(mask);
     throw Error("Graphics of " + std::to_string(width) + " x " + std::to_string(height) +
-                          " dots cannot be drawn: " + cairo_status_to_string(status));
+                " dots cannot be drawn: " + cairo_status_to_string(status));
   }
   cairo_surface_flush(mask);
   unsigned char* data = cairo_image_surface_get_data(mask);

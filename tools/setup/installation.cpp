@@ -111,14 +111,14 @@ int RaiseStationCount(platform::FileSystem& files, platform::RecordLocks& locks,
   PeripheralFileLock lock(files, locks);
   if (!lock.held())
     throw Error(std::string(kStationFileName) +
-                          " is locked by another station (its station devices or station test job); try again when"
-                          " that station has left the job");
+                " is locked by another station (its station devices or station test job); try again when"
+                " that station has left the job");
   PeripheralFile file(files, platform::Access::kReadWrite);
   StationCountRecord count = file.ReadCount();
   const int before = std::atoi(count.stations.c_str());
   if (stations < before)
     throw Error("it has " + std::to_string(before) + " stations, and a station count is never lowered (" +
-                          std::to_string(stations) + " asked for)");
+                std::to_string(stations) + " asked for)");
   if (stations == before) return before;
   // A station that never had a record gets the standard one; a record that
   // holds devices from before keeps them. Every record is read before the
