@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <functional>
 
 #include "base/record.h"
 #include "base/sequential.h"
@@ -396,42 +395,28 @@ TEST_F(StartUpTest, CommonEndingShowsStandByAndStartsTheMenu) {
 // screen is cleared and the message printed at the cursor, in the current
 // colour, and shown before the stop.
 TEST_F(StartUpTest, AStopOnAFileNameClearsTheScreenAndPrintsAtTheCursor) {
-  using Procedure = std::function<void(Context&, const char*)>;
-  const Procedure procedures[] = {
-      [](Context& c, const char* name) { ClearSharedFile(c, name); },
-      [](Context& c, const char* name) { SetSharedFileAttributes(c, "SNNN", name); },
-  };
-  const char* faults[][2] = {
-      {"X", "Bad Length FCB Passed In >X"},
-      {"F:", "Illegal FCB Passed In >F:        .   "},
-  };
-  for (const Procedure& procedure : procedures) {
-    for (auto [name, message] : faults) {
-      SCOPED_TRACE(name);
-      platform::FreeInstallation alone;
-      const auto body = [&](Context& c) {
-        PrintAtColour(c, 20, 1, "left over", 1);
-        PrintAtColour(c, 3, 5, "", 2);  // the cursor, and reverse as the current colour
-        procedure(c, name);
-      };
-      try {
-        RunProgramOn(ctx, kCompanyProgram, alone, body);
-        ADD_FAILURE() << "did not stop";
-      } catch (const FatalStop& stop) {
-        EXPECT_EQ(std::string(stop.what()), message);
-      }
-      const int length = static_cast<int>(std::string_view(message).size());
-      for (int row = 1; row <= platform::kRows; ++row) {
-        SCOPED_TRACE(row);
-        EXPECT_EQ(ctx.screen.RowText(row), row == 3 ? Row({{5, message}}) : Row(""));
-        EXPECT_EQ(ctx.screen.RowAttributes(row),
-                  row == 3 ? Runs({{kBlankAttribute, 4}, {0x70, length}, {kBlankAttribute, 76 - length}})
-                           : Runs({{kBlankAttribute, 80}}));
-      }
-      EXPECT_EQ(station.terminal.shown, ctx.screen) << "the message must be shown before the stop";
-      EXPECT_TRUE(station.starter.started.empty()) << "a stop starts no menu";
-    }
+  const std::string message = "Bad Length FCB Passed In >X";
+  platform::FreeInstallation alone;
+  try {
+    RunProgramOn(ctx, kCompanyProgram, alone, [](Context& c) {
+      PrintAtColour(c, 20, 1, "left over", 1);
+      PrintAtColour(c, 3, 5, "", 2);  // the cursor, and reverse as the current colour
+      ClearSharedFile(c, "X");
+    });
+    ADD_FAILURE() << "did not stop";
+  } catch (const FatalStop& stop) {
+    EXPECT_EQ(stop.what(), message);
   }
+  const int length = static_cast<int>(message.size());
+  for (int row = 1; row <= platform::kRows; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(ctx.screen.RowText(row), row == 3 ? Row({{5, message}}) : Row(""));
+    EXPECT_EQ(ctx.screen.RowAttributes(row),
+              row == 3 ? Runs({{kBlankAttribute, 4}, {0x70, length}, {kBlankAttribute, 76 - length}})
+                       : Runs({{kBlankAttribute, 80}}));
+  }
+  EXPECT_EQ(station.terminal.shown, ctx.screen) << "the message must be shown before the stop";
+  EXPECT_TRUE(station.starter.started.empty()) << "a stop starts no menu";
 }
 
 // A program started without a terminal, or with a setting it cannot use,

@@ -72,6 +72,8 @@ void SetSharedFileAttributes(Context& ctx, std::string_view flags, std::string_v
 
 void UpdateSharedFileSize(platform::RandomFile& file) { file.Flush(); }
 
-std::optional<StationNumber> GetStationNumber(Context& ctx) { return StationOfConnection(ctx.services.settings.station); }
+std::optional<StationNumber> GetStationNumber(Context& ctx) {
+  return StationOfConnection(ctx.services.settings.station);
+}
 
 }  // namespace qor

@@ -68,8 +68,8 @@ int OpenJobDirectory(const std::string& directory) {
   const int error = errno;
   struct stat info {};
   if (lstat(directory.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
-    throw Error("Printer directory " + directory + " is " +
-                (S_ISREG(info.st_mode) ? "a file" : KindOf(info.st_mode)) + ", not a directory; no job is written there");
+    throw Error("Printer directory " + directory + " is " + (S_ISREG(info.st_mode) ? "a file" : KindOf(info.st_mode)) +
+                ", not a directory; no job is written there");
   throw Error("Printer directory " + directory + " cannot be opened: " + Reason(error));
 }
 

@@ -94,11 +94,12 @@ status=0
 declare -A unnamed
 cd "$root" || exit 2
 while IFS=: read -r file number text; do
-  place "${file%/*}"
+  folder=${file%/*}
+  place "$folder"
   own_row=$row own_layer=$layer
   if [[ -z $own_row ]]; then
-    [[ -z ${unnamed[${file%/*}]:-} ]] && echo "${file%/*}/ has code and no row in the layer table of docs/architecture.md"
-    unnamed[${file%/*}]=1
+    [[ -z ${unnamed[$folder]:-} ]] && echo "$folder/ has code and no row in the layer table of docs/architecture.md"
+    unnamed[$folder]=1
     status=1
     continue
   fi

@@ -158,7 +158,8 @@ std::optional<Error> ClearBothFiles(Context& ctx) {
 // too, so that an end never removes a mark another station has just
 // written.
 MonthEndMark BeginUpdate(Context& ctx) {
-  const MonthEndMark mark{std::to_string(ThisStation(ctx.system).number), ctx.services.clock.Date(), ctx.services.clock.Time()};
+  const MonthEndMark mark{std::to_string(ThisStation(ctx.system).number), ctx.services.clock.Date(),
+                          ctx.services.clock.Time()};
   RewriteUnderFileLock(ctx, kMonthEndMarkName, [&] { WriteMonthEndMark(ctx.services.files, mark); });
   return mark;
 }

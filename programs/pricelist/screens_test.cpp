@@ -704,7 +704,8 @@ TEST_F(CategoryScreens, ASaveTheDiskFailsChangesNeitherThePricesNorTheChangeMark
     EXPECT_EQ(Shown(22, 22), Golden({c.shown}));
     EXPECT_TRUE(Prices() == prices) << "the price record as it was";
     EXPECT_TRUE(Changes() == changes) << "the change record as it was";
-    EXPECT_EQ(ReadStationJournal(station.files, StationNumber{1}).state, StationJournal::State::kNone) << "no save waits";
+    EXPECT_EQ(ReadStationJournal(station.files, StationNumber{1}).state, StationJournal::State::kNone)
+        << "no save waits";
   }
 }
 
