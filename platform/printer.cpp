@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/text.h"
 #include "platform/file_writes.h"
 #include "platform/files.h"
 #include "platform/own_terminal.h"
@@ -34,9 +35,7 @@ std::string Reason(int error) { return std::strerror(error); }
 // The number of a job file name "JOBnnnn.PRN" in any case, or -1.
 long JobNumber(const std::string& name) {
   if (name.size() < 9 || name.size() > 12) return -1;
-  auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
-  std::string folded;
-  for (char c : name) folded += upper(c);
+  const std::string folded = UpperCase(name);
   if (folded.compare(0, 3, "JOB") != 0 || folded.compare(folded.size() - 4, 4, ".PRN") != 0) return -1;
   std::string digits = folded.substr(3, folded.size() - 7);
   long number = 0;
