@@ -43,17 +43,17 @@ struct LockWait {
 // A lock that stayed held for the whole limit. The message names the
 // record and the file: "record 3 of C:QdP3.Trn stayed locked by another
 // station for 600 seconds".
-class LockStillHeld : public platform::Error {
+class LockStillHeld : public Error {
  public:
-  using platform::Error::Error;
+  using Error::Error;
 };
 
 // A record of a kUnlocked file that read differently every time, as long
 // as it was read again: a station keeps writing it. The message names the
 // record and the file.
-class RecordKeptChanging : public platform::Error {
+class RecordKeptChanging : public Error {
  public:
-  RecordKeptChanging(const std::string& message, long record) : platform::Error(message), record_(record) {}
+  RecordKeptChanging(const std::string& message, long record) : Error(message), record_(record) {}
   long record() const { return record_; }
 
  private:

@@ -11,7 +11,7 @@
 
 #include "base/decimal.h"
 #include "base/record.h"
-#include "context/values.h"
+#include "filetable/file_table.h"
 #include "platform/files.h"
 #include "records/category_key.h"
 #include "records/table_file.h"
@@ -31,7 +31,7 @@ struct CategorySalesRecord {
 
 // File name and record number are for messages: a record that cannot be
 // decoded throws DamagedRecord, one whose items do not fit the length
-// platform::Error.
+// Error.
 CategorySalesRecord DecodeCategorySales(std::string bytes, const std::string& file_name, long record);
 std::string EncodeCategorySales(const CategorySalesRecord& sales, const std::string& file_name, long record,
                                 int length);

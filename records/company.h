@@ -47,7 +47,7 @@ CheckedCompanyFile ParseCheckedCompanyFile(std::string content);
 // The one line of 21 quoted fields.
 std::string FormatCompanyFile(const CompanyFields& fields);
 
-// The file as it is now; platform::Error when it cannot be read.
+// The file as it is now; Error when it cannot be read.
 CompanyFields ReadCompanyFile(platform::FileSystem& files);
 CheckedCompanyFile ReadCheckedCompanyFile(platform::FileSystem& files);
 // Replaces the file whole, so that a reader meets the old line or the new.

@@ -38,13 +38,8 @@ StationDevicesRecord DecodeStationDevices(std::string bytes, int station) {
   return record;
 }
 
-std::optional<int> StationOfConnection(int connection) {
-  if (connection < 1) return std::nullopt;
-  return connection;
-}
-
-int StationNumberFor(int connection, bool stand_alone) {
-  return stand_alone ? 1 : StationOfConnection(connection).value_or(1);
+StationNumber StationNumberFor(int connection, bool stand_alone) {
+  return stand_alone ? StationNumber{1} : StationOfConnection(connection).value_or(StationNumber{1});
 }
 
 PeripheralFile::PeripheralFile(platform::FileSystem& files, platform::Access access)

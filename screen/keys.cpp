@@ -2,23 +2,23 @@
 
 #include <algorithm>
 
+#include "base/errors.h"
 #include "base/sequential.h"
-#include "platform/errors.h"
 
 namespace qor {
 namespace {
 
 std::string RequireItem(SequentialReader& reader, std::string_view file_name, const std::string& what) {
   std::optional<std::string> item = reader.Next();
-  if (!item) throw platform::Error(std::string(file_name) + ": the key tables end before " + what);
+  if (!item) throw Error(std::string(file_name) + ": the key tables end before " + what);
   return *item;
 }
 
 int RequireCount(SequentialReader& reader, std::string_view file_name, const std::string& what) {
-  if (reader.AtEnd()) throw platform::Error(std::string(file_name) + ": the key tables end before " + what);
+  if (reader.AtEnd()) throw Error(std::string(file_name) + ": the key tables end before " + what);
   const int count = reader.ReadInteger();
   if (count < 0) {
-    throw platform::Error(std::string(file_name) + ": " + what + " is negative (" + std::to_string(count) + ")");
+    throw Error(std::string(file_name) + ": " + what + " is negative (" + std::to_string(count) + ")");
   }
   return count;
 }
@@ -27,7 +27,7 @@ constexpr std::string_view kEscapeCode = " 27";
 constexpr std::string_view kEscapeName = "ESC";
 
 [[noreturn]] void Refuse(std::string_view file_name, const std::string& why) {
-  throw platform::Error(std::string(file_name) + ": " + why);
+  throw Error(std::string(file_name) + ": " + why);
 }
 
 // Every "Press <Esc>" wait answers to table 1 alone: the Escape key must
@@ -42,10 +42,10 @@ void RequireEscapeInTableOne(const KeyTables& tables, std::string_view file_name
   });
   if (escape != tables[0].end() && escape->name == kEscapeName) return;
   if (escape != tables[0].end())
-    Refuse(file_name, "table 1 names the Escape key (27) \"" + platform::QuoteForDisplay(escape->name) +
+    Refuse(file_name, "table 1 names the Escape key (27) \"" + QuoteForDisplay(escape->name) +
                           "\" before its entry ESC");
   const auto esc = std::find_if(tables[0].begin(), tables[0].end(), named_esc);
-  Refuse(file_name, "table 1 gives the name ESC to the key code \"" + platform::QuoteForDisplay(esc->code) +
+  Refuse(file_name, "table 1 gives the name ESC to the key code \"" + QuoteForDisplay(esc->code) +
                         "\", not to the Escape key (27)");
 }
 
@@ -81,7 +81,7 @@ KeyTables ParseKeyTables(std::string content, std::string_view file_name) {
       entry.name = RequireItem(reader, file_name, "the name of " + place);
       if (entry.code.empty()) Refuse(file_name, place + " has an empty key code");
       if (!IsKeyCode(entry.code))
-        Refuse(file_name, place + " has the key code \"" + platform::QuoteForDisplay(entry.code) +
+        Refuse(file_name, place + " has the key code \"" + QuoteForDisplay(entry.code) +
                               "\", which no key gives: a code is a character code 1 to 255 or 0 and a scan code, in "
                               "at most three characters, blanks only before");
       tables[t - 1].push_back(std::move(entry));
@@ -99,8 +99,8 @@ std::string PaddedKeyCode(std::string_view code) {
 std::optional<std::string> LookupKey(const Context& ctx, std::string_view code, int table, std::string_view mask) {
   const auto& tables = ctx.input.key_tables;
   if (table < 1 || table > static_cast<int>(tables.size())) {
-    throw platform::FatalStop(std::string(kUndefinedTableMessage),
-                              "the mask \"" + std::string(mask) + "\" enables table " + std::to_string(table) +
+    throw FatalStop(std::string(kUndefinedTableMessage),
+                    "the mask \"" + std::string(mask) + "\" enables table " + std::to_string(table) +
                                   ", " + std::string(kKeyTablesFileName) + " has " + std::to_string(tables.size()) +
                                   " key tables");
   }

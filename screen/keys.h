@@ -25,7 +25,7 @@ inline constexpr std::uint64_t kLargestKeyTables = 64 * 1024;
 // each table's entry count, then code text and name of every entry, split
 // over lines in any way. A missing or short file, an entry whose code no
 // key gives (IsKeyCode), or a table 1 without the Escape key named "ESC"
-// (which every wait for <Esc> needs) throws platform::Error naming the
+// (which every wait for <Esc> needs) throws Error naming the
 // file, and the table and entry at fault.
 void LoadKeyTables(Context& ctx, std::string_view file_name);
 // The same reading of the file's content, for readers without a program
@@ -42,7 +42,7 @@ bool IsKeyCode(std::string_view code);
 std::string PaddedKeyCode(std::string_view code);
 
 // The name of the code in table t (from 1). A table beyond the loaded ones
-// stops the program (platform::FatalStop); standard error adds the mask
+// stops the program (FatalStop); standard error adds the mask
 // that enabled it and how many tables the file has.
 std::optional<std::string> LookupKey(const Context& ctx, std::string_view code, int table,
                                      std::string_view mask = {});

@@ -8,10 +8,10 @@
 #include <set>
 #include <sstream>
 
+#include "base/errors.h"
 #include "base/text.h"
 #include "filetable/file_table.h"
 #include "network/record_journal.h"
-#include "platform/errors.h"
 #include "platform/files.h"
 #include "records/category_sales.h"
 #include "records/company.h"
@@ -45,7 +45,7 @@ std::string ReadBytes(const fs::path& path) {
 bool HoldsSave(const fs::path& journal) {
   try {
     return !DecodeJournal(ReadBytes(journal), journal.filename().string()).records.empty();
-  } catch (const platform::Error&) {
+  } catch (const Error&) {
     return true;
   }
 }
@@ -66,7 +66,7 @@ std::optional<FileTable> TableOf(const Snapshot& files) {
   if (!table) return std::nullopt;
   try {
     return ParseFileTable(*table, false);
-  } catch (const platform::Error&) {
+  } catch (const Error&) {
     return std::nullopt;
   }
 }
@@ -81,7 +81,7 @@ std::map<std::string, int> RecordLengths(const Snapshot& files) {
       try {
         FileNames names = FileParameters(*table, row);
         if (names.record_length > 0) lengths[FileKey(names.data)] = names.record_length;
-      } catch (const platform::Error&) {
+      } catch (const Error&) {
       }
     }
   }
@@ -98,7 +98,7 @@ void DecodeEach(const std::string& name, const std::string& bytes, int length,
   for (long record = 1; static_cast<std::size_t>(record - 1) * length < bytes.size(); ++record) {
     try {
       decode(bytes.substr((record - 1) * length, length), record);
-    } catch (const platform::Error& damaged) {
+    } catch (const Error& damaged) {
       faults.push_back(damaged.what());
     }
   }
@@ -167,7 +167,7 @@ std::vector<std::string> LeftOvers(const std::string& directory) {
 }
 
 bool JournalHoldsSave(const std::string& directory, int station) {
-  const fs::path journal = fs::path(directory) / StationJournalName(station);
+  const fs::path journal = fs::path(directory) / StationJournalName(StationNumber{station});
   return fs::exists(journal) && HoldsSave(journal);
 }
 
@@ -178,7 +178,7 @@ std::vector<std::string> DecodeFaults(const Snapshot& files) {
   for (int row = 1; row <= kFileTableRows; ++row) {
     try {
       FileParameters(*table, row);
-    } catch (const platform::Error& damaged) {
+    } catch (const Error& damaged) {
       faults.push_back(damaged.what());
     }
   }
@@ -198,7 +198,7 @@ std::vector<std::string> DecodeFaults(const Snapshot& files) {
     try {
       const std::string name = FileParameters(*table, row).data;
       each(name, [&](std::string bytes, long record) { decode(std::move(bytes), name, record); });
-    } catch (const platform::Error&) {
+    } catch (const Error&) {
     }
   };
   row_file(file_row::kDepartments, [](std::string b, const std::string& n, long r) { DecodeDepartmentRecord(b, n, r); });
@@ -213,7 +213,7 @@ std::vector<std::string> DecodeFaults(const Snapshot& files) {
     if (const std::string* operators = Find(files, FileParameters(*table, file_row::kOperators).data)) {
       if (!ParseOperatorFile(*operators).unread_lines.empty()) faults.push_back("operator file: unread lines");
     }
-  } catch (const platform::Error& damaged) {
+  } catch (const Error& damaged) {
     faults.push_back(damaged.what());
   }
   return faults;
