@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <new>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 #define DECNUMDIGITS 14
 extern "C" {
@@ -34,7 +34,7 @@ decContext MakeContext() {
 void Settle(decNumber& number, const decContext& context) {
   if (!decNumberIsFinite(&number) ||
       (context.status & (DEC_Overflow | DEC_Invalid_operation)) != 0) {
-    throw platform::Error("A calculation gave a number too large to hold");
+    throw Error("A calculation gave a number too large to hold");
   }
   if (decNumberIsZero(&number)) decNumberZero(&number);
 }
@@ -118,7 +118,7 @@ Decimal Decimal::Compose(const Parts& parts) {
   decContext context = MakeContext();
   decNumberFromString(&result.number, literal.c_str(), &context);
   if (context.status & DEC_Conversion_syntax) {
-    throw platform::Error("Not a number: " + literal);
+    throw Error("Not a number: " + literal);
   }
   Settle(result.number, context);
   return Decimal(result);

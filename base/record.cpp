@@ -88,20 +88,20 @@ RecordWriter& RecordWriter::Number(const Decimal& value) {
 std::string RecordWriter::Bytes() const {
   const std::string where = Where(file_name_, record_);
   if (!refused_.empty()) {
-    throw platform::Error("Cannot write " + where + ": " + refused_);
+    throw Error("Cannot write " + where + ": " + refused_);
   }
   if (length_ < 0 || bytes_.size() > static_cast<std::size_t>(length_)) {
-    throw platform::Error("Cannot write " + where + ": its items take " +
-                          std::to_string(bytes_.size()) +
-                          " bytes, the record holds " +
-                          std::to_string(length_));
+    throw Error("Cannot write " + where + ": its items take " +
+                std::to_string(bytes_.size()) +
+                " bytes, the record holds " +
+                std::to_string(length_));
   }
   const std::string_view after_items = stored_ ? stored_->Unread() : std::string_view();
   if (bytes_.size() + after_items.size() > static_cast<std::size_t>(length_)) {
-    throw platform::Error("Cannot write " + where + ": its items take " + std::to_string(bytes_.size()) +
-                          " bytes, and with the " + std::to_string(after_items.size()) +
-                          " bytes stored after them " + std::to_string(bytes_.size() + after_items.size()) +
-                          "; the record holds " + std::to_string(length_));
+    throw Error("Cannot write " + where + ": its items take " + std::to_string(bytes_.size()) +
+                " bytes, and with the " + std::to_string(after_items.size()) +
+                " bytes stored after them " + std::to_string(bytes_.size() + after_items.size()) +
+                "; the record holds " + std::to_string(length_));
   }
   std::string record = bytes_;
   record += after_items;

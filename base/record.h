@@ -10,12 +10,9 @@
 #include <string_view>
 
 #include "base/decimal.h"
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace qor {
-
-// A record that cannot be decoded; the message names file and record.
-using DamagedRecord = platform::DamagedRecord;
 
 // The most bytes a file of `record_length`-byte records sized for
 // `record_limit` records may sanely hold: twice as many records and 16
@@ -83,7 +80,7 @@ class RecordWriter {
   RecordWriter& Text(std::string_view text);  // more than 255 bytes is refused
   RecordWriter& Integer(std::int16_t value);
   RecordWriter& Number(const Decimal& value);
-  // Exactly `length` bytes. Items that do not fit throw platform::Error
+  // Exactly `length` bytes. Items that do not fit throw Error
   // naming the file and record; nothing is to be written then.
   std::string Bytes() const;
 

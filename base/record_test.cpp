@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "context/fake_station.h"
-
 #include <string>
+
+#include "base/hex_for_tests.h"
 
 namespace qor {
 namespace {
@@ -104,7 +104,7 @@ TEST(RecordWriter, RefusesItemsThatDoNotFit) {
     try {
       c.writer.Bytes();
       ADD_FAILURE() << "written";
-    } catch (const platform::Error& e) {
+    } catch (const Error& e) {
       EXPECT_NE(std::string(e.what()).find("record 17 of F:QdP1.Mas"), std::string::npos)
           << e.what();
     }
@@ -274,7 +274,7 @@ TEST(RecordWriter, BytesStoredAfterTheItemsThatNoLongerFitAreRefusedNotDropped) 
   try {
     WrittenOver(kStored, {.text = "ABCD"});
     ADD_FAILURE() << "written";
-  } catch (const platform::Error& e) {
+  } catch (const Error& e) {
     EXPECT_EQ(std::string(e.what()),
               "Cannot write record 9 of F:QdP3.Trn: its items take 15 bytes, and with the 2 bytes stored after them "
               "17; the record holds 16");

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace qor {
 
@@ -104,15 +104,15 @@ int SequentialReader::ReadInteger() {
   const std::optional<std::string> item = Next();
   if (!item || item->empty()) return 0;
   if (!IsNumber(*item, true)) {
-    throw platform::Error(file_name_ + ": item " + std::to_string(items_read_) +
-                          " should be a whole number but is \"" + platform::QuoteForDisplay(*item) +
-                          "\"");
+    throw Error(file_name_ + ": item " + std::to_string(items_read_) +
+                " should be a whole number but is \"" + QuoteForDisplay(*item) +
+                "\"");
   }
   try {
     return std::stoi(*item);
   } catch (const std::out_of_range&) {
-    throw platform::Error(file_name_ + ": item " + std::to_string(items_read_) +
-                          " is too large a number: \"" + platform::QuoteForDisplay(*item) + "\"");
+    throw Error(file_name_ + ": item " + std::to_string(items_read_) +
+                " is too large a number: \"" + QuoteForDisplay(*item) + "\"");
   }
 }
 
@@ -120,8 +120,8 @@ Decimal SequentialReader::ReadNumber() {
   const std::optional<std::string> item = Next();
   if (!item || item->empty()) return Decimal();
   if (!IsNumber(*item, false)) {
-    throw platform::Error(file_name_ + ": item " + std::to_string(items_read_) +
-                          " should be a number but is \"" + platform::QuoteForDisplay(*item) + "\"");
+    throw Error(file_name_ + ": item " + std::to_string(items_read_) +
+                " should be a number but is \"" + QuoteForDisplay(*item) + "\"");
   }
   return Decimal::FromText(*item);
 }

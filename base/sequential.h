@@ -22,7 +22,7 @@ class SequentialReader {
   // files read as empty fields.
   std::string ReadText();
   // The next item as a number; a missing item is 0, an item that is not a
-  // number throws platform::Error naming the file and the item.
+  // number throws Error naming the file and the item.
   int ReadInteger();
   Decimal ReadNumber();
   bool AtEnd() const;

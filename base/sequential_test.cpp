@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace qor {
 namespace {
@@ -97,7 +97,7 @@ TEST(SequentialReader, MalformedNumbersNameFileAndItem) {
         }
       }
       ADD_FAILURE() << "read";
-    } catch (const platform::Error& e) {
+    } catch (const Error& e) {
       const std::string message = e.what();
       EXPECT_NE(message.find("F:Qd3.Mas"), std::string::npos) << message;
       EXPECT_NE(message.find(c.item), std::string::npos) << message;

@@ -56,7 +56,7 @@ void KeepTheMonth(benchmark::State& state) {
   platform::DiskReaderLocks locks(shop.files());
   platform::FakeClock clock;
   for (auto _ : state) {
-    const KeepingOutcome kept = KeepMonth(shop.files(), locks, {}, clock, 1);
+    const KeepingOutcome kept = KeepMonth(shop.files(), locks, {}, clock, StationNumber{1});
     if (!kept.Kept()) state.SkipWithError(kept.error.c_str());
     state.PauseTiming();
     shop.files().RemoveFolder(kept.folder);

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/errors.h"  // header only: the quoting of a bad argument
 #include "command_line/version.h"
-#include "platform/errors.h"  // header only: the quoting of a bad argument
 
 namespace qor {
 
@@ -34,7 +34,7 @@ std::string Version(const CommandUse& use) {
 // One line: the argument quoted with its control bytes escaped, so that a
 // stray escape sequence reaches the terminal as text.
 std::string Refusal(const CommandUse& use, std::string_view argument) {
-  return std::string(use.name) + ": unknown argument \"" + platform::QuoteForDisplay(argument) + "\"; usage: " +
+  return std::string(use.name) + ": unknown argument \"" + QuoteForDisplay(argument) + "\"; usage: " +
          std::string(use.name) + " [--help | --version]\n";
 }
 

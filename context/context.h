@@ -4,6 +4,7 @@
 // several stations can run side by side in one test process.
 
 #include "context/values.h"
+#include "filetable/file_table.h"
 #include "platform/cells.h"
 #include "platform/clock.h"
 #include "platform/files.h"

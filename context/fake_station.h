@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/hex_for_tests.h"
 #include "context/context.h"
 #include "platform/faulty_files.h"
 
@@ -69,7 +70,7 @@ class LocksThatLetTheTestAct : public platform::RecordLocks {
  public:
   LocksThatLetTheTestAct(platform::RecordLocks& locks, std::function<void(bool wait)> before_locking)
       : locks_(locks), before_locking_(std::move(before_locking)) {}
-  void Log(std::string_view name) override { locks_.Log(name); }
+  void Log(const platform::RecordLockKey& key) override { locks_.Log(key); }
   bool LockAll(bool wait) override {
     before_locking_(wait);
     return locks_.LockAll(wait);
@@ -91,18 +92,6 @@ class LocksWithAWait : public LocksThatLetTheTestAct {
           if (wait) act();
         }) {}
 };
-
-// Bytes as tests write them: "02 41 42".
-inline std::string Hex(std::string_view bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned char b : bytes) {
-    if (!text.empty()) text += ' ';
-    text += kDigits[b >> 4];
-    text += kDigits[b & 15];
-  }
-  return text;
-}
 
 // A station on real files and record locks, drive C the working directory
 // and drive F the given directory, with fakes for the rest: for tests and

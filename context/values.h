@@ -6,41 +6,41 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "base/station.h"
+#include "records/key_tables.h"
 
 namespace qor {
 
 // Filled by the start-up (frame/).
 struct SystemValues {
   // 0 telephone, 1 company name, 2-3 address lines, 4 branch, 5 city line,
-  // 6 station count, 7 this station (" 1"), 8 the six device codes,
-  // 10 manager and 11 comptroller password, 13-15 highest conveyor slots.
+  // 6 station count, 8 the six device codes, 10 manager and 11 comptroller
+  // password, 13-15 highest conveyor slots; 7 is unused: the station below.
   std::array<std::string, 17> text;
   std::string start_date;  // MM/DD/YY
+  // This station, once the start-up has taken it; the file set-up
+  // program's takes none, and its status corner shows none.
+  std::optional<StationNumber> station;
 };
 
-// The system file table (filetable/): fields[row][column], rows 1 to 20,
-// columns 0 to 6. Row 0 is unused.
-struct FileTable {
-  std::array<std::array<std::string, 7>, 21> fields;
-};
+// The station the start-up took; station 1, where every station starts,
+// when it took none.
+inline StationNumber ThisStation(const SystemValues& system) { return system.station.value_or(StationNumber{1}); }
 
 // The screen's current attribute (screen/).
 struct ScreenValues {
   std::uint8_t attribute = 0x00;
 };
 
-struct KeyTableEntry {
-  std::string code;  // key code text, "27" or "072"
-  std::string name;  // "ESC", "UP"
-};
-
 // The key tables (screen/), loaded once at start-up. What one input is
 // given and gives back goes with the call (screen/field_input.h).
 struct InputValues {
-  std::vector<std::vector<KeyTableEntry>> key_tables;  // table t at index t - 1
+  KeyTables key_tables;
 };
 
 // Clock texts (clock/).

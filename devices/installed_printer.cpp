@@ -10,23 +10,22 @@ namespace qor {
 int InstalledPrinterType(platform::FileSystem& files, platform::ReaderLocks& locks, const LockWait& wait,
                          int connection_number) {
   if (!files.Exists(kStationFileName))
-    throw platform::Error(std::string("File ") + kStationFileName +
-                          " Not Found: run this in an installation's directory");
+    throw Error(std::string("File ") + kStationFileName +
+                " Not Found: run this in an installation's directory");
   const bool stand_alone = files.Exists(kStandAloneMarker);
-  const int station = StationNumberFor(connection_number, stand_alone);
+  const StationNumber station = StationNumberFor(connection_number, stand_alone);
   PeripheralFile file(files, platform::Access::kRead);
   if (!stand_alone && StationOfConnection(connection_number)) {
     // The programs stop on a station the installation does not count.
     const std::string count =
         DecodeStationCountRecord(ReadRecordOneUnderItsSaveLock(files, locks, kStationFileName, kStationRecordLength, wait))
             .stations;
-    if (station > std::atoi(count.c_str()) || station > kHighestNetworkStation) {
-      const std::string number = (station < 10 ? " " : "") + std::to_string(station);
-      throw platform::Error(std::string("ERROR STATION #") + number + " > " + count +
-                            ": this station is not one of the installation's");
+    if (station.number > std::atoi(count.c_str()) || station.number > kHighestNetworkStation) {
+      throw Error("ERROR STATION #" + StationText(station) + " > " + count +
+                  ": this station is not one of the installation's");
     }
   }
-  return DeviceCodeValue(file.ReadDevices(station).item[0]);
+  return DeviceCodeValue(file.ReadDevices(station.number).item[0]);
 }
 
 }  // namespace qor

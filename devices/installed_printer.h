@@ -10,7 +10,7 @@ namespace qor {
 
 // The device code of port 1 in this station's record of "Qd2.Mas". The
 // station is the connection number when it is 1 to 20 and no stand-alone
-// marker "Qd5.Mas" is there, otherwise 1. Throws platform::Error when the
+// marker "Qd5.Mas" is there, otherwise 1. Throws Error when the
 // installation has no "Qd2.Mas", and, as the programs stop, when a station
 // from the network is above the installation's station count; the tool
 // adds what the user can do instead. The station count is read under the

@@ -65,7 +65,7 @@ TEST(InstalledPrinterType, RefusesAStationAboveTheStationCountAsTheProgramsDo) {
     try {
       EXPECT_EQ(InstalledPrinterType(files, reader, {}, c.connection), 11);
       EXPECT_STREQ(c.refusal, "") << "the station was not refused";
-    } catch (const platform::Error& e) {
+    } catch (const Error& e) {
       EXPECT_THAT(e.what(), ::testing::StartsWith(c.refusal));
       EXPECT_STRNE(c.refusal, "") << e.what();
     }
@@ -79,7 +79,7 @@ TEST(InstalledPrinterType, WithoutAnInstallationNamesTheStationFile) {
   try {
     InstalledPrinterType(files, reader, {}, 0);
     FAIL() << "no Qd2.Mas, yet a printer";
-  } catch (const platform::Error& e) {
+  } catch (const Error& e) {
     EXPECT_THAT(e.what(), ::testing::HasSubstr("Qd2.Mas Not Found"));
   }
 }
@@ -94,11 +94,11 @@ TEST(InstalledPrinterType, ReadsTheStationCountWhileNoSaveWritesIt) {
   platform::MemoryRecordLocks other_station(locks);
   WriteStationCount(files, "5");
   WriteStation(files, 4, "11");
-  other_station.Log("CQD2     MAS0100");  // the station devices job
+  other_station.Log(platform::RecordLockKey::FromName("CQD2     MAS0100"));  // the station devices job
   ASSERT_TRUE(other_station.LockAll(false));
   EXPECT_EQ(InstalledPrinterType(files, reader, {std::chrono::milliseconds(0), {}}, 3), 11);
 
-  other_station.Log("CQD2     MAS0000");  // a password save
+  other_station.Log(platform::RecordLockKey::FromName("CQD2     MAS0000"));  // a password save
   ASSERT_TRUE(other_station.LockAll(false));
   EXPECT_THROW(InstalledPrinterType(files, reader, {std::chrono::milliseconds(0), {}}, 3), LockStillHeld);
   std::vector<std::string> told;

@@ -15,7 +15,7 @@ std::string SerialLine(std::string_view text, int width);
 void WriteSerialLine(platform::SerialPort& port, int width, std::string_view text);
 
 // A pulse on request-to-send opens the drawer. A device without modem
-// lines throws platform::Error naming it.
+// lines throws Error naming it.
 void OpenCashDrawer(platform::SerialPort& port);
 
 }  // namespace qor

@@ -35,8 +35,8 @@ std::string RowOfTable(int row) { return "row " + std::to_string(row) + " of " +
 std::string CheckedName(std::string name, int row) {
   try {
     platform::ParseDosName(name, 'C');
-  } catch (const platform::Error& bad) {
-    throw platform::Error(std::string(bad.what()) + "; the name comes from " + RowOfTable(row));
+  } catch (const Error& bad) {
+    throw Error(std::string(bad.what()) + "; the name comes from " + RowOfTable(row));
   }
   return name;
 }
@@ -46,8 +46,8 @@ int CheckedRecordLength(const std::string& text, const std::string& data_file, i
   constexpr std::size_t kMostDigits = 5;
   const bool digits = text.size() <= kMostDigits && text.find_first_not_of("0123456789") == std::string::npos;
   if (!digits || std::stol("0" + text) > 32767) {
-    throw platform::Error("The record length \"" + platform::QuoteForDisplay(text) + "\" of " + data_file +
-                          " is not a whole number from 0 to 32767; it comes from " + RowOfTable(row));
+    throw Error("The record length \"" + QuoteForDisplay(text) + "\" of " + data_file +
+                " is not a whole number from 0 to 32767; it comes from " + RowOfTable(row));
   }
   return WholeNumber(text);
 }

@@ -3,11 +3,10 @@
 // drives, record limit, record length, name and key length. Programs find
 // a data file only through its row.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "context/values.h"
 
 namespace qor {
 
@@ -26,6 +25,12 @@ namespace file_column {
 inline constexpr int kDescription = 0, kDataDrive = 1, kIndexDrive = 2, kRecordLimit = 3, kRecordLength = 4,
                      kFileName = 5, kKeyLength = 6;
 }
+
+// The table itself: fields[row][column], rows 1 to 20, columns 0 to 6.
+// Row 0 is unused.
+struct FileTable {
+  std::array<std::array<std::string, 7>, 21> fields;
+};
 
 // One of the system's 20 data files as the system knows it, whatever a
 // table says: entry n is always row n.
@@ -48,7 +53,7 @@ struct FileNames {
 
 // The names and record length of a row's file. A damaged row (a name no
 // file can have, a record length that is not 0 to 32767 in digits) throws
-// platform::Error saying which row of Qd1.Mas it came from.
+// Error saying which row of Qd1.Mas it came from.
 FileNames FileParameters(const FileTable& table, int row);
 
 // The most bytes the data file (and each index and map file) of a row may

@@ -71,7 +71,7 @@ TEST(FileParameters, ADamagedRowIsNamedAsTheSourceOfTheFault) {
     try {
       FileParameters(table, 13);
       ADD_FAILURE() << "taken";
-    } catch (const platform::Error& e) {
+    } catch (const Error& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
   }
@@ -94,7 +94,7 @@ TEST(FileParameters, AnyCorruptedByteOfARowGivesUsableValuesOrNamesTheRow) {
         const FileNames names = FileParameters(table, 13);
         EXPECT_NO_THROW(platform::ParseDosName(names.data, 'C')) << names.data;
         EXPECT_TRUE(names.record_length >= 0 && names.record_length <= 32767);
-      } catch (const platform::Error& e) {
+      } catch (const Error& e) {
         EXPECT_TRUE(std::string(e.what()).ends_with("comes from row 13 of Qd1.Mas")) << e.what();
       }
     }
@@ -107,7 +107,7 @@ TEST(FileParameters, ATruncatedTableNamesTheRowOfTheMissingName) {
   try {
     FileParameters(table, 13);
     ADD_FAILURE() << "taken";
-  } catch (const platform::Error& e) {
+  } catch (const Error& e) {
     EXPECT_EQ(std::string(e.what()),
               "Bad file name \":\": character ':' is not allowed; the name comes from row 13 of Qd1.Mas");
   }
@@ -135,7 +135,7 @@ TEST(FileTableFile, ShortTableReadsMissingFieldsAsEmpty) {
   EXPECT_EQ(table.fields[1][3], "");
   EXPECT_EQ(table.fields[20][5], "");
   // A row that names no file has no file parameters; the error says so.
-  EXPECT_THROW(FileParameters(table, 20), platform::Error);
+  EXPECT_THROW(FileParameters(table, 20), Error);
 }
 
 }  // namespace

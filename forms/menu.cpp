@@ -51,7 +51,7 @@ std::optional<int> RunMenu(Context& ctx, const JobMenu& menu) {
 void RunMenuJob(Context& ctx, const std::function<void()>& job) {
   try {
     job();
-  } catch (const platform::Error& error) {
+  } catch (const Error& error) {
     ShowFileError(ctx, error);
   }
 }

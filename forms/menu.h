@@ -49,7 +49,7 @@ struct JobMenu {
 // bar is cleared each time the menu shows.
 std::optional<int> RunMenu(Context& ctx, const JobMenu& menu);
 
-// Runs one job of a menu. A failure the job can survive (platform::Error,
+// Runs one job of a menu. A failure the job can survive (Error,
 // naming the file, record or device) is shown until Esc, and the menu goes on.
 void RunMenuJob(Context& ctx, const std::function<void()>& job);
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "base/errors.h"
 #include "forms/test_support.h"
-#include "platform/errors.h"
 #include "screen/screen.h"
 
 namespace qor {
@@ -74,7 +74,7 @@ TEST_F(MenuTest, RunsTheJobsChosenUntilEscOrARowWithoutAJob) {
 
 TEST_F(MenuTest, AJobThatFailsIsShownAndTheMenuComesBack) {
   JobMenu menu = Counting();
-  menu.jobs[0].run = [] { throw platform::Error("C:QdP1.Mas cannot be read: Permission denied"); };
+  menu.jobs[0].run = [] { throw Error("C:QdP1.Mas cannot be read: Permission denied"); };
   RunUntilWaiting("1", [&] { RunMenu(ctx, menu); });
   EXPECT_EQ(Shown(22, 22), Golden({"                 C:QdP1.Mas cannot be read: Permission denied"}));
 

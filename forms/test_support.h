@@ -67,7 +67,7 @@ inline void StartStation(FakeStation& station) {
   LoadDefaultKeyTables(station);
   Context& ctx = station.context;
   ctx.system.text[1] = "ACME CLEANERS";
-  ctx.system.text[7] = " 1";
+  ctx.system.station = StationNumber{1};
   ctx.system.start_date = "01/15/26";
   ClearFrom(ctx, 1, 1);
 }

@@ -2,9 +2,11 @@
 #include <memory>
 
 #include "frame/startup.h"
+#include "network/shared_files.h"
 #include "platform/console.h"
 #include "platform/faulty_files.h"
 #include "platform/memory_info.h"
+#include "screen/screen.h"
 
 namespace qor {
 
@@ -20,7 +22,7 @@ int RunProgram(const ProgramIdentity& program, const std::function<void(Context&
     settings = platform::Settings::FromEnvironment();
     console = platform::OpenConsole(settings);
   } catch (const std::exception& cannot_start) {
-    std::fprintf(stderr, "%s: %s\n", program.name, platform::LineForTerminal(cannot_start.what()).c_str());
+    std::fprintf(stderr, "%s: %s\n", program.name, LineForTerminal(cannot_start.what()).c_str());
     return 1;
   }
   platform::SystemClock clock;
@@ -36,17 +38,25 @@ int RunProgram(const ProgramIdentity& program, const std::function<void(Context&
   platform::DeviceSerialPorts serial(settings.com_ports);
   Context ctx(Services{*console, *console, clock, files, locks, starter, printer, serial, settings});
   ctx.grid.free_memory = platform::AvailableMemoryBytes;
-  return platform::RunGuarded(*console, [&] {
-    try {
-      StartUp(ctx, program, use);
-      body(ctx);
-    } catch (const platform::LeaveRequested&) {
-      // Esc on the notice of a window too small to have shown anything.
-      if (program.leaves_to) CommonEnding(ctx, program.leaves_to);
-      return;
-    }
-    if (program.hands_back) CommonEnding(ctx);
-  });
+  return platform::RunGuarded(*console, [&] { RunProgramOn(ctx, program, use, body); });
+}
+
+void RunProgramOn(Context& ctx, const ProgramIdentity& program, platform::InstallationHold& hold,
+                  const std::function<void(Context&)>& body) {
+  try {
+    StartUp(ctx, program, hold);
+    body(ctx);
+  } catch (const platform::LeaveRequested&) {
+    // Esc on the notice of a window too small to have shown anything.
+    if (program.leaves_to) CommonEnding(ctx, program.leaves_to);
+    return;
+  } catch (const FileNameStop& stop) {
+    ClearFrom(ctx, 1, 1);
+    PrintAt(ctx, ctx.screen.cursor_row, ctx.screen.cursor_column, stop.what());
+    ctx.services.terminal.Present(ctx.screen);
+    throw;
+  }
+  if (program.hands_back) CommonEnding(ctx);
 }
 
 int RunProgram(int argc, const char* const* argv, const ProgramIdentity& program,

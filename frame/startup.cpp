@@ -13,7 +13,6 @@
 #include "records/stations.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
-#include "screen/text_format.h"
 
 namespace qor {
 
@@ -38,7 +37,7 @@ void CheckStartDate(Context& ctx, int year) {
   PrintAt(ctx, 10, 28, " Invalid System Date " + ctx.system.start_date);
   PrintAt(ctx, 18, 1, " Reenter The Date ");
   SetColour(ctx, 1);
-  throw platform::FatalStop("Invalid System Date " + ctx.system.start_date + ": Reenter The Date");
+  throw FatalStop("Invalid System Date " + ctx.system.start_date + ": Reenter The Date");
 }
 
 void LoadFileTable(Context& ctx) {
@@ -56,7 +55,7 @@ void ReadStationCount(Context& ctx) {
   ctx.system.text[6] = count.stations;
   ctx.system.text[10] = count.manager_password;
   ctx.system.text[11] = count.comptroller_password;
-  ctx.system.text[7] = " 1";
+  ctx.system.station = StationNumber{1};
 }
 
 std::string MoreStationsAdvice(const std::string& stations, int station) {
@@ -78,22 +77,20 @@ std::string MoreStationsAdvice(const std::string& stations, int station) {
 // the installation's count, or past 20, stops the program.
 void TakeStationNumber(Context& ctx) {
   if (ctx.services.files.Exists(kStandAloneMarker)) return;
-  const std::optional<int> number = StationOfConnection(std::atoi(GetStationNumber(ctx).c_str()));
-  if (!number) return;
-  ctx.system.text[7] = JustifyRight(2, 2, 0, std::to_string(*number));
+  const std::optional<StationNumber> station = GetStationNumber(ctx);
+  if (!station) return;
+  ctx.system.station = *station;
   const std::string& stations = ctx.system.text[6];
-  // Two characters hold numbers up to 99; the stop names a larger one whole.
-  const std::string shown = *number > 99 ? std::to_string(*number) : ctx.system.text[7];
-  if (*number > std::atoi(stations.c_str()) || *number > kHighestNetworkStation)
-    throw platform::FatalStop("ERROR STATION #" + shown + " > " + platform::QuoteForDisplay(stations),
-                              MoreStationsAdvice(stations, *number));
+  if (station->number > std::atoi(stations.c_str()) || station->number > kHighestNetworkStation)
+    throw FatalStop("ERROR STATION #" + StationText(*station) + " > " + QuoteForDisplay(stations),
+                    MoreStationsAdvice(stations, station->number));
 }
 
 // The screen shows the message where the start-up shows a missing file.
 [[noreturn]] void StopAtStart(Context& ctx, const std::string& message, const std::string& advice) {
   ClearFrom(ctx, 1, 1);
   PrintAt(ctx, 10, 10, message);
-  throw platform::FatalStop(message, advice);
+  throw FatalStop(message, advice);
 }
 
 void EnterInstallation(Context& ctx, platform::InstallationHold& hold) {
@@ -104,9 +101,9 @@ void EnterInstallation(Context& ctx, platform::InstallationHold& hold) {
 
 // Two programs as one station would share its hand-over file and journal.
 void HoldStation(Context& ctx, platform::InstallationHold& hold) {
-  const int station = StationNumber(ctx);
+  const StationNumber station = ThisStation(ctx.system);
   if (hold.HoldStation(station)) return;
-  const std::string number = std::to_string(station);
+  const std::string number = std::to_string(station.number);
   StopAtStart(ctx, "Station " + number + " is in use: another program runs as station " + number,
               "one program at a time per station: leave that program first, or give this terminal a QOR_STATION of "
               "its own");
@@ -114,7 +111,7 @@ void HoldStation(Context& ctx, platform::InstallationHold& hold) {
 
 void ReadStationDevices(Context& ctx) {
   const StationDevicesRecord record =
-      PeripheralFile(ctx.services.files, platform::Access::kRead).ReadDevices(StationNumber(ctx));
+      PeripheralFile(ctx.services.files, platform::Access::kRead).ReadDevices(ThisStation(ctx.system).number);
   ctx.system.text[8] = StationDeviceCodes(record);
   ClearSharedFile(ctx, kStationFileName);
 }
@@ -139,6 +136,20 @@ void ReadCompany(Context& ctx, const ProgramIdentity& program) {
   ClearSharedFile(ctx, kCompanyFileName);
 }
 
+// The replay's message on the message bar until Esc; nothing when there
+// was no journal. Needs the key tables.
+void ShowJournalReplay(Context& ctx, const JournalReplay& replay) {
+  if (!replay.found) return;
+  if (!replay.fault.empty()) {
+    ShowFileError(ctx, Error(replay.fault));
+    ShowNotice(ctx, "");
+  } else {
+    ShowMessage(ctx, replay.Message());
+    WaitForEsc(ctx);
+  }
+  ShowMessage(ctx, "");
+}
+
 }  // namespace
 
 constexpr const char* kNotAnInstallation =
@@ -151,7 +162,7 @@ void RequireFile(Context& ctx, const char* name) {
   PrintAt(ctx, 10, 10, message);
   // Without a file table the directory is no installation at all.
   const bool installation = ctx.services.files.Exists(kFileTableName);
-  throw platform::FatalStop(message, installation ? "" : kNotAnInstallation);
+  throw FatalStop(message, installation ? "" : kNotAnInstallation);
 }
 
 std::string StationDeviceCodes(const StationDevicesRecord& record) {
@@ -159,8 +170,6 @@ std::string StationDeviceCodes(const StationDevicesRecord& record) {
   for (const std::string& item : record.item) codes += TwoDigitDeviceCode(item);
   return codes;
 }
-
-int StationNumber(const Context& ctx) { return std::atoi(Trimmed(ctx.system.text[7]).c_str()); }
 
 void StartUp(Context& ctx, const ProgramIdentity& program) {
   platform::FreeInstallation alone;
@@ -180,7 +189,7 @@ void StartUp(Context& ctx, const ProgramIdentity& program, platform::Installatio
     TakeStationNumber(ctx);
     HoldStation(ctx, hold);
     // A save this station did not finish is completed before any data file is read.
-    unfinished_save = ReplayRecordJournal(ctx.services.files, ctx.services.locks, StationNumber(ctx));
+    unfinished_save = ReplayRecordJournal(ctx.services.files, ctx.services.locks, ThisStation(ctx.system));
     ReadStationDevices(ctx);
     ReadCompany(ctx, program);
     if (program.prints) SetUpPrinter(ctx, StationPrinterType(ctx));
@@ -195,7 +204,7 @@ void StartUp(Context& ctx, const ProgramIdentity& program, platform::Installatio
 }
 
 HandOver ReadHandOver(Context& ctx) {
-  const std::string name = HandOverFileName(StationNumber(ctx));
+  const std::string name = HandOverFileName(ThisStation(ctx.system));
   const HandOver hand_over = ReadHandOverFile(ctx.services.files, name);
   ClearSharedFile(ctx, name);
   return hand_over;

@@ -14,7 +14,7 @@ namespace qor {
 
 // The common start-up: date check, file table, station, devices, company,
 // printer, key tables. Fills ctx.system and ctx.file_table or throws
-// platform::FatalStop after showing the reason. The file set-up program
+// FatalStop after showing the reason. The file set-up program
 // only takes the date and the key tables here. Before any file is read
 // the program holds its installation (`hold`), and its station once it
 // knows it: it stops while a restore writes there, or while another
@@ -25,9 +25,6 @@ void StartUp(Context& ctx, const ProgramIdentity& program);
 
 // The check of the start-up files: "File <name> Not Found" and stop.
 void RequireFile(Context& ctx, const char* name);
-
-// The station's number as a whole number, from ctx.system.text[7].
-int StationNumber(const Context& ctx);
 
 // The station's device codes as system text 8 keeps them: each of the six
 // items of its record in two digits ("9" is "09", "" is "00"), in order.
@@ -48,5 +45,12 @@ int RunProgram(const ProgramIdentity& program, const std::function<void(Context&
 // which comes first: a program's main is this call alone.
 int RunProgram(int argc, const char* const* argv, const ProgramIdentity& program,
                const std::function<void(Context&)>& body);
+
+// The part of RunProgram that runs on the services it built: the start-up,
+// the body and the common ending. A stop on a name the network layer finds
+// no file name (FileNameStop) clears the screen and shows its message at
+// the cursor before it ends the program.
+void RunProgramOn(Context& ctx, const ProgramIdentity& program, platform::InstallationHold& hold,
+                  const std::function<void(Context&)>& body);
 
 }  // namespace qor

@@ -12,7 +12,9 @@
 #include "context/fake_station.h"
 #include "filetable/file_table.h"
 #include "network/record_journal.h"
+#include "network/shared_files.h"
 #include "records/stations.h"
+#include "screen/screen.h"
 
 namespace qor {
 namespace {
@@ -51,7 +53,7 @@ class StartUpTest : public ::testing::Test {
     try {
       StartUp(ctx, program);
       return "";
-    } catch (const platform::FatalStop& stop) {
+    } catch (const FatalStop& stop) {
       return stop.what();
     }
   }
@@ -60,7 +62,7 @@ class StartUpTest : public ::testing::Test {
     try {
       StartUp(ctx, program);
       return "no stop";
-    } catch (const platform::FatalStop& stop) {
+    } catch (const FatalStop& stop) {
       return stop.Advice();
     }
   }
@@ -78,7 +80,7 @@ TEST_F(StartUpTest, FillsTheSystemTextsOfAProgram) {
   EXPECT_EQ(text[4], "7");
   EXPECT_EQ(text[5], "SPRINGFIELD  IL    12345-6789");
   EXPECT_EQ(text[6], "4");
-  EXPECT_EQ(text[7], " 1");
+  EXPECT_EQ(ctx.system.station, StationNumber{1});
   EXPECT_EQ(text[8], "130300120199");
   EXPECT_EQ(text[10], "MGR");
   EXPECT_EQ(text[11], "COMP");
@@ -101,7 +103,7 @@ TEST_F(StartUpTest, NetworkNamesStationsOneToTwentyUnlessTheStationStandsAlone) 
   struct Case {
     bool stand_alone;
     int connection;
-    const char* station;  // SystemText 7, or the stop's message
+    const char* station;  // as the status corner shows it, or the stop's message
     const char* devices;
   } cases[] = {
       {false, 0, " 1", "130300120199"},
@@ -122,14 +124,15 @@ TEST_F(StartUpTest, NetworkNamesStationsOneToTwentyUnlessTheStationStandsAlone) 
     else
       files().Remove(kStandAloneMarker);
     ctx.services.settings.station = c.connection;
-    ctx.system.text[7] = ctx.system.text[8] = "";
+    ctx.system.station.reset();
+    ctx.system.text[8] = "";
     std::string stop = StopOf(kUtilitiesProgram);
     if (std::string(c.station).starts_with("ERROR")) {
       EXPECT_EQ(stop, c.station);
       continue;
     }
     EXPECT_EQ(stop, "");
-    EXPECT_EQ(ctx.system.text[7], c.station);
+    EXPECT_EQ(StationText(ThisStation(ctx.system)), c.station);
     EXPECT_EQ(ctx.system.text[8], c.devices);
   }
 }
@@ -266,9 +269,9 @@ struct RefusingHold : platform::InstallationHold {
   int busy_station = 0;
   std::vector<int> held;
   bool Enter() override { return !restoring; }
-  bool HoldStation(int station) override {
-    held.push_back(station);
-    return station != busy_station;
+  bool HoldStation(StationNumber station) override {
+    held.push_back(station.number);
+    return station.number != busy_station;
   }
 };
 
@@ -295,7 +298,7 @@ TEST_F(StartUpTest, AProgramStopsWhileARestoreWritesOrAnotherRunsAsItsStation) {
     std::string stop;
     try {
       StartUp(ctx, *c.program, hold);
-    } catch (const platform::FatalStop& stopped) {
+    } catch (const FatalStop& stopped) {
       stop = stopped.what();
     }
     EXPECT_EQ(stop, c.stop);
@@ -317,7 +320,7 @@ TEST_F(StartUpTest, ADirectoryWithoutAFileTableIsNotEntered) {
       return true;
     }
   } hold;
-  EXPECT_THROW(StartUp(ctx, kMonthEndProgram, hold), platform::FatalStop);
+  EXPECT_THROW(StartUp(ctx, kMonthEndProgram, hold), FatalStop);
 }
 
 TEST_F(StartUpTest, ShortFilesReadAsEmptyFields) {
@@ -335,7 +338,7 @@ TEST_F(StartUpTest, DamagedStationRecordNamesTheFileAndRecord) {
   try {
     StartUp(ctx, kPriceListProgram);
     FAIL() << "a damaged record went unnoticed";
-  } catch (const platform::Error& damaged) {
+  } catch (const Error& damaged) {
     EXPECT_NE(std::string(damaged.what()).find("Qd2.Mas"), std::string::npos) << damaged.what();
   }
 }
@@ -369,7 +372,7 @@ TEST_F(StartUpTest, EveryProgramLoadsTheKeyTablesOrStopsWithoutThem) {
 }
 
 TEST_F(StartUpTest, HandOverNamesMenuAndOptionAndAMissingFileNamesNoJob) {
-  ctx.system.text[7] = "12";
+  ctx.system.station = StationNumber{12};
   HandOver none = ReadHandOver(ctx);
   EXPECT_EQ(none.menu, 0);
   EXPECT_EQ(none.option, 0);
@@ -386,6 +389,34 @@ TEST_F(StartUpTest, CommonEndingShowsStandByAndStartsTheMenu) {
   EXPECT_EQ(ctx.screen.RowText(22), Row({{31, "Please Stand By..."}}));
   EXPECT_EQ(station.starter.started, std::vector<std::string>{"QMENU"});
   EXPECT_EQ(station.terminal.shown.RowText(22), ctx.screen.RowText(22)) << "shown before the hand-over";
+}
+
+// A name the network layer finds no file name stops the program: the
+// screen is cleared and the message printed at the cursor, in the current
+// colour, and shown before the stop.
+TEST_F(StartUpTest, AStopOnAFileNameClearsTheScreenAndPrintsAtTheCursor) {
+  const std::string message = "Bad Length FCB Passed In >X";
+  platform::FreeInstallation alone;
+  try {
+    RunProgramOn(ctx, kCompanyProgram, alone, [](Context& c) {
+      PrintAtColour(c, 20, 1, "left over", 1);
+      PrintAtColour(c, 3, 5, "", 2);  // the cursor, and reverse as the current colour
+      ClearSharedFile(c, "X");
+    });
+    ADD_FAILURE() << "did not stop";
+  } catch (const FatalStop& stop) {
+    EXPECT_EQ(stop.what(), message);
+  }
+  const int length = static_cast<int>(message.size());
+  for (int row = 1; row <= platform::kRows; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(ctx.screen.RowText(row), row == 3 ? Row({{5, message}}) : Row(""));
+    EXPECT_EQ(ctx.screen.RowAttributes(row),
+              row == 3 ? Runs({{kBlankAttribute, 4}, {0x70, length}, {kBlankAttribute, 76 - length}})
+                       : Runs({{kBlankAttribute, 80}}));
+  }
+  EXPECT_EQ(station.terminal.shown, ctx.screen) << "the message must be shown before the stop";
+  EXPECT_TRUE(station.starter.started.empty()) << "a stop starts no menu";
 }
 
 // A program started without a terminal, or with a setting it cannot use,
@@ -446,7 +477,7 @@ TEST_F(StartUpTest, CompletesAnUnfinishedSaveOfTheStationAndSaysSo) {
   EXPECT_EQ(station.terminal.shown.RowText(25), Row("Press  <Esc>   _"));
   EXPECT_EQ(Hex(departments->Read(4)), Hex(new_bytes));
   EXPECT_EQ(Hex(departments->Read(20)), Hex(new_bytes));
-  EXPECT_EQ(ReadStationJournal(files(), 1).state, StationJournal::State::kNone) << "cleared";
+  EXPECT_EQ(ReadStationJournal(files(), StationNumber{1}).state, StationJournal::State::kNone) << "cleared";
 
   station.keyboard.Type("{ESC}");
   EXPECT_EQ(StopOf(kPriceListProgram), "") << "no journal is left to wait on";

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/errors.h"
 #include "filetable/file_table.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/errors.h"
 #include "platform/files.h"
 
 namespace qor::fuzz {
@@ -17,7 +17,7 @@ void CheckRow(const FileTable& table, int row) {
   FileNames names;
   try {
     names = FileParameters(table, row);
-  } catch (const platform::Error& refused) {
+  } catch (const Error& refused) {
     Require(std::string(refused.what()).find("row " + std::to_string(row) + " of Qd1.Mas") != std::string::npos,
             "a refused row is named");
     return;

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "base/errors.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/errors.h"
 #include "screen/keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qor::KeyTables tables;
   try {
     tables = qor::ParseKeyTables(qor::fuzz::Bytes(data, size), "Qd3.Mas");
-  } catch (const qor::platform::Error&) {
+  } catch (const qor::Error&) {
     return 0;
   }
   Require(!tables.empty(), "an accepted file has a table 1");

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/errors.h"
 #include "fuzz/fuzz_support.h"
 #include "network/record_journal.h"
-#include "platform/errors.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RecordJournal journal;
   try {
     journal = DecodeJournal(bytes, "QJOURNAL.1");
-  } catch (const platform::Error&) {
+  } catch (const Error&) {
     return 0;
   }
   const std::string_view view = bytes;

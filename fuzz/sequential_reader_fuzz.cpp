@@ -30,7 +30,7 @@ void ReadItems(unsigned choice, const std::string& content) {
         default:
           reader.ReadText();
       }
-    } catch (const platform::Error&) {
+    } catch (const Error&) {
       // not a number: named, and the reader goes on after it
     }
   }

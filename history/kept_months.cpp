@@ -36,7 +36,7 @@ KeptMonthName MonthOfClock(const std::string& date) {
     name.year = std::stoi(date.substr(6, 4));
   }
   if (name.month < 1 || name.month > 12 || name.year < 1)
-    throw platform::Error("the clock's date \"" + platform::QuoteForDisplay(date) + "\" names no month");
+    throw Error("the clock's date \"" + QuoteForDisplay(date) + "\" names no month");
   return name;
 }
 
@@ -83,7 +83,7 @@ void RemoveUnfinishedKeepings(platform::FileSystem& files, int station) {
     if (left.station != station) continue;
     try {
       files.RemoveFolder(left.folder);
-    } catch (const platform::Error&) {
+    } catch (const Error&) {
     }
   }
 }
@@ -99,7 +99,7 @@ KeptStamp ReadStamp(platform::FileSystem& folder) {
     stamp.date = reader.ReadText();
     stamp.time = reader.ReadText();
     return stamp;
-  } catch (const platform::Error&) {
+  } catch (const Error&) {
     return {};
   }
 }
@@ -114,7 +114,7 @@ std::string WriteKeeping(platform::FileSystem& files, const std::string& tempora
   month = NextKeeping(month, files.Folders(kHistoryFolder));
   for (int tried = 0; tried < kMostTurnsTried; ++tried, ++month.turn)
     if (files.RenameFolder(temporary, FolderOf(month))) return FolderOf(month);
-  throw platform::Error("no free name for the kept month after " + FolderOf(month));
+  throw Error("no free name for the kept month after " + FolderOf(month));
 }
 
 }  // namespace
@@ -152,8 +152,8 @@ std::vector<MonthFilePlace> MonthFilePlaces(const FileTable& table, char current
     const std::string where = file.InTable() ? "row " + std::to_string(file.row) + " of " + kFileTableName : name;
     for (const auto& [key, owner] : kept_names)
       if (key == UpperCase(name))
-        throw platform::Error(where + " names " + name + ", as " + owner +
-                              " is named: a kept month holds one file of each name");
+        throw Error(where + " names " + name + ", as " + owner +
+                    " is named: a kept month holds one file of each name");
     kept_names.emplace_back(UpperCase(name), where);
     const int record_length = file.form == FileForm::kRecords ? placed->record_length : 0;
     places.push_back({placed->name, name, file.guarded, record_length, placed->largest});
@@ -163,7 +163,7 @@ std::vector<MonthFilePlace> MonthFilePlaces(const FileTable& table, char current
 
 std::vector<MonthFile> ReadMonthFiles(platform::FileSystem& files, platform::ReaderLocks& locks,
                                       const LockWait& wait) {
-  if (!files.Exists(kFileTableName)) throw platform::Error(std::string("File ") + kFileTableName + " Not Found");
+  if (!files.Exists(kFileTableName)) throw Error(std::string("File ") + kFileTableName + " Not Found");
   std::vector<MonthFile> month;
   // The table as it is read, so that the copy holds the table its rows came from.
   month.push_back(
@@ -187,24 +187,24 @@ std::vector<KeptFile> KeptMonthFiles(platform::FileSystem& month) {
 }
 
 KeepingOutcome KeepMonth(platform::FileSystem& files, platform::ReaderLocks& locks, const LockWait& wait,
-                         platform::Clock& clock, int station) {
+                         platform::Clock& clock, StationNumber station) {
   std::string temporary;
   try {
     const KeptMonthName month = MonthOfClock(clock.Date());
     const std::vector<MonthFile> month_files = ReadMonthFiles(files, locks, wait);
     const std::string stamp = StampLine(clock);
     files.MakeFolder(kHistoryFolder);
-    RemoveUnfinishedKeepings(files, station);
-    do temporary = TemporaryFolder(month, station);
+    RemoveUnfinishedKeepings(files, station.number);
+    do temporary = TemporaryFolder(month, station.number);
     while (!files.MakeFolder(temporary));
     const std::string folder = WriteKeeping(files, temporary, month, month_files, stamp);
     return {folder, "", ParseFileTable(month_files.front().bytes, true)};
-  } catch (const platform::Error& failure) {
+  } catch (const Error& failure) {
     std::string error = std::string("the month was not kept in ") + kHistoryFolder + ": " + failure.what();
     if (!temporary.empty()) {
       try {
         files.RemoveFolder(temporary);
-      } catch (const platform::Error& left) {
+      } catch (const Error& left) {
         error += "; the unfinished copy " + temporary + " is left behind (" + left.what() +
                  "): the next keeping at this station removes it";
       }
@@ -234,10 +234,10 @@ MonthOnFile OpenKeptMonth(platform::FileSystem& files, std::string_view month) {
   const std::optional<KeptMonthName> name = KeptMonthName::Parse(month);
   const std::vector<std::string> folders = files.Folders(kHistoryFolder);
   if (!name || std::find(folders.begin(), folders.end(), name->Text()) == folders.end())
-    throw platform::Error("no month \"" + platform::QuoteForDisplay(month) + "\" is kept in " + kHistoryFolder);
+    throw Error("no month \"" + QuoteForDisplay(month) + "\" is kept in " + kHistoryFolder);
   MonthOnFile kept{files.Folder(FolderOf(*name)), {}, {}};
   if (!kept.files->Exists(kFileTableName))
-    throw platform::Error(FolderOf(*name) + " holds no " + kFileTableName + ": it is no kept month");
+    throw Error(FolderOf(*name) + " holds no " + kFileTableName + ": it is no kept month");
   kept.table = ParseFileTable(kept.files->ReadText(kFileTableName), true);
   kept.kept = ReadStamp(*kept.files);
   return kept;

@@ -15,7 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "context/values.h"
+#include "base/station.h"
+#include "filetable/file_table.h"
 #include "network/locked_reading.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -68,7 +69,7 @@ struct MonthFilePlace {
 // The files the catalogue has a kept month keep (records/catalogue.h), in
 // its order: the company file and the price list, department, cash and
 // accrual sales files of rows 3, 13, 18 and 20 (the table itself is kept
-// too, as read, before them). platform::Error naming the row when a row is
+// too, as read, before them). Error naming the row when a row is
 // damaged or names a file a kept month holds under another's name.
 std::vector<MonthFilePlace> MonthFilePlaces(const FileTable& table, char current_drive);
 
@@ -76,7 +77,7 @@ std::vector<MonthFilePlace> MonthFilePlaces(const FileTable& table, char current
 // programs guard them (network/locked_reading.h): the file table
 // "Qd1.Mas", then the files of MonthFilePlaces, each whole. A file
 // that is not there is left out, as the reports read it as empty.
-// platform::Error naming the file or the row at fault; LockStillHeld when
+// Error naming the file or the row at fault; LockStillHeld when
 // a station keeps a record locked past the wait.
 std::vector<MonthFile> ReadMonthFiles(platform::FileSystem& files, platform::ReaderLocks& locks,
                                       const LockWait& wait);
@@ -100,7 +101,7 @@ struct KeepingOutcome {
 // one program runs on a station at a time, so no keeping of the station
 // is under way but this one.
 KeepingOutcome KeepMonth(platform::FileSystem& files, platform::ReaderLocks& locks, const LockWait& wait,
-                         platform::Clock& clock, int station);
+                         platform::Clock& clock, StationNumber station);
 
 // A folder of HISTORY/ that a keeping killed on the way left behind
 // (".keeping-2026-01-station2-Ab3xZ9"): no kept month, never listed.
@@ -127,7 +128,7 @@ struct MonthOnFile {
 
 // The files a kept month (the files of its folder) holds, each with its
 // largest sane size: its stamp, its file table, and those of
-// MonthFilePlaces of its table that it has. platform::Error when its file
+// MonthFilePlaces of its table that it has. Error when its file
 // table is not there or is damaged.
 struct KeptFile {
   std::string name;
@@ -135,7 +136,7 @@ struct KeptFile {
 };
 std::vector<KeptFile> KeptMonthFiles(platform::FileSystem& month);
 
-// A kept month by its name ("2026-01-2"); platform::Error when there is
+// A kept month by its name ("2026-01-2"); Error when there is
 // none of that name or its file table is not there.
 MonthOnFile OpenKeptMonth(platform::FileSystem& files, std::string_view month);
 

@@ -11,7 +11,6 @@
 #include <sstream>
 
 #include "filetable/file_table.h"
-#include "network/lock_names.h"
 #include "network/memory_reader_locks.h"
 #include "platform/faulty_files.h"
 #include "records/company.h"
@@ -64,7 +63,7 @@ class KeepingMonths : public ::testing::Test {
  protected:
   KeepingMonths() { PutShop(live); }
 
-  KeepingOutcome Keep() { return KeepMonth(faults, reader, wait, clock, kStation); }
+  KeepingOutcome Keep() { return KeepMonth(faults, reader, wait, clock, StationNumber{kStation}); }
 
   // Every file of the month, as the shop has it now.
   std::map<std::string, std::string> LiveBytes() {
@@ -208,7 +207,7 @@ TEST_F(KeepingMonths, AFileTheStationMayNotWriteIsNamedAndNothingIsKept) {
 // record another station holds is waited for, and named when it stays held.
 TEST_F(KeepingMonths, ReadsTheSalesUnderTheStationsRecordLocksAndNamesARecordThatStaysHeld) {
   const int other_station = 2;
-  locks.Take(RecordLockName('C', DirectoryName(platform::ParseDosName("QdP3.Trn", 'C')), 5), &other_station);
+  locks.Take(platform::RecordLockKey::Of(platform::ParseDosName("QdP3.Trn", 'C'), 5).Name(), &other_station);
   std::vector<std::string> told;
   wait.waiting = [&](const std::string& what) { told.push_back(what); };
   const KeepingOutcome outcome = Keep();
@@ -274,7 +273,7 @@ TEST_F(KeepingMonths, AKeptMonthReadsBackAsTheFilesReadWhenItWasKept) {
 
   for (const char* month : {"2026-02", "2026-01-1", "../2026-01", ""}) {
     SCOPED_TRACE(month);
-    EXPECT_THROW(OpenKeptMonth(faults, month), platform::Error);
+    EXPECT_THROW(OpenKeptMonth(faults, month), Error);
   }
 }
 
@@ -316,7 +315,7 @@ TEST_F(KeepingOnDisk, AKeptMonthIsTheShopsBytesAndACopyCutShortLeavesNothing) {
   platform::DiskReaderLocks reader(files);
   platform::FakeClock clock;
   const LockWait wait{std::chrono::milliseconds(0), {}};
-  const KeepingOutcome outcome = KeepMonth(files, reader, wait, clock, kStation);
+  const KeepingOutcome outcome = KeepMonth(files, reader, wait, clock, StationNumber{kStation});
   ASSERT_EQ(outcome.error, "");
   const fs::path kept = root_ / "c" / "HISTORY" / "2026-01";
   for (const KeptFile& file : kKeptFiles) {
@@ -337,7 +336,7 @@ TEST_F(KeepingOnDisk, AKeptMonthIsTheShopsBytesAndACopyCutShortLeavesNothing) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{10000, 10000};
     setrlimit(RLIMIT_FSIZE, &limit);
-    const KeepingOutcome cut = KeepMonth(files, reader, wait, clock, kStation);
+    const KeepingOutcome cut = KeepMonth(files, reader, wait, clock, StationNumber{kStation});
     const bool named = cut.error.find("File too large") != std::string::npos &&
                        cut.error.find("File QdP") != std::string::npos;
     _exit(!cut.Kept() && named ? 0 : 1);

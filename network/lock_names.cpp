@@ -1,7 +1,5 @@
 #include "network/lock_names.h"
 
-#include "base/text.h"
-
 namespace qor {
 
 namespace {
@@ -9,27 +7,7 @@ namespace {
 constexpr std::size_t kBlockLength = 38;
 constexpr std::size_t kNameCharacters = 11;
 
-std::string UpperPadded(std::string_view text, std::size_t width) {
-  std::string out = UpperCase(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
-
-char HexDigit(int value) { return "0123456789ABCDEF"[value & 0x0F]; }
-
-std::string HexByte(int value) { return {HexDigit(value >> 4), HexDigit(value)}; }
-
 }  // namespace
-
-std::string DirectoryName(const platform::DosName& file) {
-  return UpperPadded(file.base, 8) + UpperPadded(file.extension, 3);
-}
-
-std::string RecordLockName(char drive, std::string_view directory_name, long record) {
-  int number = static_cast<int>(record);
-  return std::string(1, drive) + UpperPadded(directory_name, kNameCharacters) + HexByte(number & 0xFF) +
-         HexByte(number >> 8);
-}
 
 int AttributeByte(std::string_view flags) {
   static constexpr int kBits[] = {0x80, 0x04, 0x02, 0x01};
@@ -54,11 +32,6 @@ std::string FileNameBlock(std::string_view block_text) {
     block[i] = c == '_' ? ' ' : c;
   }
   return block;
-}
-
-std::string ConnectionDigits(int connection) {
-  std::string digits = std::to_string(connection);
-  return digits.size() < 2 ? "0" + digits : digits;
 }
 
 }  // namespace qor

@@ -10,16 +10,6 @@
 
 namespace qor {
 
-// The file's 11-character directory name: the 8 name and 3 extension
-// characters, upper case, blank padded, no dot ("QD2     MAS").
-std::string DirectoryName(const platform::DosName& file);
-
-// The 16-character record lock name: the drive letter, the directory name
-// and the record number (1 to 65535) as four upper-case hexadecimal
-// digits, low byte first: record 1 of F:Qd2.Mas is "FQD2     MAS0100",
-// record 258 ends in "0201".
-std::string RecordLockName(char drive, std::string_view directory_name, long record);
-
 // The record number whose lock a save of record 1 takes in a file whose
 // record 1 lock stands for the whole file in long jobs (the station devices
 // and the station test hold record 1 of "Qd2.Mas" for as long as the user
@@ -40,10 +30,5 @@ std::string FileNameBlockText(std::string_view normalised_name);
 // number (A = 1), the 11 name characters with every "_" turned into a
 // blank, 26 zero bytes.
 std::string FileNameBlock(std::string_view block_text);
-
-// A connection number as the station text receives it: two decimal digits
-// with a leading zero (7 gives "07", no connection gives "00"); a number
-// above 99 keeps all its digits rather than pass for another station.
-std::string ConnectionDigits(int connection);
 
 }  // namespace qor

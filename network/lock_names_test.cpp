@@ -5,29 +5,6 @@
 namespace qor {
 namespace {
 
-TEST(LockNames, RecordLockNamesPutTheLowByteOfTheRecordFirst) {
-  struct Case {
-    const char* file;  // as a program opens it, current drive F
-    long record;
-    const char* name;
-  } cases[] = {
-      {"Qd2.Mas", 1, "FQD2     MAS0100"},
-      {"Qd2.Mas", 256, "FQD2     MAS0001"},
-      {"Qd2.Mas", 258, "FQD2     MAS0201"},
-      {"f:QD2.MAS", 1, "FQD2     MAS0100"},  // the same file however it is spelt
-      {"C:QdP1.Mas", 100, "CQDP1    MAS6400"},
-      {"c:qdp1.mas", 65535, "CQDP1    MASFFFF"},
-      {"TCALL.12", 4660, "FTCALL   12 3412"},
-      {"QUTIL", 1, "FQUTIL      0100"},
-      {"my_file.dat", 1, "FMY_FILE DAT0100"},  // the directory name keeps its "_"
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    platform::DosName file = platform::ParseDosName(c.file, 'F');
-    EXPECT_EQ(RecordLockName(file.drive, DirectoryName(file), c.record), c.name);
-  }
-}
-
 TEST(LockNames, AttributeByteSumsTheFlagsThatAreNotN) {
   struct Case {
     const char* flags;
@@ -56,17 +33,6 @@ TEST(LockNames, FileNameBlockTurnsTheDriveIntoItsNumberAndUnderscoresIntoBlanks)
     std::string text = FileNameBlockText(c.normalised);
     EXPECT_EQ(text, std::string(c.text) + std::string(26, ' '));
     EXPECT_EQ(FileNameBlock(text), std::string(c.block) + std::string(26, '\0'));
-  }
-}
-
-TEST(LockNames, ConnectionNumbersGiveAtLeastTwoDigits) {
-  struct Case {
-    int connection;
-    const char* digits;
-  } cases[] = {{0, "00"}, {7, "07"}, {12, "12"}, {99, "99"}, {250, "250"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.connection);
-    EXPECT_EQ(ConnectionDigits(c.connection), c.digits);
   }
 }
 

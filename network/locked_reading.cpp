@@ -57,8 +57,8 @@ std::string Settled(platform::RandomFile& file, std::string_view name, long reco
 
 void RequireLength(std::string_view name, int length) {
   if (length < 1)
-    throw platform::Error("File " + std::string(name) + ": record length " + std::to_string(length) +
-                          " is not usable");
+    throw Error("File " + std::string(name) + ": record length " + std::to_string(length) +
+                " is not usable");
 }
 
 // Records are read this many bytes' worth at a time.

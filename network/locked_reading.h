@@ -21,17 +21,9 @@
 
 #include "platform/files.h"
 #include "platform/record_locks.h"
+#include "records/lock_scope.h"
 
 namespace qor {
-
-// How the programs guard a file while they change it.
-enum class LockScope {
-  kNone,        // not at all: the file is only ever replaced whole, by rename
-  kWholeFile,   // record 1 stands for the file ("Qd2.Mas", the operator and company files); a save of
-                // record 1 alone may take its save lock instead (lock_names.h): both are held
-  kEachRecord,  // each record for itself (the sales files, and any record-by-record update)
-  kUnlocked,    // whole records written without a lock (departments, prices): read settled
-};
 
 struct LockWait {
   // How long to wait for a lock that another station holds.
@@ -43,17 +35,17 @@ struct LockWait {
 // A lock that stayed held for the whole limit. The message names the
 // record and the file: "record 3 of C:QdP3.Trn stayed locked by another
 // station for 600 seconds".
-class LockStillHeld : public platform::Error {
+class LockStillHeld : public Error {
  public:
-  using platform::Error::Error;
+  using Error::Error;
 };
 
 // A record of a kUnlocked file that read differently every time, as long
 // as it was read again: a station keeps writing it. The message names the
 // record and the file.
-class RecordKeptChanging : public platform::Error {
+class RecordKeptChanging : public Error {
  public:
-  RecordKeptChanging(const std::string& message, long record) : platform::Error(message), record_(record) {}
+  RecordKeptChanging(const std::string& message, long record) : Error(message), record_(record) {}
   long record() const { return record_; }
 
  private:

@@ -32,7 +32,7 @@ class LockedReadingTest : public ::testing::Test {
   LockedReadingTest() { files.Bytes(kSales) = Record('a') + Record('b') + Record('c') + Record('d'); }
   // Another station holding the lock of a record.
   void OtherStationHolds(const std::string& name) {
-    other_station.Log(name);
+    other_station.Log(platform::RecordLockKey::FromName(name));
     ASSERT_TRUE(other_station.LockAll(false));
   }
 
@@ -230,7 +230,7 @@ class SharedDrive : public ::testing::Test {
     return read;
   }
   void StationLocks(const char* name) {
-    station_.Log(name);
+    station_.Log(platform::RecordLockKey::FromName(name));
     ASSERT_TRUE(station_.LockAll(false));
   }
 
@@ -281,14 +281,14 @@ TEST_F(SharedDrive, ABlockIsReadUnderTheLocksOfAllItsRecordsAtOnce) {
                           if (checked) return;
                           checked = true;
                           EXPECT_EQ(record, 1);
-                          station_.Log("FQD2     MAS0300");
+                          station_.Log(platform::RecordLockKey::FromName("FQD2     MAS0300"));
                           EXPECT_TRUE(station_.LockAll(false)) << "the block's locks are let go before it is handed on";
                           station_.ClearAll();
                         });
   EXPECT_TRUE(checked);
   EXPECT_EQ(reader_.TryHoldRecords("F:Qd2.Mas", 1, 3), platform::ReaderLocks::Hold::kHeld);
   for (const char* name : {"FQD2     MAS0100", "FQD2     MAS0300"}) {
-    station_.Log(name);
+    station_.Log(platform::RecordLockKey::FromName(name));
     EXPECT_FALSE(station_.LockAll(false)) << name << " is in the block";
     station_.ClearAll();
   }

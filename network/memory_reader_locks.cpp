@@ -4,13 +4,11 @@
 #include <chrono>
 #include <thread>
 
-#include "network/lock_names.h"
-
 namespace qor {
 
 std::string MemoryReaderLocks::NameOf(std::string_view data_file, long record) const {
   const platform::DosName file = platform::ParseDosName(data_file, current_drive_);
-  return RecordLockName(file.drive, DirectoryName(file), record);
+  return platform::RecordLockKey::Of(file, record).Name();
 }
 
 platform::ReaderLocks::Hold MemoryReaderLocks::TryHold(std::string_view data_file, long record, int patience_ms) {

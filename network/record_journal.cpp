@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
 
-#include "network/lock_names.h"
-#include "screen/screen.h"
 
 namespace qor {
 
@@ -54,7 +51,7 @@ class JournalReader {
   std::string Bytes(std::size_t count) { return std::string(Take(count)); }
   bool AtEnd() const { return position_ == bytes_.size(); }
   [[noreturn]] void Damaged(const std::string& why) const {
-    throw platform::Error("Journal " + std::string(name_) + " is damaged: " + why);
+    throw Error("Journal " + std::string(name_) + " is damaged: " + why);
   }
 
  private:
@@ -101,7 +98,7 @@ class HeldLocks {
  public:
   HeldLocks(platform::RecordLocks& locks, const std::vector<std::string>& names) : locks_(locks) {
     if (names.empty()) return;
-    for (const std::string& name : names) locks_.Log(name);
+    for (const std::string& name : names) locks_.Log(platform::RecordLockKey::FromName(name));
     locks_.LockAll(true);
   }
   ~HeldLocks() { locks_.ClearAll(); }
@@ -140,21 +137,24 @@ StationJournal Refused(StationJournal judged, std::string fault, std::string adv
 }
 
 // A record lock name of a record 1 to 65535 of one of the files, each
-// given as the drive letter and directory name a lock name begins with.
+// given by its DOS key ("F:QD2.MAS").
 bool IsLockOfOneOf(std::string_view lock, const std::set<std::string>& files) {
-  constexpr std::size_t kFilePart = kLockNameLength - 4;
-  if (lock.size() != kLockNameLength || files.count(std::string(lock.substr(0, kFilePart))) == 0) return false;
-  const std::string_view digits = lock.substr(kFilePart);
-  return digits.find_first_not_of("0123456789ABCDEF") == std::string_view::npos && digits != "0000";
+  try {
+    const platform::RecordLockKey key = platform::RecordLockKey::FromName(lock);
+    return key.record != 0 && files.count(key.DataFile()) > 0;
+  } catch (const Error&) {
+    return false;
+  }
 }
 
-std::string SetAsideAdvice(int station) {
-  return "move it out of the directory, then check and redo the last save of station " + std::to_string(station);
+std::string SetAsideAdvice(StationNumber station) {
+  return "move it out of the directory, then check and redo the last save of station " +
+         std::to_string(station.number);
 }
 
 }  // namespace
 
-std::string StationJournalName(int station) { return "QJOURNAL." + std::to_string(station); }
+std::string StationJournalName(StationNumber station) { return "QJOURNAL." + std::to_string(station.number); }
 
 std::string EncodeJournal(const RecordJournal& journal) {
   std::string body;
@@ -208,23 +208,23 @@ RecordJournal DecodeJournal(std::string_view bytes, std::string_view journal_nam
   return journal;
 }
 
-StationJournal JudgeJournal(platform::FileSystem& files, int station, std::string bytes) {
+StationJournal JudgeJournal(platform::FileSystem& files, StationNumber station, std::string bytes) {
   const std::string name = StationJournalName(station);
   StationJournal judged;
   judged.bytes = std::move(bytes);
   try {
     judged.journal = DecodeJournal(judged.bytes, name);
-  } catch (const platform::Error& damaged) {
+  } catch (const Error& damaged) {
     return Refused(std::move(judged), damaged.what(), SetAsideAdvice(station));
   }
   if (judged.journal.records.empty()) return judged;
   // A save holds locks of records of the files it writes.
-  std::set<std::string> locked_files;  // the drive letter and directory name a lock name begins with
+  std::set<std::string> locked_files;  // by DOS key
   for (const JournalRecord& record : judged.journal.records) {
     platform::DosName dos;
     try {
       dos = platform::ParseDosName(record.file, files.CurrentDrive());
-    } catch (const platform::Error& bad) {
+    } catch (const Error& bad) {
       return Refused(std::move(judged), "Journal " + name + " is damaged: " + bad.what(), SetAsideAdvice(station));
     }
     if (!files.MapsDrive(dos.drive)) {
@@ -233,50 +233,49 @@ StationJournal JudgeJournal(platform::FileSystem& files, int station, std::strin
                      "Journal " + name + " writes " + drive + ":" + dos.FileName() + ", and drive " + drive + " is not mapped",
                      "set QOR_DRIVE_" + drive + " as when the save was made, then start the program again");
     }
-    locked_files.insert(dos.drive + DirectoryName(dos));
+    locked_files.insert(dos.Key());
   }
   for (const std::string& lock : judged.journal.locks)
     if (!IsLockOfOneOf(lock, locked_files))
       return Refused(std::move(judged),
-                     "Journal " + name + " is damaged: it holds the lock \"" + platform::QuoteForDisplay(lock) +
+                     "Journal " + name + " is damaged: it holds the lock \"" + QuoteForDisplay(lock) +
                          "\", which is no lock of a record of a file it writes",
                      SetAsideAdvice(station));
   judged.state = StationJournal::State::kWaiting;
   return judged;
 }
 
-StationJournal ReadStationJournal(platform::FileSystem& files, int station) {
+StationJournal ReadStationJournal(platform::FileSystem& files, StationNumber station) {
   const std::string name = StationJournalName(station);
   if (!files.Exists(name)) return {};
   std::string bytes;
   try {
     bytes = files.ReadText(name, kLargestJournal);
-  } catch (const platform::Error& unreadable) {
+  } catch (const Error& unreadable) {
     return Refused({}, unreadable.what(), SetAsideAdvice(station));
   }
   return JudgeJournal(files, station, std::move(bytes));
 }
 
-MultiRecordSave::MultiRecordSave(platform::FileSystem& files, int station) : files_(files), station_(station) {}
+MultiRecordSave::MultiRecordSave(platform::FileSystem& files, StationNumber station)
+    : files_(files), station_(station) {}
 
-// The station text is " 3": the number right-justified in two characters.
-MultiRecordSave::MultiRecordSave(Context& ctx)
-    : MultiRecordSave(ctx.services.files, std::atoi(ctx.system.text[7].c_str())) {}
+MultiRecordSave::MultiRecordSave(Context& ctx) : MultiRecordSave(ctx.services.files, ThisStation(ctx.system)) {}
 
 MultiRecordSave& MultiRecordSave::HoldsLock(std::string_view file, long record) {
   platform::DosName dos = platform::ParseDosName(file, files_.CurrentDrive());
   if (record < 1 || record > kLastLockedRecord)
-    throw platform::Error("File " + dos.FileName() + ": record " + std::to_string(record) +
-                          " cannot be locked; records 1 to 65535 can");
-  journal_.locks.push_back(RecordLockName(dos.drive, DirectoryName(dos), record));
+    throw Error("File " + dos.FileName() + ": record " + std::to_string(record) +
+                " cannot be locked; records 1 to 65535 can");
+  journal_.locks.push_back(platform::RecordLockKey::Of(dos, record).Name());
   return *this;
 }
 
 MultiRecordSave& MultiRecordSave::Record(std::string file, int length, long number, std::string bytes) {
   platform::DosName dos = platform::ParseDosName(file, files_.CurrentDrive());
   if (length < 1 || length > 0xFFFF || static_cast<std::size_t>(length) != bytes.size() || number < 1)
-    throw platform::Error("File " + dos.FileName() + ": record " + std::to_string(number) + " of " +
-                          std::to_string(bytes.size()) + " bytes does not fit records of " + std::to_string(length));
+    throw Error("File " + dos.FileName() + ": record " + std::to_string(number) + " of " +
+                std::to_string(bytes.size()) + " bytes does not fit records of " + std::to_string(length));
   journal_.records.push_back(JournalRecord{std::move(file), length, number, "", std::move(bytes)});
   return *this;
 }
@@ -284,10 +283,10 @@ MultiRecordSave& MultiRecordSave::Record(std::string file, int length, long numb
 void MultiRecordSave::Commit() {
   const std::string journal_name = StationJournalName(station_);
   const StationJournal earlier = ReadStationJournal(files_, station_);
-  if (earlier.state == StationJournal::State::kRefused) throw platform::Error(earlier.Refusal());
+  if (earlier.state == StationJournal::State::kRefused) throw Error(earlier.Refusal());
   if (earlier.state == StationJournal::State::kWaiting)
-    throw platform::Error("An unfinished save of this station waits in " + journal_name +
-                          ": start the program again to complete it, then save");
+    throw Error("An unfinished save of this station waits in " + journal_name +
+                ": start the program again to complete it, then save");
   OpenFiles open = OpenForWriting(files_, journal_.records);
   for (JournalRecord& record : journal_.records)
     record.before = FileOf(files_, open, record).Read(record.number);
@@ -299,13 +298,13 @@ void MultiRecordSave::Commit() {
       files_.OpenRandom(journal_name, static_cast<int>(written.size()), platform::Access::kReadWrite);
   try {
     WriteRecord(*journal, 1, written);
-  } catch (const platform::Error& failed) {
+  } catch (const Error& failed) {
     // A part written would be a damaged journal that blocks the station.
     try {
       WriteRecord(*journal, 1, Cleared(written));
-    } catch (const platform::Error&) {
+    } catch (const Error&) {
     }
-    throw platform::Error(std::string(failed.what()) + "; nothing of the save was kept");
+    throw Error(std::string(failed.what()) + "; nothing of the save was kept");
   }
 
   std::size_t done = 0;
@@ -314,7 +313,7 @@ void MultiRecordSave::Commit() {
       const JournalRecord& record = journal_.records[done];
       WriteRecord(FileOf(files_, open, record), record.number, record.after);
     }
-  } catch (const platform::Error& failed) {
+  } catch (const Error& failed) {
     // Put back what was written, the failed record included, so that the
     // save is undone as the message says; if that fails too, the journal
     // stays and the next start completes the save.
@@ -324,16 +323,16 @@ void MultiRecordSave::Commit() {
         WriteRecord(FileOf(files_, open, record), record.number, record.before);
       }
       WriteRecord(*journal, 1, Cleared(written));
-    } catch (const platform::Error&) {
-      throw platform::Error(std::string(failed.what()) +
-                            "; the save will be completed when a program next starts on this station");
+    } catch (const Error&) {
+      throw Error(std::string(failed.what()) +
+                  "; the save will be completed when a program next starts on this station");
     }
-    throw platform::Error(std::string(failed.what()) + "; nothing of the save was kept");
+    throw Error(std::string(failed.what()) + "; nothing of the save was kept");
   }
   WriteRecord(*journal, 1, Cleared(written));
 }
 
-JournalReplay ReplayRecordJournal(platform::FileSystem& files, platform::RecordLocks& locks, int station) {
+JournalReplay ReplayRecordJournal(platform::FileSystem& files, platform::RecordLocks& locks, StationNumber station) {
   JournalReplay replay;
   const StationJournal judged = ReadStationJournal(files, station);
   if (judged.state == StationJournal::State::kNone) return replay;
@@ -361,7 +360,7 @@ JournalReplay ReplayRecordJournal(platform::FileSystem& files, platform::RecordL
       if (to_write[i]) WriteRecord(FileOf(files, open, record), record.number, record.after);
     }
     ClearJournal(files, journal_name, judged.bytes);
-  } catch (const platform::Error& error) {
+  } catch (const Error& error) {
     replay.fault = "Unfinished save in " + journal_name + " left as it is: " + error.what();
     replay.records = replay.kept = 0;
   }
@@ -375,18 +374,6 @@ std::string JournalReplay::Message() const {
   if (kept > 0)
     message += ", " + std::to_string(kept) + " kept as another station saved " + (kept == 1 ? "it" : "them");
   return message + " ";
-}
-
-void ShowJournalReplay(Context& ctx, const JournalReplay& replay) {
-  if (!replay.found) return;
-  if (!replay.fault.empty()) {
-    ShowFileError(ctx, platform::Error(replay.fault));
-    ShowNotice(ctx, "");
-  } else {
-    ShowMessage(ctx, replay.Message());
-    WaitForEsc(ctx);
-  }
-  ShowMessage(ctx, "");
 }
 
 }  // namespace qor

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "base/record.h"
+#include "base/station.h"
 #include "context/context.h"
 #include "platform/files.h"
 #include "platform/record_locks.h"
@@ -35,7 +36,7 @@
 namespace qor {
 
 // "QJOURNAL.3": the journal of station 3, in the current drive's directory.
-std::string StationJournalName(int station);
+std::string StationJournalName(StationNumber station);
 // A save's few records, twice each: a larger journal is none the
 // programs wrote.
 inline constexpr std::uint64_t kLargestJournal = 64 * 1024;
@@ -57,7 +58,7 @@ struct RecordJournal {
 std::string EncodeJournal(const RecordJournal& journal);
 // A cleared journal (its header zero bytes) or an empty file holds no save
 // and reads as a journal without records; zero bytes after the last record
-// are what a longer journal before it left. platform::Error naming the
+// are what a longer journal before it left. Error naming the
 // journal when its bytes are truncated, damaged or of another version:
 // such a journal is never applied.
 RecordJournal DecodeJournal(std::string_view bytes, std::string_view journal_name);
@@ -82,13 +83,13 @@ struct StationJournal {
 // kRefused when the journal cannot be read as a file, its bytes are
 // damaged, a file it writes has a name no file can have or lies on a drive
 // that is not mapped here, or it holds a lock of no record it writes.
-StationJournal JudgeJournal(platform::FileSystem& files, int station, std::string bytes);
+StationJournal JudgeJournal(platform::FileSystem& files, StationNumber station, std::string bytes);
 // Reads the station's journal and judges it; no file is kNone.
-StationJournal ReadStationJournal(platform::FileSystem& files, int station);
+StationJournal ReadStationJournal(platform::FileSystem& files, StationNumber station);
 
 class MultiRecordSave {
  public:
-  MultiRecordSave(platform::FileSystem& files, int station);
+  MultiRecordSave(platform::FileSystem& files, StationNumber station);
   // The program's files and the station number the start-up settled on.
   explicit MultiRecordSave(Context& ctx);
   // A lock the caller holds for this save (the file and record given to
@@ -99,7 +100,7 @@ class MultiRecordSave {
   MultiRecordSave& Record(EncodedRecord record) {
     return Record(std::move(record.file), record.length, record.number, std::move(record.bytes));
   }
-  // Writes every record or none. platform::Error, naming the file at fault,
+  // Writes every record or none. Error, naming the file at fault,
   // when a file cannot be opened for writing (nothing written), when a
   // write fails (the records written are put back as they were), or while
   // an earlier save of this station waits in its journal (saying what lets
@@ -108,7 +109,7 @@ class MultiRecordSave {
 
  private:
   platform::FileSystem& files_;
-  int station_;
+  StationNumber station_;
   RecordJournal journal_;
 };
 
@@ -129,10 +130,6 @@ struct JournalReplay {
 // Running it again changes nothing. A journal that JudgeJournal refuses,
 // or a file that cannot be opened for writing, leaves every record and
 // the journal as they are, and the fault says why and what will help.
-JournalReplay ReplayRecordJournal(platform::FileSystem& files, platform::RecordLocks& locks, int station);
-
-// The replay's message on the message bar until Esc; nothing when there
-// was no journal. Needs the key tables.
-void ShowJournalReplay(Context& ctx, const JournalReplay& replay);
+JournalReplay ReplayRecordJournal(platform::FileSystem& files, platform::RecordLocks& locks, StationNumber station);
 
 }  // namespace qor

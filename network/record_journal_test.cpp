@@ -33,7 +33,7 @@ class MemoryFaultyFiles : private MemoryBase, public platform::FaultyFileSystem 
   void Unmap(char drive) { memory.Unmap(drive); }
 };
 
-constexpr int kStation = 3;
+constexpr StationNumber kStation{3};
 constexpr const char* kJournal = "QJOURNAL.3";
 
 // A record of `length` bytes holding one text item.
@@ -114,7 +114,7 @@ TEST(RecordJournal, EveryAlteredOrMissingByteIsDamage) {
     try {
       DecodeJournal(bytes, kJournal);
       return std::string("accepted");
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       return std::string(error.what()).substr(0, 30);
     }
   };
@@ -219,7 +219,7 @@ TEST(MultiRecordSave, AFileThatCannotBeOpenedForWritingStopsTheSaveBeforeAnyWrit
     try {
       Commit(files, kCategorySave);
       ADD_FAILURE() << "saved";
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       EXPECT_EQ(std::string(error.what()), expected);
     }
     EXPECT_EQ(Found(files, kCategorySave), (Names{"old", "old"}));
@@ -234,7 +234,7 @@ TEST(MultiRecordSave, AFailedWritePutsBackWhatWasWrittenAndSaysSo) {
   try {
     Commit(files, kCategorySave);
     ADD_FAILURE() << "saved";
-  } catch (const platform::Error& error) {
+  } catch (const Error& error) {
     EXPECT_EQ(std::string(error.what()),
               "File QdP0.Trn: cannot write record 12: No space left on device; nothing of the save was kept");
   }
@@ -250,7 +250,7 @@ TEST(MultiRecordSave, RefusesWhileAnEarlierSaveWaitsInTheJournal) {
   try {
     Commit(files, kCategorySave);
     ADD_FAILURE() << "saved";
-  } catch (const platform::Error& error) {
+  } catch (const Error& error) {
     EXPECT_EQ(std::string(error.what()),
               "An unfinished save of this station waits in QJOURNAL.3: "
               "start the program again to complete it, then save");
@@ -261,14 +261,14 @@ TEST(MultiRecordSave, RefusesWhileAnEarlierSaveWaitsInTheJournal) {
 
 TEST(MultiRecordSave, OfAProgramUsesTheJournalOfItsStation) {
   FakeStation station;
-  station.context.system.text[7] = "12";
+  station.context.system.station = StationNumber{12};
   station.files.ReplaceText("QJOURNAL.12", EncodeJournal({{}, {{"C:QdP11.Trn", 4, 1, "abcd", "efgh"}}}));
   MultiRecordSave save(station.context);
   save.Record("QdP1.Mas", 4, 1, "abcd");
   try {
     save.Commit();
     ADD_FAILURE() << "saved";
-  } catch (const platform::Error& error) {
+  } catch (const Error& error) {
     EXPECT_EQ(std::string(error.what()).substr(0, 56), "An unfinished save of this station waits in QJOURNAL.12:");
   }
   EXPECT_FALSE(station.files.Exists("QdP1.Mas"));
@@ -403,7 +403,7 @@ TEST(JudgeJournal, RefusesWhatAReplayCannotCompleteAndSaysWhatHelps) {
     try {
       Commit(files, kCategorySave);
       ADD_FAILURE() << "saved";
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       EXPECT_EQ(std::string(error.what()), c.fault + "; " + c.advice);
     }
     EXPECT_EQ(Found(files, kCategorySave), (Names{"old", "old"}));

@@ -11,13 +11,17 @@
 //    change and write record r, ClearRecordLocks;
 //  - rewrite: after writing the file anew, ClearRecordLocks,
 //    ClearSharedFile, SetSharedFileAttributes("SNNN").
-// Failures other than another station's lock throw platform::Error naming
+// Nothing here draws: the waits that say on the message bar what they wait
+// for, and the saves made under them, are the frame's (frame/lock_waits.h).
+// Failures other than another station's lock throw Error naming
 // the file, so that nobody works on unguarded or unsaved data.
 
-#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/errors.h"
+#include "base/station.h"
 #include "context/context.h"
 
 namespace qor {
@@ -32,12 +36,17 @@ struct NormalisedName {
 };
 NormalisedName NormalisedFileName(std::string_view name, char current_drive);
 
-// As NormalisedFileName, but a fault stops the program: the screen is
-// cleared, the message printed at the cursor, and FatalStop thrown with it.
-std::string NormaliseFileName(Context& ctx, std::string_view name);
+// The stop on a name NormalisedFileName finds at fault, given to
+// ClearSharedFile or SetSharedFileAttributes. The program's frame clears
+// the screen and prints the message at the cursor before the program ends.
+class FileNameStop : public FatalStop {
+ public:
+  using FatalStop::FatalStop;
+};
 
 // The station keeps nothing open or logged between calls, so there is
-// nothing to release; the name is still checked as a file name.
+// nothing to release; the name is still checked as a file name, a fault
+// throwing FileNameStop.
 void ClearSharedFile(Context& ctx, std::string_view name);
 
 // Logs the lock of a record (1 to 65535) of the file opened under this
@@ -53,37 +62,19 @@ void LogRecordOneSaveLock(Context& ctx, std::string_view file_name);
 // station holds one of them.
 int LockLoggedRecords(Context& ctx, int wait);
 
-// Locks every logged record, waiting while another station holds one. A
-// wait says on the message bar which record of which file it waits for
-// ("Waiting for record 37 of C:QdP3.Trn, held by another station"); once
-// the locks are held the screen is as it was.
-void LockLoggedRecordsSaying(Context& ctx, std::string_view file_name, long record);
-
 // Unlocks and forgets every logged record.
 void ClearRecordLocks(Context& ctx);
 
 // Gives the file the attributes of the flag text; of them only
-// "shareable" means something here: every station's user may use it.
+// "shareable" means something here: every station's user may use it. The
+// name is checked as ClearSharedFile checks it.
 void SetSharedFileAttributes(Context& ctx, std::string_view flags, std::string_view name);
-
-// Rewrites a shared file while this station holds the lock of its record
-// 1, which every station's save of the file takes, so that `rewrite` reads
-// the file as it is now and writes it anew while no other station does; a
-// hang-up waits until it is written. The lock is cleared however it ends;
-// the file is left shareable.
-void RewriteUnderFileLock(Context& ctx, std::string_view name, const std::function<void()>& rewrite);
-
-// As RewriteUnderFileLock, for a save of record 1 of a file that long jobs
-// hold by its record 1 ("Qd2.Mas"): under the save lock of record 1, so
-// that the save never waits behind such a job; `save` reads record 1 as it
-// is now and writes it back.
-void SaveRecordOneUnderItsSaveLock(Context& ctx, std::string_view name, const std::function<void()>& save);
 
 // Makes what was written to the open file reach the disk.
 void UpdateSharedFileSize(platform::RandomFile& file);
 
-// The station's connection number as at least two digits; "00" when the
-// station has no network.
-std::string GetStationNumber(Context& ctx);
+// The station the network's connection number names; none when the
+// station has no network (connection 0).
+std::optional<StationNumber> GetStationNumber(Context& ctx);
 
 }  // namespace qor

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "context/fake_station.h"
-#include "screen/screen.h"
 
 namespace qor {
 namespace {
@@ -73,7 +72,8 @@ TEST(NormalisedFileName, TooShortOrNamelessNamesAreFaults) {
   }
 }
 
-TEST(NormaliseFileName, AFaultClearsTheScreenPrintsAtTheCursorAndStops) {
+// The stop is the frame's to show (RunProgramOn): nothing is drawn here.
+TEST(ClearSharedFile, ANameAtFaultStopsWithItsMessageAndDrawsNothing) {
   using Procedure = std::function<void(Context&, const char*)>;
   const Procedure procedures[] = {
       [](Context& ctx, const char* name) { ClearSharedFile(ctx, name); },
@@ -87,24 +87,15 @@ TEST(NormaliseFileName, AFaultClearsTheScreenPrintsAtTheCursorAndStops) {
     for (auto [name, message] : faults) {
       SCOPED_TRACE(name);
       FakeStation station(OnDrive('F'));
-      Context& ctx = station.context;
-      PrintAtColour(ctx, 20, 1, "left over", 1);
-      PrintAtColour(ctx, 3, 5, "", 2);  // the cursor, and reverse as the current colour
+      const platform::CellBuffer before = station.context.screen;
       try {
-        procedure(ctx, name);
+        procedure(station.context, name);
         ADD_FAILURE() << "did not stop";
-      } catch (const platform::FatalStop& stop) {
+      } catch (const FileNameStop& stop) {
         EXPECT_EQ(std::string(stop.what()), message);
       }
-      const int length = static_cast<int>(std::string_view(message).size());
-      for (int row = 1; row <= platform::kRows; ++row) {
-        SCOPED_TRACE(row);
-        EXPECT_EQ(ctx.screen.RowText(row), row == 3 ? Row({{5, message}}) : Row(""));
-        EXPECT_EQ(ctx.screen.RowAttributes(row),
-                  row == 3 ? Runs({{kBlankAttribute, 4}, {0x70, length}, {kBlankAttribute, 76 - length}})
-                           : Runs({{kBlankAttribute, 80}}));
-      }
-      EXPECT_EQ(station.terminal.shown, ctx.screen) << "the message must be shown before the stop";
+      EXPECT_EQ(station.context.screen, before);
+      EXPECT_EQ(station.terminal.presents, 0);
     }
   }
 }
@@ -119,78 +110,6 @@ TEST(LogRecordLock, LogsOneNamePerRecordWhateverTheSpelling) {
   EXPECT_EQ(LockLoggedRecords(ctx, 0), 0);
   ClearRecordLocks(ctx);
   EXPECT_EQ(station.locks.Logged(), Names{});
-}
-
-// Another station cannot lock record 1 while the rewrite runs, and nothing
-// stays locked after it, whether it ends or fails.
-TEST(RewriteUnderFileLock, HoldsRecordOneWhileItRunsAndClearsItHoweverItEnds) {
-  platform::LockTable table;
-  FakeStation station(OnDrive('F'), &table);
-  FakeStation other(OnDrive('F'), &table);
-  auto other_can_lock = [&] {
-    LogRecordLock(other.context, "Qd2.Mas", 1);
-    const bool locked = LockLoggedRecords(other.context, 0) == 0;
-    ClearRecordLocks(other.context);
-    return locked;
-  };
-  for (bool fails : {false, true}) {
-    SCOPED_TRACE(fails ? "fails" : "ends");
-    bool ran = false;
-    auto rewrite = [&] {
-      ran = true;
-      EXPECT_FALSE(other_can_lock());
-      if (fails) throw platform::Error("disk full");
-    };
-    if (fails) EXPECT_THROW(RewriteUnderFileLock(station.context, "Qd2.Mas", rewrite), platform::Error);
-    else EXPECT_NO_THROW(RewriteUnderFileLock(station.context, "Qd2.Mas", rewrite));
-    EXPECT_TRUE(ran);
-    EXPECT_EQ(station.locks.Logged(), Names{});
-    EXPECT_TRUE(other_can_lock());
-  }
-}
-
-// A save that meets its lock held by another station waits for it, and
-// says on the message bar meanwhile what it waits for; once it holds the
-// lock the screen is back as it was. The save of record 1 of "Qd2.Mas"
-// waits for its save lock, which another station's device job does not
-// hold.
-TEST(RewriteUnderFileLock, AWaitForTheLockSaysWhatItWaitsForAndThenPutsTheScreenBack) {
-  struct Case {
-    const char* file;
-    std::function<void(Context&)> hold;  // by the other station
-    std::function<void(Context&, const std::function<void()>&)> save;
-    const char* waiting;
-  } cases[] = {
-      {"Qd1.Mas", [](Context& other) { LogRecordLock(other, "Qd1.Mas", 1); },
-       [](Context& c, const std::function<void()>& save) { RewriteUnderFileLock(c, "Qd1.Mas", save); },
-       "           Waiting for record 1 of Qd1.Mas, held by another station"},
-      {"Qd2.Mas", [](Context& other) { LogRecordOneSaveLock(other, "Qd2.Mas"); },
-       [](Context& c, const std::function<void()>& save) { SaveRecordOneUnderItsSaveLock(c, "Qd2.Mas", save); },
-       "           Waiting for record 1 of Qd2.Mas, held by another station"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    platform::LockTable table;
-    FakeStation holder({}, &table);
-    FakeStation waiter({}, &table);
-    c.hold(holder.context);
-    ASSERT_EQ(LockLoggedRecords(holder.context, 0), 0);
-    std::string shown_while_waiting;
-    LocksWithAWait locks(waiter.locks, [&] {
-      shown_while_waiting = waiter.terminal.shown.RowText(22);
-      ClearRecordLocks(holder.context);
-    });
-    Context waiting(waiter.ServicesWith(waiter.keyboard, locks));
-    ShowPrompt(waiting, "Edit, then press <Esc>");
-    ShowMessage(waiting, "<Esc>");
-    const platform::CellBuffer before = waiting.screen;
-    bool saved = false;
-    c.save(waiting, [&] { saved = true; });
-    EXPECT_TRUE(saved);
-    EXPECT_EQ(shown_while_waiting, Row(c.waiting));
-    EXPECT_EQ(waiter.terminal.shown, before);
-    EXPECT_TRUE(locks.Logged().empty());
-  }
 }
 
 // The save lock of record 1 and record 1's own lock are two locks: a job
@@ -222,22 +141,23 @@ TEST(LogRecordLock, RefusesRecordsFourDigitsCannotNameAndBadFileNames) {
     try {
       LogRecordLock(station.context, c.file, c.record);
       ADD_FAILURE() << "logged";
-    } catch (const platform::Error& e) {
+    } catch (const Error& e) {
       EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
     }
     EXPECT_EQ(station.locks.Logged(), Names{});
   }
 }
 
-TEST(GetStationNumber, GivesTheConnectionOfTheSettingAndNoughtsWithoutNetwork) {
+TEST(GetStationNumber, GivesTheStationOfTheSettingsConnectionAndNoneWithoutNetwork) {
   struct Case {
-    int station;
-    const char* digits;
-  } cases[] = {{0, "00"}, {3, "03"}, {12, "12"}, {250, "250"}};
+    int connection;
+    int station;  // 0: none
+  } cases[] = {{0, 0}, {3, 3}, {12, 12}, {250, 250}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.station);
-    FakeStation station(OnDrive('C', c.station));
-    EXPECT_EQ(GetStationNumber(station.context), c.digits);
+    SCOPED_TRACE(c.connection);
+    FakeStation station(OnDrive('C', c.connection));
+    const std::optional<StationNumber> number = GetStationNumber(station.context);
+    EXPECT_EQ(number ? number->number : 0, c.station);
   }
 }
 
@@ -438,9 +358,9 @@ TEST_F(SharedDisk, SharedAttributesGiveTheFileToTheGroup) {
 
   for (const char* bad : {"G:QdB1.Mas", "F:Qd*1.Mas"}) {
     SCOPED_TRACE(bad);
-    EXPECT_THROW(SetSharedFileAttributes(station.context, "SNNN", bad), platform::Error);
+    EXPECT_THROW(SetSharedFileAttributes(station.context, "SNNN", bad), Error);
   }
-  EXPECT_THROW(ClearSharedFile(station.context, "F:Qd*1.Mas"), platform::Error);
+  EXPECT_THROW(ClearSharedFile(station.context, "F:Qd*1.Mas"), Error);
 }
 
 }  // namespace

@@ -3,13 +3,11 @@
 #include <chrono>
 #include <thread>
 
-#include "network/lock_names.h"
-
 namespace qor {
 
 void StationReaderLocks::Log(std::string_view data_file, long record) {
   const platform::DosName file = platform::ParseDosName(data_file, current_drive_);
-  station_.Log(RecordLockName(file.drive, DirectoryName(file), record));
+  station_.Log(platform::RecordLockKey::Of(file, record));
 }
 
 platform::ReaderLocks::Hold StationReaderLocks::TryHold(std::string_view data_file, long record, int patience_ms) {

@@ -21,8 +21,8 @@
 #include <cstring>
 #include <functional>
 
+#include "base/errors.h"
 #include "platform/cp437.h"
-#include "platform/errors.h"
 
 namespace qor::platform {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/pseudo_terminal_for_tests.h"
 #include "platform/save_guard.h"
 

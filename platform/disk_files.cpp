@@ -14,10 +14,11 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/file_kind.h"
+#include "base/text.h"
 #include "platform/file_writes.h"
+#include "platform/files.h"
 #include "platform/record_locks.h"
+#include "platform/regular_files.h"
 
 namespace qor::platform {
 
@@ -80,11 +81,6 @@ bool SettledSince(const timespec& earlier, const timespec& later, long settling)
   return nanoseconds >= settling;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -110,26 +106,18 @@ void ShareNewFile(int fd, const std::string& directory) {
 // without a change of the directory.
 int OpenRegular(const DosName& dos, const std::string& directory, const std::string& path, int flags, bool create,
                 bool listed_regular) {
-  // Checked before opening, so that no device is ever opened; checked
-  // again on the open file, for an entry swapped in between.
-  struct stat info {};
-  if (!listed_regular && lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) NotRegular(dos, info.st_mode);
-  int fd = open(path.c_str(), flags | kSafeOpen);
+  RegularOpen opened = OpenRegularFile(path, flags, 0, listed_regular);
   bool made = false;
-  if (fd < 0 && errno == ENOENT && create) {
-    fd = open(path.c_str(), flags | kSafeOpen | O_CREAT | O_EXCL, kSharedMode);
-    made = fd >= 0;
-    if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), flags | kSafeOpen);  // another station was quicker
+  if (opened.error == ENOENT && create) {
+    // Nothing is there to look at: O_EXCL makes the file or fails.
+    opened = OpenRegularFile(path, flags | O_CREAT | O_EXCL, kSharedMode, true);
+    made = opened.fd >= 0;
+    if (opened.error == EEXIST) opened = OpenRegularFile(path, flags);  // another station was quicker
   }
-  if (fd < 0 && errno == ELOOP) NotRegular(dos, S_IFLNK);
-  if (fd < 0) return fd;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    NotRegular(dos, info.st_mode);
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (made) ShareNewFile(fd, directory);
-  return fd;
+  if (opened.refused) NotRegular(dos, *opened.refused);
+  errno = opened.error;
+  if (opened.fd >= 0 && made) ShareNewFile(opened.fd, directory);
+  return opened.fd;
 }
 
 // The temporary files of the rewrites of one file: ".tmp.QDB1.MAS." then
@@ -326,7 +314,7 @@ const DiskFileSystem::Listing& DiskFileSystem::ReadListing(const std::string& di
   }
   listing.first_spellings.reserve(static_cast<std::size_t>(now.st_size) / kBytesPerEntry);
   ReadEntries(directory, now, [&](std::string_view name, unsigned char type) {
-    auto [place, first] = listing.first_spellings.try_emplace(Upper(std::string(name)), Spelling{std::string(name), type});
+    auto [place, first] = listing.first_spellings.try_emplace(UpperCase(name), Spelling{std::string(name), type});
     if (!first) listing.other_spellings.push_back({std::string(name), type});
   });
   struct stat after {};
@@ -353,12 +341,12 @@ DiskFileSystem::Entry DiskFileSystem::Find(const std::string& directory, const s
     if (lstat((directory + "/" + file_name).c_str(), &info) == 0) return {file_name, true, S_ISREG(info.st_mode)};
     listing = &ReadListing(directory);
   }
-  const std::string key = Upper(file_name);
+  const std::string key = UpperCase(file_name);
   auto found = listing->first_spellings.find(key);
   if (found == listing->first_spellings.end()) return {file_name, false, false};
   std::vector<const Spelling*> spelled = {&found->second};
   for (const Spelling& other : listing->other_spellings)
-    if (Upper(other.name) == key) spelled.push_back(&other);
+    if (UpperCase(other.name) == key) spelled.push_back(&other);
   auto entry = [](const Spelling& spelling) { return Entry{spelling.name, true, spelling.type == DT_REG}; };
   for (const std::string& preferred : {file_name, key, Lower(file_name)})
     for (const Spelling* spelling : spelled)
@@ -485,11 +473,10 @@ void DiskFileSystem::Remove(std::string_view name) {
 
 void DiskFileSystem::MakeShareable(std::string_view name) {
   // Only a regular file of ours: a symbolic link's target is left alone.
-  int fd = open(HostPath(name).c_str(), O_RDONLY | kSafeOpen);
-  if (fd < 0) return;
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) fchmod(fd, (info.st_mode & 07777) | kSharedMode);
-  close(fd);
+  const RegularOpen opened = OpenRegularFile(HostPath(name), O_RDONLY);
+  if (opened.fd < 0) return;
+  fchmod(opened.fd, (opened.info.st_mode & 07777) | kSharedMode);
+  close(opened.fd);
 }
 
 void DiskFileSystem::WriteNewFile(std::string_view name, std::string_view content) {

@@ -12,9 +12,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/file_kind.h"
 #include "platform/file_writes.h"
 #include "platform/files.h"
+#include "platform/regular_files.h"
 
 namespace qor::platform {
 

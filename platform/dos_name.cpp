@@ -1,15 +1,11 @@
 #include <cctype>
 
+#include "base/text.h"
 #include "platform/files.h"
 
 namespace qor::platform {
 
 namespace {
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // The characters DOS allows in a name besides letters and digits.
 bool AllowedInName(unsigned char c) {
@@ -33,7 +29,7 @@ void CheckPart(std::string_view name, std::string_view part, std::size_t most, c
 std::string DosName::FileName() const { return has_dot || !extension.empty() ? base + "." + extension : base; }
 
 std::string DosName::Key() const {
-  return std::string(1, drive) + ":" + Upper(base) + (extension.empty() ? "" : "." + Upper(extension));
+  return std::string(1, drive) + ":" + UpperCase(base) + (extension.empty() ? "" : "." + UpperCase(extension));
 }
 
 DosName ParseDosName(std::string_view name, char current_drive) {
@@ -42,7 +38,7 @@ DosName ParseDosName(std::string_view name, char current_drive) {
   std::string_view rest = name;
   if (rest.size() >= 2 && rest[1] == ':') {
     if (!std::isalpha(static_cast<unsigned char>(rest[0]))) Refuse(name, "the drive must be a letter");
-    dos.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
+    dos.drive = UpperCase(rest[0]);
     rest.remove_prefix(2);
   }
   if (rest.find_first_of("/\\") != std::string_view::npos) Refuse(name, "a path is not allowed, only a name");

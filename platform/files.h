@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace qor::platform {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/file_kind.h"
 #include "platform/file_writes.h"
+#include "platform/regular_files.h"
 
 namespace qor::platform {
 

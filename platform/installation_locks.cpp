@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/record_locks.h"
+#include "platform/regular_files.h"
 #include "platform/replace_together.h"
 
 namespace qor::platform {
@@ -97,15 +98,7 @@ int HandedOver(const std::string& directory) {
 }
 
 // The lock file for reading only, when it is there and a regular file.
-int OpenForLooking(const std::string& directory) {
-  int fd = open(LockPath(directory).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  struct stat info {};
-  if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
+int OpenForLooking(const std::string& directory) { return OpenRegularFile(LockPath(directory), O_RDONLY).fd; }
 
 
 constexpr std::string_view kLockPrefix = ".";
@@ -156,7 +149,8 @@ bool InstallationUse::Enter() {
   return true;
 }
 
-bool InstallationUse::HoldStation(int station) {
+bool InstallationUse::HoldStation(StationNumber held) {
+  const int station = held.number;
   if (fd_ < 0 || station < 1 || station > kHighestStation) return true;
   // Taken before the station handed over is let go, so that no other
   // program slips in between when both are the same.

@@ -24,7 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
+#include "base/errors.h"
+#include "base/station.h"
 
 namespace qor::platform {
 
@@ -42,14 +43,14 @@ class InstallationHold {
   virtual bool Enter() = 0;
   // Holds the station (1 to 250), letting go of one held before; false
   // when another program runs as that station.
-  virtual bool HoldStation(int station) = 0;
+  virtual bool HoldStation(StationNumber station) = 0;
 };
 
 // For tests: an installation no other program uses.
 class FreeInstallation : public InstallationHold {
  public:
   bool Enter() override { return true; }
-  bool HoldStation(int) override { return true; }
+  bool HoldStation(StationNumber) override { return true; }
 };
 
 class InstallationUse : public InstallationHold {
@@ -64,7 +65,7 @@ class InstallationUse : public InstallationHold {
   InstallationUse& operator=(const InstallationUse&) = delete;
 
   bool Enter() override;
-  bool HoldStation(int station) override;
+  bool HoldStation(StationNumber station) override;
   // Right before this program is replaced by another (exec): what it holds
   // stays held in the other. KeepBack when the replacement failed.
   void PassOn();

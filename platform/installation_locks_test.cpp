@@ -35,11 +35,11 @@ class InstallationLocksTest : public ::testing::Test {
 
 TEST_F(InstallationLocksTest, AnyLockAStationHoldsMakesTheDirectoryBusy) {
   DiskRecordLocks station(files);
-  station.Log("CQD4     MAS0100");  // makes .QD4.MAS.lck, held by no one
-  station.Log("CQD2     MAS0500");
+  station.Log(RecordLockKey::FromName("CQD4     MAS0100"));  // makes .QD4.MAS.lck, held by no one
+  station.Log(RecordLockKey::FromName("CQD2     MAS0500"));
   ASSERT_TRUE(station.LockAll(false));
   station.ClearAll();
-  station.Log("CQD2     MAS0500");
+  station.Log(RecordLockKey::FromName("CQD2     MAS0500"));
   ASSERT_TRUE(station.LockAll(false));
   {
     InstallationLocks hold(directory());
@@ -55,18 +55,18 @@ TEST_F(InstallationLocksTest, AnyLockAStationHoldsMakesTheDirectoryBusy) {
 
 TEST_F(InstallationLocksTest, AnIdleDirectoryIsHeldUntilTheHoldEnds) {
   DiskRecordLocks station(files);
-  station.Log("CQD2     MAS0100");
+  station.Log(RecordLockKey::FromName("CQD2     MAS0100"));
   ASSERT_TRUE(station.LockAll(false));
   station.ClearAll();
   {
     InstallationLocks hold(directory());
     EXPECT_EQ(hold.busy(), "");
-    station.Log("CQD2     MAS0100");
+    station.Log(RecordLockKey::FromName("CQD2     MAS0100"));
     EXPECT_FALSE(station.LockAll(false)) << "no station locks a record while the hold lasts";
     RewriteLock own_rewrite(directory(), "QD2.MAS", "C:QD2.MAS");  // the holder's rewrites still go
     station.ClearAll();
   }
-  station.Log("CQD2     MAS0100");
+  station.Log(RecordLockKey::FromName("CQD2     MAS0100"));
   EXPECT_TRUE(station.LockAll(false));
   EXPECT_EQ(InstallationLocks(fs::temp_directory_path().string() + "/qor-no-such-directory").busy(), "");
 }
@@ -90,7 +90,7 @@ class InstallationUseTest : public ::testing::Test {
     auto program = std::make_unique<InstallationUse>(directory(), 100ms);
     EXPECT_TRUE(program->Enter());
     if (station > 0) {
-      EXPECT_TRUE(program->HoldStation(station)) << "station " << station;
+      EXPECT_TRUE(program->HoldStation(StationNumber{station})) << "station " << station;
     }
     return program;
   }
@@ -138,10 +138,10 @@ TEST_F(InstallationUseTest, OneProgramAtATimePerStation) {
   auto first = Program(2);
   InstallationUse second(directory(), 100ms);
   ASSERT_TRUE(second.Enter());
-  EXPECT_FALSE(second.HoldStation(2));
-  EXPECT_TRUE(second.HoldStation(3));
+  EXPECT_FALSE(second.HoldStation(StationNumber{2}));
+  EXPECT_TRUE(second.HoldStation(StationNumber{3}));
   first.reset();
-  EXPECT_TRUE(second.HoldStation(2)) << "free once the first has ended";
+  EXPECT_TRUE(second.HoldStation(StationNumber{2})) << "free once the first has ended";
   auto third = Program(3);  // the second let go of station 3 when it took 2
 }
 
@@ -159,9 +159,9 @@ TEST_F(InstallationUseTest, WhatAProgramHoldsPassesToTheProgramThatReplacesIt) {
   menu.reset();
   InstallationUse other(directory(), 100ms);
   ASSERT_TRUE(other.Enter());
-  EXPECT_FALSE(other.HoldStation(4)) << "held through the hand-over";
+  EXPECT_FALSE(other.HoldStation(StationNumber{4})) << "held through the hand-over";
   ASSERT_TRUE(next.Enter());
-  EXPECT_TRUE(next.HoldStation(4)) << "the next program's own";
+  EXPECT_TRUE(next.HoldStation(StationNumber{4})) << "the next program's own";
   EXPECT_EQ(ActivityIn(directory()).programs, 2) << "the hand-over counts as one program";
 }
 
@@ -185,7 +185,7 @@ TEST_F(InstallationUseTest, TheLocksOutliveExec) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     InstallationUse program(directory(), 100ms);
-    if (!program.Enter() || !program.HoldStation(6)) _exit(2);
+    if (!program.Enter() || !program.HoldStation(StationNumber{6})) _exit(2);
     program.PassOn();
     execlp("sleep", "sleep", "1", static_cast<char*>(nullptr));
     _exit(3);
@@ -195,11 +195,11 @@ TEST_F(InstallationUseTest, TheLocksOutliveExec) {
     std::this_thread::sleep_for(10ms);
   InstallationUse other(directory(), 100ms);
   ASSERT_TRUE(other.Enter());
-  EXPECT_FALSE(other.HoldStation(6)) << "sleep, which replaced the program, holds station 6";
+  EXPECT_FALSE(other.HoldStation(StationNumber{6})) << "sleep, which replaced the program, holds station 6";
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_TRUE(other.HoldStation(6)) << "free once it ended";
+  EXPECT_TRUE(other.HoldStation(StationNumber{6})) << "free once it ended";
 }
 
 // A restore killed after its journal: the first program in finishes it

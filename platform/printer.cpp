@@ -17,9 +17,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/text.h"
 #include "platform/file_writes.h"
 #include "platform/files.h"
 #include "platform/own_terminal.h"
+#include "platform/regular_files.h"
 
 namespace qor::platform {
 
@@ -33,9 +35,7 @@ std::string Reason(int error) { return std::strerror(error); }
 // The number of a job file name "JOBnnnn.PRN" in any case, or -1.
 long JobNumber(const std::string& name) {
   if (name.size() < 9 || name.size() > 12) return -1;
-  auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
-  std::string folded;
-  for (char c : name) folded += upper(c);
+  const std::string folded = UpperCase(name);
   if (folded.compare(0, 3, "JOB") != 0 || folded.compare(folded.size() - 4, 4, ".PRN") != 0) return -1;
   std::string digits = folded.substr(3, folded.size() - 7);
   long number = 0;
@@ -59,15 +59,6 @@ long HighestJobNumber(int directory) {
   return highest;
 }
 
-const char* KindOf(mode_t mode) {
-  if (S_ISLNK(mode)) return "a symbolic link";
-  if (S_ISREG(mode)) return "a file";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "something else";
-}
-
 // The job folder itself, never what a link in its place points to: the
 // jobs of the shop must not be written wherever a planted name leads.
 int OpenJobDirectory(const std::string& directory) {
@@ -76,7 +67,7 @@ int OpenJobDirectory(const std::string& directory) {
   const int error = errno;
   struct stat info {};
   if (lstat(directory.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
-    throw Error("Printer directory " + directory + " is " + KindOf(info.st_mode) +
+    throw Error("Printer directory " + directory + " is " + (S_ISREG(info.st_mode) ? "a file" : KindOf(info.st_mode)) +
                 ", not a directory; no job is written there");
   throw Error("Printer directory " + directory + " cannot be opened: " + Reason(error));
 }

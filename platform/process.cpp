@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace qor::platform {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace qor::platform {
 namespace {

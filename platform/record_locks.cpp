@@ -5,39 +5,14 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
-#include "platform/file_kind.h"
+#include "platform/regular_files.h"
 
 namespace qor::platform {
 
 namespace {
-
-constexpr std::size_t kNameLength = 16;
-
-[[noreturn]] void BadName(std::string_view name, const char* why) {
-  throw Error("Record lock name \"" + std::string(name) + "\" " + why);
-}
-
-std::string TrimRight(std::string_view text) {
-  std::size_t end = text.find_last_not_of(' ');
-  return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
-}
-
-int HexDigit(std::string_view name, char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  BadName(name, "does not end in four upper-case hexadecimal digits");
-}
-
-// Digits 13-16: the low byte of the record number, then the high byte.
-long RecordOf(std::string_view name) {
-  int digits[4];
-  for (int i = 0; i < 4; ++i) digits[i] = HexDigit(name, name[12 + i]);
-  return (digits[0] * 16 + digits[1]) + 256L * (digits[2] * 16 + digits[3]);
-}
 
 std::string Reason() { return std::strerror(errno); }
 
@@ -69,19 +44,14 @@ bool Take(int fd, short type, long byte, bool wait) {
 
 LockFile OpenLockFile(const std::string& directory, const std::string& file_name, const std::string& data_file) {
   const std::string path = directory + "/." + file_name + ".lck";
-  // Checked before opening, so that no device is ever opened; checked
-  // again on the open file, for an entry swapped in between.
-  struct stat info {};
-  if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) NotRegular(path, data_file, info.st_mode);
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0660);
-  if (fd < 0 && errno == ELOOP) NotRegular(path, data_file, S_IFLNK);
-  if (fd < 0)
-    throw Error("Cannot open the lock file " + path + " of " + data_file + ": " + Reason() + "; the directory " +
-                directory + " must exist, and it and the lock file must be writable by every station's user");
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    NotRegular(path, data_file, info.st_mode);
-  }
+  const RegularOpen opened = OpenRegularFile(path, O_RDWR | O_CREAT, 0660);
+  if (opened.refused) NotRegular(path, data_file, *opened.refused);
+  if (opened.fd < 0)
+    throw Error("Cannot open the lock file " + path + " of " + data_file + ": " + std::strerror(opened.error) +
+                "; the directory " + directory +
+                " must exist, and it and the lock file must be writable by every station's user");
+  const int fd = opened.fd;
+  const struct stat& info = opened.info;
   // Other stations' users need to write-lock it too, whatever our umask;
   // a file with other names as well is someone else's, not ours to open up.
   if (info.st_uid == geteuid() && info.st_nlink == 1 && (info.st_mode & 0660) != 0660)
@@ -105,27 +75,21 @@ DiskRecordLocks::~DiskRecordLocks() {
   for (auto& [key, file] : lock_files_) close(file.first);  // closing drops every lock they hold
 }
 
-DiskRecordLocks::Place DiskRecordLocks::Locate(std::string_view name) {
-  if (name.size() != kNameLength) BadName(name, "is not 16 characters long");
-  if (!std::isupper(static_cast<unsigned char>(name[0]))) BadName(name, "does not start with a drive letter");
-  std::string base = TrimRight(name.substr(1, 8));
-  std::string extension = TrimRight(name.substr(9, 3));
-  long byte = RecordOf(name);
-  std::string file_name = base + (extension.empty() ? "" : "." + extension);
-  std::string data_file = std::string(1, name[0]) + ":" + file_name;
-
+DiskRecordLocks::Place DiskRecordLocks::Locate(const RecordLockKey& key) {
+  const std::string data_file = key.DataFile();
   auto known = lock_files_.find(data_file);
-  if (known != lock_files_.end()) return Place{known->second.first, byte, known->second.second};
+  if (known != lock_files_.end()) return Place{known->second.first, key.record, known->second.second};
 
   std::string path = files_.HostPath(data_file);  // refuses bad names and unmapped drives
-  LockFile lock_file = OpenLockFile(path.substr(0, path.rfind('/')), file_name, data_file);
+  LockFile lock_file = OpenLockFile(path.substr(0, path.rfind('/')), key.FileName(), data_file);
   lock_files_[data_file] = {lock_file.fd, lock_file.path};
-  return Place{lock_file.fd, byte, lock_file.path};
+  return Place{lock_file.fd, key.record, lock_file.path};
 }
 
-void DiskRecordLocks::Log(std::string_view name) {
+void DiskRecordLocks::Log(const RecordLockKey& key) {
+  const std::string name = key.Name();
   if (logged_.find(name) != logged_.end()) return;
-  logged_.emplace(std::string(name), Locate(name));
+  logged_.emplace(name, Locate(key));
 }
 
 bool DiskRecordLocks::Lock(Place& place, bool wait) {
@@ -176,20 +140,14 @@ int DiskReaderLocks::LockFileOf(std::string_view data_file) {
   if (known != lock_files_.end()) return known->second;
   const std::string path = files_.HostPath(data_file);
   const std::string lock_path = path.substr(0, path.rfind('/')) + "/." + dos.Key().substr(2) + ".lck";
-  struct stat info {};
-  if (lstat(lock_path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) NotRegular(lock_path, dos.Key(), info.st_mode);
-  int fd = open(lock_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0 && errno == ELOOP) NotRegular(lock_path, dos.Key(), S_IFLNK);
-  if (fd < 0 && errno != ENOENT)
-    throw Error("Cannot read the lock file " + lock_path + " of " + dos.Key() + ": " + Reason());
-  if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-    close(fd);
-    NotRegular(lock_path, dos.Key(), info.st_mode);
-  }
+  const RegularOpen opened = OpenRegularFile(lock_path, O_RDONLY);
+  if (opened.refused) NotRegular(lock_path, dos.Key(), *opened.refused);
+  if (opened.fd < 0 && opened.error != ENOENT)
+    throw Error("Cannot read the lock file " + lock_path + " of " + dos.Key() + ": " + std::strerror(opened.error));
   // No lock file yet: asked again next time, for a station that locks
   // the file from then on makes one.
-  if (fd >= 0) lock_files_.emplace(dos.Key(), fd);
-  return fd;
+  if (opened.fd >= 0) lock_files_.emplace(dos.Key(), opened.fd);
+  return opened.fd;
 }
 
 ReaderLocks::Hold DiskReaderLocks::TryHold(std::string_view data_file, long record, int patience_ms) {
@@ -261,7 +219,7 @@ void LockTable::Release(const std::string& name, const void* station) {
   released_.notify_all();
 }
 
-void MemoryRecordLocks::Log(std::string_view name) { logged_.emplace(std::string(name), false); }
+void MemoryRecordLocks::Log(const RecordLockKey& key) { logged_.emplace(key.Name(), false); }
 
 bool MemoryRecordLocks::LockAll(bool wait) {
   std::vector<const std::string*> taken;

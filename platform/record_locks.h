@@ -1,14 +1,10 @@
 #pragma once
-// The station's logical record locks: a set of logged lock names that the
-// station locks all together and clears all together.
-//
-// A name is the 16-character record lock name every program of the
-// installation forms the same way: the drive letter, the file's
-// 11-character directory name (8 name and 3 extension characters, upper
-// case, blank padded, no dot) and the record number as four hexadecimal
-// digits, low byte first. On disk the lock of record r of file F is a write
-// lock on byte r of the lock file ".NAME.EXT.lck" in F's directory, so it
-// does not depend on F itself (which may be replaced by rename).
+// The station's logical record locks: a set of logged record locks
+// (RecordLockKey, named as every program of the installation names them)
+// that the station locks all together and clears all together. On disk the
+// lock of record r of file F is a write lock on byte r of the lock file
+// ".NAME.EXT.lck" in F's directory, so it does not depend on F itself
+// (which may be replaced by rename).
 
 #include <condition_variable>
 #include <map>
@@ -17,8 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/files.h"
+#include "platform/record_lock_key.h"
 
 namespace qor::platform {
 
@@ -54,9 +51,9 @@ class RewriteLock {
 class RecordLocks {
  public:
   virtual ~RecordLocks() = default;
-  // Adds the name to the log; nothing is locked yet. Error when the name is
-  // malformed or its lock file cannot be opened.
-  virtual void Log(std::string_view name) = 0;
+  // Adds the lock to the log; nothing is locked yet. Error when its lock
+  // file cannot be opened.
+  virtual void Log(const RecordLockKey& key) = 0;
   // Locks every logged name. Without waiting: all of them, or none and
   // false at once when another station holds any. Waiting: returns true
   // when all are held; a failure other than another station's lock throws
@@ -64,7 +61,7 @@ class RecordLocks {
   virtual bool LockAll(bool wait) = 0;
   // Unlocks and forgets every logged name.
   virtual void ClearAll() = 0;
-  // The names logged and not yet cleared, in lock order.
+  // The names of the locks logged and not yet cleared, in lock order.
   virtual std::vector<std::string> Logged() const = 0;
 };
 
@@ -82,7 +79,7 @@ class DiskRecordLocks : public RecordLocks {
   DiskRecordLocks(const DiskRecordLocks&) = delete;
   DiskRecordLocks& operator=(const DiskRecordLocks&) = delete;
 
-  void Log(std::string_view name) override;
+  void Log(const RecordLockKey& key) override;
   bool LockAll(bool wait) override;
   void ClearAll() override;
   std::vector<std::string> Logged() const override;
@@ -94,13 +91,13 @@ class DiskRecordLocks : public RecordLocks {
     std::string lock_file;
     bool held = false;
   };
-  Place Locate(std::string_view name);
+  Place Locate(const RecordLockKey& key);
   bool Lock(Place& place, bool wait);
   void Unlock(Place& place);
 
   FileSystem& files_;
   std::map<std::string, std::pair<int, std::string>> lock_files_;  // by data file "F:QD2.MAS": fd, path; kept open
-  std::map<std::string, Place, std::less<>> logged_;  // by lock name; ordered, so all stations lock in one order
+  std::map<std::string, Place> logged_;  // by lock name; ordered, so all stations lock in one order
 };
 
 // A reader's share of the stations' record locks, for a program that only
@@ -165,14 +162,14 @@ class MemoryRecordLocks : public RecordLocks {
  public:
   explicit MemoryRecordLocks(LockTable& table) : table_(table) {}
   ~MemoryRecordLocks() override { ClearAll(); }
-  void Log(std::string_view name) override;
+  void Log(const RecordLockKey& key) override;
   bool LockAll(bool wait) override;
   void ClearAll() override;
   std::vector<std::string> Logged() const override;
 
  private:
   LockTable& table_;
-  std::map<std::string, bool, std::less<>> logged_;  // name, held
+  std::map<std::string, bool> logged_;  // name, held
 };
 
 }  // namespace qor::platform

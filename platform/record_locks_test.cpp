@@ -79,7 +79,7 @@ class EveryRecordLocks : public ::testing::TestWithParam<std::string> {
   }
   std::unique_ptr<RecordLocks> Station(const Names& logged) {
     auto station = stations_->NewStation();
-    for (const std::string& name : logged) station->Log(name);
+    for (const std::string& name : logged) station->Log(RecordLockKey::FromName(name));
     return station;
   }
   std::unique_ptr<Stations> stations_;
@@ -162,7 +162,7 @@ TEST(DiskRecordLocks, LocksTheRecordsByteOfALockFileBesideTheDataFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DiskRecordLocks station(drives.files);
-    station.Log(c.name);
+    station.Log(RecordLockKey::FromName(c.name));
     ASSERT_TRUE(station.LockAll(false));
     fs::path lock_file = drives.root() / c.lock_file;
     EXPECT_TRUE(ByteIsLocked(lock_file, c.byte));
@@ -190,7 +190,7 @@ TEST(DiskRecordLocks, AKilledHolderLosesItsLock) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     DiskRecordLocks station(drives.files);
-    station.Log(kRecord1);
+    station.Log(RecordLockKey::FromName(kRecord1));
     bool locked = station.LockAll(false);
     (void)!write(ready[1], locked ? "y" : "n", 1);
     for (;;) pause();
@@ -200,7 +200,7 @@ TEST(DiskRecordLocks, AKilledHolderLosesItsLock) {
   ASSERT_EQ(read(ready[0], &answer, 1), 1);
   ASSERT_EQ(answer, 'y');
   DiskRecordLocks station(drives.files);
-  station.Log(kRecord1);
+  station.Log(RecordLockKey::FromName(kRecord1));
   EXPECT_FALSE(station.LockAll(false));
   kill(holder.pid, SIGKILL);
   waitpid(holder.pid, nullptr, 0);
@@ -209,7 +209,7 @@ TEST(DiskRecordLocks, AKilledHolderLosesItsLock) {
   close(ready[1]);
 }
 
-TEST(DiskRecordLocks, RefusesNamesAndLockFilesItCannotUseNamingTheFault) {
+TEST(DiskRecordLocks, RefusesLocksOfFilesItCannotUseNamingTheFault) {
   TempDrives drives;
   struct Case {
     const char* name;
@@ -218,16 +218,13 @@ TEST(DiskRecordLocks, RefusesNamesAndLockFilesItCannotUseNamingTheFault) {
       {"GQD2     MAS0100", "missing/.QD2.MAS.lck"},  // the drive's directory does not exist
       {"GQD2     MAS0100", "must exist, and it and the lock file must be writable"},
       {"HQD2     MAS0100", "QOR_DRIVE_H"},  // unmapped drive
-      {"FQD2 MAS0100", "not 16 characters"},
-      {"FQD2     MAS01g0", "hexadecimal"},
-      {"fQD2     MAS0100", "drive letter"},
       {"FQ*2     MAS0100", "not allowed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DiskRecordLocks station(drives.files);
     try {
-      station.Log(c.name);
+      station.Log(RecordLockKey::FromName(c.name));
       ADD_FAILURE() << "logged";
     } catch (const Error& e) {
       EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
@@ -257,7 +254,7 @@ TEST(DiskRecordLocks, RefusesALockFileThatIsNotARegularFileAndLeavesItsTargetAlo
     c.plant();
     DiskRecordLocks station(drives.files);
     try {
-      station.Log(kRecord1);
+      station.Log(RecordLockKey::FromName(kRecord1));
       ADD_FAILURE() << "logged";
     } catch (const Error& e) {
       EXPECT_NE(std::string(e.what()).find(".QD2.MAS.lck"), std::string::npos) << e.what();
@@ -280,7 +277,7 @@ TEST(DiskReaderLocks, AReaderAndAWritingStationKeepEachOtherOutAndReadersShare) 
   TempDrives drives;
   std::ofstream(drives.root() / "f" / "Qd2.Mas") << "x";
   DiskRecordLocks station(drives.files);
-  station.Log(kRecord1);
+  station.Log(RecordLockKey::FromName(kRecord1));
   ASSERT_TRUE(station.LockAll(false));  // makes the lock file, as a station does
 
   DiskReaderLocks reader(drives.files);
@@ -291,7 +288,7 @@ TEST(DiskReaderLocks, AReaderAndAWritingStationKeepEachOtherOutAndReadersShare) 
   DiskReaderLocks second_reader(drives.files);
   EXPECT_EQ(second_reader.TryHold("F:Qd2.Mas", 1, 0), ReaderLocks::Hold::kHeld) << "readers share";
 
-  station.Log(kRecord1);
+  station.Log(RecordLockKey::FromName(kRecord1));
   EXPECT_FALSE(station.LockAll(false)) << "a reader keeps a station's write lock out";
   reader.ReleaseAll();
   second_reader.ReleaseAll();
@@ -302,7 +299,7 @@ TEST(DiskReaderLocks, WaitsItsPatienceForAStationThatLetsGo) {
   TempDrives drives;
   std::ofstream(drives.root() / "f" / "Qd2.Mas") << "x";
   DiskRecordLocks station(drives.files);
-  station.Log(kRecord1);
+  station.Log(RecordLockKey::FromName(kRecord1));
   ASSERT_TRUE(station.LockAll(false));
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -322,7 +319,7 @@ TEST(DiskReaderLocks, MakesNoLockFileAndRefusesOneThatIsNotARegularFile) {
   // A station that locks the file from now on makes the lock file: the
   // reader, which looked before, meets its lock.
   DiskRecordLocks station(drives.files);
-  station.Log(kRecord1);
+  station.Log(RecordLockKey::FromName(kRecord1));
   ASSERT_TRUE(station.LockAll(false));
   EXPECT_EQ(reader.TryHold("F:Qd2.Mas", 1, 0), ReaderLocks::Hold::kLockedOut);
 

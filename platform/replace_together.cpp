@@ -13,6 +13,7 @@
 
 #include "platform/file_writes.h"
 #include "platform/files.h"
+#include "platform/regular_files.h"
 #include "platform/save_guard.h"
 
 namespace qor::platform {
@@ -165,9 +166,10 @@ void WriteJournal(const std::string& directory, const Journal& files, const std:
 // What a whole journal names; Error when it is not whole.
 Journal ReadJournal(const std::string& directory) {
   const std::string path = At(directory, kJournal);
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  struct stat info {};
-  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > (1 << 20)) {
+  const RegularOpen opened = OpenRegularFile(path, O_RDONLY);
+  const int fd = opened.fd;
+  const struct stat& info = opened.info;
+  if (fd < 0 || info.st_size > (1 << 20)) {
     if (fd >= 0) close(fd);
     throw Error("The restore journal " + path + " cannot be read; restore the archive again");
   }

@@ -1,6 +1,6 @@
 #include "platform/serial.h"
 
-#include <cctype>
+#include "base/text.h"
 
 namespace qor::platform {
 
@@ -11,7 +11,7 @@ LineSettings LineSettingsFor(int baud, std::string_view parity, int data_bits, i
     if (baud == rate) line.baud = rate;
   line.data_bits = data_bits == 8 ? 8 : 7;
   line.stop_bits = stop_bits == 2 ? 2 : 1;
-  char first = parity.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(parity[0])));
+  const char first = parity.empty() ? ' ' : UpperCase(parity[0]);
   line.parity = first == 'O' ? Parity::kOdd : first == 'E' ? Parity::kEven : Parity::kNone;
   return line;
 }

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace qor::platform {
 

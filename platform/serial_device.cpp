@@ -12,8 +12,8 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/file_kind.h"
 #include "platform/own_terminal.h"
+#include "platform/regular_files.h"
 #include "platform/serial.h"
 #include "platform/serial_termios.h"
 

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/errors.h"
+#include "base/errors.h"
+#include "base/text.h"
 
 namespace qor::platform {
 
@@ -37,7 +38,7 @@ Settings Settings::FromEnvironment() {
   if (const char* drive = Get("QOR_CURRENT_DRIVE")) {
     if (std::string(drive).size() != 1 || !std::isalpha(static_cast<unsigned char>(*drive)))
       throw Error(std::string("QOR_CURRENT_DRIVE must be one drive letter, not \"") + drive + "\"");
-    settings.current_drive = static_cast<char>(std::toupper(static_cast<unsigned char>(*drive)));
+    settings.current_drive = UpperCase(*drive);
   }
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     if (const char* dir = Get(std::string("QOR_DRIVE_") + letter)) settings.drives[letter] = dir;

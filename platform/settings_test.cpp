@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace qor::platform {
 namespace {

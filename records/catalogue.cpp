@@ -2,26 +2,26 @@
 
 #include <functional>
 
+#include "base/errors.h"
 #include "base/record.h"
 #include "base/sequential.h"
 #include "base/text.h"
 #include "filetable/file_table.h"
-#include "platform/errors.h"
+#include "platform/files.h"
 #include "records/category_sales.h"
 #include "records/company.h"
 #include "records/departments.h"
+#include "records/key_tables.h"
 #include "records/operators.h"
 #include "records/password_levels.h"
 #include "records/price_changes.h"
 #include "records/price_list.h"
 #include "records/stations.h"
-#include "screen/keys.h"
 
 namespace qor {
 
 namespace {
 
-using platform::QuoteForDisplay;
 
 constexpr int kFileTableFields = kFileTableRows * 7;
 // Records 1 to 100: one per category of the ten departments.
@@ -74,7 +74,7 @@ ContentDamages CheckFileTable(const std::string&, long, const std::string& conte
   for (int row = 1; row <= kFileTableRows; ++row) {
     try {
       FileParameters(table, row);
-    } catch (const platform::Error& bad) {
+    } catch (const Error& bad) {
       found.push_back({std::nullopt, Item("row", row), bad.what()});
     }
     const std::string& limit = table.fields[row][file_column::kRecordLimit];
@@ -114,7 +114,7 @@ ContentDamages CheckKeyTables(const std::string&, long, const std::string& conte
   try {
     ParseKeyTables(content, kKeyTablesFileName);
     return {};
-  } catch (const platform::Error& bad) {
+  } catch (const Error& bad) {
     std::string what = bad.what();
     const std::string head = std::string(kKeyTablesFileName) + ": ";
     if (what.rfind(head, 0) == 0) what.erase(0, head.size());

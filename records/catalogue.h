@@ -19,7 +19,7 @@
 // The records' codecs share one shape: Decode<Kind>Record(bytes, where)
 // gives the typed record or throws DamagedRecord naming the file and the
 // record; Encode<Kind>Record(record, where) gives its bytes or throws
-// platform::Error naming them when its items do not fit. "Where" is the
+// Error naming them when its items do not fit. "Where" is the
 // file's name and the record's number, and the record length to encode
 // to, as far as the file's header does not fix them. Text files are
 // Parse<Kind>File and Format<Kind>File.
@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "context/values.h"
-#include "network/locked_reading.h"
+#include "filetable/file_table.h"
+#include "records/lock_scope.h"
 
 namespace qor {
 
@@ -109,7 +109,7 @@ struct PlacedFile {
   std::string index, map;    // a keyed row's index and map files; empty: none
 };
 // Where the row's file is: nullopt for a file of the table when there is
-// no table, or its row names no file (record length 0); platform::Error
+// no table, or its row names no file (record length 0); Error
 // naming the row when the row is damaged (FileParameters). A file of fixed
 // name needs no table.
 std::optional<PlacedFile> Place(const SharedFile& file, const FileTable* table);

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "filetable/file_table.h"
-#include "platform/errors.h"
-#include "records/test_bytes.h"
+#include "base/errors.h"
+#include "base/hex_for_tests.h"
 
 namespace qor {
 namespace {
@@ -111,7 +111,7 @@ TEST(Catalogue, APlacedRowTakesItsNameLimitAndSizeFromTheTable) {
   EXPECT_EQ(Place(*SharedFileOfRow(file_row::kPriceList), &table), std::nullopt) << "a row that names no file";
   EXPECT_EQ(Place(changes, &table), std::nullopt) << "a companion goes with its row";
   table.fields[file_row::kPriceList][file_column::kRecordLength] = "x";
-  EXPECT_THROW(Place(changes, &table), platform::Error) << "a damaged row";
+  EXPECT_THROW(Place(changes, &table), Error) << "a damaged row";
 
   const std::optional<PlacedFile> stations = Place(*SharedFileNamed("Qd2.Mas"), nullptr);
   ASSERT_TRUE(stations) << "a file of fixed name needs no table";

@@ -11,7 +11,7 @@
 
 #include "base/decimal.h"
 #include "base/record.h"
-#include "context/values.h"
+#include "filetable/file_table.h"
 #include "platform/files.h"
 #include "records/category_key.h"
 #include "records/table_file.h"
@@ -29,7 +29,7 @@ struct CategorySalesRecord {
   bool operator==(const CategorySalesRecord&) const = default;
 };
 
-// `length` bytes, or platform::Error naming the file and record when the
+// `length` bytes, or Error naming the file and record when the
 // items do not fit; decoding throws DamagedRecord naming them.
 std::string EncodeCategorySalesRecord(const CategorySalesRecord& record, const std::string& file_name, long number,
                                       int length);

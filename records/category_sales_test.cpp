@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/hex_for_tests.h"
 #include "base/record.h"
 #include "filetable/file_table.h"
-#include "records/test_bytes.h"
 
 namespace qor {
 namespace {
@@ -49,7 +49,7 @@ TEST(CategorySalesRecord, DamageAndOverflowNameFileAndRecord) {
     EXPECT_NE(std::string(error.what()).find("QdP3.Trn"), std::string::npos) << error.what();
     EXPECT_NE(std::string(error.what()).find("42"), std::string::npos) << error.what();
   }
-  EXPECT_THROW(EncodeCategorySalesRecord(Sample(), "QdP4.Trn", 1, 32), platform::Error);
+  EXPECT_THROW(EncodeCategorySalesRecord(Sample(), "QdP4.Trn", 1, 32), Error);
 }
 
 // What the month-end update does to a record: its monthly items zeroed.
@@ -91,15 +91,15 @@ TEST(CategorySalesRecord, TheDocumentedExampleReadsAndWritesBack) {
 }
 
 TEST(CategorySalesFile, RecordsGoWhereTheKeySaysInTheFileOfTheRow) {
-  FakeStation station;
+  platform::MemoryFileSystem files;
   const FileTable table = DefaultFileTable('C');
-  CategorySalesFile(station.files, table, file_row::kAccrualSales, platform::Access::kReadWrite)
+  CategorySalesFile(files, table, file_row::kAccrualSales, platform::Access::kReadWrite)
       .Write({.department = 7, .category = 3}, Sample());
-  const std::string& bytes = station.files.Bytes("C:QdP4.Trn");
+  const std::string& bytes = files.Bytes("C:QdP4.Trn");
   ASSERT_EQ(bytes.size(), 63u * 128);
   EXPECT_EQ(bytes.substr(62 * 128), EncodeCategorySalesRecord(Sample(), "C:QdP4.Trn", 63, 128));
-  EXPECT_TRUE(station.files.Bytes("C:QdP3.Trn").empty()) << "the cash file is not touched";
-  CategorySalesFile read(station.files, table, file_row::kAccrualSales, platform::Access::kRead);
+  EXPECT_TRUE(files.Bytes("C:QdP3.Trn").empty()) << "the cash file is not touched";
+  CategorySalesFile read(files, table, file_row::kAccrualSales, platform::Access::kRead);
   EXPECT_EQ(read.Read({.department = 7, .category = 3}), Sample());
   EXPECT_EQ(read.Read({.department = 3, .category = 7}), CategorySalesRecord{});
 }

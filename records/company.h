@@ -56,7 +56,7 @@ inline constexpr std::array<int, kCompanyFieldCount> kCompanyFormWidths = {2, 24
 // width, the others as given. CompanyFile({}) is a new installation's.
 std::string CompanyFile(const std::vector<std::string>& fields);
 
-// The file as it is now; platform::Error when it cannot be read.
+// The file as it is now; Error when it cannot be read.
 CompanyFields ReadCompanyFile(platform::FileSystem& files);
 CheckedCompanyFile ReadCheckedCompanyFile(platform::FileSystem& files);
 // Replaces the file whole, so that a reader meets the old line or the new.

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "context/fake_station.h"
+#include "platform/files.h"
 #include "records/test_records.h"
 
 namespace qor {
@@ -79,10 +79,10 @@ TEST(CompanyFile, TheDocumentedExampleReadsAndWritesBack) {
 }
 
 TEST(CompanyFile, IsReadAndReplacedWholeInTheCurrentDirectory) {
-  FakeStation station;
-  WriteCompanyFile(station.files, test::SampleCompany());
-  EXPECT_EQ(station.files.Bytes("QdB1.Mas"), FormatCompanyFile(test::SampleCompany())) << "names are case insensitive";
-  EXPECT_EQ(ReadCompanyFile(station.files).field, test::SampleCompany().field);
+  platform::MemoryFileSystem files;
+  WriteCompanyFile(files, test::SampleCompany());
+  EXPECT_EQ(files.Bytes("QdB1.Mas"), FormatCompanyFile(test::SampleCompany())) << "names are case insensitive";
+  EXPECT_EQ(ReadCompanyFile(files).field, test::SampleCompany().field);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ DepartmentNamesRead ReadDepartmentNames(DepartmentFile& file) {
   for (int department = 1; department <= kDepartments; ++department) {
     try {
       read.names[department] = file.Read(department).name;
-    } catch (const platform::Error& damaged) {
+    } catch (const Error& damaged) {
       if (read.fault.empty()) read.fault = damaged.what();
     }
   }

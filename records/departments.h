@@ -14,7 +14,7 @@
 
 #include "base/decimal.h"
 #include "base/record.h"
-#include "context/values.h"
+#include "filetable/file_table.h"
 #include "platform/files.h"
 #include "records/category_key.h"
 #include "records/table_file.h"
@@ -49,7 +49,7 @@ struct DepartmentRecord {
   bool operator==(const DepartmentRecord&) const = default;
 };
 
-// The record's bytes: `length` bytes, or platform::Error naming the file and
+// The record's bytes: `length` bytes, or Error naming the file and
 // record when the items do not fit.
 std::string EncodeDepartmentRecord(const DepartmentRecord& record, const std::string& file_name, long number,
                                    int length);

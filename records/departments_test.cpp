@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "context/fake_station.h"
-
+#include "base/hex_for_tests.h"
 #include "base/record.h"
 #include "filetable/file_table.h"
-#include "records/test_bytes.h"
 #include "records/test_records.h"
 
 namespace qor {
@@ -115,7 +113,7 @@ TEST_F(DepartmentFileTest, ARecordThatDoesNotFitIsRefusedAndNothingIsWritten) {
   try {
     file.EncodeDepartmentSave(3, too_long, {});
     FAIL() << "a record of more than 128 bytes was encoded";
-  } catch (const platform::Error& e) {
+  } catch (const Error& e) {
     EXPECT_EQ(std::string(e.what()),
               "Cannot write record 20 of C:QdP11.Trn: its items take 133 bytes, the record holds 128; "
               "record length 128 from row 13 of Qd1.Mas");
@@ -158,7 +156,7 @@ TEST_F(DepartmentFileTest, AnUnmappedDataDriveIsNamed) {
   try {
     DepartmentFile file(files, table, platform::Access::kReadWrite);
     FAIL() << "opened a file on an unmapped drive";
-  } catch (const platform::Error& e) {
+  } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("drive G is not mapped"), std::string::npos) << e.what();
   }
 }

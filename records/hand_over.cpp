@@ -7,7 +7,7 @@
 
 namespace qor {
 
-std::string HandOverFileName(int station) { return kHandOverPrefix + std::to_string(station); }
+std::string HandOverFileName(StationNumber station) { return kHandOverPrefix + std::to_string(station.number); }
 
 std::string EncodeHandOverRecord(const HandOver& hand_over, const std::string& file_name) {
   return RecordWriter(file_name, 1, kHandOverRecordLength)

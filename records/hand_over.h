@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/record.h"
+#include "base/station.h"
 #include "platform/files.h"
 
 namespace qor {
@@ -26,7 +27,7 @@ struct HandOver {
 };
 
 // "TCALL." and the station: TCALL.3 for station 3.
-std::string HandOverFileName(int station);
+std::string HandOverFileName(StationNumber station);
 
 // 128 bytes; the file name is for messages. Decoding throws DamagedRecord.
 std::string EncodeHandOverRecord(const HandOver& hand_over, const std::string& file_name);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/hex_for_tests.h"
 #include "base/record.h"
-#include "records/test_bytes.h"
 
 namespace qor {
 namespace {
@@ -16,8 +16,8 @@ TEST(HandOver, TheDocumentedExampleReadsAndWritesBack) {
 }
 
 TEST(HandOver, TheFileIsNamedByTheStationWithoutBlanks) {
-  EXPECT_EQ(HandOverFileName(1), "TCALL.1");
-  EXPECT_EQ(HandOverFileName(12), "TCALL.12");
+  EXPECT_EQ(HandOverFileName(StationNumber{1}), "TCALL.1");
+  EXPECT_EQ(HandOverFileName(StationNumber{12}), "TCALL.12");
 }
 
 TEST(HandOver, WrittenWholeAndReadBackAndAMissingFileNamesNoJob) {

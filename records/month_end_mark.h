@@ -29,7 +29,7 @@ std::string FormatMonthEndMark(const MonthEndMark& mark);
 MonthEndMark ParseMonthEndMark(std::string content);
 
 // The mark as the file holds it now, none when there is no file;
-// platform::Error when it cannot be read (not a regular file).
+// Error when it cannot be read (not a regular file).
 std::optional<MonthEndMark> ReadMonthEndMark(platform::FileSystem& files);
 // Replaces the file whole and flushed, so that it is there on disk before
 // the caller goes on.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "context/fake_station.h"
+#include "platform/files.h"
 
 namespace qor {
 namespace {

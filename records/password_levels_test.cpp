@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "records/test_bytes.h"
+#include "base/hex_for_tests.h"
 
 namespace qor {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "base/decimal.h"
 #include "base/record.h"
-#include "context/values.h"
+#include "filetable/file_table.h"
 #include "platform/files.h"
 #include "records/category_key.h"
 
@@ -34,7 +34,7 @@ struct PriceChangeRecord {
   bool operator==(const PriceChangeRecord&) const = default;
 };
 
-// 48 bytes, or platform::Error naming the file and record when the items
+// 48 bytes, or Error naming the file and record when the items
 // do not fit; decoding throws DamagedRecord naming them.
 std::string EncodePriceChangeRecord(const PriceChangeRecord& record, const std::string& file_name, long number);
 PriceChangeRecord DecodePriceChangeRecord(std::string bytes, const std::string& file_name, long number);

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "context/fake_station.h"
+#include "base/hex_for_tests.h"
 #include "filetable/file_table.h"
-#include "records/test_bytes.h"
 
 namespace qor {
 namespace {
@@ -50,15 +49,15 @@ TEST(PriceChangeRecord, TheDocumentedExampleReadsAndWritesBack) {
 }
 
 TEST(PriceChangeFile, RecordsGoWhereTheKeySaysOnThePriceListDrive) {
-  FakeStation station;
+  platform::MemoryFileSystem files;
   FileTable table = DefaultFileTable('C');
   table.fields[file_row::kPriceList][1] = "F";
   const PriceChangeRecord record{kPriceChangeMark, "COATS               ", 0, Decimal()};
-  PriceChangeFile(station.files, table, platform::Access::kReadWrite).Write({.department = 2, .category = 4}, record);
-  const std::string& bytes = station.files.Bytes("F:QdP0.Trn");
+  PriceChangeFile(files, table, platform::Access::kReadWrite).Write({.department = 2, .category = 4}, record);
+  const std::string& bytes = files.Bytes("F:QdP0.Trn");
   ASSERT_EQ(bytes.size(), 14u * 48);
   EXPECT_EQ(bytes.substr(13 * 48), EncodePriceChangeRecord(record, "F:QdP0.Trn", 14));
-  EXPECT_EQ(PriceChangeFile(station.files, table, platform::Access::kRead).Read({.department = 2, .category = 4}),
+  EXPECT_EQ(PriceChangeFile(files, table, platform::Access::kRead).Read({.department = 2, .category = 4}),
             record);
 }
 

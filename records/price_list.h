@@ -12,7 +12,7 @@
 
 #include "base/decimal.h"
 #include "base/record.h"
-#include "context/values.h"
+#include "filetable/file_table.h"
 #include "platform/files.h"
 #include "records/category_key.h"
 #include "records/table_file.h"
@@ -34,7 +34,7 @@ struct PriceRecord {
   bool operator==(const PriceRecord&) const = default;
 };
 
-// `length` bytes, or platform::Error naming the file and record when the
+// `length` bytes, or Error naming the file and record when the
 // items do not fit; decoding throws DamagedRecord naming them.
 std::string EncodePriceRecord(const PriceRecord& record, const std::string& file_name, long number, int length);
 PriceRecord DecodePriceRecord(std::string bytes, const std::string& file_name, long number);

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/hex_for_tests.h"
 #include "base/record.h"
-#include "context/fake_station.h"
 #include "filetable/file_table.h"
-#include "records/test_bytes.h"
 
 namespace qor {
 namespace {
@@ -91,31 +90,30 @@ TEST(PriceRecord, ChangingOneItemKeepsEveryOtherByteAsStored) {
 
 class PriceFileTest : public ::testing::Test {
  protected:
-  FakeStation station;
-  Context& ctx = station.context;
-  void SetUp() override { ctx.file_table = DefaultFileTable('C'); }
-  std::string& Bytes() { return station.files.Bytes("C:QdP1.Mas"); }
+  platform::MemoryFileSystem files;
+  FileTable table = DefaultFileTable('C');
+  std::string& Bytes() { return files.Bytes("C:QdP1.Mas"); }
 };
 
 TEST_F(PriceFileTest, RecordsGoWhereDepartmentAndCategorySay) {
-  PriceFile file(station.files, ctx.file_table, platform::Access::kReadWrite);
+  PriceFile file(files, table, platform::Access::kReadWrite);
   file.Write({.department = 10, .category = 10}, SampleRecord());
   file.Close();
   EXPECT_EQ(Bytes().size(), 100u * 338);
   EXPECT_EQ(Bytes().substr(99 * 338), EncodePriceRecord(SampleRecord(), "F", 100, 338));
 
-  PriceFile again(station.files, ctx.file_table, platform::Access::kRead);
+  PriceFile again(files, table, platform::Access::kRead);
   EXPECT_EQ(again.Read({.department = 10, .category = 10}).name, SampleRecord().name);
   EXPECT_EQ(again.Read({.department = 10, .category = 9}).name[0], "");
 }
 
 TEST_F(PriceFileTest, ARecordLongerThanTheRowSaysIsRefusedAndNothingIsWritten) {
-  ctx.file_table.fields[file_row::kPriceList][4] = "100";
-  PriceFile file(station.files, ctx.file_table, platform::Access::kReadWrite);
+  table.fields[file_row::kPriceList][4] = "100";
+  PriceFile file(files, table, platform::Access::kReadWrite);
   try {
     file.Write({.department = 1, .category = 2}, SampleRecord());
     FAIL() << "a record too long for its row was written";
-  } catch (const platform::Error& e) {
+  } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("Cannot write record 2 of C:QdP1.Mas"), std::string::npos) << e.what();
   }
   EXPECT_TRUE(Bytes().empty());
@@ -124,7 +122,7 @@ TEST_F(PriceFileTest, ARecordLongerThanTheRowSaysIsRefusedAndNothingIsWritten) {
 TEST_F(PriceFileTest, ADamagedRecordNamesTheFileAndRecord) {
   Bytes() = std::string(338 * 12, '\0');
   Bytes().replace(11 * 338 + 5, 3, "\x02\x40\xAA");  // record 12: the first amount has a digit above 9
-  PriceFile file(station.files, ctx.file_table, platform::Access::kRead);
+  PriceFile file(files, table, platform::Access::kRead);
   try {
     file.Read({.department = 2, .category = 2});
     FAIL() << "a damaged record was read";
@@ -134,12 +132,12 @@ TEST_F(PriceFileTest, ADamagedRecordNamesTheFileAndRecord) {
 }
 
 TEST_F(PriceFileTest, AnUnmappedDataDriveIsNamed) {
-  ctx.file_table.fields[file_row::kPriceList][1] = "H";
-  station.files.Unmap('H');
+  table.fields[file_row::kPriceList][1] = "H";
+  files.Unmap('H');
   try {
-    PriceFile file(station.files, ctx.file_table, platform::Access::kReadWrite);
+    PriceFile file(files, table, platform::Access::kReadWrite);
     FAIL() << "opened a file on an unmapped drive";
-  } catch (const platform::Error& e) {
+  } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("drive H is not mapped"), std::string::npos) << e.what();
   }
 }

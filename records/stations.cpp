@@ -55,13 +55,8 @@ std::string StationFile(int stations) {
   return bytes;
 }
 
-std::optional<int> StationOfConnection(int connection) {
-  if (connection < 1) return std::nullopt;
-  return connection;
-}
-
-int StationNumberFor(int connection, bool stand_alone) {
-  return stand_alone ? 1 : StationOfConnection(connection).value_or(1);
+StationNumber StationNumberFor(int connection, bool stand_alone) {
+  return stand_alone ? StationNumber{1} : StationOfConnection(connection).value_or(StationNumber{1});
 }
 
 PeripheralFile::PeripheralFile(platform::FileSystem& files, platform::Access access)

@@ -8,11 +8,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/record.h"
+#include "base/station.h"
 #include "platform/files.h"
 
 namespace qor {
@@ -47,7 +47,7 @@ struct StationDevicesRecord {
 // The record of station s.
 inline long StationRecordNumber(int station) { return station + 1L; }
 
-// Exactly 64 bytes, or platform::Error naming the file and record when the
+// Exactly 64 bytes, or Error naming the file and record when the
 // items do not fit; decoding throws DamagedRecord naming them.
 std::string EncodeStationCountRecord(const StationCountRecord& record);
 StationCountRecord DecodeStationCountRecord(std::string bytes);
@@ -65,15 +65,9 @@ StationDevicesRecord StandardStationDevices();
 // the standard record for each station.
 std::string StationFile(int stations);
 
-// The station a network connection number names: the number itself from
-// 1 on. 0 (no network) names none, and the station is 1. A number above the
-// installation's count, and so every number above 20, is a station the
-// programs refuse to run as: two programs must never share station 1's
-// hand-over file and journal because one of them has a number past 20.
-std::optional<int> StationOfConnection(int connection);
 // This station's number: 1 when it stands alone (kStandAloneMarker),
-// otherwise the connection's station or 1.
-int StationNumberFor(int connection, bool stand_alone);
+// otherwise the connection's station (StationOfConnection) or 1.
+StationNumber StationNumberFor(int connection, bool stand_alone);
 
 // "Qd2.Mas", open while one job works on it.
 class PeripheralFile {

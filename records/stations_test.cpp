@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/hex_for_tests.h"
 #include "base/record.h"
-#include "records/test_bytes.h"
 
 namespace qor {
 namespace {
@@ -47,7 +47,7 @@ TEST(StationFile, DamageAndOverflowNameTheStationsRecord) {
   try {
     EncodeStationCountRecord({"3", std::string(40, 'M'), std::string(40, 'C')});
     FAIL() << "a record of more than 64 bytes was made";
-  } catch (const platform::Error& e) {
+  } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("Cannot write record 1 of Qd2.Mas"), std::string::npos) << e.what();
   }
 }
@@ -63,9 +63,7 @@ TEST(StationNumber, AConnectionNamesItsStationUnlessItStandsAlone) {
   } cases[] = {{1, false, 1}, {3, false, 3}, {20, false, 20}, {0, false, 1},
                {21, false, 21}, {250, false, 250}, {-1, false, 1}, {3, true, 1}};
   for (const Case& c : cases)
-    EXPECT_EQ(StationNumberFor(c.connection, c.stand_alone), c.station) << c.connection << " " << c.stand_alone;
-  EXPECT_FALSE(StationOfConnection(0)) << "no network names no station";
-  EXPECT_EQ(StationOfConnection(21), 21);
+    EXPECT_EQ(StationNumberFor(c.connection, c.stand_alone).number, c.station) << c.connection << " " << c.stand_alone;
 }
 
 TEST(PeripheralFile, RecordOneAndEachStationsRecordReadBack) {

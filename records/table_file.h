@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "base/errors.h"
 #include "base/record.h"
-#include "context/values.h"
-#include "platform/errors.h"
+#include "filetable/file_table.h"
 #include "platform/files.h"
 
 namespace qor {
@@ -33,8 +33,8 @@ class TableFile {
       return code();
     } catch (const DamagedRecord& damaged) {
       throw DamagedRecord(damaged.what() + LengthSource());
-    } catch (const platform::Error& refused) {
-      throw platform::Error(refused.what() + LengthSource());
+    } catch (const Error& refused) {
+      throw Error(refused.what() + LengthSource());
     }
   }
 

@@ -60,7 +60,7 @@ TEST_F(TableFileTest, ARecordThatCannotBeDecodedOrDoesNotFitSaysWhereItsLengthCa
     try {
       c.run();
       ADD_FAILURE() << "no error";
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       EXPECT_EQ(std::string(error.what()), c.error);
     }
   }

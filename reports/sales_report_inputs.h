@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "context/values.h"
+#include "filetable/file_table.h"
 #include "platform/files.h"
 #include "reports/department_sales_report.h"
 

@@ -273,7 +273,7 @@ TEST_F(FieldInputTest, MaskNamingAMissingTableStopsTheProgram) {
   try {
     InputField(ctx, kColumn, kRow, "K", 1, 0, {.key_table_mask = "00000000001"});
     FAIL() << "no stop";
-  } catch (const platform::FatalStop& stop) {
+  } catch (const FatalStop& stop) {
     EXPECT_STREQ(stop.what(), " TABLE STRING REFERS TO UNDEFINED TABLE");
   }
 }

@@ -52,12 +52,12 @@ TEST_F(KeysTest, MissingOrShortFileIsAnErrorNamingTheFile) {
     try {
       LoadKeyTables(ctx, "Qd3.Mas");
       ADD_FAILURE() << "no error for: " << content;
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       EXPECT_NE(std::string(error.what()).find("Qd3.Mas"), std::string::npos) << error.what();
     }
   }
   station.files.Remove("Qd3.Mas");
-  EXPECT_THROW(LoadKeyTables(ctx, "Qd3.Mas"), platform::Error);
+  EXPECT_THROW(LoadKeyTables(ctx, "Qd3.Mas"), Error);
 }
 
 // Tables the programs cannot work with are refused at load, naming the
@@ -85,7 +85,7 @@ TEST_F(KeysTest, TablesThatWouldTrapOrCrashTheProgramsAreRefused) {
     try {
       LoadKeyTables(ctx, "Qd3.Mas");
       ADD_FAILURE() << "loaded: " << c.content;
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       EXPECT_STREQ(error.what(), c.message) << c.content;
     }
   }
@@ -114,13 +114,13 @@ TEST_F(KeysTest, EveryCodeIsOneAKeyCanGive) {
         {
           try {
             ParseKeyTables(content, "Qd3.Mas");
-          } catch (const platform::Error& error) {
+          } catch (const Error& error) {
             EXPECT_TRUE(std::string(error.what()).starts_with("Qd3.Mas: entry 1 of table 2 has the key code \""))
                 << error.what();
             throw;
           }
         },
-        platform::Error);
+        Error);
   }
 }
 
@@ -132,7 +132,7 @@ TEST_F(KeysTest, AMessageQuotingTheFileShowsNoControlBytes) {
     try {
       LoadKeyTables(ctx, "Qd3.Mas");
       ADD_FAILURE() << "loaded";
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       const std::string message = error.what();
       EXPECT_TRUE(message.starts_with("Qd3.Mas: item 1 should be a whole number but is \"\\x1b")) << message;
       EXPECT_LT(message.size(), 120u);
@@ -180,7 +180,7 @@ TEST_F(KeysTest, MaskReachingAnUndefinedTableStopsTheProgram) {
     try {
       Map(mask, "13");
       ADD_FAILURE() << "no stop for mask " << mask;
-    } catch (const platform::FatalStop& stop) {
+    } catch (const FatalStop& stop) {
       EXPECT_STREQ(stop.what(), " TABLE STRING REFERS TO UNDEFINED TABLE");
       EXPECT_EQ(stop.Advice(), "the mask \"" + std::string(mask) + "\" enables table " +
                                    std::to_string(mask.size()) + ", Qd3.Mas has 2 key tables");

@@ -95,7 +95,8 @@ void ShowTitle(Context& ctx, std::string_view title, std::string_view middle, st
 void ShowStatusCorner(Context& ctx) {
   UpdateClock(ctx);
   ClearRect(ctx, 24, 71, 24, 80);
-  PrintAtColour(ctx, 25, 64, "Stn:" + ctx.system.text[7] + "  " + ctx.clock.clock_text, 0);
+  const std::string station = ctx.system.station ? StationText(*ctx.system.station) : "";
+  PrintAtColour(ctx, 25, 64, "Stn:" + station + "  " + ctx.clock.clock_text, 0);
 }
 
 void ShowPrompt(Context& ctx, std::string_view text) {

@@ -14,7 +14,7 @@ class ScreenTest : public ::testing::Test {
  protected:
   ScreenTest() {
     ctx.system.text[1] = "ACME CLEANERS";
-    ctx.system.text[7] = " 3";
+    ctx.system.station = StationNumber{3};
     station.clock.time = "13:30:00";
     ClearFrom(ctx, 1, 1);
   }

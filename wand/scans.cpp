@@ -3,7 +3,6 @@
 
 #include "base/decimal.h"
 #include "base/text.h"
-#include "screen/screen.h"
 #include "screen/text_format.h"
 #include "wand/reception.h"
 
@@ -67,10 +66,10 @@ std::vector<ScanResult> ScanResults(const std::vector<std::string>& records, Sca
   return results;
 }
 
-WandUpload ReadWandScans(Context& ctx, platform::SerialPortNumber port, ScanSequence sequence) {
-  std::unique_ptr<platform::SerialPort> line = ctx.services.serial.Open(port, platform::kWandLine);
-  ctx.services.terminal.Present(ctx.screen);
-  const std::optional<std::string> received = ReceiveTransmission(*line, ctx.services.keyboard);
+WandUpload ReadWandScans(platform::SerialPorts& ports, platform::SerialPortNumber port, platform::Keyboard& keyboard,
+                         ScanSequence sequence) {
+  std::unique_ptr<platform::SerialPort> line = ports.Open(port, platform::kWandLine);
+  const std::optional<std::string> received = ReceiveTransmission(*line, keyboard);
   line.reset();
 
   WandUpload upload;
@@ -88,10 +87,12 @@ WandUpload ReadWandScans(Context& ctx, platform::SerialPortNumber port, ScanSequ
   upload.outcome = WandUpload::Outcome::kReceived;
   upload.records = transmission.records.size();
   if (upload.records == 0) return upload;
-  ShowMessage(ctx, "Wand= " + std::to_string(static_cast<int>(transmission.format)) +
-                       " Total Scans= " + std::to_string(upload.records));
   upload.results = ScanResults(transmission.records, sequence);
   return upload;
+}
+
+std::string TotalScansText(const WandUpload& upload) {
+  return "Wand= " + std::to_string(static_cast<int>(upload.format)) + " Total Scans= " + std::to_string(upload.records);
 }
 
 }  // namespace qor::wand

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "context/context.h"
+#include "platform/keyboard.h"
 #include "platform/serial.h"
 #include "wand/transmission.h"
 
@@ -46,10 +46,15 @@ struct WandUpload {
   std::vector<ScanResult> results;
 };
 
-// Opens the port with the wand's line settings (platform::Error naming the
-// port when it cannot), shows the screen as it stands (the caller's
-// "waiting" message) and receives one transmission; a received one shows
-// "Wand= 1 Total Scans= 24" on the message bar.
-WandUpload ReadWandScans(Context& ctx, platform::SerialPortNumber port, ScanSequence sequence);
+// Opens the port with the wand's line settings (Error naming the port when
+// it cannot) and receives one transmission, Esc on the keyboard giving up
+// the wait. It shows nothing: the caller puts its "waiting" screen on the
+// terminal before the call.
+WandUpload ReadWandScans(platform::SerialPorts& ports, platform::SerialPortNumber port, platform::Keyboard& keyboard,
+                         ScanSequence sequence);
+
+// What the message bar says of a transmission received with records:
+// "Wand= 1 Total Scans= 24".
+std::string TotalScansText(const WandUpload& upload);
 
 }  // namespace qor::wand

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "context/fake_station.h"
-#include "forms/test_support.h"
-#include "screen/screen.h"
+#include "platform/keyboard.h"
+#include "platform/serial.h"
 
 namespace qor::wand {
 
@@ -74,18 +73,16 @@ TEST(ScanResults, FiftyTicketsMakeFiftyResults) {
 
 class WandScans : public ::testing::Test {
  protected:
-  WandScans() {
-    ctx.system.text[7] = " 1";
-    ClearFrom(ctx, 1, 1);
+  platform::FakeSerialPorts::Device& Wand() { return serial.device(2); }
+  WandUpload Read(ScanSequence sequence) {
+    return ReadWandScans(serial, platform::SerialPortNumber(2), keyboard, sequence);
   }
-  platform::FakeSerialPorts::Device& Wand() { return station.serial.device(2); }
-  WandUpload Read(ScanSequence sequence) { return ReadWandScans(ctx, platform::SerialPortNumber(2), sequence); }
 
-  FakeStation station;
-  Context& ctx = station.context;
+  platform::FakeSerialPorts serial;
+  platform::ScriptedKeyboard keyboard;
 };
 
-TEST_F(WandScans, ReceivesOnTheWandLineAndShowsTheFormatAndCount) {
+TEST_F(WandScans, ReceivesOnTheWandLineAndCountsTheFormatAndScans) {
   std::string records;
   for (int i = 0; i < 12; ++i) records += "00" + std::to_string(10 + i) + "\r123456" + std::to_string(i % 10) + "K\r";
   Wand().incoming = "\x02IDATAWAND\r" + records + "\x03";
@@ -96,19 +93,19 @@ TEST_F(WandScans, ReceivesOnTheWandLineAndShowsTheFormatAndCount) {
   ASSERT_EQ(upload.results.size(), 12u);
   EXPECT_EQ(upload.results[11].location, "    21");
   EXPECT_EQ(Wand().openings, std::vector<platform::LineSettings>{platform::kWandLine});
-  EXPECT_EQ(test::ScreenRows(ctx.screen, 22, 22), test::Golden({Row({{29, "Wand= 1 Total Scans= 24"}})}));
+  EXPECT_EQ(TotalScansText(upload), "Wand= 1 Total Scans= 24");
 }
 
-TEST_F(WandScans, FormatTwoIsShownAsWandTwo) {
+TEST_F(WandScans, FormatTwoIsCountedAsWandTwo) {
   Wand().incoming = "\x02[01H^12345678" "1234567K#\x17xyz7654321M#\x03";
   const WandUpload upload = Read(kTickets);
   EXPECT_EQ(upload.outcome, WandUpload::Outcome::kReceived);
   ASSERT_EQ(upload.results.size(), 2u);
   EXPECT_EQ(upload.results[1].ticket, "7654321M");
-  EXPECT_EQ(test::ScreenRows(ctx.screen, 22, 22), test::Golden({Row({{29, "Wand= 2 Total Scans= 2"}})}));
+  EXPECT_EQ(TotalScansText(upload), "Wand= 2 Total Scans= 2");
 }
 
-TEST_F(WandScans, WhatGivesNoScansSaysWhyAndShowsNothing) {
+TEST_F(WandScans, WhatGivesNoScansSaysWhy) {
   struct Outcome {
     std::string incoming;
     std::string keys;
@@ -123,21 +120,13 @@ TEST_F(WandScans, WhatGivesNoScansSaysWhyAndShowsNothing) {
   for (const Outcome& c : cases) {
     Wand() = {};
     Wand().incoming = c.incoming;
-    station.keyboard.Type(c.keys);
-    ShowMessage(ctx, "waiting");
+    keyboard.Type(c.keys);
     const WandUpload upload = Read(kPairs);
     EXPECT_EQ(upload.outcome, c.outcome) << c.incoming;
+    EXPECT_EQ(upload.records, 0u) << c.incoming;
     EXPECT_TRUE(upload.results.empty()) << c.incoming;
-    EXPECT_EQ(test::ScreenRows(ctx.screen, 22, 22), test::Golden({Row({{37, "waiting"}})}));
-    EXPECT_TRUE(station.keyboard.Empty());
+    EXPECT_TRUE(keyboard.Empty());
   }
-}
-
-TEST_F(WandScans, TheWaitingScreenIsShownBeforeTheWait) {
-  ShowMessage(ctx, " Insert Wand ");
-  station.keyboard.Type("{ESC}");
-  Read(kPairs);
-  EXPECT_EQ(test::ScreenRows(station.terminal.shown, 22, 22), test::Golden({Row({{35, "Insert Wand"}})}));
 }
 
 TEST_F(WandScans, APortThatCannotBeOpenedThrowsItsError) {
@@ -145,7 +134,7 @@ TEST_F(WandScans, APortThatCannotBeOpenedThrowsItsError) {
   try {
     Read(kPairs);
     FAIL() << "no error";
-  } catch (const platform::Error& error) {
+  } catch (const Error& error) {
     EXPECT_STREQ(error.what(), "COM2 (/dev/ttyS1) cannot be opened: No such file or directory");
   }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "forms/grid.h"
+#include "frame/lock_waits.h"
 #include "frame/startup.h"
 #include "network/shared_files.h"
 #include "platform/save_guard.h"
@@ -162,7 +163,7 @@ void EditCompanyInformation(Context& ctx) {
   ClearSharedFile(ctx, kCompanyFileName);
   ShowTitle(ctx, "Company Information", ctx.system.text[1], ctx.system.start_date);
   ClearRect(ctx, 2, 1, 25, 80);
-  if (read.damage.Any()) ShowFileError(ctx, platform::Error(DamageMessage(read.damage)));
+  if (read.damage.Any()) ShowFileError(ctx, Error(DamageMessage(read.damage)));
   BuildCompanyForm(ctx.grid, fields);
   ShowMessage(ctx, "");
   ShowPrompt(ctx, "Edit Company Information, then press <Esc>");
@@ -172,7 +173,7 @@ void EditCompanyInformation(Context& ctx) {
   ctx.system.text[1] = ctx.grid.Cell(kCompanyNameRow, 1);
   try {
     SaveCompanyChanges(ctx, ChangedCompanyFields(ctx.grid, fields));
-  } catch (const platform::Error& unsaved) {
+  } catch (const Error& unsaved) {
     // The file is as it was; say why nothing was saved before the menu
     // program takes over.
     ShowFileError(ctx, unsaved);

@@ -23,7 +23,7 @@ class CompanyProgram : public ::testing::Test {
     test::LoadDefaultKeyTables(station);
     station.files.ReplaceText(kCompanyFileName, FormatCompanyFile(test::SampleCompany()));
     ctx.system.text[1] = "ACME CLEANERS           ";
-    ctx.system.text[7] = " 1";
+    ctx.system.station = StationNumber{1};
     ctx.system.start_date = "01/15/26";
   }
   CompanyFields Saved() { return ParseCompanyFile(station.files.ReadText(kCompanyFileName)); }
@@ -149,7 +149,7 @@ TEST(CompanyDamage, IsShownBeforeTheFormAndTheFileChangesOnlyWhenTheUserSaves) {
     auto station = std::make_unique<FakeStation>();
     test::LoadDefaultKeyTables(*station);
     station->files.Bytes(kCompanyFileName) = content;
-    station->context.system.text[7] = " 1";
+    station->context.system.station = StationNumber{1};
     station->keyboard.Type(keys);
     try {
       EditCompanyInformation(station->context);
@@ -187,7 +187,7 @@ std::string AfterTwoStations(const std::string& station_2_keys, const std::strin
   FakeStation second({}, &locks);
   test::LoadDefaultKeyTables(second);
   second.files.ReplaceText(kCompanyFileName, FormatCompanyFile(test::SampleCompany()));
-  second.context.system.text[7] = " 2";
+  second.context.system.station = StationNumber{2};
 
   platform::MeanwhileKeyboard keyboard(station_3_keys, 0, [&] {
     second.keyboard.Type(station_2_keys);
@@ -195,7 +195,7 @@ std::string AfterTwoStations(const std::string& station_2_keys, const std::strin
   });
   StationOnFilesOf station_3(second, keyboard, locks);
   Context& third = station_3.context;
-  third.system.text[7] = " 3";
+  third.system.station = StationNumber{3};
   LoadKeyTables(third, "Qd3.Mas");
   EditCompanyInformation(third);
   EXPECT_TRUE(second.locks.Logged().empty() && station_3.locks.Logged().empty()) << "both clear the company lock";
@@ -233,7 +233,7 @@ TEST(CompanySave, AFileGoneAtTheSaveIsNotWrittenAgainAndTheReasonShown) {
   platform::MeanwhileKeyboard keyboard("{DOWN}{DOWN}{DOWN}555-0000{ENTER}{ESC}", 0,
                                       [&] { station.files.Remove(kCompanyFileName); });
   Context ctx(station.ServicesWith(keyboard));
-  ctx.system.text[7] = " 1";
+  ctx.system.station = StationNumber{1};
   LoadKeyTables(ctx, "Qd3.Mas");
   EXPECT_THROW(EditCompanyInformation(ctx), platform::KeyboardScriptExhausted);
   EXPECT_EQ(test::ScreenRows(station.terminal.shown, 22, 25),
@@ -249,7 +249,7 @@ TEST(CompanySave, ADiskThatFailsTheRewriteIsShownUntilEscAndTheOldFileStaysWhole
   const std::string before = FormatCompanyFile(test::SampleCompany());
   station.files.Bytes(kCompanyFileName) = before;
   Context& ctx = station.context;
-  ctx.system.text[7] = " 1";
+  ctx.system.station = StationNumber{1};
   station.faults.FailCall(platform::FileCall::kReplaceText, 1);
 
   const std::string keys = "{DOWN}{DOWN}{DOWN}{DOWN}LOST{ENTER}{ESC}";

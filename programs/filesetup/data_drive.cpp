@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "frame/lock_waits.h"
 #include "network/shared_files.h"
 #include "programs/filesetup/file_setup.h"
 #include "screen/field_input.h"
@@ -50,7 +51,7 @@ void SaveChangedTable(Context& ctx, const FileSetupState& state) {
       const std::string content = FormatFileTable(MergedTable(base, state.as_read, state.table));
       if (content != now) files.ReplaceText(kFileTableName, content);
     });
-  } catch (const platform::Error& unsaved) {
+  } catch (const Error& unsaved) {
     ShowFileError(ctx, unsaved);
   }
 }
@@ -64,7 +65,7 @@ void AssignDataDrive(Context& ctx, FileSetupState& state, std::string_view key_t
   const RecordsUsed used = LoadAndSizeTable(table, SizingMode::kInitialise, *drive, ctx.services.files);
   try {
     RewriteUnderFileLock(ctx, kFileTableName, [&] { ctx.services.files.ReplaceText(kFileTableName, FormatFileTable(table)); });
-  } catch (const platform::Error& unsaved) {
+  } catch (const Error& unsaved) {
     ShowFileError(ctx, unsaved);
     return;
   }

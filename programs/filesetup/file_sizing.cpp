@@ -64,7 +64,7 @@ Decimal FileSize(platform::FileSystem& files, const std::string& name) {
   try {
     const std::optional<std::uint64_t> size = files.Size(name);
     return size ? Decimal(static_cast<long long>(*size)) : Decimal();
-  } catch (const platform::Error&) {
+  } catch (const Error&) {
     return Decimal();  // a name no file can have: nothing there to measure
   }
 }

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "base/decimal.h"
-#include "context/values.h"
 #include "filetable/file_table.h"
 #include "platform/files.h"
 

@@ -48,7 +48,7 @@ bool TableIsMissing(Context& ctx) {
     if (!files.Exists(kFileTableName)) return true;
     if (const std::optional<std::uint64_t> size = files.Size(kFileTableName)) return *size == 0;
     files.ReadText(kFileTableName);
-  } catch (const platform::Error& refused) {
+  } catch (const Error& refused) {
     ShowFileError(ctx, refused);
   }
   return false;
@@ -72,7 +72,7 @@ void RunJob(Context& ctx, FileSetupState& state, int option) {
 bool ReadTableForJob(Context& ctx, FileSetupState& state) {
   try {
     state.as_read = ParseFileTable(ctx.services.files.ReadText(kFileTableName, kLargestFileTable), true);
-  } catch (const platform::Error& unreadable) {
+  } catch (const Error& unreadable) {
     ShowFileError(ctx, unreadable);
     return false;
   }

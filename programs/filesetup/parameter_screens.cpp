@@ -196,7 +196,7 @@ void PrintFileParameters(Context& ctx, FileSetupState& state) {
     platform::DiscardKeysStruckMeanwhile discard(ctx.services.keyboard);
     const std::string note = platform::DeliveryNote(PrintTable(ctx, state));
     if (!note.empty()) state.menu_message = " " + note + "   <Esc> ";
-  } catch (const platform::Error& refused) {
+  } catch (const Error& refused) {
     ShowFileError(ctx, refused);
   }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/hex_for_tests.h"
 #include "base/record.h"
 #include "context/fake_station.h"
 #include "filetable/file_table.h"
@@ -18,7 +19,6 @@
 #include "programs/monthend/month_end_update.h"
 #include "records/category_sales.h"
 #include "records/month_end_mark.h"
-#include "records/test_bytes.h"
 #include "screen/screen.h"
 
 namespace qor {
@@ -289,7 +289,7 @@ TEST_F(MonthEnd, AFileThatCannotBeWrittenIsNamedAndTheLockIsCleared) {
 // says that the update was cut short and finishes it.
 TEST_F(MonthEnd, AnUpdateKilledHalfwayIsFinishedByTheNextStart) {
   PutSales();
-  ctx.system.text[7] = " 2";
+  ctx.system.station = StationNumber{2};
   station.faults.KillAtCall(platform::FileCall::kWrite, 51);  // cash 26, after 25 records of each file
   EXPECT_THROW(ClearMonthlyTotals(ctx), platform::SimulatedKill);
   EXPECT_EQ(ReadMonthEndMark(station.files), (MonthEndMark{"2", "01-15-2026", "09:30:00"}));
@@ -297,7 +297,7 @@ TEST_F(MonthEnd, AnUpdateKilledHalfwayIsFinishedByTheNextStart) {
   EXPECT_EQ(Hex(Record(kCash, 26)), Hex(Untouched(kCash, 26)));
   EXPECT_TRUE(station.locks.Logged().empty());
 
-  ctx.system.text[7] = " 3";
+  ctx.system.station = StationNumber{3};
   RunUntilWaiting("", [&] { MonthEndJobs(ctx); });
   EXPECT_EQ(Shown(22, 25), Golden({"                   The update that was cut short is finished",
                                    "It was begun at station 2 on 01-15-2026 at 09:30:00.",
@@ -431,7 +431,7 @@ std::map<std::string, std::string> KeptFiles(platform::FileSystem& files, const 
 // may be run again: the month is kept again.
 TEST_F(MonthEnd, TheMonthIsKeptAsItWasBeforeTheUpdateChangesAnything) {
   PutSales();
-  ctx.system.text[7] = " 2";
+  ctx.system.station = StationNumber{2};
   const std::map<std::string, std::string> before = MonthFiles(station.files);
   station.faults.KillAtCall(platform::FileCall::kReplaceText, 1);
   station.keyboard.Type("2+");

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "filetable/file_table.h"
 #include "forms/boxes.h"
+#include "frame/lock_waits.h"
 #include "frame/startup.h"
 #include "history/kept_months.h"
 #include "network/shared_files.h"
@@ -67,20 +68,20 @@ bool KeepTheMonth(Context& ctx) {
     ShowMessage(ctx, " Waiting for " + what + ", held by another station ");
     ctx.services.terminal.Present(ctx.screen);
   };
-  const KeepingOutcome kept = KeepMonth(ctx.services.files, locks, wait, ctx.services.clock, StationNumber(ctx));
+  const KeepingOutcome kept = KeepMonth(ctx.services.files, locks, wait, ctx.services.clock, ThisStation(ctx.system));
   ctx.screen = screen;
   ctx.display = display;
   ctx.services.terminal.Present(ctx.screen);
   if (!kept.Kept()) {
-    ShowFileError(ctx, platform::Error("Nothing was updated, as " + kept.error));
+    ShowFileError(ctx, Error("Nothing was updated, as " + kept.error));
     return false;
   }
   if (!SameSalesFiles(kept.table, ctx.file_table)) {
     // Kept by a table another station has written since this program
     // started: the files this program would set to zero may not be the
     // ones kept.
-    ShowFileError(ctx, platform::Error(std::string("Nothing was updated: ") + kFileTableName +
-                                       " was changed since QMONTH started; start QMONTH again"));
+    ShowFileError(ctx, Error(std::string("Nothing was updated: ") + kFileTableName +
+                             " was changed since QMONTH started; start QMONTH again"));
     return false;
   }
   return true;
@@ -113,15 +114,15 @@ bool ClearMonthlyItems(Context& ctx, CategorySalesFile& file, CategoryKey key) {
   return true;
 }
 
-platform::Error StoppedAt(const CategorySalesFile& file, CategoryKey key) {
-  return platform::Error("Damaged record " + std::to_string(key.Record()) + " of " + file.Name() +
-                         ": the update stopped there. The records before it are updated; once it is mended, "
-                         "updating again does the rest.");
+Error StoppedAt(const CategorySalesFile& file, CategoryKey key) {
+  return Error("Damaged record " + std::to_string(key.Record()) + " of " + file.Name() +
+               ": the update stopped there. The records before it are updated; once it is mended, "
+               "updating again does the rest.");
 }
 
 // Cash r, then accrual r, for r = 1 to 100. The reason the pass stopped,
 // if it did.
-std::optional<platform::Error> ClearRecords(Context& ctx, CategorySalesFile& cash, CategorySalesFile& accrual) {
+std::optional<Error> ClearRecords(Context& ctx, CategorySalesFile& cash, CategorySalesFile& accrual) {
   for (int department = 1; department <= kDepartments; ++department) {
     for (int category = 1; category <= kCategories; ++category) {
       const CategoryKey key{.department = department, .category = category};
@@ -133,8 +134,8 @@ std::optional<platform::Error> ClearRecords(Context& ctx, CategorySalesFile& cas
 }
 
 // Both files open at once for the pass, then closed and released.
-std::optional<platform::Error> ClearBothFiles(Context& ctx) {
-  std::optional<platform::Error> stopped;
+std::optional<Error> ClearBothFiles(Context& ctx) {
+  std::optional<Error> stopped;
   std::string names[2];
   {
     CategorySalesFile cash(ctx.services.files, ctx.file_table, file_row::kCashSales, platform::Access::kReadWrite);
@@ -157,7 +158,8 @@ std::optional<platform::Error> ClearBothFiles(Context& ctx) {
 // too, so that an end never removes a mark another station has just
 // written.
 MonthEndMark BeginUpdate(Context& ctx) {
-  const MonthEndMark mark{Trimmed(ctx.system.text[7]), ctx.services.clock.Date(), ctx.services.clock.Time()};
+  const MonthEndMark mark{std::to_string(ThisStation(ctx.system).number), ctx.services.clock.Date(),
+                          ctx.services.clock.Time()};
   RewriteUnderFileLock(ctx, kMonthEndMarkName, [&] { WriteMonthEndMark(ctx.services.files, mark); });
   return mark;
 }
@@ -183,7 +185,7 @@ std::string WhenBegun(const MonthEndMark& mark) {
 }  // namespace
 
 bool ClearMonthlyTotals(Context& ctx) {
-  std::optional<platform::Error> stopped;
+  std::optional<Error> stopped;
   {
     // An Esc struck while waiting for a lock would end the program at the
     // menu: keys struck during the update are dropped.
@@ -197,10 +199,10 @@ bool ClearMonthlyTotals(Context& ctx) {
       stopped = ClearBothFiles(ctx);
       // A pass that stopped leaves the mark: the next start tries again.
       if (!stopped) EndUpdate(ctx, mark);
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       // A file that cannot be opened or written: what was written stays.
-      stopped = platform::Error(std::string(error.what()) +
-                                ". The update stopped there; once that is put right, updating again does the rest.");
+      stopped = Error(std::string(error.what()) +
+                      ". The update stopped there; once that is put right, updating again does the rest.");
     }
   }
   if (stopped) ShowFileError(ctx, *stopped);
@@ -211,7 +213,7 @@ void FinishUpdateCutShort(Context& ctx) {
   std::optional<MonthEndMark> mark;
   try {
     mark = ReadMonthEndMark(ctx.services.files);
-  } catch (const platform::Error& unreadable) {
+  } catch (const Error& unreadable) {
     ShowFileError(ctx, unreadable);
     return;
   }

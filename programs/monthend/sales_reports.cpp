@@ -46,7 +46,7 @@ SalesReportInputs ReadInputs(Context& ctx, SalesView view) {
   try {
     return ReadSalesReportInputs(ctx.services.files, ctx.file_table, view);
   } catch (const DamagedRecord& damaged) {
-    throw platform::Error(std::string(damaged.what()) + ": nothing is printed");
+    throw Error(std::string(damaged.what()) + ": nothing is printed");
   }
 }
 
@@ -88,7 +88,7 @@ void PrintDepartmentSales(Context& ctx) {
       const std::string note = platform::DeliveryNote(PrintView(ctx, *view, fault));
       if (!fault.empty()) ShowFileError(ctx, std::runtime_error(fault));
       if (!note.empty()) message = note + "   <Esc>";
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       ShowFileError(ctx, error);
     }
   }

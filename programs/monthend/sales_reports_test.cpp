@@ -31,7 +31,7 @@ class PrintingDepartmentSales : public ::testing::Test {
     test::LoadDefaultKeyTables(station);
     ctx.file_table = DefaultFileTable('C');
     ctx.system.text[1] = "ACME CLEANERS";
-    ctx.system.text[7] = " 1";
+    ctx.system.station = StationNumber{1};
     ctx.system.start_date = "01/15/26";
     ctx.printer = ControlTexts();
   }

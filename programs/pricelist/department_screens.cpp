@@ -2,6 +2,7 @@
 
 #include "forms/boxes.h"
 #include "forms/grid.h"
+#include "frame/lock_waits.h"
 #include "network/record_journal.h"
 #include "network/shared_files.h"
 #include "platform/save_guard.h"
@@ -145,7 +146,7 @@ DepartmentNames LoadDepartmentNames(Context& ctx) {
     DepartmentFile file(ctx.services.files, ctx.file_table, platform::Access::kRead);
     read = ReadDepartmentNames(file);
     ClearSharedFile(ctx, file.Name());
-  } catch (const platform::Error& unreadable) {
+  } catch (const Error& unreadable) {
     read.fault = unreadable.what();
   }
   if (!read.fault.empty()) ShowFileError(ctx, std::runtime_error(read.fault));
@@ -174,7 +175,7 @@ void EditDepartments(Context& ctx, DepartmentNames& names) {
       DepartmentFile file(ctx.services.files, ctx.file_table, platform::Access::kReadWrite);
       EditDepartment(ctx, names, file, *department);
       ClearSharedFile(ctx, file.Name());
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       ShowFileError(ctx, error);
     }
     bar = *department;

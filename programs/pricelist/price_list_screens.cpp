@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "forms/boxes.h"
 #include "forms/grid.h"
+#include "frame/lock_waits.h"
 #include "network/record_journal.h"
 #include "network/shared_files.h"
 #include "platform/save_guard.h"
@@ -34,7 +35,7 @@ void FillCategoryColumn(Context& ctx, int department) {
     std::string name;
     try {
       name = changes.Read({.department = department, .category = category}).category_name;
-    } catch (const platform::Error& damaged) {
+    } catch (const Error& damaged) {
       if (fault.empty()) fault = damaged.what();
     }
     grid.Cell(category, 2) = NumberDigit(category) + "  " + JustifyLeft(kJustifyText, 20, 0, name);
@@ -197,7 +198,7 @@ void EditPriceList(Context& ctx, const DepartmentNames& names) {
       if (!PickCategory(ctx, names, key)) break;
       try {
         EditCategory(ctx, file, key);
-      } catch (const platform::Error& error) {
+      } catch (const Error& error) {
         ShowFileError(ctx, error);
       }
     }

@@ -151,7 +151,7 @@ void PrintPriceList(Context& ctx, const DepartmentNames& names) {
     try {
       const std::string note = platform::DeliveryNote(PrintDepartments(ctx, names, *range));
       if (!note.empty()) first_message = note + "   <Esc>";
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       ShowFileError(ctx, error);
     }
   }

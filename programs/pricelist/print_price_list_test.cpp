@@ -127,7 +127,7 @@ TEST_F(PriceListPrinting, NextPrintingStartsAtPageOne) {
 }
 
 TEST_F(PriceListPrinting, ScreensAskForTheRangeAndThenForPaper) {
-  ctx.system.text[7] = " 1";
+  ctx.system.station = StationNumber{1};
   const std::string first_list[] = {
       "┌──────────────────────┐", "│First Print Department│", "├──────────────────────┤",
       "│1  SHIRTS             │", "│2  DRY CLEANING       │", "│3  ALTERATIONS 14     │",
@@ -223,7 +223,7 @@ TEST_F(PriceListPrinting, FirstListAfterPrintingSaysWhereTheJobWent) {
 // A refused job is shown until Esc, and the job then asks for the first
 // department again, as after printing, so that the user can try again.
 TEST_F(PriceListPrinting, RefusedJobIsShownAndTheJobStartsAgain) {
-  ctx.system.text[7] = " 1";
+  ctx.system.station = StationNumber{1};
   station.printer.refusal = "Printer command \"lp\" cannot be run: command not found";
   station.keyboard.Type("11-");
   EXPECT_THROW(PrintPriceList(ctx, names), platform::KeyboardScriptExhausted);

@@ -65,7 +65,7 @@ void FillCategoryForm(GridValues& grid, int category, const PriceRecord& record)
 // user left it) differs from `shown` (as it was shown), put over the
 // price record as the file holds it now, read again under the record's
 // lock (waiting while another station saves it); then the record and the
-// category's change mark, both or neither. platform::Error naming the file
+// category's change mark, both or neither. Error naming the file
 // when the save fails; nothing is written then.
 void SaveCategoryChanges(Context& ctx, PriceFile& file, CategoryKey key, const GridValues& shown,
                          const GridValues& left);
@@ -84,7 +84,7 @@ auto ReadOrBlank(Context& ctx, Read read) -> decltype(read()) {
   try {
     return read();
   } catch (const DamagedRecord& damaged) {
-    ShowFileError(ctx, platform::Error(std::string(damaged.what()) + ": it shows blank, and saving writes it anew"));
+    ShowFileError(ctx, Error(std::string(damaged.what()) + ": it shows blank, and saving writes it anew"));
     return {};
   }
 }

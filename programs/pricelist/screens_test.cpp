@@ -4,12 +4,12 @@
 
 #include <functional>
 
+#include "base/hex_for_tests.h"
 #include "context/fake_station.h"
 #include "filetable/file_table.h"
 #include "forms/test_support.h"
 #include "network/record_journal.h"
 #include "platform/faulty_files.h"
-#include "records/test_bytes.h"
 #include "screen/screen.h"
 
 namespace qor {
@@ -251,7 +251,7 @@ TEST_F(DepartmentScreens, ASaveKeepsWhatAnotherStationSavedMeanwhile) {
     platform::MeanwhileKeyboard keyboard(c.keys, 0, [&] { PutDepartment(3, other); });
     Context second(station.ServicesWith(keyboard));
     second.file_table = ctx.file_table;
-    second.system.text[7] = " 2";
+    second.system.station = StationNumber{2};
     LoadKeyTables(second, "Qd3.Mas");
     DepartmentFile file(station.faults, second.file_table, platform::Access::kReadWrite);
     EditDepartment(second, names, file, 3);
@@ -667,7 +667,7 @@ TEST_F(CategoryScreens, ASaveKeepsWhatAnotherStationSavedMeanwhile) {
     platform::MeanwhileKeyboard keyboard(c.keys, 0, [&] { PutPrice({.department = 2, .category = 4}, other); });
     Context second(station.ServicesWith(keyboard));
     second.file_table = ctx.file_table;
-    second.system.text[7] = " 2";
+    second.system.station = StationNumber{2};
     LoadKeyTables(second, "Qd3.Mas");
     PriceFile file(station.faults, second.file_table, platform::Access::kReadWrite);
     EditCategory(second, file, {.department = 2, .category = 4});
@@ -704,7 +704,8 @@ TEST_F(CategoryScreens, ASaveTheDiskFailsChangesNeitherThePricesNorTheChangeMark
     EXPECT_EQ(Shown(22, 22), Golden({c.shown}));
     EXPECT_TRUE(Prices() == prices) << "the price record as it was";
     EXPECT_TRUE(Changes() == changes) << "the change record as it was";
-    EXPECT_EQ(ReadStationJournal(station.files, 1).state, StationJournal::State::kNone) << "no save waits";
+    EXPECT_EQ(ReadStationJournal(station.files, StationNumber{1}).state, StationJournal::State::kNone)
+        << "no save waits";
   }
 }
 
@@ -726,11 +727,11 @@ TEST_F(CategoryScreens, AKillBetweenThePriceAndTheChangeRecordIsCompletedAtTheNe
   EXPECT_NE(Prices(), prices) << "the price record was written before the kill";
   EXPECT_EQ(Changes(), changes) << "its change mark was not";
 
-  const JournalReplay replay = ReplayRecordJournal(station.files, station.locks, 1);
+  const JournalReplay replay = ReplayRecordJournal(station.files, station.locks, StationNumber{1});
   EXPECT_EQ(replay.records, 2);
   EXPECT_EQ(Prices(), saved_prices);
   EXPECT_EQ(Changes(), saved_changes);
-  EXPECT_EQ(ReadStationJournal(station.files, 1).state, StationJournal::State::kNone);
+  EXPECT_EQ(ReadStationJournal(station.files, StationNumber{1}).state, StationJournal::State::kNone);
 }
 
 TEST_F(CategoryScreens, ADamagedPriceRecordIsNamedShownBlankAndSavedWhole) {

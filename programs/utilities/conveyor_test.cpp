@@ -83,7 +83,7 @@ void ConveyorTest(Context& ctx, platform::SerialPortNumber port, int device_code
     try {
       if (device_code == kSpeedCheck) SendSpeedCheckSlot(ctx, port, *typed);
       else if (device_code != kNoCommand) SendSaratogaSlot(ctx, port, *typed);
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       ShowFileError(ctx, error);
       break;
     }

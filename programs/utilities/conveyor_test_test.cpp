@@ -31,7 +31,7 @@ class ConveyorScreens : public test::ScreenTest {
  protected:
   ConveyorScreens() {
     test::LoadDefaultKeyTables(station);
-    ctx.system.text[7] = " 1";
+    ctx.system.station = StationNumber{1};
     ctx.system.text[13] = "50";
     ctx.system.text[14] = "100";
     ctx.system.text[15] = "150";

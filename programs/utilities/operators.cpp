@@ -5,6 +5,7 @@
 
 #include "filetable/file_table.h"
 #include "forms/grid.h"
+#include "frame/lock_waits.h"
 #include "network/shared_files.h"
 #include "programs/utilities/utilities.h"
 #include "records/operators.h"
@@ -108,7 +109,7 @@ bool LoadOperators(Context& ctx, const std::string& name, CheckedOperatorFile& r
   }
   try {
     read = ReadOperators(ctx.services.files, name);
-  } catch (const platform::Error& unread) {
+  } catch (const Error& unread) {
     ClearRecordLocks(ctx);
     ShowFileError(ctx, unread);
     return false;
@@ -168,7 +169,7 @@ void EditOperators(Context& ctx) {
   std::string name;
   try {
     name = FileParameters(ctx.file_table, file_row::kOperators).data;
-  } catch (const platform::Error& bad_row) {
+  } catch (const Error& bad_row) {
     ShowFileError(ctx, bad_row);
     return;
   }
@@ -176,7 +177,7 @@ void EditOperators(Context& ctx) {
   if (!LoadOperators(ctx, name, read)) return;
 
   ClearRect(ctx, 2, 1, 25, 80);
-  if (!read.unread_lines.empty()) ShowFileError(ctx, platform::Error(UnreadMessage(name, read.unread_lines)));
+  if (!read.unread_lines.empty()) ShowFileError(ctx, Error(UnreadMessage(name, read.unread_lines)));
   BuildForm(ctx.grid, read.slots);
   ShowMessage(ctx, "<PgDn>    <PgUp>");
   ShowPrompt(ctx, "Edit Operators, then press <Esc>");
@@ -185,7 +186,7 @@ void EditOperators(Context& ctx) {
   }
   try {
     SaveOperators(ctx, name, ChangedSlots(ctx.grid, read.slots));
-  } catch (const platform::Error& unsaved) {
+  } catch (const Error& unsaved) {
     ShowFileError(ctx, unsaved);
   }
 }

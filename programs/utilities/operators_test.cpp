@@ -35,7 +35,7 @@ class Operators : public test::ScreenTest {
   Operators() {
     test::LoadDefaultKeyTables(station);
     ctx.file_table = DefaultFileTable('C');
-    ctx.system.text[7] = " 1";
+    ctx.system.station = StationNumber{1};
     station.files.Bytes(kOperatorFile) = kShortFile;
   }
   void Run(const std::string& keys) {
@@ -180,7 +180,7 @@ TEST_F(Operators, AFileAnotherStationIsLoadingIsLeftAloneWithItsMessage) {
   FakeStation waiting({}, &locks);
   test::LoadDefaultKeyTables(waiting);
   waiting.context.file_table = ctx.file_table;
-  waiting.context.system.text[7] = " 2";
+  waiting.context.system.station = StationNumber{2};
   waiting.files.Bytes(kOperatorFile) = kShortFile;
   waiting.keyboard.Type("");
   EXPECT_THROW(EditOperators(waiting.context), platform::KeyboardScriptExhausted);
@@ -203,7 +203,7 @@ std::string AfterTwoStations(const std::string& station_2_keys, const std::strin
   FakeStation second({}, &locks);
   test::LoadDefaultKeyTables(second);
   second.context.file_table = DefaultFileTable('C');
-  second.context.system.text[7] = " 2";
+  second.context.system.station = StationNumber{2};
   second.files.Bytes(kOperatorFile) = kShortFile;
 
   platform::MeanwhileKeyboard keyboard(station_3_keys, 0, [&] {
@@ -213,7 +213,7 @@ std::string AfterTwoStations(const std::string& station_2_keys, const std::strin
   StationOnFilesOf station_3(second, keyboard, locks);
   Context& third = station_3.context;
   third.file_table = second.context.file_table;
-  third.system.text[7] = " 3";
+  third.system.station = StationNumber{3};
   LoadKeyTables(third, "Qd3.Mas");
   EditOperators(third);
   EXPECT_TRUE(second.locks.Logged().empty() && station_3.locks.Logged().empty()) << "both clear the operator lock";

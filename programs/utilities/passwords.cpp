@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "forms/boxes.h"
 #include "forms/grid.h"
+#include "frame/lock_waits.h"
 #include "network/shared_files.h"
 #include "programs/utilities/utilities.h"
 #include "screen/field_input.h"

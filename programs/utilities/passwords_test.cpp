@@ -10,8 +10,8 @@
 #include <functional>
 #include <optional>
 
+#include "base/hex_for_tests.h"
 #include "context/fake_station.h"
-#include "records/test_bytes.h"
 #include "forms/test_support.h"
 #include "programs/utilities/utilities.h"
 #include "screen/screen.h"
@@ -175,7 +175,7 @@ TEST_F(PasswordScreens, PasswordSaveKeepsTheBytesItDoesNotChangeAsStored) {
 // and the job's station records stay as they are.
 TEST_F(PasswordScreens, PasswordSaveDoesNotWaitForADeviceJobAtAnotherStation) {
   platform::MemoryRecordLocks device_job(station.own_locks);
-  device_job.Log("CQD2     MAS0100");
+  device_job.Log(platform::RecordLockKey::FromName("CQD2     MAS0100"));
   ASSERT_TRUE(device_job.LockAll(false));
   const std::string devices = StationRecord(2);
   LocksWithAWait locks(station.locks, [&] {

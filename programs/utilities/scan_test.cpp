@@ -175,7 +175,7 @@ std::optional<std::string> PrintResults(Context& ctx, const std::vector<ScanResu
     ctx.services.terminal.Present(ctx.screen);
     const std::string note = platform::DeliveryNote(ResultsReport(ctx, results, errors).Print());
     if (!note.empty()) return note + "   <Esc>=Retransmit/Abort";
-  } catch (const platform::Error& error) {
+  } catch (const Error& error) {
     ShowFileError(ctx, error);
   }
   return std::nullopt;
@@ -206,6 +206,24 @@ void ResultsMenu(Context& ctx, const std::vector<ScanResult>& results, std::size
   }
 }
 
+// One transmission from the wand, the screen saying that it waits for it;
+// nothing when the port cannot be opened, which the message bar then says.
+std::optional<WandUpload> ReceiveScans(Context& ctx, platform::SerialPortNumber port, ScanSequence sequence) {
+  ShowMessage(ctx, " Insert Wand ...   If using a Datawand I, Press Scan Trigger ");
+  ShowPrompt(ctx, "Waiting For The Wand...Press <Esc> To Give Up");
+  // The wait reads no key through the screen: it goes to the terminal first.
+  ctx.services.terminal.Present(ctx.screen);
+  WandUpload upload;
+  try {
+    upload = wand::ReadWandScans(ctx.services.serial, port, ctx.services.keyboard, sequence);
+  } catch (const Error& error) {
+    ShowFileError(ctx, error);
+    return std::nullopt;
+  }
+  if (upload.records > 0) ShowMessage(ctx, wand::TotalScansText(upload));
+  return upload;
+}
+
 }  // namespace
 
 void ScanTest(Context& ctx, platform::SerialPortNumber port) {
@@ -219,15 +237,9 @@ void ScanTest(Context& ctx, platform::SerialPortNumber port) {
     while (true) {
       ShowInstructions(ctx, *sequence);
       if (!ReadyForWand(ctx)) return;
-      ShowMessage(ctx, " Insert Wand ...   If using a Datawand I, Press Scan Trigger ");
-      ShowPrompt(ctx, "Waiting For The Wand...Press <Esc> To Give Up");
-      WandUpload upload;
-      try {
-        upload = wand::ReadWandScans(ctx, port, *sequence);
-      } catch (const platform::Error& error) {
-        ShowFileError(ctx, error);
-        return;
-      }
+      std::optional<WandUpload> received = ReceiveScans(ctx, port, *sequence);
+      if (!received) return;
+      WandUpload& upload = *received;
       if (upload.outcome == WandUpload::Outcome::kAbandoned) continue;
       std::size_t errors = 0;
       for (ScanResult& result : upload.results) {

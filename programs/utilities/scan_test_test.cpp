@@ -36,7 +36,7 @@ class ScanTestScreens : public test::ScreenTest {
  protected:
   ScanTestScreens() {
     test::LoadDefaultKeyTables(station);
-    ctx.system.text[7] = " 1";
+    ctx.system.station = StationNumber{1};
     ctx.system.start_date = "01/15/26";
     ClearFrom(ctx, 1, 1);
   }

@@ -169,7 +169,7 @@ class DeviceAssignment {
       record.item[port - 1] = item;
       file.WriteDevices(station, record);
       devices_[station] = record;
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       ShowFileError(ctx_, error);
     }
   }
@@ -267,7 +267,7 @@ void AssignStationDevices(Context& ctx) {
     FillDeviceNames(ctx);
     DeviceAssignment(ctx, InstallationStations(ctx)).Run();
     lock.Leave();
-  } catch (const platform::Error& error) {
+  } catch (const Error& error) {
     ShowFileError(ctx, error);
   }
 }

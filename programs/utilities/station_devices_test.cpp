@@ -8,8 +8,8 @@
 #include <string>
 #include <tuple>
 
+#include "base/hex_for_tests.h"
 #include "context/fake_station.h"
-#include "records/test_bytes.h"
 #include "devices/printer_types.h"
 #include "forms/test_support.h"
 #include "programs/utilities/utilities.h"

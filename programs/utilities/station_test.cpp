@@ -101,7 +101,7 @@ std::vector<std::string> SampleTagLines() {
 // the port tested last, where the menu's bar comes back to.
 class StationTest {
  public:
-  explicit StationTest(Context& ctx) : ctx_(ctx), station_(StationNumber(ctx)) {
+  explicit StationTest(Context& ctx) : ctx_(ctx), station_(ThisStation(ctx.system).number) {
     devices_ = PeripheralFile(ctx.services.files, platform::Access::kRead).ReadDevices(station_);
     // The bar code reads the printer type from here.
     ctx.system.text[8] = StationDeviceCodes(devices_);
@@ -131,7 +131,7 @@ class StationTest {
         return;
       }
       TestSerialDevice(platform::SerialPortNumber(port - 1), DeviceCodeValue(devices_.item[port - 1]));
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       ShowFileError(ctx_, error);
     }
   }
@@ -240,7 +240,7 @@ void TestStation(Context& ctx) {
   try {
     StationTest(ctx).Run();
     lock.Release();
-  } catch (const platform::Error& error) {
+  } catch (const Error& error) {
     ShowFileError(ctx, error);
   }
 }

@@ -30,7 +30,7 @@ const StationDevicesRecord kConveyors{{"9", "23", "24", "25", "21", ""}};
 void Install(FakeStation& station, const StationDevicesRecord& devices) {
   test::LoadDefaultKeyTables(station);
   station.context.system.text[6] = "2";
-  station.context.system.text[7] = " 2";
+  station.context.system.station = StationNumber{2};
   PeripheralFile file(station.files, platform::Access::kReadWrite);
   file.WriteCount({"2", "BOSS", "AUDIT"});
   file.WriteDevices(1, {{"13", "0", "0", "0", "0", ""}});

@@ -52,7 +52,7 @@ int ItemOf(int station) { return station <= kSameRecordStations ? station : 1; }
 
 // One station's updates, through the save functions the programs call.
 void RunStation(Context& ctx, int station, int updates) {
-  ctx.system.text[7] = (station < 10 ? " " : "") + std::to_string(station);
+  ctx.system.station = StationNumber{station};
   for (int update = 1; update <= updates; ++update) {
     SaveCompanyChanges(ctx, {{station, Value(station, update)}});
 

@@ -7,10 +7,10 @@
 #include <set>
 #include <sstream>
 
+#include "base/errors.h"
 #include "base/text.h"
 #include "filetable/file_table.h"
 #include "network/record_journal.h"
-#include "platform/errors.h"
 #include "platform/files.h"
 #include "records/catalogue.h"
 #include "records/month_end_mark.h"
@@ -37,7 +37,7 @@ std::string ReadBytes(const fs::path& path) {
 bool HoldsSave(const fs::path& journal) {
   try {
     return !DecodeJournal(ReadBytes(journal), journal.filename().string()).records.empty();
-  } catch (const platform::Error&) {
+  } catch (const Error&) {
     return true;
   }
 }
@@ -58,7 +58,7 @@ std::optional<FileTable> TableOf(const Snapshot& files) {
   if (!table) return std::nullopt;
   try {
     return ParseFileTable(*table, false);
-  } catch (const platform::Error&) {
+  } catch (const Error&) {
     return std::nullopt;
   }
 }
@@ -71,7 +71,7 @@ std::map<std::string, PlacedFile> PlacedFiles(const Snapshot& files) {
   for (const SharedFile& file : Catalogue()) {
     try {
       if (std::optional<PlacedFile> at = Place(file, table ? &*table : nullptr)) placed[FileKey(at->name)] = *at;
-    } catch (const platform::Error&) {
+    } catch (const Error&) {
       // a damaged row: the table's own check names it
     }
   }
@@ -166,7 +166,7 @@ std::vector<std::string> LeftOvers(const std::string& directory) {
 }
 
 bool JournalHoldsSave(const std::string& directory, int station) {
-  const fs::path journal = fs::path(directory) / StationJournalName(station);
+  const fs::path journal = fs::path(directory) / StationJournalName(StationNumber{station});
   return fs::exists(journal) && HoldsSave(journal);
 }
 

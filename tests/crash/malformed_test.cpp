@@ -22,9 +22,9 @@
 #include <sstream>
 #include <thread>
 
+#include "base/errors.h"
 #include "base/text.h"
 #include "filetable/file_table.h"
-#include "platform/errors.h"
 #include "screen/keys.h"
 #include "tests/crash/installation_check.h"
 #include "tests/crash/pty_run.h"
@@ -176,7 +176,7 @@ bool KeyTablesLoad(const std::string& content) {
   try {
     ParseKeyTables(content, kKeyTablesFileName);
     return true;
-  } catch (const platform::Error&) {
+  } catch (const Error&) {
     return false;
   }
 }
@@ -234,7 +234,7 @@ bool RowsIntact(const Visit& visit, const std::string& intact, const std::string
       if (a.data != b.data || a.record_length != b.record_length) return false;
     }
     return true;
-  } catch (const platform::Error&) {
+  } catch (const Error&) {
     return false;
   }
 }

@@ -187,7 +187,7 @@ std::vector<std::string> ScratchInstallation::Started() const {
 
 void ScratchInstallation::WriteHandOver(int station, int menu, int option) const {
   platform::DiskFileSystem files('C', {{'F', installation_}});
-  WriteHandOverFile(files, "F:" + HandOverFileName(station), {menu, option});
+  WriteHandOverFile(files, "F:" + HandOverFileName(StationNumber{station}), {menu, option});
 }
 
 TmuxSession ScratchInstallation::Start(const std::string& program,

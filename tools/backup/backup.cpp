@@ -68,7 +68,7 @@ BackupPlan PlanBackup(const FileTable& table, char current_drive) {
     std::optional<PlacedFile> placed;
     try {
       placed = Place(file, &table);
-    } catch (const platform::Error& damaged) {
+    } catch (const Error& damaged) {
       if (file.IsRowFile()) plan.LeaveOut(damaged.what());  // its companions go with it
       continue;
     }
@@ -84,7 +84,7 @@ BackupPlan PlanBackup(const FileTable& table, char current_drive) {
       if (!index.empty()) plan.AddRowFile(file.row, description, {index, LockScope::kUnlocked, kIndexBlock, placed->largest});
   }
   for (int station = 1; station <= kHighestNetworkStation; ++station)
-    plan.AddJournal({StationJournalName(station), LockScope::kNone, 0, kLargestJournal});
+    plan.AddJournal({StationJournalName(StationNumber{station}), LockScope::kNone, 0, kLargestJournal});
   return plan.Take();
 }
 
@@ -122,7 +122,7 @@ class Members {
         StreamFileUnderLocks(files, locks_, file.name, file.record_length, file.reading, wait_, file.largest, header,
                              bytes);
       }
-    } catch (const platform::Error&) {
+    } catch (const Error&) {
       // A journal whose save ended meanwhile is gone: nothing to keep.
       if (!started && !files.Exists(file.name)) return;
       throw;
@@ -165,7 +165,7 @@ class Members {
 Backup BackUpInstallation(platform::FileSystem& files, platform::ReaderLocks& locks, const LockWait& wait,
                           std::int64_t modified, ArchiveOut& out) {
   if (!files.Exists(kFileTableName))
-    throw platform::Error(std::string("there is no installation here: ") + kFileTableName + " is not there");
+    throw Error(std::string("there is no installation here: ") + kFileTableName + " is not there");
   const std::string table_bytes = files.ReadText(kFileTableName, kLargestFileTable);
   const BackupPlan plan = PlanBackup(ParseFileTable(table_bytes, true), files.CurrentDrive());
   Backup backup;
@@ -205,30 +205,30 @@ std::vector<TarMember> RestorableMembers(std::string_view archive) {
   std::vector<TarMember> members = ReadTar(archive);
   std::set<std::string> names;
   for (const TarMember& member : members) {
-    const std::string shown = "member \"" + platform::QuoteForDisplay(member.name) + "\" of the archive";
+    const std::string shown = "member \"" + QuoteForDisplay(member.name) + "\" of the archive";
     if (member.type != kTarRegularFile) {
       const std::string link =
-          member.link.empty() ? "" : " (a link to \"" + platform::QuoteForDisplay(member.link) + "\")";
-      throw platform::Error(shown + " is not a regular file" + link + "; nothing was restored");
+          member.link.empty() ? "" : " (a link to \"" + QuoteForDisplay(member.link) + "\")";
+      throw Error(shown + " is not a regular file" + link + "; nothing was restored");
     }
     const std::optional<MemberPlace> place = PlaceOf(member.name);
     if (!place || place->file == "." || place->file == "..")
-      throw platform::Error(shown + " names a path, not a file of the installation directory or of a month kept in " +
-                            kKeptMonthsFolder + "; nothing was restored");
+      throw Error(shown + " names a path, not a file of the installation directory or of a month kept in " +
+                  kKeptMonthsFolder + "; nothing was restored");
     if (place->file.find(':') != std::string::npos)
-      throw platform::Error(shown + " names a drive; nothing was restored");
+      throw Error(shown + " names a drive; nothing was restored");
     std::string key;
     try {
       key = place->month + "/" + platform::ParseDosName(place->file, 'C').Key();
-    } catch (const platform::Error& bad) {
-      throw platform::Error(shown + " is not a file of an installation (" + bad.what() + "); nothing was restored");
+    } catch (const Error& bad) {
+      throw Error(shown + " is not a file of an installation (" + bad.what() + "); nothing was restored");
     }
     if (!names.insert(key).second)
-      throw platform::Error(shown + " is in it twice; nothing was restored");
+      throw Error(shown + " is in it twice; nothing was restored");
   }
   if (names.count("/" + platform::ParseDosName(kFileTableName, 'C').Key()) == 0)
-    throw platform::Error(std::string("the archive is not a backup of an installation: it holds no ") + kFileTableName +
-                          "; nothing was restored");
+    throw Error(std::string("the archive is not a backup of an installation: it holds no ") + kFileTableName +
+                "; nothing was restored");
   return members;
 }
 
@@ -261,9 +261,9 @@ void CheckMemberContents(const std::vector<TarMember>& members, char current_dri
   }
   if (count == 0) return;
   if (count > 3) faults += "; and " + std::to_string(count - 3) + " more";
-  throw platform::Error("the archive holds damaged files: " + faults +
-                        "; nothing was restored (qor-check on a directory where tar -xf put the archive lists "
-                        "everything)");
+  throw Error("the archive holds damaged files: " + faults +
+              "; nothing was restored (qor-check on a directory where tar -xf put the archive lists "
+              "everything)");
 }
 
 RestorePlan PlanRestore(platform::FileSystem& files, const std::vector<TarMember>& members) {
@@ -283,7 +283,7 @@ RestorePlan PlanRestore(platform::FileSystem& files, const std::vector<TarMember
     keys.insert(platform::ParseDosName(member.name, files.CurrentDrive()).Key().substr(2));
     // A link or FIFO planted in the place of a file stops the restore.
     if (files.Exists(member.name) && !files.Size(member.name))
-      throw platform::Error(member.name + " in the directory is not a regular file; nothing was restored");
+      throw Error(member.name + " in the directory is not a regular file; nothing was restored");
     plan.files.push_back({SpelledName(files, member.name), member.content});
   }
   for (const TarMember& member : members) {
@@ -293,7 +293,7 @@ RestorePlan PlanRestore(platform::FileSystem& files, const std::vector<TarMember
   }
   for (auto& [name, month] : months) plan.months.push_back(std::move(month));
   for (int station = 1; station <= kHighestNetworkStation; ++station) {
-    const std::string journal = StationJournalName(station);
+    const std::string journal = StationJournalName(StationNumber{station});
     if (keys.count(journal) == 0 && files.Exists(journal)) plan.files.push_back({SpelledName(files, journal), {}});
   }
   // The file table first: a program that starts after a restore cut short

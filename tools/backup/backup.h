@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "context/values.h"
+#include "filetable/file_table.h"
 #include "network/locked_reading.h"
 #include "platform/files.h"
 #include "platform/record_locks.h"
@@ -62,7 +62,7 @@ struct Backup {
 // writes a kept month, and each file is no larger than its kept table
 // lets it be), read after the sales files, so that an archive whose sales
 // a month-end update set to zero holds the month it kept; the journals
-// last. `modified` is the time its members are stamped with. platform::Error naming the file when
+// last. `modified` is the time its members are stamped with. Error naming the file when
 // one cannot be read (LockStillHeld for a lock that stayed held,
 // RecordKeptChanging, FileTooLarge for a file past its largest sane size):
 // then the archive is not whole and must not be kept.
@@ -74,13 +74,13 @@ Backup BackUpInstallation(platform::FileSystem& files, platform::ReaderLocks& lo
 // a file of a kept month, "HISTORY/2026-01/QdP3.Trn" (one kept month's
 // folder, then a bare DOS file name: no other folder, so no absolute path
 // and no ".."), no name twice, and the file table among them.
-// platform::Error naming the first member at fault.
+// Error naming the first member at fault.
 std::vector<TarMember> RestorableMembers(std::string_view archive);
 
 // Checks what the members hold as the programs would read it, with the
 // data checker's rules (tools/check/check.h) on the archive's files alone:
 // a damaged member (a journal no program can apply, a record that does not
-// decode) is refused before anything is written. platform::Error naming
+// decode) is refused before anything is written. Error naming
 // the members at fault and what is wrong with them.
 void CheckMemberContents(const std::vector<TarMember>& members, char current_drive);
 
@@ -91,7 +91,7 @@ void CheckMemberContents(const std::vector<TarMember>& members, char current_dri
 // other data and must not be replayed over the restored files. Each kept
 // month of the archive that the directory lacks is added whole; one it
 // has stays as it is (a kept month is never changed), and so does every
-// kept month the archive lacks. platform::Error when something in place
+// kept month the archive lacks. Error when something in place
 // of a member is not a regular file: then nothing is to be written.
 struct RestorePlan {
   std::vector<platform::FileReplacement> files;

@@ -108,7 +108,7 @@ TEST_F(BackupTest, AFileLargerThanItsKindMayBeStopsTheBackupNamingIt) {
 // it as that station wrote it; past the limit it reports the record and
 // makes no archive.
 TEST_F(BackupTest, WaitsForARecordAnotherStationHoldsAndReadsItAsWritten) {
-  other_station.Log("CQDP3    TRN0200");
+  other_station.Log(platform::RecordLockKey::FromName("CQDP3    TRN0200"));
   ASSERT_TRUE(other_station.LockAll(false));
   std::promise<std::string> told;
   auto backup = std::async(std::launch::async, [&] {
@@ -129,7 +129,7 @@ TEST_F(BackupTest, WaitsForARecordAnotherStationHoldsAndReadsItAsWritten) {
 TEST_F(BackupTest, ALockHeldPastTheLimitIsReportedAndNoArchiveMade) {
   for (const char* lock : {"CQDP3    TRN0300", "CQD2     MAS0100", "CQD2     MAS0000"}) {
     other_station.ClearAll();
-    other_station.Log(lock);
+    other_station.Log(platform::RecordLockKey::FromName(lock));
     ASSERT_TRUE(other_station.LockAll(false));
     EXPECT_THROW(BackUp({10ms, {}}), LockStillHeld) << lock;
     EXPECT_TRUE(locks.Held().empty()) << lock;
@@ -160,7 +160,7 @@ TEST(BackUpInstallation, AFileThatGoesAwayWhileItIsReadIsLeftOut) {
 
 TEST_F(BackupTest, WithoutAFileTableThereIsNothingToBackUp) {
   files.Remove("Qd1.Mas");
-  EXPECT_THROW(BackUp(), platform::Error);
+  EXPECT_THROW(BackUp(), Error);
 }
 
 TEST(PlanBackup, ReadsEachFileAsTheProgramsGuardItAndNamesWhatIsElsewhere) {
@@ -248,7 +248,7 @@ TEST(RestorableMembers, RefusesAnyMemberThatIsNotAFileOfTheDirectory) {
     try {
       RestorableMembers(archive);
       ADD_FAILURE() << c.says << ": accepted";
-    } catch (const platform::Error& refused) {
+    } catch (const Error& refused) {
       EXPECT_NE(std::string(refused.what()).find(c.says), std::string::npos) << refused.what();
       EXPECT_NE(std::string(refused.what()).find("nothing was restored"), std::string::npos) << refused.what();
     }
@@ -323,7 +323,7 @@ TEST(CheckMemberContents, RefusesAMemberTheProgramsCouldNotReadNamingIt) {
     try {
       CheckMemberContents(members, 'C');
       ADD_FAILURE() << c.says << ": accepted";
-    } catch (const platform::Error& refused) {
+    } catch (const Error& refused) {
       EXPECT_NE(std::string(refused.what()).find(c.says), std::string::npos) << refused.what();
       EXPECT_NE(std::string(refused.what()).find("nothing was restored"), std::string::npos) << refused.what();
     }

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "command_line/standard_options.h"
-#include "platform/errors.h"
 #include "platform/faulty_files.h"
 #include "platform/files.h"
 #include "platform/host_files.h"
-#include "platform/process.h"
 #include "platform/installation_locks.h"
-#include "platform/replace_together.h"
+#include "platform/process.h"
 #include "platform/record_locks.h"
+#include "platform/replace_together.h"
 #include "platform/settings.h"
 #include "tools/backup/backup.h"
 
@@ -40,7 +40,7 @@ constexpr std::uint64_t kLargestArchive = std::uint64_t{2} << 30;
 // Every line may quote a path, which may hold any byte: it reaches the
 // terminal escaped.
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "qor-backup: %s\n", qor::platform::LineForTerminal(message).c_str());
+  std::fprintf(stderr, "qor-backup: %s\n", qor::LineForTerminal(message).c_str());
   return 1;
 }
 
@@ -49,7 +49,7 @@ int Usage() {
   return 2;
 }
 
-void Say(const std::string& message) { std::printf("%s\n", qor::platform::LineForTerminal(message).c_str()); }
+void Say(const std::string& message) { std::printf("%s\n", qor::LineForTerminal(message).c_str()); }
 
 // Whole seconds from 0 to a day, or nothing.
 std::optional<int> Seconds(const std::string& text) {
@@ -87,7 +87,7 @@ int BackUp(const std::string& directory, const std::string& archive, int wait_se
     qor::platform::DiskReaderLocks locks(files);
     qor::LockWait wait{std::chrono::seconds(wait_seconds), [](const std::string& what) {
                          std::fprintf(stderr, "qor-backup: waiting for %s, which another station holds\n",
-                                      qor::platform::LineForTerminal(what).c_str());
+                                      qor::LineForTerminal(what).c_str());
                        }};
     ArchiveFile out(archive_path);
     const qor::Backup backup = qor::BackUpInstallation(files, locks, wait, Now(), out);

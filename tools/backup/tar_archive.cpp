@@ -24,7 +24,7 @@ void PutOctal(std::string& header, Field field, std::uint64_t value) {
   std::string digits(field.size - 1, '0');
   for (std::size_t i = digits.size(); i-- > 0 && value > 0; value >>= 3)
     digits[i] = static_cast<char>('0' + (value & 7));
-  if (value > 0) throw platform::Error("a tar header field of " + std::to_string(field.size) + " bytes is too small");
+  if (value > 0) throw Error("a tar header field of " + std::to_string(field.size) + " bytes is too small");
   Put(header, field, digits);
 }
 
@@ -74,9 +74,9 @@ std::string TarPadding(std::uint64_t size) { return std::string(Padded(size) - s
 
 std::string TarHeader(const TarMember& member, std::uint64_t size) {
   if (member.name.empty() || member.name.size() > kName.size)
-    throw platform::Error("the name \"" + platform::QuoteForDisplay(member.name) + "\" does not fit a tar header");
+    throw Error("the name \"" + QuoteForDisplay(member.name) + "\" does not fit a tar header");
   if (member.link.size() > kLink.size)
-    throw platform::Error("the link of " + member.name + " does not fit a tar header");
+    throw Error("the link of " + member.name + " does not fit a tar header");
   std::string header(kTarBlock, '\0');
   Put(header, kName, member.name);
   PutOctal(header, kMode, static_cast<std::uint64_t>(member.mode & 07777));
@@ -117,7 +117,7 @@ std::vector<TarMember> ReadTar(std::string_view archive) {
     member.type = header[kType.offset] == '\0' ? kTarRegularFile : header[kType.offset];
     member.link = Text(header, kLink);
     if (!ReadOctal(header, kSize, size) || !ReadOctal(header, kMode, mode) || !ReadOctal(header, kModified, modified))
-      throw TarDamaged(where + " (" + platform::QuoteForDisplay(member.name) + ") has a damaged number");
+      throw TarDamaged(where + " (" + QuoteForDisplay(member.name) + ") has a damaged number");
     member.mode = static_cast<int>(mode & 07777);
     member.modified = static_cast<std::int64_t>(modified);
     at += kTarBlock;
@@ -126,7 +126,7 @@ std::vector<TarMember> ReadTar(std::string_view archive) {
     const bool has_bytes = std::string_view("123456").find(member.type) == std::string_view::npos;
     if (has_bytes) {
       if (size > archive.size() - at)
-        throw TarDamaged("member " + platform::QuoteForDisplay(member.name) + " runs past the end of the archive");
+        throw TarDamaged("member " + QuoteForDisplay(member.name) + " runs past the end of the archive");
       member.content = archive.substr(at, size);
       at += std::min<std::size_t>(Padded(size), archive.size() - at);
     }

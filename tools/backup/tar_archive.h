@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace qor {
 
@@ -27,7 +27,7 @@ struct TarMember {
   std::int64_t modified = 0;  // seconds since 1970
 };
 
-// The member's header and bytes. platform::Error when the name or link
+// The member's header and bytes. Error when the name or link
 // does not fit its field.
 std::string TarMemberBytes(const TarMember& member);
 // The header alone, for a member of `size` bytes written after it (its
@@ -42,9 +42,9 @@ std::string TarEnd();
 // they are (the caller decides what it accepts). A damaged archive (a
 // header whose checksum is wrong, no ustar mark, a size that runs past the
 // end, no end blocks) is a TarDamaged naming the member or the offset.
-class TarDamaged : public platform::Error {
+class TarDamaged : public Error {
  public:
-  using platform::Error::Error;
+  using Error::Error;
 };
 std::vector<TarMember> ReadTar(std::string_view archive);
 

@@ -101,8 +101,8 @@ TEST(TarArchive, ADamagedArchiveIsNamedNeverGuessed) {
 }
 
 TEST(TarArchive, ANameTooLongForTheHeaderIsRefused) {
-  EXPECT_THROW(TarMemberBytes(Member(std::string(101, 'n'), "")), platform::Error);
-  EXPECT_THROW(TarMemberBytes(Member("", "")), platform::Error);
+  EXPECT_THROW(TarMemberBytes(Member(std::string(101, 'n'), "")), Error);
+  EXPECT_THROW(TarMemberBytes(Member("", "")), Error);
 }
 
 }  // namespace

@@ -22,11 +22,10 @@ namespace qor::check {
 
 namespace {
 
-using platform::QuoteForDisplay;
 
 // The file layer's refusal without its "File NAME on drive D: " head,
 // which the report's own file column already says.
-std::string Reason(const platform::Error& error) {
+std::string Reason(const Error& error) {
   const std::string message = error.what();
   const std::string head = " on drive ";
   const std::size_t at = message.find(head);
@@ -86,7 +85,7 @@ class Checker {
     try {
       exists = files_.Exists(name);
       if (!exists && !options_.absent_files_are_fine) files_.HostPath(name);  // an unmapped drive says so
-    } catch (const platform::Error& unusable) {
+    } catch (const Error& unusable) {
       Damage(Reason(unusable));
       return std::nullopt;
     }
@@ -102,7 +101,7 @@ class Checker {
       try {
         files_.OpenRandom(name, 1, platform::Access::kRead);  // says what is there instead
         Damage("is not a regular file");
-      } catch (const platform::Error& refused) {
+      } catch (const Error& refused) {
         Damage(Reason(refused));
       }
     }
@@ -130,7 +129,7 @@ class Checker {
     } catch (const LockStillHeld&) {
       LockedOut();
       return std::nullopt;
-    } catch (const platform::Error& unreadable) {
+    } catch (const Error& unreadable) {
       Damage(Reason(unreadable));
       return std::nullopt;
     }
@@ -163,7 +162,7 @@ class Checker {
       LockedOut();
     } catch (const RecordKeptChanging& changing) {
       KeptChanging(changing);
-    } catch (const platform::Error& unreadable) {
+    } catch (const Error& unreadable) {
       Damage(Reason(unreadable));
     }
   }
@@ -180,7 +179,7 @@ class Checker {
     std::optional<PlacedFile> placed;
     try {
       placed = Place(file, table ? &*table : nullptr);
-    } catch (const platform::Error&) {
+    } catch (const Error&) {
       return;  // reported with the table
     }
     if (!placed) return;
@@ -219,7 +218,7 @@ class Checker {
     bool there = false;
     try {
       there = files_.Exists(kStandAloneMarker);
-    } catch (const platform::Error&) {
+    } catch (const Error&) {
     }
     if (!there) return;
     Begin(kStandAloneMarker);
@@ -245,13 +244,13 @@ class Checker {
   // by its own station, so it is read as it is.
   void CheckStationJournals() {
     for (int station = 1; station <= kHighestNetworkStation; ++station) {
-      const std::string name = StationJournalName(station);
-      const StationJournal judged = ReadStationJournal(files_, station);
+      const std::string name = StationJournalName(StationNumber{station});
+      const StationJournal judged = ReadStationJournal(files_, StationNumber{station});
       if (judged.state == StationJournal::State::kNone) continue;
       Begin(name);
       if (judged.state == StationJournal::State::kWaiting) continue;
       // The report's file column names the journal already.
-      std::string why = Reason(platform::Error(judged.fault));
+      std::string why = Reason(Error(judged.fault));
       for (const std::string& head : {"Journal " + name + " is damaged: ", "Journal " + name + " "})
         if (why.rfind(head, 0) == 0) {
           why.erase(0, head.size());
@@ -270,7 +269,7 @@ class Checker {
     std::optional<MonthEndMark> mark;
     try {
       mark = ReadMonthEndMark(files_);
-    } catch (const platform::Error& unreadable) {
+    } catch (const Error& unreadable) {
       Begin(kMonthEndMarkName);
       Damage(Reason(unreadable));
       return;
@@ -291,7 +290,7 @@ class Checker {
     std::vector<std::string> folders;
     try {
       folders = files_.Folders(kHistoryFolder);
-    } catch (const platform::Error& unusable) {
+    } catch (const Error& unusable) {
       Begin(kHistoryFolder);
       Damage(std::string(unusable.what()) + ": the month-end update cannot keep the month, and so updates nothing");
       return;
@@ -313,7 +312,7 @@ class Checker {
     std::unique_ptr<platform::FileSystem> month;
     try {
       month = files_.Folder(folder);
-    } catch (const platform::Error& unusable) {
+    } catch (const Error& unusable) {
       Begin(folder);
       return Damage(unusable.what());
     }
@@ -344,7 +343,7 @@ class Checker {
       if (!month.Exists(kKeptStampName))
         return Damage("missing: it is written last, so the month was not kept whole");
       content = month.ReadText(kKeptStampName, kLargestStamp);
-    } catch (const platform::Error& unreadable) {
+    } catch (const Error& unreadable) {
       return Damage(Reason(unreadable));
     }
     SequentialReader reader(content, kKeptStampName);
@@ -418,7 +417,7 @@ std::optional<Report> FinishCutShortRestore(const std::string& directory, std::v
     notes.push_back(files > 0 ? "a restore that was cut short is now complete: " + std::to_string(files) +
                                     (files == 1 ? " file" : " files") + " put in place"
                               : "the files of a restore that was cut short before it changed anything are removed");
-  } catch (const platform::Error& cannot) {
+  } catch (const Error& cannot) {
     return InstallationOnly(Finding::Kind::kDamage, "a restore was cut short, part of its files replaced, and cannot "
                                                     "be completed: " + std::string(cannot.what()));
   }

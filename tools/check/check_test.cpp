@@ -290,7 +290,7 @@ TEST_F(DemoShop, AFileAStationKeepsLockedIsNotCheckedAndSaysSo) {
   for (const char* lock : {"CQD2     MAS0100", "CQD2     MAS0000"}) {
     SCOPED_TRACE(lock);
     platform::DiskRecordLocks station(files_);
-    station.Log(lock);
+    station.Log(platform::RecordLockKey::FromName(lock));
     ASSERT_TRUE(station.LockAll(false));
     const Report report = Check();
     EXPECT_EQ(Lines(), std::vector<std::string>{"Qd2.Mas: another station held its lock for 0 s; not checked"});
@@ -307,7 +307,7 @@ class KeptMonths : public DemoShop {
   void SetUp() override {
     DemoShop::SetUp();
     platform::FakeClock clock;
-    ASSERT_TRUE(KeepMonth(files_, locks_, {}, clock, 1).Kept());
+    ASSERT_TRUE(KeepMonth(files_, locks_, {}, clock, StationNumber{1}).Kept());
   }
   fs::path Kept(const char* name) { return At("HISTORY") / "2026-01" / name; }
 };

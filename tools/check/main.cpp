@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
+#include "base/errors.h"
 #include "base/text.h"
 #include "command_line/standard_options.h"
-#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/record_locks.h"
 #include "platform/settings.h"
@@ -40,7 +40,7 @@ struct Arguments {
 };
 
 int Usage(const std::string& problem) {
-  if (!problem.empty()) std::fprintf(stderr, "qor-check: %s\n", qor::platform::LineForTerminal(problem).c_str());
+  if (!problem.empty()) std::fprintf(stderr, "qor-check: %s\n", qor::LineForTerminal(problem).c_str());
   std::fprintf(stderr, "%s\n", qor::UsageLine(kUse).c_str());
   return kUsageError;
 }
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   try {
     settings = qor::platform::Settings::FromEnvironment();
     qor::platform::EnterDirectory(arguments.directory);
-  } catch (const qor::platform::Error& failure) {
+  } catch (const qor::Error& failure) {
     return Usage(failure.what());
   }
   for (const auto& [drive, path] : arguments.drives) settings.drives[drive] = path;
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   qor::platform::DiskReaderLocks locks(files);
   const auto say_waiting = [](const std::string& what) {
     std::fprintf(stderr, "qor-check: waiting for %s, which another station holds\n",
-                 qor::platform::LineForTerminal(what).c_str());
+                 qor::LineForTerminal(what).c_str());
   };
   const qor::check::Report report =
       qor::check::CheckInstallationIn(".", files, locks, {arguments.wait_seconds * 1000, say_waiting});
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     std::fputs(qor::check::JsonReport(report).c_str(), stdout);
   } else {
     for (const std::string& line : qor::check::TextReport(report))
-      std::printf("%s\n", qor::platform::LineForTerminal(line).c_str());
+      std::printf("%s\n", qor::LineForTerminal(line).c_str());
   }
   return qor::check::ExitStatus(report);
 }

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "base/errors.h"
 #include "command_line/standard_options.h"
-#include "platform/errors.h"
 #include "tools/device_sim/pseudo_terminal.h"
 #include "tools/device_sim/sim_options.h"
 #include "tools/device_sim/wand_transmission.h"
@@ -33,13 +33,13 @@ void CatchStopSignals() {
 
 std::string ReadScanFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) throw qor::platform::Error("scan file " + path + " cannot be read");
+  if (!file) throw qor::Error("scan file " + path + " cannot be read");
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 std::ofstream OpenForWriting(const std::string& path) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) throw qor::platform::Error(path + " cannot be written");
+  if (!file) throw qor::Error(path + " cannot be written");
   return file;
 }
 
@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
   CatchStopSignals();
   try {
     return Run(*parsed.options);
-  } catch (const qor::platform::Error& error) {
-    std::cerr << "qor-device-sim: " << qor::platform::LineForTerminal(error.what()) << "\n";
+  } catch (const qor::Error& error) {
+    std::cerr << "qor-device-sim: " << qor::LineForTerminal(error.what()) << "\n";
     return 1;
   }
 }

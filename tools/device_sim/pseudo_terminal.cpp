@@ -10,7 +10,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/serial_termios.h"
 
 namespace qor::device_sim {
@@ -18,7 +18,7 @@ namespace qor::device_sim {
 namespace {
 
 [[noreturn]] void Fail(const std::string& what) {
-  throw platform::Error("pseudo-terminal " + what + ": " + std::strerror(errno));
+  throw Error("pseudo-terminal " + what + ": " + std::strerror(errno));
 }
 
 // The settings that matter to a device: rate and line control.

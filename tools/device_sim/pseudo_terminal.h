@@ -23,7 +23,7 @@ class PseudoTerminal {
  public:
   // Opens a pair in raw mode at 38400 baud, a rate no program asks for, so
   // that the first settings a program makes are seen as a change. Throws
-  // platform::Error when the system has no pseudo-terminal to give.
+  // Error when the system has no pseudo-terminal to give.
   PseudoTerminal();
   ~PseudoTerminal();
   PseudoTerminal(const PseudoTerminal&) = delete;

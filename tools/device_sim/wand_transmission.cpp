@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace qor::device_sim {
 
@@ -18,8 +18,8 @@ void CheckSendable(const std::vector<std::string>& records) {
   for (std::size_t i = 0; i < records.size(); ++i)
     for (unsigned char c : records[i])
       if (c < 32 || c > 126)
-        throw platform::Error("scan " + std::to_string(i + 1) + " (\"" + platform::QuoteForDisplay(records[i]) +
-                              "\") holds a byte the wand cannot send");
+        throw Error("scan " + std::to_string(i + 1) + " (\"" + QuoteForDisplay(records[i]) +
+                    "\") holds a byte the wand cannot send");
 }
 
 char CheckDigit(const std::string& record) {

@@ -23,7 +23,7 @@ inline constexpr char kStx = 2, kEtx = 3, kEtb = 23, kCr = 13;
 // receiver drops) and ETB plus the next block number in 3 digits, except
 // the last record, whose check digit is followed by ETX.
 //
-// Throws platform::Error naming the scan when a record holds a byte the
+// Throws Error naming the scan when a record holds a byte the
 // wand cannot send: a control byte (which would break the framing) or one
 // above 126 (the wand's characters are 7-bit).
 std::string WandTransmission(WandFormat format, const std::vector<std::string>& records);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace qor::device_sim {
 namespace {
@@ -44,7 +44,7 @@ TEST(WandTransmission, RefusesAScanThatWouldBreakTheFraming) {
     try {
       WandTransmission(WandFormat::kOne, {"0012", bad});
       ADD_FAILURE() << "sent";
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       EXPECT_EQ(std::string(error.what()).rfind("scan 2 (\"", 0), 0u) << error.what();
     }
   }

@@ -59,7 +59,7 @@ void KeepDemoMonths(const std::string& shop, int count) {
     platform::FakeClock clock;
     clock.date = (month < 10 ? "0" : "") + std::to_string(month) + "-28-" + std::to_string(year);
     clock.time = "18:00:00";
-    const KeepingOutcome kept = KeepMonth(files, locks, {}, clock, 1);
+    const KeepingOutcome kept = KeepMonth(files, locks, {}, clock, StationNumber{1});
     if (!kept.Kept()) throw std::runtime_error("the demo's months: " + kept.error);
   }
   for (int row : kSalesRows) files.ReplaceText(FileParameters(table, row).data, bytes[row]);

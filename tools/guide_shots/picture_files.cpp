@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "base/errors.h"
 #include "platform/cp437.h"
-#include "platform/errors.h"
 #include "tests/e2e/tmux_session.h"
 #include "tools/print_preview/job_interpreter.h"
 #include "tools/print_preview/pdf_writer.h"
@@ -29,7 +29,7 @@ class ChartFile {
   std::string Path() const { return directory_.path() + "/chart.pdf"; }
   std::string Run(const std::string& command) const {
     const e2e::CommandResult done = e2e::RunCommand(command + " 2>&1");
-    if (done.status != 0) throw platform::Error("Chart picture: " + command + " failed: " + done.output);
+    if (done.status != 0) throw Error("Chart picture: " + command + " failed: " + done.output);
     return done.output;
   }
 
@@ -88,7 +88,7 @@ void WritePictureFiles(const Picture& picture, const std::string& directory) {
   const std::string text_file = directory + "/" + TextFileName(picture);
   std::ofstream out(text_file, std::ios::binary);
   out << PictureText(picture);
-  if (!out.flush()) throw platform::Error("Picture text " + text_file + " cannot be written");
+  if (!out.flush()) throw Error("Picture text " + text_file + " cannot be written");
 }
 
 }  // namespace qor::guide

@@ -16,7 +16,7 @@ std::string PictureText(const Picture& picture);
 // Writes NAME.png and the text file into the directory. A print job is
 // drawn as the print preview draws its first page for a standard printer,
 // a chart by pdftoppm.
-// Throws platform::Error naming a file that cannot be written.
+// Throws Error naming a file that cannot be written.
 void WritePictureFiles(const Picture& picture, const std::string& directory);
 
 }  // namespace qor::guide

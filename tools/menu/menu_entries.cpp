@@ -60,7 +60,7 @@ bool PasswordMatches(std::string_view typed, std::string_view stored) {
   return UpperCase(Trimmed(typed)) == UpperCase(Trimmed(stored));
 }
 
-std::string HandOverFileName(const Context& ctx) { return HandOverFileName(StationNumber(ctx)); }
+std::string HandOverFileName(const Context& ctx) { return HandOverFileName(ThisStation(ctx.system)); }
 
 void WriteHandOver(Context& ctx, int menu, int option) {
   WriteHandOverFile(ctx.services.files, HandOverFileName(ctx), {menu, option});

@@ -89,14 +89,14 @@ TEST(PasswordMatches, TypedInEitherCaseWithoutOuterBlanks) {
 
 TEST(HandOver, RecordOfMenuAndOptionForThisStationReadsBackInTheProgram) {
   struct Case {
-    const char* station_text;
+    int station;
     const char* file;
     int menu, option;
     const char* bytes;
-  } cases[] = {{" 1", "TCALL.1", 6, 2, "\x06\x00\x02\x00"}, {"12", "TCALL.12", 5, 3, "\x05\x00\x03\x00"}};
+  } cases[] = {{1, "TCALL.1", 6, 2, "\x06\x00\x02\x00"}, {12, "TCALL.12", 5, 3, "\x05\x00\x03\x00"}};
   for (const Case& c : cases) {
     FakeStation station;
-    station.context.system.text[7] = c.station_text;
+    station.context.system.station = StationNumber{c.station};
     EXPECT_EQ(HandOverFileName(station.context), c.file);
     WriteHandOver(station.context, c.menu, c.option);
     std::string expected(c.bytes, 4);

@@ -67,7 +67,7 @@ bool PasswordsGiven(Context& ctx, int menu, int entry) {
   try {
     level = ReadPasswordLevels(ctx).Of(menu, entry);
     passwords = ReadPasswords(ctx);
-  } catch (const platform::Error& unreadable) {
+  } catch (const Error& unreadable) {
     ShowFileError(ctx, unreadable);
     return false;
   }

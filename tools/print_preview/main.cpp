@@ -15,10 +15,10 @@
 #include <optional>
 #include <string>
 
+#include "base/errors.h"
 #include "command_line/standard_options.h"
 #include "devices/installed_printer.h"
 #include "devices/printer_types.h"
-#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paper.h"
 #include "platform/settings.h"
@@ -91,8 +91,8 @@ int PrinterOfThisStation() {
   try {
     qor::platform::DiskReaderLocks locks(files);
     return qor::InstalledPrinterType(files, locks, {}, settings.station);
-  } catch (const qor::platform::Error& no_printer) {
-    throw qor::platform::Error(std::string(no_printer.what()) + "; or give --printer CODE");
+  } catch (const qor::Error& no_printer) {
+    throw qor::Error(std::string(no_printer.what()) + "; or give --printer CODE");
   }
 }
 
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     if (arguments->job != "-") {
       job_file.open(arguments->job, std::ios::binary);
       if (!job_file)
-        throw qor::platform::Error("Print job " + arguments->job + " cannot be read: " + std::strerror(errno));
+        throw qor::Error("Print job " + arguments->job + " cannot be read: " + std::strerror(errno));
     }
     const qor::preview::JobOptions options{arguments->printer ? *arguments->printer : PrinterOfThisStation(),
                                            arguments->paper ? *arguments->paper : SystemSheet()};
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     if (arguments->out != "-") {
       file.open(arguments->out, std::ios::binary | std::ios::trunc);
       if (!file)
-        throw qor::platform::Error("Preview " + arguments->out + " cannot be written: " + std::strerror(errno));
+        throw qor::Error("Preview " + arguments->out + " cannot be written: " + std::strerror(errno));
     }
     qor::preview::PdfWriter pdf(file.is_open() ? static_cast<std::ostream&>(file) : std::cout,
                                 file.is_open() ? arguments->out : "on standard output");
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     pdf.Finish();
     return 0;
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "qor-print-preview: %s\n", qor::platform::LineForTerminal(failure.what()).c_str());
+    std::fprintf(stderr, "qor-print-preview: %s\n", qor::LineForTerminal(failure.what()).c_str());
     return 1;
   }
 }

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/cp437.h"
 
 namespace qor::preview {
@@ -27,7 +27,7 @@ constexpr double kMeasuringSize = 1000;  // the face's metrics are whole units o
 
 void CheckImage(cairo_status_t status, const std::string& path) {
   if (status != CAIRO_STATUS_SUCCESS)
-    throw platform::Error("Preview " + path + " cannot be written: " + cairo_status_to_string(status));
+    throw Error("Preview " + path + " cannot be written: " + cairo_status_to_string(status));
 }
 
 std::string TextOf(const Glyph& glyph) {
@@ -137,8 +137,8 @@ void DrawImage(cairo_t* cr, const Bitmap& image) {
   cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A1, width, height);
   if (cairo_status_t status = cairo_surface_status(mask); status != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(mask);
-    throw platform::Error("Graphics of " + std::to_string(width) + " x " + std::to_string(height) +
-                          " dots cannot be drawn: " + cairo_status_to_string(status));
+    throw Error("Graphics of " + std::to_string(width) + " x " + std::to_string(height) +
+                " dots cannot be drawn: " + cairo_status_to_string(status));
   }
   cairo_surface_flush(mask);
   unsigned char* data = cairo_image_surface_get_data(mask);
@@ -212,7 +212,7 @@ cairo_status_t PdfWriter::Write(void* writer, const unsigned char* data, unsigne
 
 void PdfWriter::Check(cairo_status_t status) const {
   if (status != CAIRO_STATUS_SUCCESS)
-    throw platform::Error("Preview " + name_ + " cannot be written: " + cairo_status_to_string(status));
+    throw Error("Preview " + name_ + " cannot be written: " + cairo_status_to_string(status));
 }
 
 void PdfWriter::AddPage(const Page& page) {
@@ -242,7 +242,7 @@ void PdfWriter::Finish() {
 
 void WritePdf(const std::vector<Page>& pages, const std::string& path) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) throw platform::Error("Preview " + path + " cannot be written: " + std::strerror(errno));
+  if (!file) throw Error("Preview " + path + " cannot be written: " + std::strerror(errno));
   PdfWriter writer(file, path);
   for (const Page& page : pages) writer.AddPage(page);
   writer.Finish();

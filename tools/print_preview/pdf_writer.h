@@ -13,7 +13,7 @@
 namespace qor::preview {
 
 // A PDF written to a stream page by page, so that a long job never has to
-// be held whole. Errors throw platform::Error naming the output.
+// be held whole. Errors throw Error naming the output.
 class PdfWriter {
  public:
   PdfWriter(std::ostream& out, std::string name);
@@ -43,7 +43,7 @@ struct InkBox {
 };
 InkBox InkOf(const Glyph& glyph);
 
-// The pages into a PDF file; throws platform::Error naming the file when
+// The pages into a PDF file; throws Error naming the file when
 // it cannot be written.
 void WritePdf(const std::vector<Page>& pages, const std::string& path);
 void WritePng(const Page& page, const std::string& path, double dots_per_inch);

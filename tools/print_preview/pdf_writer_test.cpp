@@ -17,10 +17,10 @@
 #include <sstream>
 
 #include "barcode/bar_code.h"
+#include "base/errors.h"
 #include "context/fake_station.h"
 #include "devices/device_bytes_for_tests.h"
 #include "devices/printer_types.h"
-#include "platform/errors.h"
 #include "tools/print_preview/job_interpreter.h"
 
 namespace qor::preview {
@@ -291,7 +291,7 @@ TEST_F(PreviewFiles, UnwritablePdfIsAnErrorNamingIt) {
   try {
     WritePdf(InterpretPrintJob("A", 9), pdf.string());
     FAIL() << "the PDF was written";
-  } catch (const platform::Error& e) {
+  } catch (const Error& e) {
     EXPECT_THAT(e.what(), ::testing::HasSubstr(pdf.string()));
   }
 }

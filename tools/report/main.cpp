@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "command_line/standard_options.h"
 #include "devices/installed_printer.h"
 #include "devices/printer_types.h"
 #include "filetable/file_table.h"
 #include "history/kept_months.h"
-#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/host_files.h"
 #include "platform/printer.h"
@@ -42,20 +42,20 @@ constexpr qor::CommandUse kUse{
     "qor-report"};
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "qor-report: %s\n", qor::platform::LineForTerminal(message).c_str());
+  std::fprintf(stderr, "qor-report: %s\n", qor::LineForTerminal(message).c_str());
   return 1;
 }
 
-void Say(const std::string& line) { std::printf("%s\n", qor::platform::LineForTerminal(line).c_str()); }
+void Say(const std::string& line) { std::printf("%s\n", qor::LineForTerminal(line).c_str()); }
 
 void Warn(const std::string& fault) {
-  if (!fault.empty()) std::fprintf(stderr, "qor-report: %s\n", qor::platform::LineForTerminal(fault).c_str());
+  if (!fault.empty()) std::fprintf(stderr, "qor-report: %s\n", qor::LineForTerminal(fault).c_str());
 }
 
 qor::LockWait WaitFor(int seconds) {
   return {std::chrono::seconds(seconds), [](const std::string& what) {
             std::fprintf(stderr, "qor-report: waiting for %s, which another station holds\n",
-                         qor::platform::LineForTerminal(what).c_str());
+                         qor::LineForTerminal(what).c_str());
           }};
 }
 

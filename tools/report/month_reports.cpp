@@ -77,7 +77,7 @@ std::vector<std::string> KeptMonthsListing(platform::FileSystem& files, std::vec
       const MonthSales sales = ReadMonthSales(OpenKeptMonth(files, name));
       line += PrintUsing(kAmountMask, {MonthTotal(*sales.cash)}) + "  " +
               PrintUsing(kAmountMask, {MonthTotal(*sales.drop_in)});
-    } catch (const platform::Error& unreadable) {
+    } catch (const Error& unreadable) {
       line += "cannot be read: " + std::string(unreadable.what());
       faults.push_back(name + ": " + unreadable.what());
     }

@@ -142,7 +142,7 @@ class KeptShop : public ::testing::Test {
   void Keep(const char* date, const char* time) {
     clock.date = date;
     clock.time = time;
-    ASSERT_TRUE(KeepMonth(files, reader, {}, clock, 1).Kept());
+    ASSERT_TRUE(KeepMonth(files, reader, {}, clock, StationNumber{1}).Kept());
   }
   MonthOnFile Live() { return ReadLiveMonth(files, reader, {}); }
 

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace qor {
 
@@ -252,15 +252,15 @@ void WriteChartPdf(const SalesChart& chart, const std::string& path) {
   cairo_surface_destroy(surface);
   for (cairo_status_t status : {drawn, finished})
     if (status != CAIRO_STATUS_SUCCESS)
-      throw platform::Error("Chart " + path + " cannot be drawn: " + cairo_status_to_string(status));
+      throw Error("Chart " + path + " cannot be drawn: " + cairo_status_to_string(status));
   if (path == "-") {
     std::cout.write(pdf.data(), static_cast<std::streamsize>(pdf.size())).flush();
-    if (!std::cout) throw platform::Error("Chart cannot be written to standard output");
+    if (!std::cout) throw Error("Chart cannot be written to standard output");
     return;
   }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (out) out.write(pdf.data(), static_cast<std::streamsize>(pdf.size())).flush();
-  if (!out) throw platform::Error("Chart " + path + " cannot be written: " + std::strerror(errno));
+  if (!out) throw Error("Chart " + path + " cannot be written: " + std::strerror(errno));
 }
 
 }  // namespace qor

@@ -38,7 +38,7 @@ std::vector<int> ChartedDepartments(const SalesChart& chart);
 std::vector<std::string> SharePercentages(const SalesChart& chart);
 
 // The chart as a one-page PDF (letter size, landscape), written to the
-// file; "-" is standard output. platform::Error naming the file when it
+// file; "-" is standard output. Error naming the file when it
 // cannot be written.
 void WriteChartPdf(const SalesChart& chart, const std::string& path);
 

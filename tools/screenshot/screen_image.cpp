@@ -2,8 +2,8 @@
 
 #include <cairo.h>
 
+#include "base/errors.h"
 #include "platform/cp437.h"
-#include "platform/errors.h"
 
 namespace qor::screenshot {
 
@@ -79,7 +79,7 @@ void WriteScreenPng(const platform::CellBuffer& cells, const std::string& path) 
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface, path.c_str());
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS)
-    throw platform::Error("Picture " + path + " cannot be written: " + cairo_status_to_string(status));
+    throw Error("Picture " + path + " cannot be written: " + cairo_status_to_string(status));
 }
 
 }  // namespace qor::screenshot

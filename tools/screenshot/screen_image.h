@@ -21,7 +21,7 @@ struct Rgb {
 Rgb PcColour(int colour);
 
 // Blinking cells are drawn as they show when lit; the cursor, where it
-// shows, as the PC's underline cursor. Throws platform::Error naming the
+// shows, as the PC's underline cursor. Throws Error naming the
 // file when it cannot be written.
 void WriteScreenPng(const platform::CellBuffer& cells, const std::string& path);
 

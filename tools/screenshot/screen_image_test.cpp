@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace qor::screenshot {
 namespace {
@@ -85,7 +85,7 @@ TEST_F(ScreenPng, NamesAFileItCannotWrite) {
   try {
     WriteScreenPng({}, "/nonexistent/dir/screen.png");
     FAIL() << "no error";
-  } catch (const platform::Error& error) {
+  } catch (const Error& error) {
     EXPECT_NE(std::string(error.what()).find("/nonexistent/dir/screen.png"), std::string::npos) << error.what();
   }
 }

@@ -21,10 +21,10 @@ class PeripheralFileLock {
  public:
   PeripheralFileLock(platform::FileSystem& files, platform::RecordLocks& locks) : locks_(locks) {
     const platform::DosName file = platform::ParseDosName(kStationFileName, files.CurrentDrive());
-    locks_.Log(RecordLockName(file.drive, DirectoryName(file), 1));
+    locks_.Log(platform::RecordLockKey::Of(file, 1));
     held_ = locks_.LockAll(false);
     if (!held_) return;
-    locks_.Log(RecordLockName(file.drive, DirectoryName(file), kRecordOneSaveLock));
+    locks_.Log(platform::RecordLockKey::Of(file, kRecordOneSaveLock));
     locks_.LockAll(true);
   }
   ~PeripheralFileLock() { locks_.ClearAll(); }
@@ -42,15 +42,15 @@ class PeripheralFileLock {
 int RaiseStationCount(platform::FileSystem& files, platform::RecordLocks& locks, int stations) {
   PeripheralFileLock lock(files, locks);
   if (!lock.held())
-    throw platform::Error(std::string(kStationFileName) +
-                          " is locked by another station (its station devices or station test job); try again when"
-                          " that station has left the job");
+    throw Error(std::string(kStationFileName) +
+                " is locked by another station (its station devices or station test job); try again when"
+                " that station has left the job");
   PeripheralFile file(files, platform::Access::kReadWrite);
   StationCountRecord count = file.ReadCount();
   const int before = std::atoi(count.stations.c_str());
   if (stations < before)
-    throw platform::Error("it has " + std::to_string(before) + " stations, and a station count is never lowered (" +
-                          std::to_string(stations) + " asked for)");
+    throw Error("it has " + std::to_string(before) + " stations, and a station count is never lowered (" +
+                std::to_string(stations) + " asked for)");
   if (stations == before) return before;
   // A station that never had a record gets the standard one; a record that
   // holds devices from before keeps them. Every record is read before the
@@ -93,7 +93,7 @@ std::optional<std::string> FirstExistingFile(platform::FileSystem& files, const 
 
 void WriteInstallation(platform::FileSystem& files, const Installation& installation) {
   if (auto existing = FirstExistingFile(files, installation))
-    throw platform::Error("an installation is there already (" + *existing + " exists); nothing was changed");
+    throw Error("an installation is there already (" + *existing + " exists); nothing was changed");
   std::vector<std::string> written;
   try {
     // The folder the month-end update keeps each month in, shared with
@@ -104,11 +104,11 @@ void WriteInstallation(platform::FileSystem& files, const Installation& installa
       written.push_back(file.name);
       files.MakeShareable(file.name);
     }
-  } catch (const platform::Error&) {
+  } catch (const Error&) {
     for (const std::string& name : written) {
       try {
         files.Remove(name);
-      } catch (const platform::Error&) {
+      } catch (const Error&) {
         // The first failure is the one to report.
       }
     }

@@ -32,7 +32,7 @@ Installation FreshInstallation();
 // taken without waiting, as the station devices job takes it: record 1
 // gets the new count and keeps the passwords, each added station whose
 // record holds nothing yet gets a standard printer, and every other record
-// stays byte for byte. The count there before is returned. platform::Error,
+// stays byte for byte. The count there before is returned. Error,
 // nothing written, when another station holds the lock or the count asked
 // for is below the one there.
 int RaiseStationCount(platform::FileSystem& files, platform::RecordLocks& locks, int stations);
@@ -43,7 +43,7 @@ void PutFile(Installation& installation, const std::string& name, std::string co
 std::optional<std::string> FirstExistingFile(platform::FileSystem& files, const Installation& installation);
 
 // Makes the folder HISTORY (for the months kept, history/kept_months.h)
-// and writes every file, refusing (platform::Error, nothing written) when
+// and writes every file, refusing (Error, nothing written) when
 // any of them exists; a HISTORY there already is kept as it is. When a
 // file cannot be written, the files written so far are removed again and
 // the error names the file.

@@ -10,7 +10,7 @@
 #include "base/record.h"
 #include "base/sequential.h"
 #include "context/fake_station.h"
-#include "records/test_bytes.h"
+#include "base/hex_for_tests.h"
 #include "filetable/file_table.h"
 #include "platform/faulty_files.h"
 #include "frame/startup.h"
@@ -212,7 +212,7 @@ TEST_F(RaiseStationCountTest, KeepsTheBytesItDoesNotChangeAsStored) {
 // refused then (RefusesAndChangesNothing).
 TEST_F(RaiseStationCountTest, WaitsForAPasswordSaveAndKeepsItsPasswords) {
   platform::MemoryRecordLocks password_save(table);
-  password_save.Log("CQD2     MAS0000");
+  password_save.Log(platform::RecordLockKey::FromName("CQD2     MAS0000"));
   ASSERT_TRUE(password_save.LockAll(false));
   std::thread saver([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -244,7 +244,7 @@ TEST_F(RaiseStationCountTest, RefusesAndChangesNothing) {
       {"lowering", 1, [] {}, "never lowered (1 asked for)"},
       {"another station holds record 1", 3,
        [&] {
-         other_station.Log("CQD2     MAS0100");
+         other_station.Log(platform::RecordLockKey::FromName("CQD2     MAS0100"));
          ASSERT_TRUE(other_station.LockAll(false));
        },
        "Qd2.Mas is locked by another station"},
@@ -262,7 +262,7 @@ TEST_F(RaiseStationCountTest, RefusesAndChangesNothing) {
     try {
       Raise(c.count);
       ADD_FAILURE() << c.what << ": not refused";
-    } catch (const platform::Error& refused) {
+    } catch (const Error& refused) {
       EXPECT_NE(std::string(refused.what()).find(c.says), std::string::npos) << c.what << ": " << refused.what();
     }
     EXPECT_EQ(stations, arranged) << c.what;
@@ -295,7 +295,7 @@ TEST(WriteInstallation, AFailedWriteLeavesNoFileBehind) {
     try {
       WriteInstallation(files, installation);
       ADD_FAILURE() << "write " << failing << " failed but the installation was reported made";
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       const std::string name = platform::ParseDosName(installation[failing - 1].name, 'C').FileName();
       EXPECT_EQ(std::string(error.what()), "File " + name + " on drive C: cannot be written: No space left on device");
     }
@@ -304,7 +304,7 @@ TEST(WriteInstallation, AFailedWriteLeavesNoFileBehind) {
   platform::MemoryFileSystem memory;
   platform::FaultyFileSystem files(memory);
   files.FailCall(platform::FileCall::kFolder, 1);
-  EXPECT_THROW(WriteInstallation(files, installation), platform::Error) << "HISTORY not made";
+  EXPECT_THROW(WriteInstallation(files, installation), Error) << "HISTORY not made";
   EXPECT_EQ(FirstExistingFile(files, installation), std::nullopt);
 }
 
@@ -316,7 +316,7 @@ TEST(WriteInstallation, RefusesWhenAnyFileOfAnInstallationIsThere) {
     try {
       WriteInstallation(files, installation);
       ADD_FAILURE() << present.name << " is there but the installation was written";
-    } catch (const platform::Error& error) {
+    } catch (const Error& error) {
       EXPECT_NE(std::string(error.what()).find(present.name), std::string::npos) << error.what();
     }
     EXPECT_EQ(files.ReadText(present.name), "kept");

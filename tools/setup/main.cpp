@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/errors.h"
 #include "command_line/standard_options.h"
-#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/record_locks.h"
 #include "records/stations.h"
@@ -32,11 +32,11 @@ int StationCount(const std::string& text) {
 // Every line names the directory, which may hold any byte: it reaches the
 // terminal escaped.
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "qor-setup: %s\n", qor::platform::LineForTerminal(message).c_str());
+  std::fprintf(stderr, "qor-setup: %s\n", qor::LineForTerminal(message).c_str());
   return 1;
 }
 
-void Say(const std::string& message) { std::printf("%s\n", qor::platform::LineForTerminal(message).c_str()); }
+void Say(const std::string& message) { std::printf("%s\n", qor::LineForTerminal(message).c_str()); }
 
 }  // namespace
 
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
 
   try {
     qor::platform::EnterSharedDirectory(directory);
-  } catch (const qor::platform::Error& failure) {
+  } catch (const qor::Error& failure) {
     return Fail(failure.what());
   }
 
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     try {
       qor::platform::DiskRecordLocks locks(files);
       before = qor::RaiseStationCount(files, locks, stations);
-    } catch (const qor::platform::Error& failure) {
+    } catch (const qor::Error& failure) {
       return Fail("the station count of " + directory + " is unchanged: " + failure.what());
     }
     Say("The installation in " + directory + (before == stations ? " has " : " now has ") +
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   if (stations > 0) qor::PutFile(installation, qor::kStationFileName, qor::StationFile(stations));
   try {
     qor::WriteInstallation(files, installation);
-  } catch (const qor::platform::Error& failure) {
+  } catch (const qor::Error& failure) {
     return Fail("no installation made in " + directory + ": " + failure.what());
   }
   Say(std::string(demo ? "Demo installation" : "Installation") + " made in " + directory);

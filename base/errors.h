@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-namespace qor::platform {
+namespace qor {
 
 // Something failed that the current job can report and survive: a file
 // that cannot be read or written, a damaged record, a port that will not
@@ -93,4 +93,4 @@ inline std::string LineForTerminal(std::string_view message) {
   return quoting::Escaped(line, kLongestTerminalLine, true);
 }
 
-}  // namespace qor::platform
+}  // namespace qor

@@ -1,12 +1,21 @@
 #pragma once
-// Record bytes as docs/formats.md writes them, for tests.
+// Bytes as tests and docs/formats.md write them: "02 41 42".
 
 #include <string>
 #include <string_view>
 
-#include "context/fake_station.h"
-
 namespace qor {
+
+inline std::string Hex(std::string_view bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned char b : bytes) {
+    if (!text.empty()) text += ' ';
+    text += kDigits[b >> 4];
+    text += kDigits[b & 15];
+  }
+  return text;
+}
 
 // "02 41 42" as bytes, then zero bytes up to the length.
 inline std::string FromHex(std::string_view hex, std::size_t length = 0) {
