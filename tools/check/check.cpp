@@ -22,7 +22,6 @@ namespace qor::check {
 
 namespace {
 
-
 // The file layer's refusal without its "File NAME on drive D: " head,
 // which the report's own file column already says.
 std::string Reason(const Error& error) {
