@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/station.h"
+#include "records/key_tables.h"
 
 namespace qor {
 
@@ -36,15 +37,10 @@ struct ScreenValues {
   std::uint8_t attribute = 0x00;
 };
 
-struct KeyTableEntry {
-  std::string code;  // key code text, "27" or "072"
-  std::string name;  // "ESC", "UP"
-};
-
 // The key tables (screen/), loaded once at start-up. What one input is
 // given and gives back goes with the call (screen/field_input.h).
 struct InputValues {
-  std::vector<std::vector<KeyTableEntry>> key_tables;  // table t at index t - 1
+  KeyTables key_tables;
 };
 
 // Clock texts (clock/).

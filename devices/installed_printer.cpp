@@ -18,7 +18,7 @@ int InstalledPrinterType(platform::FileSystem& files, platform::ReaderLocks& loc
   if (!stand_alone && StationOfConnection(connection_number)) {
     // The programs stop on a station the installation does not count.
     const std::string count =
-        DecodeStationCount(ReadRecordOneUnderItsSaveLock(files, locks, kStationFileName, kStationRecordLength, wait))
+        DecodeStationCountRecord(ReadRecordOneUnderItsSaveLock(files, locks, kStationFileName, kStationRecordLength, wait))
             .stations;
     if (station.number > std::atoi(count.c_str()) || station.number > kHighestNetworkStation) {
       throw Error("ERROR STATION #" + StationText(station) + " > " + count +

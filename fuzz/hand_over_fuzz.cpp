@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const DamagedRecord&) {
     return 0;
   }
-  const std::string written = EncodeHandOver(hand_over, "TCALL.1");
+  const std::string written = EncodeHandOverRecord(hand_over, "TCALL.1");
   fuzz::Require(written.size() == kHandOverRecordLength, "the hand-over is one whole record");
-  fuzz::Require(DecodeHandOver(written, "TCALL.1") == hand_over, "the hand-over reads back as written");
+  fuzz::Require(DecodeHandOverRecord(written, "TCALL.1") == hand_over, "the hand-over reads back as written");
   return 0;
 }

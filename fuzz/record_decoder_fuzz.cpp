@@ -1,12 +1,16 @@
 // The record codec and every record decoder of records/: a record that
 // decodes must encode again within its length and decode to the same
 // values; anything else must be refused as a damaged record, never crash.
-// An encode refused after a decode escapes as an exception: a crash.
+// An encode refused after a decode escapes as an exception: a crash. The
+// record lengths are the catalogue's (records/catalogue.h), and every
+// record file's check there must find damage, never throw it.
 
 #include <cstdint>
 
 #include "base/record.h"
 #include "fuzz/fuzz_support.h"
+#include "filetable/file_table.h"
+#include "records/catalogue.h"
 #include "records/category_sales.h"
 #include "records/departments.h"
 #include "records/password_levels.h"
@@ -49,26 +53,46 @@ void RoundTrip(const std::string& record, Decode decode, Encode encode) {
   Require(decode(encoded) == decoded, "a decoded record reads back as written");
 }
 
+// The record length of a catalogue row's file in a new installation.
+int LengthOf(const SharedFile& file) {
+  static const FileTable table = DefaultFileTable('C');
+  return Place(file, &table)->record_length;
+}
+int RowLength(int row) { return LengthOf(*SharedFileOfRow(row)); }
+
+// Each record file's check, on record 1, 2 or 3 as the choice gives.
+void CheckEachRecordFile(unsigned choice, const std::string& bytes) {
+  const long record = 1 + static_cast<long>(choice / 16 % 3);
+  for (const SharedFile& file : Catalogue())
+    if (file.form == FileForm::kRecords && file.check) file.check(kFile, record, AsRecord(bytes, LengthOf(file)));
+}
+
 void Decode(unsigned choice, const std::string& bytes) {
-  switch (choice % 8) {
+  switch (choice % 9) {
     case 0:
       DecodeItems(bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]), bytes.substr(bytes.empty() ? 0 : 1));
       break;
-    case 1:
+    case 1: {
+      const int length = RowLength(file_row::kDepartments);
       RoundTrip(
-          AsRecord(bytes, 128), [](std::string r) { return DecodeDepartmentRecord(std::move(r), kFile, 1); },
-          [](const DepartmentRecord& d) { return EncodeDepartmentRecord(d, kFile, 1, 128); });
+          AsRecord(bytes, length), [](std::string r) { return DecodeDepartmentRecord(std::move(r), kFile, 1); },
+          [length](const DepartmentRecord& d) { return EncodeDepartmentRecord(d, kFile, 1, length); });
       break;
-    case 2:
+    }
+    case 2: {
+      const int length = RowLength(file_row::kPriceList);
       RoundTrip(
-          AsRecord(bytes, 338), [](std::string r) { return DecodePriceRecord(std::move(r), kFile, 1); },
-          [](const PriceRecord& p) { return EncodePriceRecord(p, kFile, 1, 338); });
+          AsRecord(bytes, length), [](std::string r) { return DecodePriceRecord(std::move(r), kFile, 1); },
+          [length](const PriceRecord& p) { return EncodePriceRecord(p, kFile, 1, length); });
       break;
-    case 3:
+    }
+    case 3: {
+      const int length = RowLength(file_row::kCashSales);
       RoundTrip(
-          AsRecord(bytes, 128), [](std::string r) { return DecodeCategorySales(std::move(r), kFile, 1); },
-          [](const CategorySalesRecord& s) { return EncodeCategorySales(s, kFile, 1, 128); });
+          AsRecord(bytes, length), [](std::string r) { return DecodeCategorySalesRecord(std::move(r), kFile, 1); },
+          [length](const CategorySalesRecord& s) { return EncodeCategorySalesRecord(s, kFile, 1, length); });
       break;
+    }
     case 4:
       RoundTrip(
           AsRecord(bytes, kPriceChangeRecordLength),
@@ -77,20 +101,25 @@ void Decode(unsigned choice, const std::string& bytes) {
       break;
     case 5:
       RoundTrip(
-          AsRecord(bytes, kStationRecordLength), [](std::string r) { return DecodeStationCount(std::move(r)); },
-          [](const StationCountRecord& c) { return EncodeStationCount(c); });
+          AsRecord(bytes, kStationRecordLength), [](std::string r) { return DecodeStationCountRecord(std::move(r)); },
+          [](const StationCountRecord& c) { return EncodeStationCountRecord(c); });
       break;
     case 6:
       RoundTrip(
-          AsRecord(bytes, kStationRecordLength), [](std::string r) { return DecodeStationDevices(std::move(r), 2); },
-          [](const StationDevicesRecord& d) { return EncodeStationDevices(d, 2); });
+          AsRecord(bytes, kStationRecordLength),
+          [](std::string r) { return DecodeStationDevicesRecord(std::move(r), 2); },
+          [](const StationDevicesRecord& d) { return EncodeStationDevicesRecord(d, 2); });
       break;
-    default: {
+    case 7: {
       // Kept byte for byte: the levels are written over the record as read.
       const std::string record = AsRecord(bytes, kPasswordLevelRecordLength);
-      Require(EncodePasswordLevels(DecodePasswordLevels(record), record) == record, "password levels keep every byte");
-      DecodePasswordLevels(bytes);  // a short record reads its missing levels as 0
+      Require(EncodePasswordLevelsRecord(DecodePasswordLevelsRecord(record)) == record,
+              "password levels keep every byte");
+      DecodePasswordLevelsRecord(bytes);  // a short record reads its missing levels as 0
+      break;
     }
+    default:
+      CheckEachRecordFile(choice, bytes);
   }
 }
 

@@ -7,7 +7,7 @@
 #include "base/sequential.h"
 #include "base/text.h"
 #include "filetable/file_table.h"
-#include "records/company.h"
+#include "records/catalogue.h"
 
 namespace qor {
 
@@ -15,19 +15,6 @@ namespace {
 
 // A stamp is one short line.
 constexpr std::uint64_t kLargestStamp = 1024;
-
-// The rows of the files the reports read, and how the programs guard each
-// while they change it.
-struct ReportFile {
-  int row;
-  LockScope reading;
-};
-constexpr ReportFile kReportFiles[] = {
-    {file_row::kDepartments, LockScope::kUnlocked},
-    {file_row::kPriceList, LockScope::kUnlocked},
-    {file_row::kCashSales, LockScope::kEachRecord},
-    {file_row::kAccrualSales, LockScope::kEachRecord},
-};
 
 // Keepings of one month that may race to a name before one gives up.
 constexpr int kMostTurnsTried = 100;
@@ -154,21 +141,22 @@ std::optional<KeptMonthName> KeptMonthName::Parse(std::string_view text) {
 }
 
 std::vector<MonthFilePlace> MonthFilePlaces(const FileTable& table, char current_drive) {
-  std::vector<MonthFilePlace> places = {
-      {kCompanyFileName, kCompanyFileName, LockScope::kWholeFile, 0, kLargestCompanyFile}};
-  std::vector<std::pair<std::string, std::string>> kept_names = {{UpperCase(kFileTableName), kFileTableName},
-                                                                 {UpperCase(kCompanyFileName), kCompanyFileName}};
-  for (const ReportFile& file : kReportFiles) {
-    const FileNames names = FileParameters(table, file.row);
-    if (names.record_length <= 0) continue;
-    const std::string name = platform::ParseDosName(names.data, current_drive).FileName();
-    const std::string where = "row " + std::to_string(file.row) + " of " + kFileTableName;
+  std::vector<MonthFilePlace> places;
+  std::vector<std::pair<std::string, std::string>> kept_names = {{UpperCase(kFileTableName), kFileTableName}};
+  for (const SharedFile& file : Catalogue()) {
+    // The table is kept as read, before the files it names.
+    if (!file.kept_with_month || IsFileTable(file)) continue;
+    const std::optional<PlacedFile> placed = Place(file, &table);
+    if (!placed) continue;
+    const std::string name = platform::ParseDosName(placed->name, current_drive).FileName();
+    const std::string where = file.InTable() ? "row " + std::to_string(file.row) + " of " + kFileTableName : name;
     for (const auto& [key, owner] : kept_names)
       if (key == UpperCase(name))
         throw Error(where + " names " + name + ", as " + owner +
                     " is named: a kept month holds one file of each name");
     kept_names.emplace_back(UpperCase(name), where);
-    places.push_back({names.data, name, file.reading, names.record_length, LargestFileSize(table, file.row)});
+    const int record_length = file.form == FileForm::kRecords ? placed->record_length : 0;
+    places.push_back({placed->name, name, file.guarded, record_length, placed->largest});
   }
   return places;
 }

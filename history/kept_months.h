@@ -66,16 +66,16 @@ struct MonthFilePlace {
   int record_length = 0;
   std::uint64_t largest = 0;
 };
-// The company file and the files of rows 13, 3, 18 and 20 of the table, in
-// that order (the table itself is kept too, as read). Error
-// naming the row when a row is damaged or names a file a kept month holds
-// under another's name.
+// The files the catalogue has a kept month keep (records/catalogue.h), in
+// its order: the company file and the price list, department, cash and
+// accrual sales files of rows 3, 13, 18 and 20 (the table itself is kept
+// too, as read, before them). Error naming the row when a row is
+// damaged or names a file a kept month holds under another's name.
 std::vector<MonthFilePlace> MonthFilePlaces(const FileTable& table, char current_drive);
 
 // The files the department sales reports are made of, read now as the
 // programs guard them (network/locked_reading.h): the file table
-// "Qd1.Mas", the company file, and the department, price list, cash and
-// accrual sales files of its rows 13, 3, 18 and 20, each whole. A file
+// "Qd1.Mas", then the files of MonthFilePlaces, each whole. A file
 // that is not there is left out, as the reports read it as empty.
 // Error naming the file or the row at fault; LockStillHeld when
 // a station keeps a record locked past the wait.

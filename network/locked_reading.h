@@ -21,17 +21,9 @@
 
 #include "platform/files.h"
 #include "platform/record_locks.h"
+#include "records/lock_scope.h"
 
 namespace qor {
-
-// How the programs guard a file while they change it.
-enum class LockScope {
-  kNone,        // not at all: the file is only ever replaced whole, by rename
-  kWholeFile,   // record 1 stands for the file ("Qd2.Mas", the operator and company files); a save of
-                // record 1 alone may take its save lock instead (lock_names.h): both are held
-  kEachRecord,  // each record for itself (the sales files, and any record-by-record update)
-  kUnlocked,    // whole records written without a lock (departments, prices): read settled
-};
 
 struct LockWait {
   // How long to wait for a lock that another station holds.

@@ -29,12 +29,11 @@ struct CategorySalesRecord {
   bool operator==(const CategorySalesRecord&) const = default;
 };
 
-// File name and record number are for messages: a record that cannot be
-// decoded throws DamagedRecord, one whose items do not fit the length
-// Error.
-CategorySalesRecord DecodeCategorySales(std::string bytes, const std::string& file_name, long record);
-std::string EncodeCategorySales(const CategorySalesRecord& sales, const std::string& file_name, long record,
-                                int length);
+// `length` bytes, or Error naming the file and record when the
+// items do not fit; decoding throws DamagedRecord naming them.
+std::string EncodeCategorySalesRecord(const CategorySalesRecord& record, const std::string& file_name, long number,
+                                      int length);
+CategorySalesRecord DecodeCategorySalesRecord(std::string bytes, const std::string& file_name, long number);
 
 // One of the two sales files, by its row of the file table
 // (file_row::kCashSales or file_row::kAccrualSales).

@@ -19,7 +19,7 @@ CategorySalesRecord Sample() {
 }
 
 TEST(CategorySalesRecord, ItemsAreTwelveNumbersSalesThenPiecesThenTickets) {
-  std::string bytes = EncodeCategorySales(Sample(), "QdP3.Trn", 7, 128);
+  std::string bytes = EncodeCategorySalesRecord(Sample(), "QdP3.Trn", 7, 128);
   ASSERT_EQ(bytes.size(), 128u);
   // The twelve items in file order, each in the record convention.
   std::string expected = RecordWriter("QdP3.Trn", 7, 128)
@@ -32,24 +32,24 @@ TEST(CategorySalesRecord, ItemsAreTwelveNumbersSalesThenPiecesThenTickets) {
                              .Bytes();
   EXPECT_EQ(bytes, expected);
   EXPECT_EQ(bytes.substr(0, 4), std::string("\x03\x3F\x41\x25", 4)) << "this week's sales come first";
-  EXPECT_EQ(DecodeCategorySales(bytes, "QdP3.Trn", 7), Sample());
+  EXPECT_EQ(DecodeCategorySalesRecord(bytes, "QdP3.Trn", 7), Sample());
 }
 
 TEST(CategorySalesRecord, ZeroBytesAreAllZero) {
-  EXPECT_EQ(DecodeCategorySales(std::string(128, '\0'), "QdP4.Trn", 100), CategorySalesRecord{});
+  EXPECT_EQ(DecodeCategorySalesRecord(std::string(128, '\0'), "QdP4.Trn", 100), CategorySalesRecord{});
 }
 
 TEST(CategorySalesRecord, DamageAndOverflowNameFileAndRecord) {
   std::string damaged(128, '\0');
   damaged[0] = 9;  // a number longer than eight bytes
   try {
-    DecodeCategorySales(damaged, "QdP3.Trn", 42);
+    DecodeCategorySalesRecord(damaged, "QdP3.Trn", 42);
     FAIL() << "a damaged record was decoded";
   } catch (const DamagedRecord& error) {
     EXPECT_NE(std::string(error.what()).find("QdP3.Trn"), std::string::npos) << error.what();
     EXPECT_NE(std::string(error.what()).find("42"), std::string::npos) << error.what();
   }
-  EXPECT_THROW(EncodeCategorySales(Sample(), "QdP4.Trn", 1, 32), Error);
+  EXPECT_THROW(EncodeCategorySalesRecord(Sample(), "QdP4.Trn", 1, 32), Error);
 }
 
 // What the month-end update does to a record: its monthly items zeroed.
@@ -61,9 +61,9 @@ TEST(CategorySalesRecord, ChangingTheMonthKeepsEveryOtherByteAsStored) {
       "03 3E 12 50 02 41 05 02 C0 00 00 03 40 00 07 02 40 09 00 00 02 40 03 02 40 04 00 00 "
       "99 88 77 66 55 44 33 22",
       128);
-  CategorySalesRecord sales = DecodeCategorySales(stored, "C:QdP3.Trn", 37);
+  CategorySalesRecord sales = DecodeCategorySalesRecord(stored, "C:QdP3.Trn", 37);
   sales.sales[kThisMonth] = sales.pieces[kThisMonth] = sales.tickets[kThisMonth] = Decimal();
-  EXPECT_EQ(Hex(EncodeCategorySales(sales, "C:QdP3.Trn", 37, 128)),
+  EXPECT_EQ(Hex(EncodeCategorySalesRecord(sales, "C:QdP3.Trn", 37, 128)),
             Hex(FromHex("03 3E 12 50 00 02 C0 00 00 03 40 00 07 00 00 00 02 40 03 00 00 00 "
                         "99 88 77 66 55 44 33 22",
                         128)));
@@ -86,8 +86,8 @@ TEST(CategorySalesRecord, TheDocumentedExampleReadsAndWritesBack) {
       "02 40 31 03 40 01 27 03 40 08 02 03 40 11 01 "
       "02 40 12 02 41 05 03 40 03 01 00",
       128);
-  EXPECT_EQ(DecodeCategorySales(bytes, "C:QdP3.Trn", 63), Sample());
-  EXPECT_EQ(Hex(EncodeCategorySales(Sample(), "C:QdP3.Trn", 63, 128)), Hex(bytes));
+  EXPECT_EQ(DecodeCategorySalesRecord(bytes, "C:QdP3.Trn", 63), Sample());
+  EXPECT_EQ(Hex(EncodeCategorySalesRecord(Sample(), "C:QdP3.Trn", 63, 128)), Hex(bytes));
 }
 
 TEST(CategorySalesFile, RecordsGoWhereTheKeySaysInTheFileOfTheRow) {
@@ -97,7 +97,7 @@ TEST(CategorySalesFile, RecordsGoWhereTheKeySaysInTheFileOfTheRow) {
       .Write({.department = 7, .category = 3}, Sample());
   const std::string& bytes = files.Bytes("C:QdP4.Trn");
   ASSERT_EQ(bytes.size(), 63u * 128);
-  EXPECT_EQ(bytes.substr(62 * 128), EncodeCategorySales(Sample(), "C:QdP4.Trn", 63, 128));
+  EXPECT_EQ(bytes.substr(62 * 128), EncodeCategorySalesRecord(Sample(), "C:QdP4.Trn", 63, 128));
   EXPECT_TRUE(files.Bytes("C:QdP3.Trn").empty()) << "the cash file is not touched";
   CategorySalesFile read(files, table, file_row::kAccrualSales, platform::Access::kRead);
   EXPECT_EQ(read.Read({.department = 7, .category = 3}), Sample());

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/sequential.h"
+#include "base/text.h"
 
 namespace qor {
 
@@ -25,6 +26,20 @@ std::string FormatCompanyFile(const CompanyFields& fields) {
   SequentialWriter writer;
   for (int n = 1; n <= kCompanyFieldCount; ++n) writer.Text(fields.field[n]);
   return writer.EndLine().Content();
+}
+
+std::string CompanyFile(const std::vector<std::string>& fields) {
+  CompanyFields company;
+  for (int field = 1; field <= kCompanyFieldCount; ++field) {
+    std::string value = field <= static_cast<int>(fields.size()) ? fields[field - 1] : "";
+    const int width = kCompanyFormWidths[field - 1];
+    if (width > 0) {
+      value = Trimmed(value);
+      value.resize(width, ' ');
+    }
+    company.field[field] = std::move(value);
+  }
+  return FormatCompanyFile(company);
 }
 
 CompanyFields ReadCompanyFile(platform::FileSystem& files) {

@@ -47,6 +47,15 @@ CheckedCompanyFile ParseCheckedCompanyFile(std::string content);
 // The one line of 21 quoted fields.
 std::string FormatCompanyFile(const CompanyFields& fields);
 
+// The width of each field on the company form; 0 for the fields the form
+// does not show.
+inline constexpr std::array<int, kCompanyFieldCount> kCompanyFormWidths = {2, 24, 30, 30, 15, 2, 10, 12, 30, 30, 0,
+                                                                           0, 4,  4,  4,  0,  0, 0,  0,  0,  0};
+// The company file of fields 1 on (the missing ones empty) as the company
+// form writes them: each field it shows trimmed and padded or cut to its
+// width, the others as given. CompanyFile({}) is a new installation's.
+std::string CompanyFile(const std::vector<std::string>& fields);
+
 // The file as it is now; Error when it cannot be read.
 CompanyFields ReadCompanyFile(platform::FileSystem& files);
 CheckedCompanyFile ReadCheckedCompanyFile(platform::FileSystem& files);

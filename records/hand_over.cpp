@@ -9,14 +9,14 @@ namespace qor {
 
 std::string HandOverFileName(StationNumber station) { return kHandOverPrefix + std::to_string(station.number); }
 
-std::string EncodeHandOver(const HandOver& hand_over, const std::string& file_name) {
+std::string EncodeHandOverRecord(const HandOver& hand_over, const std::string& file_name) {
   return RecordWriter(file_name, 1, kHandOverRecordLength)
       .Integer(static_cast<std::int16_t>(hand_over.menu))
       .Integer(static_cast<std::int16_t>(hand_over.option))
       .Bytes();
 }
 
-HandOver DecodeHandOver(std::string bytes, const std::string& file_name) {
+HandOver DecodeHandOverRecord(std::string bytes, const std::string& file_name) {
   RecordReader reader(std::move(bytes), file_name, 1);
   HandOver hand_over;
   hand_over.menu = reader.Integer();
@@ -25,13 +25,13 @@ HandOver DecodeHandOver(std::string bytes, const std::string& file_name) {
 }
 
 HandOver ReadHandOverFile(platform::FileSystem& files, const std::string& name) {
-  return DecodeHandOver(
+  return DecodeHandOverRecord(
       platform::OpenRandomUpTo(files, name, kHandOverRecordLength, platform::Access::kRead, kLargestHandOverFile)->Read(1),
       name);
 }
 
 void WriteHandOverFile(platform::FileSystem& files, const std::string& name, const HandOver& hand_over) {
-  files.ReplaceText(name, EncodeHandOver(hand_over, name));
+  files.ReplaceText(name, EncodeHandOverRecord(hand_over, name));
   files.MakeShareable(name);
 }
 

@@ -30,8 +30,8 @@ struct HandOver {
 std::string HandOverFileName(StationNumber station);
 
 // 128 bytes; the file name is for messages. Decoding throws DamagedRecord.
-std::string EncodeHandOver(const HandOver& hand_over, const std::string& file_name);
-HandOver DecodeHandOver(std::string bytes, const std::string& file_name);
+std::string EncodeHandOverRecord(const HandOver& hand_over, const std::string& file_name);
+HandOver DecodeHandOverRecord(std::string bytes, const std::string& file_name);
 
 // Record 1 of the named file; a missing file names no job (menu and
 // option 0) and is not created.

@@ -11,8 +11,8 @@ namespace {
 // The example of docs/formats.md: menu 6, option 2 (the operators).
 TEST(HandOver, TheDocumentedExampleReadsAndWritesBack) {
   const std::string bytes = FromHex("06 00 02 00", 128);
-  EXPECT_EQ(DecodeHandOver(bytes, "TCALL.3"), (HandOver{6, 2}));
-  EXPECT_EQ(Hex(EncodeHandOver({6, 2}, "TCALL.3")), Hex(bytes));
+  EXPECT_EQ(DecodeHandOverRecord(bytes, "TCALL.3"), (HandOver{6, 2}));
+  EXPECT_EQ(Hex(EncodeHandOverRecord({6, 2}, "TCALL.3")), Hex(bytes));
 }
 
 TEST(HandOver, TheFileIsNamedByTheStationWithoutBlanks) {
@@ -32,7 +32,7 @@ TEST(HandOver, WrittenWholeAndReadBackAndAMissingFileNamesNoJob) {
 
 TEST(HandOver, ADamagedRecordNamesTheFile) {
   try {
-    DecodeHandOver("\x06", "TCALL.4");
+    DecodeHandOverRecord("\x06", "TCALL.4");
     FAIL() << "a one-byte record was decoded";
   } catch (const DamagedRecord& e) {
     EXPECT_NE(std::string(e.what()).find("Damaged record 1 of TCALL.4"), std::string::npos) << e.what();

@@ -1,6 +1,7 @@
 #include "records/password_levels.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace qor {
 
@@ -10,21 +11,23 @@ std::size_t LevelAt(int menu, int entry) { return 20 * (menu - 1) + 2 * (entry -
 
 }  // namespace
 
-PasswordLevels DecodePasswordLevels(std::string_view record) {
+PasswordLevels DecodePasswordLevelsRecord(std::string bytes) {
   PasswordLevels levels;
   for (int menu = 1; menu <= kMenus; ++menu) {
     for (int entry = 1; entry <= kEntriesPerMenu; ++entry) {
       const std::size_t at = LevelAt(menu, entry);
-      if (at + 1 >= record.size()) continue;
-      const auto low = static_cast<unsigned char>(record[at]);
-      const auto high = static_cast<unsigned char>(record[at + 1]);
+      if (at + 1 >= bytes.size()) continue;
+      const auto low = static_cast<unsigned char>(bytes[at]);
+      const auto high = static_cast<unsigned char>(bytes[at + 1]);
       levels.level[menu - 1][entry - 1] = static_cast<std::int16_t>(low | high << 8);
     }
   }
+  levels.stored.bytes = std::move(bytes);
   return levels;
 }
 
-std::string EncodePasswordLevels(const PasswordLevels& levels, std::string record) {
+std::string EncodePasswordLevelsRecord(const PasswordLevels& levels) {
+  std::string record = levels.stored.bytes;
   record.resize(kPasswordLevelRecordLength, '\0');
   for (int menu = 1; menu <= kMenus; ++menu) {
     for (int entry = 1; entry <= kEntriesPerMenu; ++entry) {
@@ -40,10 +43,12 @@ PasswordLevelFile::PasswordLevelFile(platform::FileSystem& files, platform::Acce
     : file_(platform::OpenRandomUpTo(files, kPasswordLevelFileName, kPasswordLevelRecordLength, access,
                                      kLargestPasswordLevelFile)) {}
 
-PasswordLevels PasswordLevelFile::Read() { return DecodePasswordLevels(file_->Read(1)); }
+PasswordLevels PasswordLevelFile::Read() { return DecodePasswordLevelsRecord(file_->Read(1)); }
 
 void PasswordLevelFile::Write(const PasswordLevels& levels) {
-  file_->Write(1, EncodePasswordLevels(levels, file_->Read(1)));
+  PasswordLevels over_now = levels;
+  over_now.stored.bytes = file_->Read(1);
+  file_->Write(1, EncodePasswordLevelsRecord(over_now));
   file_->Flush();
 }
 

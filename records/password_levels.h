@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "base/record.h"
 #include "platform/files.h"
@@ -28,15 +27,17 @@ inline constexpr int kEntriesPerMenu = 10;
 // 3 for both; the levels are kept as read, whatever their value.
 struct PasswordLevels {
   std::array<std::array<int, kEntriesPerMenu>, kMenus> level{};
+  StoredBytes stored{};  // as read: a write keeps the unused bytes
   int Of(int menu, int entry) const { return level[menu - 1][entry - 1]; }
   bool operator==(const PasswordLevels&) const = default;
 };
 
-// A record shorter than 120 bytes reads its missing levels as 0.
-PasswordLevels DecodePasswordLevels(std::string_view record);
+// A record shorter than 120 bytes reads its missing levels as 0; no
+// record is damaged.
+PasswordLevels DecodePasswordLevelsRecord(std::string bytes);
 // The 128 bytes of record 1: the levels written over the record as read,
 // so that the unused bytes stay as they were (zero for a new record).
-std::string EncodePasswordLevels(const PasswordLevels& levels, std::string record = {});
+std::string EncodePasswordLevelsRecord(const PasswordLevels& levels);
 
 // "Qd4.Mas", open while one job works on it. A missing file or record 1
 // reads as every level 0.

@@ -23,8 +23,8 @@ TEST(PasswordLevels, TheDocumentedExampleReadsAndWritesBack) {
   bytes[22] = 1;
   bytes[84] = 2;
   bytes[104] = 3;
-  EXPECT_EQ(DecodePasswordLevels(bytes), Example());
-  EXPECT_EQ(Hex(EncodePasswordLevels(Example())), Hex(bytes));
+  EXPECT_EQ(DecodePasswordLevelsRecord(bytes), Example());
+  EXPECT_EQ(Hex(EncodePasswordLevelsRecord(Example())), Hex(bytes));
 }
 
 TEST(PasswordLevels, EveryEntryHasItsOwnTwoBytesAndNegativeLevelsAreKept) {
@@ -32,12 +32,12 @@ TEST(PasswordLevels, EveryEntryHasItsOwnTwoBytesAndNegativeLevelsAreKept) {
     for (int entry = 1; entry <= kEntriesPerMenu; ++entry) {
       PasswordLevels levels;
       levels.level[menu - 1][entry - 1] = -2;
-      const std::string bytes = EncodePasswordLevels(levels);
+      const std::string bytes = EncodePasswordLevelsRecord(levels);
       std::string expected(128, '\0');
       expected[20 * (menu - 1) + 2 * (entry - 1)] = '\xFE';
       expected[20 * (menu - 1) + 2 * (entry - 1) + 1] = '\xFF';
       ASSERT_EQ(Hex(bytes), Hex(expected)) << "menu " << menu << " entry " << entry;
-      ASSERT_EQ(DecodePasswordLevels(bytes), levels) << "menu " << menu << " entry " << entry;
+      ASSERT_EQ(DecodePasswordLevelsRecord(bytes), levels) << "menu " << menu << " entry " << entry;
     }
   }
 }
@@ -51,7 +51,9 @@ TEST(PasswordLevelFile, AMissingFileIsAllZeroAndAWriteKeepsTheUnusedBytes) {
   record.replace(120, 8, "kept....");
   files.ReplaceText("Qd4.Mas", record + "record 2");
   PasswordLevelFile(files, platform::Access::kReadWrite).Write(Example());
-  EXPECT_EQ(Hex(files.Bytes("Qd4.Mas")), Hex(EncodePasswordLevels(Example(), record) + "record 2"));
+  PasswordLevels over_record = Example();
+  over_record.stored.bytes = record;
+  EXPECT_EQ(Hex(files.Bytes("Qd4.Mas")), Hex(EncodePasswordLevelsRecord(over_record) + "record 2"));
   EXPECT_EQ(files.Bytes("Qd4.Mas").substr(120, 8), "kept....");
   EXPECT_EQ(PasswordLevelFile(files, platform::Access::kRead).Read(), Example());
 }
@@ -59,7 +61,7 @@ TEST(PasswordLevelFile, AMissingFileIsAllZeroAndAWriteKeepsTheUnusedBytes) {
 TEST(PasswordLevels, AShortRecordReadsItsMissingLevelsAsZero) {
   PasswordLevels expected;
   expected.level[0][0] = 1;
-  EXPECT_EQ(DecodePasswordLevels(std::string("\x01\x00\x02", 3)), expected);
+  EXPECT_EQ(DecodePasswordLevelsRecord(std::string("\x01\x00\x02", 3)), expected);
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ struct PriceChangeRecord {
   bool operator==(const PriceChangeRecord&) const = default;
 };
 
+// 48 bytes, or Error naming the file and record when the items
+// do not fit; decoding throws DamagedRecord naming them.
 std::string EncodePriceChangeRecord(const PriceChangeRecord& record, const std::string& file_name, long number);
 PriceChangeRecord DecodePriceChangeRecord(std::string bytes, const std::string& file_name, long number);
 

@@ -3,10 +3,11 @@
 #include <utility>
 
 #include "base/record.h"
+#include "base/text.h"
 
 namespace qor {
 
-std::string EncodeStationCount(const StationCountRecord& record) {
+std::string EncodeStationCountRecord(const StationCountRecord& record) {
   return RecordWriter(kStationFileName, 1, kStationRecordLength, record.stored.bytes)
       .Text(record.stations)
       .Text(record.manager_password)
@@ -14,7 +15,7 @@ std::string EncodeStationCount(const StationCountRecord& record) {
       .Bytes();
 }
 
-StationCountRecord DecodeStationCount(std::string bytes) {
+StationCountRecord DecodeStationCountRecord(std::string bytes) {
   StationCountRecord record;
   record.stored.bytes = bytes;
   RecordReader reader(std::move(bytes), kStationFileName, 1);
@@ -24,18 +25,34 @@ StationCountRecord DecodeStationCount(std::string bytes) {
   return record;
 }
 
-std::string EncodeStationDevices(const StationDevicesRecord& record, int station) {
+std::string EncodeStationDevicesRecord(const StationDevicesRecord& record, int station) {
   RecordWriter writer(kStationFileName, StationRecordNumber(station), kStationRecordLength, record.stored.bytes);
   for (const std::string& item : record.item) writer.Text(item);
   return writer.Bytes();
 }
 
-StationDevicesRecord DecodeStationDevices(std::string bytes, int station) {
+StationDevicesRecord DecodeStationDevicesRecord(std::string bytes, int station) {
   StationDevicesRecord record;
   record.stored.bytes = bytes;
   RecordReader reader(std::move(bytes), kStationFileName, StationRecordNumber(station));
   for (std::string& item : record.item) item = reader.Text();
   return record;
+}
+
+std::optional<int> StationCountOf(const StationCountRecord& record) {
+  const std::string count = Trimmed(record.stations);
+  if (count.empty() || count.size() > 2 || count.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return std::stoi(count);
+}
+
+StationDevicesRecord StandardStationDevices() { return {{"13", "0", "0", "0", "0", ""}}; }
+
+std::string StationFile(int stations) {
+  std::string bytes = EncodeStationCountRecord({std::to_string(stations), "", ""});
+  for (int station = 1; station <= stations; ++station)
+    bytes += EncodeStationDevicesRecord(StandardStationDevices(), station);
+  return bytes;
 }
 
 StationNumber StationNumberFor(int connection, bool stand_alone) {
@@ -45,19 +62,19 @@ StationNumber StationNumberFor(int connection, bool stand_alone) {
 PeripheralFile::PeripheralFile(platform::FileSystem& files, platform::Access access)
     : file_(platform::OpenRandomUpTo(files, kStationFileName, kStationRecordLength, access, kLargestStationFile)) {}
 
-StationCountRecord PeripheralFile::ReadCount() { return DecodeStationCount(file_->Read(1)); }
+StationCountRecord PeripheralFile::ReadCount() { return DecodeStationCountRecord(file_->Read(1)); }
 
 StationDevicesRecord PeripheralFile::ReadDevices(int station) {
-  return DecodeStationDevices(file_->Read(StationRecordNumber(station)), station);
+  return DecodeStationDevicesRecord(file_->Read(StationRecordNumber(station)), station);
 }
 
 void PeripheralFile::WriteCount(const StationCountRecord& record) {
-  file_->Write(1, EncodeStationCount(record));
+  file_->Write(1, EncodeStationCountRecord(record));
   file_->Flush();
 }
 
 void PeripheralFile::WriteDevices(int station, const StationDevicesRecord& record) {
-  file_->Write(StationRecordNumber(station), EncodeStationDevices(record, station));
+  file_->Write(StationRecordNumber(station), EncodeStationDevicesRecord(record, station));
   file_->Flush();
 }
 

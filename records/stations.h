@@ -49,10 +49,21 @@ inline long StationRecordNumber(int station) { return station + 1L; }
 
 // Exactly 64 bytes, or Error naming the file and record when the
 // items do not fit; decoding throws DamagedRecord naming them.
-std::string EncodeStationCount(const StationCountRecord& record);
-StationCountRecord DecodeStationCount(std::string bytes);
-std::string EncodeStationDevices(const StationDevicesRecord& record, int station);
-StationDevicesRecord DecodeStationDevices(std::string bytes, int station);
+std::string EncodeStationCountRecord(const StationCountRecord& record);
+StationCountRecord DecodeStationCountRecord(std::string bytes);
+std::string EncodeStationDevicesRecord(const StationDevicesRecord& record, int station);
+StationDevicesRecord DecodeStationDevicesRecord(std::string bytes, int station);
+
+// The number of stations record 1 gives: its first item trimmed, when
+// that is one or two digits.
+std::optional<int> StationCountOf(const StationCountRecord& record);
+
+// A new station's record: a standard printer (code 13) on port 1 and
+// nothing on the serial ports.
+StationDevicesRecord StandardStationDevices();
+// "Qd2.Mas" of a new installation: the station count, no passwords, and
+// the standard record for each station.
+std::string StationFile(int stations);
 
 // This station's number: 1 when it stands alone (kStandAloneMarker),
 // otherwise the connection's station (StationOfConnection) or 1.

@@ -13,25 +13,25 @@ namespace {
 TEST(StationFile, TheDocumentedExamplesReadAndWriteBack) {
   const StationCountRecord count{"3", "BOSS", "AUDIT"};
   const std::string count_bytes = FromHex("01 33 04 42 4F 53 53 05 41 55 44 49 54", 64);
-  EXPECT_EQ(DecodeStationCount(count_bytes), count);
-  EXPECT_EQ(Hex(EncodeStationCount(count)), Hex(count_bytes));
+  EXPECT_EQ(DecodeStationCountRecord(count_bytes), count);
+  EXPECT_EQ(Hex(EncodeStationCountRecord(count)), Hex(count_bytes));
 
   const StationDevicesRecord devices{{"9", "0", "21", "0", "0", "K"}};
   const std::string device_bytes = FromHex("01 39 01 30 02 32 31 01 30 01 30 01 4B", 64);
-  EXPECT_EQ(DecodeStationDevices(device_bytes, 2), devices);
-  EXPECT_EQ(Hex(EncodeStationDevices(devices, 2)), Hex(device_bytes));
+  EXPECT_EQ(DecodeStationDevicesRecord(device_bytes, 2), devices);
+  EXPECT_EQ(Hex(EncodeStationDevicesRecord(devices, 2)), Hex(device_bytes));
 }
 
 // The password save and a device choice change one item of a record; the
 // other items and the bytes after the last stay as stored.
 TEST(StationFile, ChangingOneItemKeepsEveryOtherByteAsStored) {
-  StationCountRecord count = DecodeStationCount(FromHex("01 33 04 42 4F 53 53 05 41 55 44 49 54 EE FF", 64));
+  StationCountRecord count = DecodeStationCountRecord(FromHex("01 33 04 42 4F 53 53 05 41 55 44 49 54 EE FF", 64));
   count.manager_password = "CHIEF";
-  EXPECT_EQ(Hex(EncodeStationCount(count)), Hex(FromHex("01 33 05 43 48 49 45 46 05 41 55 44 49 54 EE FF", 64)));
+  EXPECT_EQ(Hex(EncodeStationCountRecord(count)), Hex(FromHex("01 33 05 43 48 49 45 46 05 41 55 44 49 54 EE FF", 64)));
 
-  StationDevicesRecord devices = DecodeStationDevices(FromHex("01 39 02 30 30 02 32 31 01 30 01 30 01 4B 0A 0B", 64), 2);
+  StationDevicesRecord devices = DecodeStationDevicesRecord(FromHex("01 39 02 30 30 02 32 31 01 30 01 30 01 4B 0A 0B", 64), 2);
   devices.item[2] = "22";
-  EXPECT_EQ(Hex(EncodeStationDevices(devices, 2)),
+  EXPECT_EQ(Hex(EncodeStationDevicesRecord(devices, 2)),
             Hex(FromHex("01 39 02 30 30 02 32 32 01 30 01 30 01 4B 0A 0B", 64)));
 }
 
@@ -39,13 +39,13 @@ TEST(StationFile, DamageAndOverflowNameTheStationsRecord) {
   std::string damaged(64, '\0');
   damaged[0] = 70;  // a text running past the record
   try {
-    DecodeStationDevices(damaged, 4);
+    DecodeStationDevicesRecord(damaged, 4);
     FAIL() << "a damaged record was decoded";
   } catch (const DamagedRecord& e) {
     EXPECT_NE(std::string(e.what()).find("Damaged record 5 of Qd2.Mas"), std::string::npos) << e.what();
   }
   try {
-    EncodeStationCount({"3", std::string(40, 'M'), std::string(40, 'C')});
+    EncodeStationCountRecord({"3", std::string(40, 'M'), std::string(40, 'C')});
     FAIL() << "a record of more than 64 bytes was made";
   } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("Cannot write record 1 of Qd2.Mas"), std::string::npos) << e.what();

@@ -1,14 +1,15 @@
 #pragma once
-// Key names: the installation's key tables turn a struck key's code text
-// ("27", "072") into the name the screens ask for ("ESC", "UP"). The mask
-// an input is given chooses the tables it answers to.
+// Key names: the installation's key tables (records/key_tables.h) turn a
+// struck key's code text ("27", "072") into the name the screens ask for
+// ("ESC", "UP"). The mask an input is given chooses the tables it answers
+// to.
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "context/context.h"
+#include "records/key_tables.h"
 
 namespace qor {
 
@@ -16,30 +17,9 @@ namespace qor {
 // does not have.
 inline constexpr std::string_view kUndefinedTableMessage = " TABLE STRING REFERS TO UNDEFINED TABLE";
 
-// The installation's key tables file.
-inline constexpr const char* kKeyTablesFileName = "Qd3.Mas";
-// Ten tables of a few short entries: a larger file holds no key tables.
-inline constexpr std::uint64_t kLargestKeyTables = 64 * 1024;
-
-// Reads the key tables file into ctx.input.key_tables: the table count,
-// each table's entry count, then code text and name of every entry, split
-// over lines in any way. A missing or short file, an entry whose code no
-// key gives (IsKeyCode), or a table 1 without the Escape key named "ESC"
-// (which every wait for <Esc> needs) throws Error naming the
-// file, and the table and entry at fault.
+// Reads the key tables file into ctx.input.key_tables (ParseKeyTables); a
+// missing file throws Error naming it too.
 void LoadKeyTables(Context& ctx, std::string_view file_name);
-// The same reading of the file's content, for readers without a program
-// run (the data checker); the name is for messages.
-using KeyTables = std::vector<std::vector<KeyTableEntry>>;  // table t at index t - 1
-KeyTables ParseKeyTables(std::string content, std::string_view file_name);
-
-// Whether a code text is one a struck key gives: a character code 1 to 255
-// or "0" and a scan code, in at most three characters, with blanks only
-// before the digits (" 13", "9", "072").
-bool IsKeyCode(std::string_view code);
-
-// The code text right-justified to three characters, as tables compare it.
-std::string PaddedKeyCode(std::string_view code);
 
 // The name of the code in table t (from 1). A table beyond the loaded ones
 // stops the program (FatalStop); standard error adds the mask

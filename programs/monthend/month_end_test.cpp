@@ -68,7 +68,7 @@ class MonthEnd : public test::ScreenTest {
   }
   static int FileOf(const std::string& name) { return name == kCash ? 1 : 2; }
   static std::string Encoded(const std::string& name, long r, const CategorySalesRecord& sales) {
-    return EncodeCategorySales(sales, name, r, kLength);
+    return EncodeCategorySalesRecord(sales, name, r, kLength);
   }
   std::string Record(const std::string& name, long r) {
     return station.files.Bytes(name).substr((r - 1) * kLength, kLength);
@@ -276,7 +276,7 @@ TEST_F(MonthEnd, AFileThatCannotBeWrittenIsNamedAndTheLockIsCleared) {
   for (const char* name : {kCash, kAccrual})
     for (long r = 1; r <= kRecordsInFile; ++r)
       if (at.files.Bytes(name).substr((r - 1) * kLength, kLength) !=
-          EncodeCategorySales(r <= 100 ? MonthCleared(Sales(r, name == std::string(kCash) ? 1 : 2))
+          EncodeCategorySalesRecord(r <= 100 ? MonthCleared(Sales(r, name == std::string(kCash) ? 1 : 2))
                                        : Sales(r, name == std::string(kCash) ? 1 : 2),
                               name, r, kLength))
         return ::testing::AssertionFailure() << "record " << r << " of " << name << " is not updated";

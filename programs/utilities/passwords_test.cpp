@@ -144,7 +144,7 @@ TEST_F(PasswordScreens, SavingWritesRecordOneWithTheStationCountAsItWas) {
     PutCount({"3", "OLDPASS", "BOSS"});
     const std::string devices = StationRecord(2);
     RunToEnd(c.keys, [&] { SetPasswords(ctx); });
-    EXPECT_EQ(Hex(StationRecord(1)), Hex(EncodeStationCount(c.saved)));
+    EXPECT_EQ(Hex(StationRecord(1)), Hex(EncodeStationCountRecord(c.saved)));
     EXPECT_EQ(StationRecord(2), devices);
     EXPECT_EQ(ctx.system.text[10], c.saved.manager_password);
     EXPECT_EQ(ctx.system.text[11], c.saved.comptroller_password);
@@ -158,8 +158,8 @@ TEST_F(PasswordScreens, PasswordSaveKeepsWhatAnotherStationSavedMeanwhile) {
     PutCount({"3", "OLDPASS", "THEIRS"});
     PutDevices(1, {{"14", "2", "", "", "", ""}});
   }, [](Context& other) { SetPasswords(other); });
-  EXPECT_EQ(Hex(StationRecord(1)), Hex(EncodeStationCount({"3", "NEW", "THEIRS"})));
-  EXPECT_EQ(Hex(StationRecord(2)), Hex(EncodeStationDevices({{"14", "2", "", "", "", ""}}, 1)));
+  EXPECT_EQ(Hex(StationRecord(1)), Hex(EncodeStationCountRecord({"3", "NEW", "THEIRS"})));
+  EXPECT_EQ(Hex(StationRecord(2)), Hex(EncodeStationDevicesRecord({{"14", "2", "", "", "", ""}}, 1)));
 }
 
 // Record 1 with bytes after its items, as another program may leave it:
@@ -186,7 +186,7 @@ TEST_F(PasswordScreens, PasswordSaveDoesNotWaitForADeviceJobAtAnotherStation) {
   Context other(station.ServicesWith(keys, locks));
   other.input.key_tables = ctx.input.key_tables;
   SetPasswords(other);
-  EXPECT_EQ(Hex(StationRecord(1)), Hex(EncodeStationCount({"3", "NEW", "BOSS"})));
+  EXPECT_EQ(Hex(StationRecord(1)), Hex(EncodeStationCountRecord({"3", "NEW", "BOSS"})));
   EXPECT_EQ(StationRecord(2), devices);
   EXPECT_EQ(device_job.Logged(), std::vector<std::string>{"CQD2     MAS0100"}) << "the job still holds record 1";
 }
@@ -213,7 +213,8 @@ std::string StoredLevels() {
   PasswordLevels levels;
   levels.level[0][0] = 2;
   levels.level[4].fill(7);
-  return EncodePasswordLevels(levels, std::string(128, '\xEE'));
+  levels.stored.bytes = std::string(128, '\xEE');
+  return EncodePasswordLevelsRecord(levels);
 }
 
 // The stored levels with entries 1 to 4 of menu 5 as given.

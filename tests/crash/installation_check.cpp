@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -13,15 +12,8 @@
 #include "filetable/file_table.h"
 #include "network/record_journal.h"
 #include "platform/files.h"
-#include "records/category_sales.h"
-#include "records/company.h"
-#include "records/departments.h"
+#include "records/catalogue.h"
 #include "records/month_end_mark.h"
-#include "records/operators.h"
-#include "records/password_levels.h"
-#include "records/price_changes.h"
-#include "records/price_list.h"
-#include "records/stations.h"
 
 namespace qor::crash {
 
@@ -71,37 +63,45 @@ std::optional<FileTable> TableOf(const Snapshot& files) {
   }
 }
 
-// Record lengths of the record files, by upper-case name.
-std::map<std::string, int> RecordLengths(const Snapshot& files) {
-  std::map<std::string, int> lengths = {{UpperCase(kStationFileName), kStationRecordLength},
-                                        {UpperCase(kPasswordLevelFileName), kPasswordLevelRecordLength},
-                                        {UpperCase(kPriceChangeFile), kPriceChangeRecordLength}};
-  if (std::optional<FileTable> table = TableOf(files)) {
-    for (int row : {file_row::kPriceList, file_row::kDepartments, file_row::kCashSales, file_row::kAccrualSales}) {
-      try {
-        FileNames names = FileParameters(*table, row);
-        if (names.record_length > 0) lengths[FileKey(names.data)] = names.record_length;
-      } catch (const Error&) {
-      }
+// The catalogue's files as the snapshot's file table places them, by
+// upper-case name; without a table, those of fixed name.
+std::map<std::string, PlacedFile> PlacedFiles(const Snapshot& files) {
+  const std::optional<FileTable> table = TableOf(files);
+  std::map<std::string, PlacedFile> placed;
+  for (const SharedFile& file : Catalogue()) {
+    try {
+      if (std::optional<PlacedFile> at = Place(file, table ? &*table : nullptr)) placed[FileKey(at->name)] = *at;
+    } catch (const Error&) {
+      // a damaged row: the table's own check names it
     }
   }
+  return placed;
+}
+
+// Record lengths of the record files, by upper-case name.
+std::map<std::string, int> RecordLengths(const Snapshot& files) {
+  std::map<std::string, int> lengths;
+  for (const auto& [key, placed] : PlacedFiles(files))
+    if (placed.file->form == FileForm::kRecords) lengths[key] = placed.record_length;
   return lengths;
 }
 
-// Each record of a record file through its decoder.
-void DecodeEach(const std::string& name, const std::string& bytes, int length,
-                const std::function<void(std::string, long)>& decode, std::vector<std::string>& faults) {
-  if (length <= 0) return;
-  if (bytes.size() % static_cast<std::size_t>(length) != 0)
-    faults.push_back(name + ": " + std::to_string(bytes.size()) + " bytes, not whole records of " +
+std::string FaultLine(const std::string& file, const ContentDamage& damage) {
+  return file + ": " + (damage.record ? "record " + std::to_string(*damage.record) + ": " : "") +
+         (damage.item.empty() ? "" : damage.item + ": ") + damage.what;
+}
+
+// Each record of a record file through its check.
+void CheckEach(const PlacedFile& placed, const std::string& bytes, std::vector<std::string>& faults) {
+  const auto length = static_cast<std::size_t>(placed.record_length);
+  if (length == 0) return;
+  if (bytes.size() % length != 0)
+    faults.push_back(placed.name + ": " + std::to_string(bytes.size()) + " bytes, not whole records of " +
                      std::to_string(length));
-  for (long record = 1; static_cast<std::size_t>(record - 1) * length < bytes.size(); ++record) {
-    try {
-      decode(bytes.substr((record - 1) * length, length), record);
-    } catch (const Error& damaged) {
-      faults.push_back(damaged.what());
-    }
-  }
+  for (long record = 1; static_cast<std::size_t>(record - 1) * length < bytes.size(); ++record)
+    for (const ContentDamage& damage :
+         placed.file->check(placed.name, record, bytes.substr(static_cast<std::size_t>(record - 1) * length, length)))
+      faults.push_back(FaultLine(placed.name, damage));
 }
 
 }  // namespace
@@ -136,10 +136,9 @@ History TakeHistory(const std::string& directory) {
 
 std::vector<std::string> KeptMonthFaults(const std::string& month, const Snapshot& kept, const Snapshot& before) {
   std::vector<std::string> faults;
-  std::set<std::string> of_the_month = {UpperCase(kFileTableName), UpperCase(kCompanyFileName)};
-  if (std::optional<FileTable> table = TableOf(before))
-    for (int row : {file_row::kDepartments, file_row::kPriceList, file_row::kCashSales, file_row::kAccrualSales})
-      of_the_month.insert(FileKey(FileParameters(*table, row).data));
+  std::set<std::string> of_the_month;
+  for (const auto& [key, placed] : PlacedFiles(before))
+    if (placed.file->kept_with_month) of_the_month.insert(key);
   for (const std::string& name : of_the_month) {
     const std::string* was = Find(before, name);
     const std::string* copy = Find(kept, name);
@@ -172,49 +171,17 @@ bool JournalHoldsSave(const std::string& directory, int station) {
 }
 
 std::vector<std::string> DecodeFaults(const Snapshot& files) {
+  if (!TableOf(files)) return {"Qd1.Mas: missing or cannot be read"};
   std::vector<std::string> faults;
-  std::optional<FileTable> table = TableOf(files);
-  if (!table) return {"Qd1.Mas: missing or cannot be read"};
-  for (int row = 1; row <= kFileTableRows; ++row) {
-    try {
-      FileParameters(*table, row);
-    } catch (const Error& damaged) {
-      faults.push_back(damaged.what());
+  for (const auto& [key, placed] : PlacedFiles(files)) {
+    const std::string* bytes = Find(files, placed.name);
+    if (!bytes || !placed.file->check) continue;
+    if (placed.file->form == FileForm::kRecords) {
+      CheckEach(placed, *bytes, faults);
+      continue;
     }
-  }
-  std::map<std::string, int> lengths = RecordLengths(files);
-  auto each = [&](const std::string& dos_name, const std::function<void(std::string, long)>& decode) {
-    if (const std::string* bytes = Find(files, dos_name))
-      DecodeEach(dos_name, *bytes, lengths[FileKey(dos_name)], decode, faults);
-  };
-  each(kStationFileName, [](std::string bytes, long record) {
-    if (record == 1)
-      DecodeStationCount(bytes);
-    else
-      DecodeStationDevices(bytes, static_cast<int>(record - 1));
-  });
-  each(kPasswordLevelFileName, [](std::string bytes, long) { DecodePasswordLevels(bytes); });
-  auto row_file = [&](int row, const std::function<void(std::string, const std::string&, long)>& decode) {
-    try {
-      const std::string name = FileParameters(*table, row).data;
-      each(name, [&](std::string bytes, long record) { decode(std::move(bytes), name, record); });
-    } catch (const Error&) {
-    }
-  };
-  row_file(file_row::kDepartments, [](std::string b, const std::string& n, long r) { DecodeDepartmentRecord(b, n, r); });
-  row_file(file_row::kPriceList, [](std::string b, const std::string& n, long r) { DecodePriceRecord(b, n, r); });
-  row_file(file_row::kCashSales, [](std::string b, const std::string& n, long r) { DecodeCategorySales(b, n, r); });
-  row_file(file_row::kAccrualSales, [](std::string b, const std::string& n, long r) { DecodeCategorySales(b, n, r); });
-  each(kPriceChangeFile, [](std::string b, long r) { DecodePriceChangeRecord(b, kPriceChangeFile, r); });
-  if (const std::string* company = Find(files, kCompanyFileName)) {
-    if (ParseCheckedCompanyFile(*company).damage.Any()) faults.push_back("QdB1.MAS: damaged fields");
-  }
-  try {
-    if (const std::string* operators = Find(files, FileParameters(*table, file_row::kOperators).data)) {
-      if (!ParseOperatorFile(*operators).unread_lines.empty()) faults.push_back("operator file: unread lines");
-    }
-  } catch (const Error& damaged) {
-    faults.push_back(damaged.what());
+    for (const ContentDamage& damage : placed.file->check(placed.name, 0, *bytes))
+      faults.push_back(FaultLine(placed.name, damage));
   }
   return faults;
 }

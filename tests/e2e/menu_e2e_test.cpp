@@ -55,7 +55,7 @@ TEST_F(MenuEndToEnd, ManagerLevelRefusesAWrongPasswordAndStartsTheProgramForTheR
   menu.Key("Enter");
   EXPECT_EQ(menu.WaitForExit(), 0) << menu.ScreenText();
   EXPECT_EQ(shop_.Started(), std::vector<std::string>{"QCOMPANY in " + shop_.path()});
-  EXPECT_EQ(ReadFile(shop_.File("TCALL.1")), EncodeHandOver({6, 4}, "TCALL.1"));
+  EXPECT_EQ(ReadFile(shop_.File("TCALL.1")), EncodeHandOverRecord({6, 4}, "TCALL.1"));
 }
 
 TEST_F(MenuEndToEnd, EachStationLeavesItsOwnHandOver) {
@@ -68,7 +68,7 @@ TEST_F(MenuEndToEnd, EachStationLeavesItsOwnHandOver) {
   menu.Type("2");
   EXPECT_EQ(menu.WaitForExit(), 0) << menu.ScreenText();
   EXPECT_EQ(demo.Started(), std::vector<std::string>{"QUTIL in " + demo.path()});
-  EXPECT_EQ(ReadFile(demo.File("TCALL.3")), EncodeHandOver({6, 2}, "TCALL.3"));
+  EXPECT_EQ(ReadFile(demo.File("TCALL.3")), EncodeHandOverRecord({6, 2}, "TCALL.3"));
   EXPECT_FALSE(std::filesystem::exists(demo.File("TCALL.1")));
 }
 

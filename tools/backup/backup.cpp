@@ -10,12 +10,8 @@
 #include "history/kept_months.h"
 #include "network/memory_reader_locks.h"
 #include "network/record_journal.h"
-#include "records/company.h"
-#include "records/operators.h"
-#include "records/password_levels.h"
-#include "records/price_changes.h"
+#include "records/catalogue.h"
 #include "records/stations.h"
-#include "screen/keys.h"
 #include "tools/check/check.h"
 #include "tools/check/report.h"
 
@@ -26,25 +22,6 @@ namespace {
 // Index and map files belong to the point-of-sale side; they are read in
 // blocks of this size.
 constexpr int kIndexBlock = 512;
-
-// The file table is read first: it names the rest.
-const BackupFile kStartupFiles[] = {
-    {kFileTableName, LockScope::kNone, 0, kLargestFileTable},
-    {kStationFileName, LockScope::kWholeFile, 0, kLargestStationFile},
-    {kKeyTablesFileName, LockScope::kNone, 0, kLargestKeyTables},
-    {kPasswordLevelFileName, LockScope::kWholeFile, 0, kLargestPasswordLevelFile},
-    {kCompanyFileName, LockScope::kWholeFile, 0, kLargestCompanyFile},
-    {kStandAloneMarker, LockScope::kNone, 0, platform::kLargestWholeRead},
-};
-
-LockScope DataFileReading(int row) {
-  switch (row) {
-    case file_row::kOperators: return LockScope::kWholeFile;
-    case file_row::kCashSales:
-    case file_row::kAccrualSales: return LockScope::kEachRecord;
-    default: return LockScope::kUnlocked;
-  }
-}
 
 class Plan {
  public:
@@ -87,24 +64,24 @@ std::string SpelledName(platform::FileSystem& files, const std::string& name) {
 
 BackupPlan PlanBackup(const FileTable& table, char current_drive) {
   Plan plan(current_drive);
-  for (const BackupFile& file : kStartupFiles) plan.Add(file);
-  for (int row = 1; row <= kFileTableRows; ++row) {
-    const std::string description = Trimmed(table.fields[row][0]);
-    FileNames names;
+  for (const SharedFile& file : Catalogue()) {
+    std::optional<PlacedFile> placed;
     try {
-      names = FileParameters(table, row);
+      placed = Place(file, &table);
     } catch (const Error& damaged) {
-      plan.LeaveOut(damaged.what());
+      if (file.IsRowFile()) plan.LeaveOut(damaged.what());  // its companions go with it
       continue;
     }
-    if (names.record_length <= 0) continue;
-    const std::uint64_t largest = row == file_row::kOperators ? kLargestOperatorFile : LargestFileSize(table, row);
-    plan.AddRowFile(row, description, {names.data, DataFileReading(row), names.record_length, largest});
-    for (const std::string& index : {names.index, names.map})
-      if (!index.empty()) plan.AddRowFile(row, description, {index, LockScope::kUnlocked, kIndexBlock, largest});
-    if (row == file_row::kPriceList)
-      plan.AddRowFile(row, description,
-                      {PriceChangeFileName(table), LockScope::kUnlocked, kPriceChangeRecordLength, kLargestPriceChangeFile});
+    if (!placed) continue;
+    const BackupFile backup{placed->name, file.guarded, placed->record_length, placed->largest};
+    if (!file.InTable()) {
+      plan.Add(backup);
+      continue;
+    }
+    const std::string description = Trimmed(table.fields[file.row][0]);
+    plan.AddRowFile(file.row, description, backup);
+    for (const std::string& index : {placed->index, placed->map})
+      if (!index.empty()) plan.AddRowFile(file.row, description, {index, LockScope::kUnlocked, kIndexBlock, placed->largest});
   }
   for (int station = 1; station <= kHighestNetworkStation; ++station)
     plan.AddJournal({StationJournalName(StationNumber{station}), LockScope::kNone, 0, kLargestJournal});

@@ -8,6 +8,7 @@
 
 #include "filetable/file_table.h"
 #include "network/memory_reader_locks.h"
+#include "tools/check/check.h"
 
 namespace qor {
 namespace {
@@ -87,6 +88,31 @@ TEST_F(BackupTest, TheKeptMonthsComeAfterTheFilesEachFileWhole) {
                                       "HISTORY/2026-01/QdP3.Trn", "QJOURNAL.2"}));
   EXPECT_EQ(archived.at("HISTORY/2026-01/QdP3.Trn"), "kept sales");
   EXPECT_EQ(archived.size(), installation.size() + 3);
+}
+
+// The backup and the data checker take the files in one order, the
+// catalogue's: the stand-alone marker after the station file, a kept
+// month's files in the order of their rows.
+TEST_F(BackupTest, TheArchiveHoldsTheFilesInTheOrderTheDataCheckerReportsThem) {
+  files.Bytes("Qd5.Mas") = "";
+  files.MakeFolder("HISTORY/2026-01");
+  std::unique_ptr<platform::FileSystem> kept = files.Folder("HISTORY/2026-01");
+  for (const char* name : {"Qd1.Mas", "QdP11.Trn", "QdP1.Mas", "QdB1.MAS", "KEPT.TXT"}) kept->WriteNewFile(name, "");
+  kept->ReplaceText("Qd1.Mas", installation["Qd1.Mas"]);
+  Backup backup;
+  BackUp({}, &backup);
+  // The files that are there, as the checker names them, without drive.
+  std::vector<std::string> checked;
+  for (const check::CheckedFile& file : check::CheckInstallation(files, locks, {}).files) {
+    const std::string name = file.file.substr(file.file.find(':') + 1);
+    const bool there = name.find('/') != std::string::npos || files.Exists(name);
+    if (there && name.find("QJOURNAL") == std::string::npos) checked.push_back(name);
+  }
+  std::vector<std::string> archived;
+  for (const std::string& member : backup.members)
+    if (member.find("QJOURNAL") == std::string::npos) archived.push_back(member);
+  EXPECT_EQ(archived, checked);
+  EXPECT_EQ(archived[2], "Qd5.Mas");
 }
 
 // Larger than a block of reading, and than twice its record limit.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 
 #include "base/record.h"
 #include "base/sequential.h"
@@ -13,33 +14,13 @@
 #include "network/record_journal.h"
 #include "platform/installation_locks.h"
 #include "platform/replace_together.h"
-#include "records/category_key.h"
-#include "records/category_sales.h"
-#include "records/company.h"
-#include "records/departments.h"
+#include "records/catalogue.h"
 #include "records/month_end_mark.h"
-#include "records/operators.h"
-#include "records/password_levels.h"
-#include "records/price_changes.h"
-#include "records/price_list.h"
 #include "records/stations.h"
-#include "screen/keys.h"
 
 namespace qor::check {
 
 namespace {
-
-constexpr int kFileTableFields = kFileTableRows * 7;
-constexpr int kRecordLimitColumn = 3;
-// Records 1 to 100: one per category of the ten departments.
-constexpr long kCategoryRecords = 10L * kDepartments;
-// Record 1 and one record for each of at most 20 stations.
-constexpr long kStationRecordLimit = 1 + kHighestNetworkStation;
-constexpr int kLongestPassword = 8;
-
-bool IsDigits(const std::string& text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
 
 // The file layer's refusal without its "File NAME on drive D: " head,
 // which the report's own file column already says.
@@ -52,21 +33,14 @@ std::string Reason(const Error& error) {
   return message;
 }
 
-std::string Item(const char* what, long number) { return std::string(what) + " " + std::to_string(number); }
-
 class Checker {
  public:
   Checker(platform::FileSystem& files, platform::ReaderLocks& locks, const Options& options)
       : files_(files), locks_(locks), options_(options) {}
 
   Report Run() {
-    const std::optional<FileTable> table = CheckFileTable();
-    CheckStations();
-    CheckStandAloneMarker();
-    CheckKeyTables();
-    CheckPasswordLevels();
-    CheckCompany();
-    if (table) CheckDataFiles(*table);
+    std::optional<FileTable> table;
+    for (const SharedFile& file : Catalogue()) CheckSharedFile(file, table);
     CheckStationJournals();
     CheckMonthEndMark();
     CheckHistory();
@@ -99,11 +73,6 @@ class Checker {
     if (report_.files.back().state == CheckedFile::State::kWhole) Mark(CheckedFile::State::kLocked);
   }
   LockWait Wait() const { return {std::chrono::milliseconds(options_.patience_ms), options_.waiting}; }
-  void RecordDamage(long record, const DamagedRecord& damaged) {
-    const DamagedRecord::Place& place = damaged.Where();
-    if (place.item == 0) return Damage(record, "", damaged.what());
-    Damage(record, Item("item", place.item), place.why + " at byte " + std::to_string(place.byte));
-  }
 
   // ---- what every file goes through first
 
@@ -147,15 +116,15 @@ class Checker {
     return true;
   }
 
-  std::optional<std::string> Text(const std::string& name, LockScope scope, std::uint64_t largest) {
-    const std::optional<std::uint64_t> size = Present(name);
-    if (!size || TooLarge(*size, largest)) return std::nullopt;
+  std::optional<std::string> Text(const PlacedFile& placed) {
+    const std::optional<std::uint64_t> size = Present(placed.name, placed.file->must_be_there);
+    if (!size || TooLarge(*size, placed.largest)) return std::nullopt;
     if (*size == 0) {
-      Damage("empty");
+      if (placed.file->empty_is_damage) Damage("empty");
       return std::nullopt;
     }
     try {
-      return ReadTextUnderLocks(files_, locks_, name, scope, Wait(), largest);
+      return ReadTextUnderLocks(files_, locks_, placed.name, placed.file->guarded, Wait(), placed.largest);
     } catch (const LockStillHeld&) {
       LockedOut();
       return std::nullopt;
@@ -166,24 +135,28 @@ class Checker {
   }
 
   // Checks the size against the largest sane size, the record length and
-  // limit, then hands records 1 to `decoded` (as far as the file has them)
-  // to `decode`. A limit of 0 is none.
-  void Records(const std::string& name, int length, std::uint64_t largest, long limit, const std::string& limit_source,
-               long decoded, LockScope scope, const std::function<void(long, const std::string&)>& decode,
-               bool absent_is_damage = true) {
-    const std::optional<std::uint64_t> size = Present(name, absent_is_damage);
-    if (!size || TooLarge(*size, largest, limit_source)) return;
+  // limit, then hands records 1 to the number the catalogue checks (as far
+  // as the file has them) to the file's check.
+  void Records(const PlacedFile& placed) {
+    const SharedFile& file = *placed.file;
+    const int length = placed.record_length;
+    const std::optional<std::uint64_t> size = Present(placed.name, file.must_be_there);
+    if (!size || TooLarge(*size, placed.largest, placed.limit_source)) return;
     const auto whole = static_cast<long>(*size / static_cast<std::uint64_t>(length));
     const auto rest = static_cast<long>(*size % static_cast<std::uint64_t>(length));
     const long records = whole + (rest > 0 ? 1 : 0);
     if (rest > 0)
       Damage(records, "", "cut: it holds " + std::to_string(rest) + " of " + std::to_string(length) + " bytes");
-    if (limit > 0 && records > limit)
-      Damage("holds " + std::to_string(records) + " records, more than its record limit of " + std::to_string(limit) +
-             limit_source);
-    if (decoded <= 0 || records == 0) return;
+    if (placed.record_limit > 0 && records > placed.record_limit)
+      Damage("holds " + std::to_string(records) + " records, more than its record limit of " +
+             std::to_string(placed.record_limit) + placed.limit_source);
+    if (!file.check || file.records_checked <= 0 || records == 0) return;
     try {
-      ReadRecordsUnderLocks(files_, locks_, name, length, std::min(decoded, records), scope, Wait(), decode);
+      ReadRecordsUnderLocks(files_, locks_, placed.name, length, std::min(file.records_checked, records), file.guarded,
+                            Wait(), [&](long record, const std::string& bytes) {
+                              if (IsStationFile(file) && record == 1) NoteStationCount(bytes);
+                              Found(file.check(placed.name, record, bytes));
+                            });
     } catch (const LockStillHeld&) {
       LockedOut();
     } catch (const RecordKeptChanging& changing) {
@@ -193,82 +166,48 @@ class Checker {
     }
   }
 
-  template <class Decode>
-  std::function<void(long, const std::string&)> Decoding(Decode decode) {
-    return [this, decode](long record, const std::string& bytes) {
-      try {
-        decode(record, bytes);
-      } catch (const DamagedRecord& damaged) {
-        RecordDamage(record, damaged);
-      }
-    };
+  void Found(ContentDamages found) {
+    for (ContentDamage& damage : found) Damage(damage.record, std::move(damage.item), std::move(damage.what));
   }
 
-  // ---- the start-up files
+  // ---- the shared files (records/catalogue.h)
 
-  std::optional<FileTable> CheckFileTable() {
-    Begin(kFileTableName);
-    // Replaced whole by a rename, and read by the programs without a lock.
-    const std::optional<std::string> content = Text(kFileTableName, LockScope::kNone, kLargestFileTable);
-    if (!content) return std::nullopt;
-    SequentialReader reader(*content, kFileTableName);
-    int fields = 0;
-    for (; fields < kFileTableFields && reader.Next(); ++fields) {
-      if (!reader.LastItemWasWhole())
-        Damage(std::nullopt, Item("row", fields / 7 + 1),
-               "field " + std::to_string(fields % 7) + " is not a whole quoted text");
+  // The file table, once read, places the files of its rows; a row it
+  // cannot place is named with the table.
+  void CheckSharedFile(const SharedFile& file, std::optional<FileTable>& table) {
+    std::optional<PlacedFile> placed;
+    try {
+      placed = Place(file, table ? &*table : nullptr);
+    } catch (const Error&) {
+      return;  // reported with the table
     }
-    if (fields < kFileTableFields)
-      Damage("ends after " + std::to_string(fields) + " of its " + std::to_string(kFileTableFields) +
-             " fields; the programs read the rest as empty");
-    if (reader.Next()) Damage("holds more than its " + std::to_string(kFileTableFields) + " fields");
-
-    FileTable table = ParseFileTable(*content, true);
-    for (int row = 1; row <= kFileTableRows; ++row) {
-      try {
-        FileParameters(table, row);
-      } catch (const Error& bad) {
-        Damage(std::nullopt, Item("row", row), bad.what());
-      }
-      const std::string& limit = table.fields[row][kRecordLimitColumn];
-      if (!limit.empty() && !IsDigits(limit))
-        Damage(std::nullopt, Item("row", row),
-               "the record limit \"" + QuoteForDisplay(limit) + "\" is not a whole number");
+    if (!placed) return;
+    if (file.form == FileForm::kPresence) return CheckStandAloneMarker();
+    Begin(placed->name);
+    if (file.form == FileForm::kRecords) {
+      Records(*placed);
+      // A record file the installation must not hold empty.
+      if (file.empty_is_damage && report_.files.back().state == CheckedFile::State::kWhole &&
+          files_.Size(placed->name) == 0u)
+        Damage("empty");
+      return;
     }
-    return table;
+    const std::optional<std::string> content = Text(*placed);
+    if (!content) return;
+    Found(file.check(placed->name, 0, *content));
+    if (IsFileTable(file)) table = ParseFileTable(*content, true);
   }
 
-  void CheckStations() {
-    Begin(kStationFileName);
-    Records(kStationFileName, kStationRecordLength, kLargestStationFile, kStationRecordLimit,
-            " (one for the stations' count and one for each of at most 20 stations)", kStationRecordLimit,
-            LockScope::kWholeFile, Decoding([this](long record, const std::string& bytes) {
-              if (record == 1) return CheckStationCount(DecodeStationCount(bytes));
-              const int station = static_cast<int>(record - 1);
-              const StationDevicesRecord devices = DecodeStationDevices(bytes, station);
-              for (int port = 1; port <= kStationPorts; ++port) {
-                const std::string code = Trimmed(devices.item[port - 1]);
-                if (!code.empty() && !IsDigits(code))
-                  Damage(record, Item("item", port),
-                         "the device code \"" + QuoteForDisplay(code) + "\" of station " + std::to_string(station) +
-                             " is not a number");
-              }
-            }));
-    if (report_.files.back().state == CheckedFile::State::kWhole && files_.Size(kStationFileName) == 0u)
-      Damage("empty");
+  static bool IsStationFile(const SharedFile& file) {
+    return file.name != nullptr && std::string_view(file.name) == kStationFileName;
   }
 
-  void CheckStationCount(const StationCountRecord& count) {
-    const std::string stations = Trimmed(count.stations);
-    if (IsDigits(stations) && stations.size() <= 2) stations_ = std::stoi(stations);
-    if (!IsDigits(stations) || stations.size() > 2 || std::stoi(stations) < 1 ||
-        std::stoi(stations) > kHighestNetworkStation)
-      Damage(1, "item 1", "the number of stations \"" + QuoteForDisplay(count.stations) + "\" is not 1 to 20");
-    // Passwords are never quoted.
-    if (count.manager_password.size() > kLongestPassword)
-      Damage(1, "item 2", "the manager password is longer than 8 characters");
-    if (count.comptroller_password.size() > kLongestPassword)
-      Damage(1, "item 3", "the comptroller password is longer than 8 characters");
+  // The count of record 1 of the station file, for the stand-alone marker.
+  void NoteStationCount(const std::string& bytes) {
+    try {
+      stations_ = StationCountOf(DecodeStationCountRecord(bytes)).value_or(0);
+    } catch (const DamagedRecord&) {
+    }
   }
 
   // Whatever is there under the marker's name, in any case, makes every
@@ -293,127 +232,6 @@ class Checker {
       return Damage("is there" + as + rule + ", though " + kStationFileName + " counts " + std::to_string(stations_) +
                     " stations; remove it unless the installation has one station");
     report_.notes.push_back(std::string(kStandAloneMarker) + as + " is there: the installation stands alone, as station 1");
-  }
-
-  void CheckKeyTables() {
-    Begin(kKeyTablesFileName);
-    const std::optional<std::string> content = Text(kKeyTablesFileName, LockScope::kNone, kLargestKeyTables);
-    if (!content) return;
-    try {
-      ParseKeyTables(*content, kKeyTablesFileName);
-    } catch (const Error& bad) {
-      std::string what = bad.what();
-      const std::string head = std::string(kKeyTablesFileName) + ": ";
-      if (what.rfind(head, 0) == 0) what.erase(0, head.size());
-      Damage(what);
-    }
-  }
-
-  void CheckPasswordLevels() {
-    Begin(kPasswordLevelFileName);
-    Records(kPasswordLevelFileName, kPasswordLevelRecordLength, kLargestPasswordLevelFile, 0, "", 1,
-            LockScope::kWholeFile,
-            [this](long, const std::string& bytes) {
-              const PasswordLevels levels = DecodePasswordLevels(bytes);
-              for (int menu = 1; menu <= kMenus; ++menu)
-                for (int entry = 1; entry <= kEntriesPerMenu; ++entry) {
-                  const int level = levels.Of(menu, entry);
-                  if (level < 0 || level > 3)
-                    Damage(1, "menu " + std::to_string(menu) + " entry " + std::to_string(entry),
-                           "the level " + std::to_string(level) + " is not 0 to 3");
-                }
-            });
-    if (report_.files.back().state == CheckedFile::State::kWhole && files_.Size(kPasswordLevelFileName) == 0u)
-      Damage("empty");
-  }
-
-  void CheckCompany() {
-    Begin(kCompanyFileName);
-    const std::optional<std::string> content = Text(kCompanyFileName, LockScope::kWholeFile, kLargestCompanyFile);
-    if (!content) return;
-    SequentialReader reader(*content, kCompanyFileName);
-    int items = 0;
-    while (items <= kCompanyFieldCount && reader.Next()) ++items;
-    const CheckedCompanyFile read = ParseCheckedCompanyFile(*content);
-    for (int field : read.damage.fields)
-      if (field <= items)
-        Damage(std::nullopt, Item("field", field),
-               "not a whole quoted text: a quote that does not close, something after the closing quote, or a "
-               "control byte");
-    // The fields a file that ends early lacks, in one finding.
-    if (items < kCompanyFieldCount)
-      Damage(std::nullopt,
-             items + 1 == kCompanyFieldCount
-                 ? Item("field", kCompanyFieldCount)
-                 : "fields " + std::to_string(items + 1) + " to " + std::to_string(kCompanyFieldCount),
-             "missing: the file ends after field " + std::to_string(items));
-    if (read.damage.extra_items > 0)
-      Damage("holds " + std::to_string(read.damage.extra_items) + " items after its " +
-             std::to_string(kCompanyFieldCount) + " fields; a save drops them");
-  }
-
-  // ---- the data files of the table
-
-  void CheckDataFiles(const FileTable& table) {
-    for (int row = 1; row <= kFileTableRows; ++row) {
-      FileNames names;
-      try {
-        names = FileParameters(table, row);
-      } catch (const Error&) {
-        continue;  // reported with the table
-      }
-      if (names.record_length <= 0) continue;
-      const std::string& limit_text = table.fields[row][kRecordLimitColumn];
-      const long limit = IsDigits(limit_text) && limit_text.size() < 10 ? std::stol(limit_text) : 0;
-      const std::string source = " (row " + std::to_string(row) + " of " + kFileTableName + ")";
-      Begin(names.data);
-      CheckDataFile(row, names, LargestFileSize(table, row), limit, source);
-      if (row == file_row::kPriceList) {
-        Begin(PriceChangeFileName(table));
-        Records(PriceChangeFileName(table), kPriceChangeRecordLength, kLargestPriceChangeFile, 0, "", kCategoryRecords,
-                LockScope::kUnlocked,
-                Decoding([this](long record, const std::string& bytes) {
-                  DecodePriceChangeRecord(bytes, report_.files.back().file, record);
-                }));
-      }
-    }
-  }
-
-  void CheckDataFile(int row, const FileNames& names, std::uint64_t largest, long limit, const std::string& source) {
-    const std::string& name = names.data;
-    const int length = names.record_length;
-    switch (row) {
-      case file_row::kOperators:
-        return CheckOperators(name);
-      case file_row::kPriceList:
-        return Records(
-            name, length, largest, limit, source, kCategoryRecords, LockScope::kUnlocked,
-            Decoding([name](long record, const std::string& bytes) { DecodePriceRecord(bytes, name, record); }));
-      case file_row::kDepartments:
-        return Records(name, length, largest, limit, source, kMasterSequenceRecord, LockScope::kUnlocked,
-                       Decoding([name](long record, const std::string& bytes) {
-                         // Records 11 to 19 are not used.
-                         if (record <= kDepartments || record == kMasterSequenceRecord)
-                           DecodeDepartmentRecord(bytes, name, record);
-                       }));
-      case file_row::kCashSales:
-      case file_row::kAccrualSales:
-        return Records(
-            name, length, largest, limit, source, kCategoryRecords, LockScope::kEachRecord,
-            Decoding([name](long record, const std::string& bytes) { DecodeCategorySales(bytes, name, record); }));
-      default:
-        // A file of the point-of-sale programs: its records' items are
-        // theirs, so only its size is checked; it need not be there.
-        return Records(name, length, largest, limit, source, 0, LockScope::kEachRecord, {}, false);
-    }
-  }
-
-  void CheckOperators(const std::string& name) {
-    const std::optional<std::string> content = Text(name, LockScope::kWholeFile, kLargestOperatorFile);
-    if (!content) return;
-    for (int line : ParseOperatorFile(*content).unread_lines)
-      Damage(std::nullopt, Item("line", line),
-             "not one quoted text and a number from 0 to 999; the slot reads as empty");
   }
 
   // ---- the station journals of saves cut short

@@ -1,7 +1,8 @@
 #pragma once
 // The data checker: every start-up file and every data file of the file
-// table of one installation, and the station journals there, decoded with
-// the decoders the programs use, read under the locks the programs take
+// table of one installation (the catalogue's rows, records/catalogue.h),
+// and the station journals there, decoded with the decoders the programs
+// use, read under the locks the programs take
 // (as read locks), the records written without a lock read until two reads
 // agree, never written. What is wrong is named by file, record and item.
 

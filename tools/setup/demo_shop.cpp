@@ -153,9 +153,9 @@ CategorySalesRecord MonthOfSales(int department, int category, const Category& p
 // serial ports.
 std::string DemoStationFile() {
   constexpr const char* kPrinters[kDemoStations] = {"9", "11", "1"};
-  std::string bytes = EncodeStationCount({std::to_string(kDemoStations), "", ""});
+  std::string bytes = EncodeStationCountRecord({std::to_string(kDemoStations), "", ""});
   for (int station = 1; station <= kDemoStations; ++station)
-    bytes += EncodeStationDevices({{kPrinters[station - 1], "0", "0", "0", "0", ""}}, station);
+    bytes += EncodeStationDevicesRecord({{kPrinters[station - 1], "0", "0", "0", "0", ""}}, station);
   return bytes;
 }
 
@@ -201,8 +201,8 @@ Installation DemoInstallation() {
         accrual_sales = MonthOfSales(d, c, category, true);
       }
       prices.Put(number, EncodePriceRecord(price, price_file.data, number, price_file.record_length));
-      cash.Put(number, EncodeCategorySales(cash_sales, cash_file.data, number, cash_file.record_length));
-      accrual.Put(number, EncodeCategorySales(accrual_sales, accrual_file.data, number, accrual_file.record_length));
+      cash.Put(number, EncodeCategorySalesRecord(cash_sales, cash_file.data, number, cash_file.record_length));
+      accrual.Put(number, EncodeCategorySalesRecord(accrual_sales, accrual_file.data, number, accrual_file.record_length));
     }
   }
   // Record 20 holds the master sequence with the items of the department

@@ -1,83 +1,15 @@
 #include "tools/setup/installation.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 
-#include "base/sequential.h"
 #include "filetable/file_table.h"
 #include "history/kept_months.h"
 #include "network/lock_names.h"
-#include "records/company.h"
-#include "records/password_levels.h"
-#include "records/price_changes.h"
+#include "records/catalogue.h"
 #include "records/stations.h"
-#include "screen/keys.h"
 
 namespace qor {
-
-namespace {
-
-// Code text and name of every key, table by table; within a table in the
-// order the lookup's binary search needs.
-struct DefaultKey {
-  int table;
-  const char* code;
-  const char* name;
-};
-constexpr DefaultKey kDefaultKeys[] = {
-    {1, "27", "ESC"},   {2, "43", "PLUS"},  {3, "9", "TAB"},     {4, "072", "UP"},   {4, "080", "DOWN"},
-    {5, "45", "HYPHEN"}, {6, "42", "STAR"}, {7, "075", "LFT"},   {7, "077", "RHT"},  {8, "073", "PGUP"},
-    {8, "081", "PGDN"}, {9, "32", "SPCBR"}, {10, "13", "CR"},
-};
-constexpr int kKeyTables = 10;
-
-// The width of each company field on the company form; 0 for the fields
-// the form does not show.
-constexpr std::array<int, kCompanyFieldCount> kCompanyFieldWidths = {2,  24, 30, 30, 15, 2, 10, 12, 30, 30, 0,
-                                                                 0,  4,  4,  4,  0,  0, 0,  0,  0,  0};
-
-constexpr const char* kStandardPrinter = "13";
-
-std::string KeyTablesFile() {
-  SequentialWriter writer;
-  writer.Number(kKeyTables).EndLine();
-  for (int table = 1; table <= kKeyTables; ++table)
-    writer.Number(std::count_if(std::begin(kDefaultKeys), std::end(kDefaultKeys),
-                                [table](const DefaultKey& key) { return key.table == table; }));
-  writer.EndLine();
-  for (const DefaultKey& key : kDefaultKeys) writer.Text(key.code).Text(key.name).EndLine();
-  return writer.Content();
-}
-
-// Every operator slot empty: twenty blanks and number 0.
-std::string OperatorFile() {
-  SequentialWriter writer;
-  for (int slot = 1; slot <= kOperatorSlots; ++slot) writer.Text(std::string(20, ' ')).Number(0).EndLine();
-  return writer.Content();
-}
-
-std::string Padded(const std::string& text, int width) {
-  std::size_t first = text.find_first_not_of(' ');
-  std::string trimmed = first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
-  trimmed.resize(width, ' ');
-  return trimmed;
-}
-
-}  // namespace
-
-namespace {
-
-// A standard printer and nothing on the serial ports.
-StationDevicesRecord StandardStation() { return {{kStandardPrinter, "0", "0", "0", "0", ""}}; }
-
-}  // namespace
-
-std::string StationFile(int stations) {
-  std::string bytes = EncodeStationCount({std::to_string(stations), "", ""});
-  for (int station = 1; station <= stations; ++station) bytes += EncodeStationDevices(StandardStation(), station);
-  return bytes;
-}
 
 namespace {
 
@@ -127,7 +59,7 @@ int RaiseStationCount(platform::FileSystem& files, platform::RecordLocks& locks,
   for (int station = std::max(before, 0) + 1; station <= stations; ++station) {
     StationDevicesRecord record = file.ReadDevices(station);
     if (record != StationDevicesRecord{}) continue;
-    record.item = StandardStation().item;
+    record.item = StandardStationDevices().item;
     added.emplace_back(station, std::move(record));
   }
   for (const auto& [station, record] : added) file.WriteDevices(station, record);
@@ -136,34 +68,11 @@ int RaiseStationCount(platform::FileSystem& files, platform::RecordLocks& locks,
   return before;
 }
 
-std::string CompanyFile(const std::vector<std::string>& fields) {
-  CompanyFields company;
-  for (int field = 1; field <= kCompanyFieldCount; ++field) {
-    std::string value = field <= static_cast<int>(fields.size()) ? fields[field - 1] : "";
-    const int width = kCompanyFieldWidths[field - 1];
-    company.field[field] = width > 0 ? Padded(value, width) : value;
-  }
-  return FormatCompanyFile(company);
-}
-
 Installation FreshInstallation() {
-  const FileTable table = DefaultFileTable('C');
-  Installation installation = {
-      {kFileTableName, FormatFileTable(table)},
-      {kStationFileName, StationFile(1)},
-      {kKeyTablesFileName, KeyTablesFile()},
-      {kPasswordLevelFileName, EncodePasswordLevels({})},
-      {kCompanyFileName, CompanyFile({})},
-  };
-  // Random-access files start without records: every record reads as
-  // zero bytes, that is empty texts and zero numbers.
-  for (int row : {file_row::kPriceList, file_row::kDepartments, file_row::kCashSales, file_row::kAccrualSales})
-    installation.push_back({FileParameters(table, row).data, ""});
-  // The price list editor's change file is made here too, so that it is
-  // shared like the others from the start rather than with the mode of
-  // whichever user saves a category first.
-  installation.push_back({PriceChangeFileName(table), ""});
-  installation.push_back({FileParameters(table, file_row::kOperators).data, OperatorFile()});
+  const FileTable table = ParseFileTable(SharedFileNamed(kFileTableName)->fresh(), true);
+  Installation installation;
+  for (const SharedFile& file : Catalogue())
+    if (file.fresh) installation.push_back({Place(file, &table)->name, file.fresh()});
   return installation;
 }
 

@@ -10,6 +10,8 @@
 
 #include "platform/files.h"
 #include "platform/record_locks.h"
+#include "records/company.h"
+#include "records/stations.h"
 
 namespace qor {
 
@@ -19,16 +21,12 @@ struct InstallationFile {
 };
 using Installation = std::vector<InstallationFile>;
 
-inline constexpr int kOperatorSlots = 40;
-
 // One station with a standard printer, no passwords, every level 0, an
 // empty company, the default file table on drive C and empty data files.
 Installation FreshInstallation();
 
-// The parts of an installation that the demo shop varies.
-// "Qd2.Mas": the station count and no passwords; every station has a
-// standard printer and nothing on its serial ports.
-std::string StationFile(int stations);
+// The parts of an installation that the demo shop varies are made by
+// StationFile (records/stations.h) and CompanyFile (records/company.h).
 // Raises the station count of the installation that is there to
 // `stations`, never lowering it, under the lock of record 1 of "Qd2.Mas"
 // taken without waiting, as the station devices job takes it: record 1
@@ -38,9 +36,6 @@ std::string StationFile(int stations);
 // nothing written, when another station holds the lock or the count asked
 // for is below the one there.
 int RaiseStationCount(platform::FileSystem& files, platform::RecordLocks& locks, int stations);
-// "QdB1.MAS": the 21 fields on one line, each padded to its length on the
-// company form (the fields the form does not show as given).
-std::string CompanyFile(const std::vector<std::string>& fields);
 // Replaces the content of the named file, or adds it.
 void PutFile(Installation& installation, const std::string& name, std::string content);
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "base/record.h"
@@ -13,6 +14,7 @@
 #include "filetable/file_table.h"
 #include "platform/faulty_files.h"
 #include "frame/startup.h"
+#include "records/catalogue.h"
 #include "records/company.h"
 #include "records/stations.h"
 #include "programs/company/company_form.h"
@@ -101,6 +103,20 @@ TEST_F(FreshInstallationTest, DataFilesOfTheProgramsAreThereAndEmpty) {
     EXPECT_EQ(operators.ReadInteger(), 0) << "slot " << slot;
   }
   EXPECT_TRUE(operators.AtEnd());
+}
+
+// A file the installation tool makes that the catalogue does not know
+// would be left out of the data checker's report and of every backup.
+TEST(Installations, EveryFileTheyHoldHasItsRowInTheCatalogue) {
+  const FileTable table = DefaultFileTable('C');
+  std::map<std::string, const SharedFile*> catalogued;
+  for (const SharedFile& file : Catalogue())
+    if (const std::optional<PlacedFile> placed = Place(file, &table))
+      catalogued[platform::ParseDosName(placed->name, 'C').Key()] = &file;
+  for (const auto& [kind, installation] : {std::pair{"fresh", FreshInstallation()}, {"demo", DemoInstallation()}})
+    for (const InstallationFile& file : installation)
+      EXPECT_EQ(catalogued.count(platform::ParseDosName(file.name, 'C').Key()), 1u)
+          << file.name << " of the " << kind << " installation has no row in the catalogue";
 }
 
 TEST_F(FreshInstallationTest, HasAnEmptyFolderForTheMonthsKept) {
