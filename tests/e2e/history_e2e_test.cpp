@@ -12,6 +12,7 @@
 
 #include "platform/files.h"
 #include "records/stations.h"
+#include "tests/e2e/stopped_clock.h"
 #include "tests/e2e/tmux_session.h"
 
 namespace qor::e2e {
@@ -24,11 +25,9 @@ constexpr const char* kClockTime = "18:05:00";
 constexpr int kHpLaserJet = 11;  // a printer with control texts in every heading and rule
 
 std::map<std::string, std::string> StoppedClock() {
-  return {{"TZ", "UTC"},
-          {"LD_PRELOAD", QOR_FAKETIME_LIBRARY},
-          {"FAKETIME", kClock},
-          {"DONT_FAKE_MONOTONIC", "1"},
-          {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+  std::map<std::string, std::string> settings = StoppedClockSettings(QOR_FAKETIME_LIBRARY, kClock);
+  settings["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+  return settings;
 }
 
 // Work on the shop's files as a station does, its directory the current drive.

@@ -11,6 +11,7 @@
 
 #include "tests/e2e/device_simulator.h"
 #include "tests/e2e/station_lock.h"
+#include "tests/e2e/stopped_clock.h"
 #include "tests/e2e/tmux_session.h"
 #include "tools/guide_shots/demo_months.h"
 #include "tools/screenshot/screen_capture.h"
@@ -28,24 +29,20 @@ std::string AsanOptions() {
   return (given && *given ? std::string(given) + ":" : std::string()) + "verify_asan_link_order=0";
 }
 
-// The fixed clock: libfaketime, preloaded into the programs, stops their
-// clock at the scene's date and time. The monotonic clock keeps running so
-// that the key waits' time limits still pass.
+// The fixed clock: the programs' clock stopped at the scene's date and time.
 // The terminal erases only in the default colours (scene-terminal.terminfo):
 // the programs write the blanks of their bars in the bars' colours, which
 // the capture of the pane keeps, where it keeps no colour of an erased cell.
 std::map<std::string, std::string> SceneSettings(int station) {
-  return {{"QOR_STATION", std::to_string(station)},
-          {"TERM", "xterm-256color-scene"},
-          {"TERMINFO", QOR_SCENE_TERMINFO},
-          {"LC_ALL", "C.UTF-8"},
-          {"TZ", "UTC"},
-          {"LD_PRELOAD", QOR_FAKETIME_LIBRARY},
-          {"FAKETIME", kSceneClock},
-          {"DONT_FAKE_MONOTONIC", "1"},
-          // Programs built with AddressSanitizer (make check-sanitize) accept
-          // a library preloaded before theirs.
-          {"ASAN_OPTIONS", AsanOptions()}};
+  std::map<std::string, std::string> settings = e2e::StoppedClockSettings(QOR_FAKETIME_LIBRARY, kSceneClock);
+  settings.insert({{"QOR_STATION", std::to_string(station)},
+                   {"TERM", "xterm-256color-scene"},
+                   {"TERMINFO", QOR_SCENE_TERMINFO},
+                   {"LC_ALL", "C.UTF-8"},
+                   // Programs built with AddressSanitizer (make check-sanitize)
+                   // accept a library preloaded before theirs.
+                   {"ASAN_OPTIONS", AsanOptions()}});
+  return settings;
 }
 
 struct Capture {
