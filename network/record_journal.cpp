@@ -280,13 +280,60 @@ MultiRecordSave& MultiRecordSave::Record(std::string file, int length, long numb
   return *this;
 }
 
-void MultiRecordSave::Commit() {
-  const std::string journal_name = StationJournalName(station_);
-  const StationJournal earlier = ReadStationJournal(files_, station_);
+namespace {
+
+// The journal a save writes over: none may be waiting, or this save would
+// put its records over a save the next start is still to complete.
+StationJournal EarlierSaveGone(platform::FileSystem& files, StationNumber station) {
+  StationJournal earlier = ReadStationJournal(files, station);
   if (earlier.state == StationJournal::State::kRefused) throw Error(earlier.Refusal());
   if (earlier.state == StationJournal::State::kWaiting)
-    throw Error("An unfinished save of this station waits in " + journal_name +
+    throw Error("An unfinished save of this station waits in " + StationJournalName(station) +
                 ": start the program again to complete it, then save");
+  return earlier;
+}
+
+// Writes the journal in place; a part written would be a damaged journal
+// that blocks the station, so a failed write is cleared again.
+void WriteJournalInPlace(platform::RandomFile& journal, const std::string& written) {
+  try {
+    WriteRecord(journal, 1, written);
+  } catch (const Error& failed) {
+    try {
+      WriteRecord(journal, 1, Cleared(written));
+    } catch (const Error&) {
+    }
+    throw Error(std::string(failed.what()) + "; nothing of the save was kept");
+  }
+}
+
+// Writes the records in order. A failed write puts back what was written,
+// the failed record included, so that the save is undone as the message
+// says; if that fails too, the journal stays and the next start completes
+// the save.
+void WriteRecordsOrPutBack(platform::FileSystem& files, OpenFiles& open, const std::vector<JournalRecord>& records,
+                           platform::RandomFile& journal, const std::string& written) {
+  std::size_t done = 0;
+  try {
+    for (; done < records.size(); ++done)
+      WriteRecord(FileOf(files, open, records[done]), records[done].number, records[done].after);
+  } catch (const Error& failed) {
+    try {
+      for (std::size_t undo = done + 1; undo-- > 0;)
+        WriteRecord(FileOf(files, open, records[undo]), records[undo].number, records[undo].before);
+      WriteRecord(journal, 1, Cleared(written));
+    } catch (const Error&) {
+      throw Error(std::string(failed.what()) +
+                  "; the save will be completed when a program next starts on this station");
+    }
+    throw Error(std::string(failed.what()) + "; nothing of the save was kept");
+  }
+}
+
+}  // namespace
+
+void MultiRecordSave::Commit() {
+  const StationJournal earlier = EarlierSaveGone(files_, station_);
   OpenFiles open = OpenForWriting(files_, journal_.records);
   for (JournalRecord& record : journal_.records)
     record.before = FileOf(files_, open, record).Read(record.number);
@@ -294,41 +341,10 @@ void MultiRecordSave::Commit() {
   // before it left becomes zero bytes.
   std::string written = EncodeJournal(journal_);
   written.resize(std::max(written.size(), earlier.bytes.size()), '\0');
-  const std::unique_ptr<platform::RandomFile> journal =
-      files_.OpenRandom(journal_name, static_cast<int>(written.size()), platform::Access::kReadWrite);
-  try {
-    WriteRecord(*journal, 1, written);
-  } catch (const Error& failed) {
-    // A part written would be a damaged journal that blocks the station.
-    try {
-      WriteRecord(*journal, 1, Cleared(written));
-    } catch (const Error&) {
-    }
-    throw Error(std::string(failed.what()) + "; nothing of the save was kept");
-  }
-
-  std::size_t done = 0;
-  try {
-    for (; done < journal_.records.size(); ++done) {
-      const JournalRecord& record = journal_.records[done];
-      WriteRecord(FileOf(files_, open, record), record.number, record.after);
-    }
-  } catch (const Error& failed) {
-    // Put back what was written, the failed record included, so that the
-    // save is undone as the message says; if that fails too, the journal
-    // stays and the next start completes the save.
-    try {
-      for (std::size_t undo = done + 1; undo-- > 0;) {
-        const JournalRecord& record = journal_.records[undo];
-        WriteRecord(FileOf(files_, open, record), record.number, record.before);
-      }
-      WriteRecord(*journal, 1, Cleared(written));
-    } catch (const Error&) {
-      throw Error(std::string(failed.what()) +
-                  "; the save will be completed when a program next starts on this station");
-    }
-    throw Error(std::string(failed.what()) + "; nothing of the save was kept");
-  }
+  const std::unique_ptr<platform::RandomFile> journal = files_.OpenRandom(
+      StationJournalName(station_), static_cast<int>(written.size()), platform::Access::kReadWrite);
+  WriteJournalInPlace(*journal, written);
+  WriteRecordsOrPutBack(files_, open, journal_.records, *journal, written);
   WriteRecord(*journal, 1, Cleared(written));
 }
 
