@@ -254,12 +254,12 @@ void PrintCashSales(TmuxSession& session) {
   EXPECT_EQ(session.WaitForExit(), 0) << session.ScreenText();
 }
 
-// The README's pipe to an office printer, `|qor-print-preview - - | lp`,
-// on queues of A4 and of letter paper whose PDFs CUPS fits to the paper:
-// each page comes out on the queue's paper, its ink whole and clear of
-// the 5 mm along every edge, and where the preview put it (CUPS neither
-// scaled nor cut it), for the month-end report's condensed lines of 121
-// columns and the price list alike.
+// The pipe to an office printer that docs/printing.md gives,
+// `|qor-print-preview - - | lp`, on queues of A4 and of letter paper whose
+// PDFs CUPS fits to the paper: each page comes out on the queue's paper,
+// its ink whole and clear of the 5 mm along every edge, and where the
+// preview put it (CUPS neither scaled nor cut it), for the month-end
+// report's condensed lines of 121 columns and the price list alike.
 TEST(PrintQueueEndToEnd, ThePreviewsPipeToPdfQueuesOfA4AndLetterPrintsWholePages) {
   const std::string why_not = WhyNoPdfQueue();
   if (!why_not.empty()) GTEST_SKIP() << why_not;
