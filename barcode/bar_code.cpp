@@ -38,8 +38,6 @@ void AppendCharacter(std::string& columns, char c, int module_width, char bar) {
   columns += '\0';
 }
 
-bool CountsColumns(int type) { return type < 3 || (type >= 8 && type <= 10); }
-
 // Raster printers take the image as bits, eight columns a byte, the
 // first column in the most significant bit.
 std::string RasterRow(const std::string& columns) {
@@ -62,34 +60,37 @@ std::string BarCodeColumns(std::string_view text, int module_width, char bar) {
 }
 
 void PrintBarCode(Context& ctx, platform::PrintJob& job, std::string_view text, int left_margin, int height) {
-  const int type = StationPrinterType(ctx);
+  const BarCodeForm form = BarCodeFormOf(StationPrinterType(ctx));
   const PrinterValues& texts = ctx.printer;
-  const int module_width = (type == 4 || type == 7 || type == 8 || type == 11) ? 2 : 1;
-  const char bar = static_cast<char>(CountsColumns(type) ? 255 : 127);
-  const std::string columns = BarCodeColumns(text, module_width, bar);
+  const char bar = static_cast<char>(form.counted_columns ? 255 : 127);
+  const std::string columns = BarCodeColumns(text, form.module_width, bar);
   const std::string margin(left_margin > 0 ? left_margin : 0, ' ');
 
   std::string head = texts.graphics_start;
-  if (CountsColumns(type)) {
+  if (form.counted_columns) {
     head += static_cast<char>(columns.size() % 256);
     head += static_cast<char>(columns.size() / 256);
   }
-  if (type == 8) job.Control("\x1bn1");
+  job.Control(form.setup);
 
-  if (type == 1 || type == 9 || type == 10) {
-    // Each row is struck twice before the paper moves on.
-    for (int row = 1; row <= 2 * height; ++row) {
-      job.Text(margin).Control(head + columns);
-      job.Control(row % 2 == 1 ? "\r" : texts.graphics_row_end).Control(texts.graphics_end);
+  switch (form.strike) {
+    case BarCodeStrike::kTwice:
+      for (int row = 1; row <= 2 * height; ++row) {
+        job.Text(margin).Control(head + columns);
+        job.Control(row % 2 == 1 ? "\r" : texts.graphics_row_end).Control(texts.graphics_end);
+      }
+      break;
+    case BarCodeStrike::kRaster: {
+      const std::string bits = RasterRow(columns);
+      const std::string raster_head = texts.graphics_start + std::to_string(bits.size()) + "W";
+      for (int row = 1; row <= kRasterRows; ++row) job.Text(margin).Control(raster_head + bits);
+      job.Control(texts.graphics_end).EndLine();
+      break;
     }
-  } else if (type == 7 || type == 11) {
-    std::string bits = RasterRow(columns);
-    std::string raster_head = texts.graphics_start + std::to_string(bits.size()) + "W";
-    for (int row = 1; row <= kRasterRows; ++row) job.Text(margin).Control(raster_head + bits);
-    job.Control(texts.graphics_end).EndLine();
-  } else {
-    for (int row = 1; row <= height; ++row)
-      job.Text(margin).Control(head + columns).Control(texts.graphics_row_end).Control(texts.graphics_end);
+    case BarCodeStrike::kOnce:
+      for (int row = 1; row <= height; ++row)
+        job.Text(margin).Control(head + columns).Control(texts.graphics_row_end).Control(texts.graphics_end);
+      break;
   }
 }
 

@@ -99,12 +99,16 @@ void SetFamily(PrinterValues& p, PrinterFamily family) {
 }
 
 constexpr PrinterType kPrinterTypes[] = {
-    {.code = 9, .name = "IBM Printer/80", .family = PrinterFamily::kIbmEpson},
+    {.code = 9,
+     .name = "IBM Printer/80",
+     .family = PrinterFamily::kIbmEpson,
+     .bar_code = {.strike = BarCodeStrike::kTwice, .counted_columns = true}},
     {.code = 10,
      .name = "IBM Printer/132",
      .family = PrinterFamily::kIbmEpson,
      .wide_carriage = true,
-     .differences = [](PrinterValues& p) { p.condensed = p.elite; }},
+     .differences = [](PrinterValues& p) { p.condensed = p.elite; },
+     .bar_code = {.strike = BarCodeStrike::kTwice, .counted_columns = true}},
     {.code = 1,
      .name = "Epson FX80/100",
      .family = PrinterFamily::kIbmEpson,
@@ -112,9 +116,16 @@ constexpr PrinterType kPrinterTypes[] = {
          [](PrinterValues& p) {
            p.elite = Esc("M");
            p.elite_end = Esc("P");
-         }},
-    {.code = 8, .name = "Dataproducts 8012", .family = PrinterFamily::kIbmEpson},
-    {.code = 4, .name = "Dataproducts 8010", .family = PrinterFamily::kDataproducts},
+         },
+     .bar_code = {.strike = BarCodeStrike::kTwice, .counted_columns = true}},
+    {.code = 8,
+     .name = "Dataproducts 8012",
+     .family = PrinterFamily::kIbmEpson,
+     .bar_code = {.module_width = 2, .counted_columns = true, .setup = "\x1bn1"}},
+    {.code = 4,
+     .name = "Dataproducts 8010",
+     .family = PrinterFamily::kDataproducts,
+     .bar_code = {.module_width = 2}},
     {.code = 5,
      .name = "Dataproducts 8020",
      .family = PrinterFamily::kDataproducts,
@@ -127,16 +138,22 @@ constexpr PrinterType kPrinterTypes[] = {
            p.elite = Byte(15);
            p.elite_end = Esc("P");
            p.graphics_start = Esc("A") + Byte(8) + Esc("2") + Esc("K");
-         }},
+         },
+     .bar_code = {.counted_columns = true}},
     {.code = 3, .name = "Okidata 2410/80", .family = PrinterFamily::kOkidata2410},
     {.code = 6, .name = "Okidata 2410/132", .family = PrinterFamily::kOkidata2410, .wide_carriage = true},
-    {.code = 7, .name = "Okidata Laserline", .family = PrinterFamily::kPcl},
+    {.code = 7,
+     .name = "Okidata Laserline",
+     .family = PrinterFamily::kPcl,
+     .bar_code = {.strike = BarCodeStrike::kRaster, .module_width = 2}},
     {.code = 11,
      .name = "HP LaserJet +",
      .family = PrinterFamily::kPcl,
-     .differences = [](PrinterValues& p) { p.elite = p.condensed; }},
+     .differences = [](PrinterValues& p) { p.elite = p.condensed; },
+     .bar_code = {.strike = BarCodeStrike::kRaster, .module_width = 2}},
     {.code = 13, .name = "Standard Printer", .family = PrinterFamily::kNone},
-    {.code = 0, .name = "None or External", .family = PrinterFamily::kNone},
+    // No printer of its own: an external one is sent the counted form.
+    {.code = 0, .name = "None or External", .family = PrinterFamily::kNone, .bar_code = {.counted_columns = true}},
 };
 
 constexpr SerialDevice kSerialDevices[] = {
@@ -174,6 +191,11 @@ PrinterFamily FamilyOf(int printer_type) {
 bool WideCarriage(int printer_type) {
   const PrinterType* type = PrinterTypeOf(printer_type);
   return type && type->wide_carriage;
+}
+
+BarCodeForm BarCodeFormOf(int printer_type) {
+  const PrinterType* type = PrinterTypeOf(printer_type);
+  return type ? type->bar_code : BarCodeForm{};
 }
 
 void FillDeviceNames(Context& ctx) {

@@ -17,6 +17,22 @@ namespace qor {
 // family in a few texts only.
 enum class PrinterFamily { kNone, kIbmEpson, kOkidata2410, kDataproducts, kPcl };
 
+// How a printer type draws a bar code with its graphics texts (the test
+// page's): how each dot row is struck, the columns of a wide element less
+// one, whether the graphics start is followed by the row's column count
+// (low byte, high byte), and a text sent once before the first row.
+enum class BarCodeStrike {
+  kOnce,    // each row once
+  kTwice,   // each row struck twice before the paper moves on
+  kRaster,  // 30 raster rows of bits, eight columns a byte
+};
+struct BarCodeForm {
+  BarCodeStrike strike = BarCodeStrike::kOnce;
+  int module_width = 1;
+  bool counted_columns = false;
+  std::string_view setup = {};
+};
+
 // A printer a station's parallel port can have: one row of the printer
 // list, which is all the installation knows of a printer type.
 struct PrinterType {
@@ -26,6 +42,7 @@ struct PrinterType {
   bool wide_carriage = false;   // 132 columns on a wide sheet
   // The texts in which the type differs from its family; nullptr: none.
   void (*differences)(PrinterValues&) = nullptr;
+  BarCodeForm bar_code = {};
 };
 
 // The printer list, in the order the station devices offer it; a
@@ -52,6 +69,9 @@ std::string DeviceListText(std::size_t place, std::string_view name);
 PrinterFamily FamilyOf(int printer_type);
 // Whether the printer of that code has a 132-column carriage.
 bool WideCarriage(int printer_type);
+// How the printer of that code draws a bar code; the plain form (each row
+// once, narrow modules, no count) for a code the list does not hold.
+BarCodeForm BarCodeFormOf(int printer_type);
 
 // DeviceNames: each code's text in its list; codes without a device have
 // an empty text. Code 0 gets the serial list's "A  None or External ".

@@ -1,7 +1,7 @@
-// print_job_seeds DIR: one seed print job per printer type for the print
-// job target, made as the programs make their jobs: the type's control
-// texts around a few lines, a Code 3 of 9 bar code, a form feed. Each
-// file starts with the printer type, as the target reads it.
+// print_job_seeds DIR: one seed print job per printer of the printer list
+// for the print job target, made as the programs make their jobs: the
+// type's control texts around a few lines, a Code 3 of 9 bar code, a form
+// feed. Each file starts with the printer type, as the target reads it.
 
 #include <fstream>
 #include <string>
@@ -13,9 +13,12 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
-  for (int type = 0; type <= 13; ++type) {
+  for (const qor::PrinterType& printer : qor::PrinterTypes()) {
+    const int type = printer.code;
     qor::FakeStation station;
     qor::Context& ctx = station.context;
+    // The station's device codes name the printer, as its bar code's form follows them.
+    ctx.system.text[8] = (type < 10 ? "0" : "") + std::to_string(type) + "0000000000";
     qor::SetUpPrinter(ctx, type);
     const qor::PrinterValues& p = ctx.printer;
     qor::platform::PrintJob job(station.printer);

@@ -85,8 +85,14 @@ std::string TestPage(int type) {
   return station.printer.jobs.at(0);
 }
 
+// Every row of the printer list with control texts, so that a new printer
+// type is scanned as soon as it has its row.
 TEST_F(PreviewFiles, BarCodesOnTheTestPageScanOnEveryPrinterWithGraphics) {
-  for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) {
+  int scanned_types = 0;
+  for (const PrinterType& printer : PrinterTypes()) {
+    if (printer.family == PrinterFamily::kNone) continue;
+    const int type = printer.code;
+    ++scanned_types;
     SCOPED_TRACE("printer type " + std::to_string(type));
     std::vector<Page> pages = InterpretPrintJob(TestPage(type), type);
     ASSERT_EQ(pages.size(), 1u);
@@ -99,6 +105,7 @@ TEST_F(PreviewFiles, BarCodesOnTheTestPageScanOnEveryPrinterWithGraphics) {
     if (!scanned) GTEST_SKIP() << "zbarimg is not installed";
     EXPECT_EQ(*scanned, (std::vector<std::string>{"012345 6789", "9999991A"}));
   }
+  EXPECT_GE(scanned_types, 11);  // the list's types with graphics today
 }
 
 // Every character of the PC set, each line once plain and once underlined,
