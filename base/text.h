@@ -23,5 +23,12 @@ inline std::string UpperCase(std::string_view text) {
   for (char& c : upper) c = UpperCase(c);
   return upper;
 }
+// Letters A to Z made lower case, every other byte as it is.
+inline std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
 
 }  // namespace qor

@@ -21,5 +21,10 @@ TEST(UpperCase, OnlyLettersAToZChange) {
   EXPECT_EQ(UpperCase('\x82'), '\x82');
 }
 
+TEST(LowerCase, OnlyLettersAToZChange) {
+  EXPECT_EQ(LowerCase("QdB1.MAS"), "qdb1.mas");
+  EXPECT_EQ(LowerCase("@[Z]` \x90\xC9"), "@[z]` \x90\xC9");  // neighbours and PC characters stay
+}
+
 }  // namespace
 }  // namespace qor

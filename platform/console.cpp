@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -22,6 +21,7 @@
 #include <functional>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "platform/cp437.h"
 
 namespace qor::platform {
@@ -665,8 +665,8 @@ bool EnvironmentAsksForUtf8(const std::function<const char*(const char*)>& envir
   const std::size_t dot = locale.find('.');
   if (dot == std::string::npos) return false;
   std::string codeset;
-  for (char c : locale.substr(dot + 1, locale.find('@', dot) - dot - 1))
-    if (c != '-') codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char c : LowerCase(locale.substr(dot + 1, locale.find('@', dot) - dot - 1)))
+    if (c != '-') codeset += c;
   return codeset == "utf8";
 }
 

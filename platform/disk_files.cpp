@@ -81,11 +81,6 @@ bool SettledSince(const timespec& earlier, const timespec& later, long settling)
   return nanoseconds >= settling;
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 bool GroupWritable(const std::string& directory) {
   struct stat info {};
   return stat(directory.c_str(), &info) == 0 && (info.st_mode & S_IWGRP);
@@ -348,7 +343,7 @@ DiskFileSystem::Entry DiskFileSystem::Find(const std::string& directory, const s
   for (const Spelling& other : listing->other_spellings)
     if (UpperCase(other.name) == key) spelled.push_back(&other);
   auto entry = [](const Spelling& spelling) { return Entry{spelling.name, true, spelling.type == DT_REG}; };
-  for (const std::string& preferred : {file_name, key, Lower(file_name)})
+  for (const std::string& preferred : {file_name, key, LowerCase(file_name)})
     for (const Spelling* spelling : spelled)
       if (spelling->name == preferred) return entry(*spelling);
   return entry(*spelled.front());
