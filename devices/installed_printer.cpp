@@ -25,7 +25,7 @@ int InstalledPrinterType(platform::FileSystem& files, platform::ReaderLocks& loc
                   ": this station is not one of the installation's");
     }
   }
-  return DeviceCodeValue(file.ReadDevices(station.number).item[0]);
+  return DeviceCodeValue(file.ReadDevices(station).item[0]);
 }
 
 }  // namespace qor

@@ -58,7 +58,7 @@ void ReadStationCount(Context& ctx) {
   ctx.system.station = StationNumber{1};
 }
 
-std::string MoreStationsAdvice(const std::string& stations, int station) {
+std::string MoreStationsAdvice(const std::string& stations, StationNumber station) {
   const int count = std::atoi(stations.c_str());
   const std::string allow_more = "allow more with qor-setup --stations N DIR (DIR: this installation's directory)";
   // An emptied or damaged file, not a shop that allows no station.
@@ -66,7 +66,7 @@ std::string MoreStationsAdvice(const std::string& stations, int station) {
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
     return std::string("record 1 of ") + kStationFileName + " holds no number of stations: " + allow_more;
   if (count < 1) return "this installation allows no station: " + allow_more;
-  if (station > kHighestNetworkStation)
+  if (station.number > kHighestNetworkStation)
     return "stations are numbered 1 to " + std::to_string(kHighestNetworkStation) + ": give each station a QOR_STATION from 1 to " +
            std::to_string(std::min(count, kHighestNetworkStation));
   return "this installation has " + std::to_string(count) + (count == 1 ? " station" : " stations") +
@@ -83,7 +83,7 @@ void TakeStationNumber(Context& ctx) {
   const std::string& stations = ctx.system.text[6];
   if (station->number > std::atoi(stations.c_str()) || station->number > kHighestNetworkStation)
     throw FatalStop("ERROR STATION #" + StationText(*station) + " > " + QuoteForDisplay(stations),
-                    MoreStationsAdvice(stations, station->number));
+                    MoreStationsAdvice(stations, *station));
 }
 
 // The screen shows the message where the start-up shows a missing file.
@@ -111,7 +111,7 @@ void HoldStation(Context& ctx, platform::InstallationHold& hold) {
 
 void ReadStationDevices(Context& ctx) {
   const StationDevicesRecord record =
-      PeripheralFile(ctx.services.files, platform::Access::kRead).ReadDevices(ThisStation(ctx.system).number);
+      PeripheralFile(ctx.services.files, platform::Access::kRead).ReadDevices(ThisStation(ctx.system));
   ctx.system.text[8] = StationDeviceCodes(record);
   ClearSharedFile(ctx, kStationFileName);
 }

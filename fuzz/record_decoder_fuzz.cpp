@@ -107,8 +107,8 @@ void Decode(unsigned choice, const std::string& bytes) {
     case 6:
       RoundTrip(
           AsRecord(bytes, kStationRecordLength),
-          [](std::string r) { return DecodeStationDevicesRecord(std::move(r), 2); },
-          [](const StationDevicesRecord& d) { return EncodeStationDevicesRecord(d, 2); });
+          [](std::string r) { return DecodeStationDevicesRecord(std::move(r), StationNumber{2}); },
+          [](const StationDevicesRecord& d) { return EncodeStationDevicesRecord(d, StationNumber{2}); });
       break;
     case 7: {
       // Kept byte for byte: the levels are written over the record as read.

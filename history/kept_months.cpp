@@ -55,12 +55,12 @@ constexpr std::string_view kStationHead = "station";
 
 // A folder name no other keeping picks: ".keeping-2026-01-station2-" and
 // six letters or digits. Its leading dot keeps it out of a plain listing.
-std::string TemporaryFolder(const KeptMonthName& month, int station) {
+std::string TemporaryFolder(const KeptMonthName& month, StationNumber station) {
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937 random{std::random_device{}()};
   std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
   std::string name = std::string(kHistoryFolder) + "/" + std::string(kUnfinishedHead) + month.Text() + "-" +
-                     std::string(kStationHead) + std::to_string(station) + "-";
+                     std::string(kStationHead) + std::to_string(station.number) + "-";
   for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
   return name;
 }
@@ -78,9 +78,9 @@ int StationOfUnfinished(std::string_view name) {
 // The unfinished keepings of the station go: their keeping was killed, as
 // no other keeping of the station can be under way. One that cannot be
 // removed stays for the data checker to name.
-void RemoveUnfinishedKeepings(platform::FileSystem& files, int station) {
+void RemoveUnfinishedKeepings(platform::FileSystem& files, StationNumber station) {
   for (const UnfinishedKeeping& left : ListUnfinishedKeepings(files)) {
-    if (left.station != station) continue;
+    if (left.station != station.number) continue;
     try {
       files.RemoveFolder(left.folder);
     } catch (const Error&) {
@@ -194,8 +194,8 @@ KeepingOutcome KeepMonth(platform::FileSystem& files, platform::ReaderLocks& loc
     const std::vector<MonthFile> month_files = ReadMonthFiles(files, locks, wait);
     const std::string stamp = StampLine(clock);
     files.MakeFolder(kHistoryFolder);
-    RemoveUnfinishedKeepings(files, station.number);
-    do temporary = TemporaryFolder(month, station.number);
+    RemoveUnfinishedKeepings(files, station);
+    do temporary = TemporaryFolder(month, station);
     while (!files.MakeFolder(temporary));
     const std::string folder = WriteKeeping(files, temporary, month, month_files, stamp);
     return {folder, "", ParseFileTable(month_files.front().bytes, true)};

@@ -98,14 +98,14 @@ void CheckStationCount(const StationCountRecord& count, ContentDamages& found) {
 ContentDamages CheckStationRecord(const std::string&, long record, const std::string& bytes) {
   return Decoded(record, [&](ContentDamages& found) {
     if (record == 1) return CheckStationCount(DecodeStationCountRecord(bytes), found);
-    const int station = static_cast<int>(record - 1);
+    const StationNumber station{static_cast<int>(record - 1)};
     const StationDevicesRecord devices = DecodeStationDevicesRecord(bytes, station);
     for (int port = 1; port <= kStationPorts; ++port) {
       const std::string code = Trimmed(devices.item[port - 1]);
       if (!code.empty() && !IsDigits(code))
         found.push_back({record, Item("item", port),
-                         "the device code \"" + QuoteForDisplay(code) + "\" of station " + std::to_string(station) +
-                             " is not a number"});
+                         "the device code \"" + QuoteForDisplay(code) + "\" of station " +
+                             std::to_string(station.number) + " is not a number"});
     }
   });
 }

@@ -25,13 +25,13 @@ StationCountRecord DecodeStationCountRecord(std::string bytes) {
   return record;
 }
 
-std::string EncodeStationDevicesRecord(const StationDevicesRecord& record, int station) {
+std::string EncodeStationDevicesRecord(const StationDevicesRecord& record, StationNumber station) {
   RecordWriter writer(kStationFileName, StationRecordNumber(station), kStationRecordLength, record.stored.bytes);
   for (const std::string& item : record.item) writer.Text(item);
   return writer.Bytes();
 }
 
-StationDevicesRecord DecodeStationDevicesRecord(std::string bytes, int station) {
+StationDevicesRecord DecodeStationDevicesRecord(std::string bytes, StationNumber station) {
   StationDevicesRecord record;
   record.stored.bytes = bytes;
   RecordReader reader(std::move(bytes), kStationFileName, StationRecordNumber(station));
@@ -51,7 +51,7 @@ StationDevicesRecord StandardStationDevices() { return {{"13", "0", "0", "0", "0
 std::string StationFile(int stations) {
   std::string bytes = EncodeStationCountRecord({std::to_string(stations), "", ""});
   for (int station = 1; station <= stations; ++station)
-    bytes += EncodeStationDevicesRecord(StandardStationDevices(), station);
+    bytes += EncodeStationDevicesRecord(StandardStationDevices(), StationNumber{station});
   return bytes;
 }
 
@@ -64,7 +64,7 @@ PeripheralFile::PeripheralFile(platform::FileSystem& files, platform::Access acc
 
 StationCountRecord PeripheralFile::ReadCount() { return DecodeStationCountRecord(file_->Read(1)); }
 
-StationDevicesRecord PeripheralFile::ReadDevices(int station) {
+StationDevicesRecord PeripheralFile::ReadDevices(StationNumber station) {
   return DecodeStationDevicesRecord(file_->Read(StationRecordNumber(station)), station);
 }
 
@@ -73,7 +73,7 @@ void PeripheralFile::WriteCount(const StationCountRecord& record) {
   file_->Flush();
 }
 
-void PeripheralFile::WriteDevices(int station, const StationDevicesRecord& record) {
+void PeripheralFile::WriteDevices(StationNumber station, const StationDevicesRecord& record) {
   file_->Write(StationRecordNumber(station), EncodeStationDevicesRecord(record, station));
   file_->Flush();
 }

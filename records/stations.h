@@ -45,14 +45,14 @@ struct StationDevicesRecord {
 };
 
 // The record of station s.
-inline long StationRecordNumber(int station) { return station + 1L; }
+inline long StationRecordNumber(StationNumber station) { return station.number + 1L; }
 
 // Exactly 64 bytes, or Error naming the file and record when the
 // items do not fit; decoding throws DamagedRecord naming them.
 std::string EncodeStationCountRecord(const StationCountRecord& record);
 StationCountRecord DecodeStationCountRecord(std::string bytes);
-std::string EncodeStationDevicesRecord(const StationDevicesRecord& record, int station);
-StationDevicesRecord DecodeStationDevicesRecord(std::string bytes, int station);
+std::string EncodeStationDevicesRecord(const StationDevicesRecord& record, StationNumber station);
+StationDevicesRecord DecodeStationDevicesRecord(std::string bytes, StationNumber station);
 
 // The number of stations record 1 gives: its first item trimmed, when
 // that is one or two digits.
@@ -74,11 +74,11 @@ class PeripheralFile {
  public:
   PeripheralFile(platform::FileSystem& files, platform::Access access);
   StationCountRecord ReadCount();
-  StationDevicesRecord ReadDevices(int station);
+  StationDevicesRecord ReadDevices(StationNumber station);
   // Each write is one whole record, flushed; a record that does not fit
   // is refused and nothing is written.
   void WriteCount(const StationCountRecord& record);
-  void WriteDevices(int station, const StationDevicesRecord& record);
+  void WriteDevices(StationNumber station, const StationDevicesRecord& record);
 
  private:
   std::unique_ptr<platform::RandomFile> file_;

@@ -18,8 +18,8 @@ TEST(StationFile, TheDocumentedExamplesReadAndWriteBack) {
 
   const StationDevicesRecord devices{{"9", "0", "21", "0", "0", "K"}};
   const std::string device_bytes = FromHex("01 39 01 30 02 32 31 01 30 01 30 01 4B", 64);
-  EXPECT_EQ(DecodeStationDevicesRecord(device_bytes, 2), devices);
-  EXPECT_EQ(Hex(EncodeStationDevicesRecord(devices, 2)), Hex(device_bytes));
+  EXPECT_EQ(DecodeStationDevicesRecord(device_bytes, StationNumber{2}), devices);
+  EXPECT_EQ(Hex(EncodeStationDevicesRecord(devices, StationNumber{2})), Hex(device_bytes));
 }
 
 // The password save and a device choice change one item of a record; the
@@ -29,9 +29,10 @@ TEST(StationFile, ChangingOneItemKeepsEveryOtherByteAsStored) {
   count.manager_password = "CHIEF";
   EXPECT_EQ(Hex(EncodeStationCountRecord(count)), Hex(FromHex("01 33 05 43 48 49 45 46 05 41 55 44 49 54 EE FF", 64)));
 
-  StationDevicesRecord devices = DecodeStationDevicesRecord(FromHex("01 39 02 30 30 02 32 31 01 30 01 30 01 4B 0A 0B", 64), 2);
+  StationDevicesRecord devices =
+      DecodeStationDevicesRecord(FromHex("01 39 02 30 30 02 32 31 01 30 01 30 01 4B 0A 0B", 64), StationNumber{2});
   devices.item[2] = "22";
-  EXPECT_EQ(Hex(EncodeStationDevicesRecord(devices, 2)),
+  EXPECT_EQ(Hex(EncodeStationDevicesRecord(devices, StationNumber{2})),
             Hex(FromHex("01 39 02 30 30 02 32 32 01 30 01 30 01 4B 0A 0B", 64)));
 }
 
@@ -39,7 +40,7 @@ TEST(StationFile, DamageAndOverflowNameTheStationsRecord) {
   std::string damaged(64, '\0');
   damaged[0] = 70;  // a text running past the record
   try {
-    DecodeStationDevicesRecord(damaged, 4);
+    DecodeStationDevicesRecord(damaged, StationNumber{4});
     FAIL() << "a damaged record was decoded";
   } catch (const DamagedRecord& e) {
     EXPECT_NE(std::string(e.what()).find("Damaged record 5 of Qd2.Mas"), std::string::npos) << e.what();
@@ -70,12 +71,13 @@ TEST(PeripheralFile, RecordOneAndEachStationsRecordReadBack) {
   platform::MemoryFileSystem files;
   PeripheralFile file(files, platform::Access::kReadWrite);
   file.WriteCount({"2", "", ""});
-  file.WriteDevices(2, {{"13", "0", "0", "0", "0", ""}});
+  file.WriteDevices(StationNumber{2}, {{"13", "0", "0", "0", "0", ""}});
   EXPECT_EQ(files.Bytes("Qd2.Mas").size(), 3u * 64);
   EXPECT_EQ(file.ReadCount().stations, "2");
-  EXPECT_EQ(file.ReadDevices(2).item[0], "13");
-  EXPECT_EQ(file.ReadDevices(1), StationDevicesRecord{}) << "a station never written has every code empty";
-  EXPECT_EQ(file.ReadDevices(9), StationDevicesRecord{}) << "past the end";
+  EXPECT_EQ(file.ReadDevices(StationNumber{2}).item[0], "13");
+  EXPECT_EQ(file.ReadDevices(StationNumber{1}), StationDevicesRecord{})
+      << "a station never written has every code empty";
+  EXPECT_EQ(file.ReadDevices(StationNumber{9}), StationDevicesRecord{}) << "past the end";
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ class PasswordScreens : public test::ScreenTest {
   PasswordScreens() {
     test::StartStation(station);
     PutCount({"3", "OLDPASS", "BOSS"});
-    PutDevices(1, {{"13", "", "", "", "", ""}});
+    PutDevices(StationNumber{1}, {{"13", "", "", "", "", ""}});
   }
   // The same station with keys that let another station save meanwhile.
   void RunWithMeanwhile(const std::string& script, int before, const std::function<void()>& meanwhile,
@@ -92,8 +92,8 @@ class PasswordScreens : public test::ScreenTest {
   void PutCount(const StationCountRecord& record) {
     PeripheralFile(station.files, platform::Access::kReadWrite).WriteCount(record);
   }
-  void PutDevices(int s, const StationDevicesRecord& record) {
-    PeripheralFile(station.files, platform::Access::kReadWrite).WriteDevices(s, record);
+  void PutDevices(StationNumber number, const StationDevicesRecord& record) {
+    PeripheralFile(station.files, platform::Access::kReadWrite).WriteDevices(number, record);
   }
   std::string StationRecord(long number) { return station.files.Bytes("C:Qd2.Mas").substr((number - 1) * 64, 64); }
   std::string& Levels() { return station.files.Bytes("C:Qd4.Mas"); }
@@ -156,10 +156,10 @@ TEST_F(PasswordScreens, PasswordSaveKeepsWhatAnotherStationSavedMeanwhile) {
   // the comptroller password and its devices.
   RunWithMeanwhile("new{ENTER}{ESC}", 1, [&] {
     PutCount({"3", "OLDPASS", "THEIRS"});
-    PutDevices(1, {{"14", "2", "", "", "", ""}});
+    PutDevices(StationNumber{1}, {{"14", "2", "", "", "", ""}});
   }, [](Context& other) { SetPasswords(other); });
   EXPECT_EQ(Hex(StationRecord(1)), Hex(EncodeStationCountRecord({"3", "NEW", "THEIRS"})));
-  EXPECT_EQ(Hex(StationRecord(2)), Hex(EncodeStationDevicesRecord({{"14", "2", "", "", "", ""}}, 1)));
+  EXPECT_EQ(Hex(StationRecord(2)), Hex(EncodeStationDevicesRecord({{"14", "2", "", "", "", ""}}, StationNumber{1})));
 }
 
 // Record 1 with bytes after its items, as another program may leave it:

@@ -94,12 +94,12 @@ class DeviceAssignment {
  public:
   DeviceAssignment(Context& ctx, int stations) : ctx_(ctx), stations_(stations), devices_(stations + 1) {
     PeripheralFile file(ctx.services.files, platform::Access::kRead);
-    for (int station = 1; station <= stations; ++station) devices_[station] = file.ReadDevices(station);
+    for (int station = 1; station <= stations; ++station) devices_[station] = file.ReadDevices(StationNumber{station});
   }
 
   void Run() {
     if (stations_ == 1) {
-      PortMenu(1);
+      PortMenu(StationNumber{1});
       return;
     }
     StationMenu();
@@ -118,7 +118,7 @@ class DeviceAssignment {
       const GridResult end = RunGrid(ctx_, {.mode = GridMode::kSelect, .key_table_mask = pages ? "12045078" : "1"});
       if (end.Escaped()) return;
       place = {.top_row = ctx_.grid.top_row, .bottom_row = ctx_.grid.bottom_row, .row = end.grid_row};
-      PortMenu(place.row);
+      PortMenu(StationNumber{place.row});
     }
   }
 
@@ -144,9 +144,9 @@ class DeviceAssignment {
                .exit_on_find = true});
   }
 
-  void PortMenu(int station) {
+  void PortMenu(StationNumber station) {
     while (true) {
-      BuildPortList(ctx_, station, devices_[station], last_port_);
+      BuildPortList(ctx_, station, DevicesOf(station), last_port_);
       ShowMessage(ctx_, "<Esc>");
       ShowPrompt(ctx_, "Select Station Port");
       const GridResult end = RunGrid(ctx_, {.mode = GridMode::kSelect, .key_table_mask = "1"});
@@ -159,20 +159,22 @@ class DeviceAssignment {
   // Writes the station's record when the port's code changed: the record
   // as the file holds it now, with this port's item replaced, so nothing
   // else written meanwhile is undone. A failed write changes nothing.
-  void SavePort(int station, int port, int code) {
+  void SavePort(StationNumber station, int port, int code) {
     const std::string item = std::to_string(code);
-    if (devices_[station].item[port - 1] == item) return;
+    if (DevicesOf(station).item[port - 1] == item) return;
     try {
       platform::SaveGuard hold_hang_up;
       PeripheralFile file(ctx_.services.files, platform::Access::kReadWrite);
       StationDevicesRecord record = file.ReadDevices(station);
       record.item[port - 1] = item;
       file.WriteDevices(station, record);
-      devices_[station] = record;
+      DevicesOf(station) = record;
     } catch (const Error& error) {
       ShowFileError(ctx_, error);
     }
   }
+
+  StationDevicesRecord& DevicesOf(StationNumber station) { return devices_[station.number]; }
 
   Context& ctx_;
   int stations_;
@@ -223,7 +225,9 @@ std::string DeviceNameOf(const PrinterValues& printer, std::string_view item) {
   return text.size() > 3 ? text.substr(3) : "";
 }
 
-std::string PortListHeading(int station) { return "Station #" + std::to_string(station) + std::string(20, ' '); }
+std::string PortListHeading(StationNumber station) {
+  return "Station #" + std::to_string(station.number) + std::string(20, ' ');
+}
 
 std::array<std::string, kStationPorts> PortListRows(const PrinterValues& printer,
                                                     const StationDevicesRecord& devices) {
@@ -235,7 +239,7 @@ std::array<std::string, kStationPorts> PortListRows(const PrinterValues& printer
   return rows;
 }
 
-void BuildPortList(Context& ctx, int station, const StationDevicesRecord& devices, int last_port) {
+void BuildPortList(Context& ctx, StationNumber station, const StationDevicesRecord& devices, int last_port) {
   GridValues& grid = ctx.grid;
   grid.ClearCells();
   grid.Cell(0, 1) = PortListHeading(station);

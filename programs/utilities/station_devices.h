@@ -47,13 +47,13 @@ std::string DeviceNameOf(const PrinterValues& printer, std::string_view item);
 
 // The port list of a station: the heading, then one row per port,
 // "1  PRINTER: " and "2     COM1: " to "5     COM4: " with the device names.
-std::string PortListHeading(int station);
+std::string PortListHeading(StationNumber station);
 std::array<std::string, kStationPorts> PortListRows(const PrinterValues& printer,
                                                     const StationDevicesRecord& devices);
 
 // Puts the port list of the station into ctx.grid, the bar on the port
 // chosen last (0: none yet, row 1), and clears the screen area it will
 // use. It does not run the grid.
-void BuildPortList(Context& ctx, int station, const StationDevicesRecord& devices, int last_port);
+void BuildPortList(Context& ctx, StationNumber station, const StationDevicesRecord& devices, int last_port);
 
 }  // namespace qor

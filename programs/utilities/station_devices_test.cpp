@@ -37,7 +37,7 @@ void Install(Context& ctx, platform::FileSystem& files, int stations, const Stat
   ctx.system.text[6] = std::to_string(stations);
   PeripheralFile file(files, platform::Access::kReadWrite);
   file.WriteCount({std::to_string(stations), "BOSS", "AUDIT"});
-  for (int s = 1; s <= stations; ++s) file.WriteDevices(s, devices);
+  for (int s = 1; s <= stations; ++s) file.WriteDevices(StationNumber{s}, devices);
 }
 
 // A keyboard that lets something else happen just before the program
@@ -99,7 +99,7 @@ TEST(DeviceNames, AnItemIsReadByItsValue) {
 TEST(PortList, HeadingAndRows) {
   FakeStation station;
   FillDeviceNames(station.context);
-  EXPECT_EQ(PortListHeading(12), "Station #12                    ");
+  EXPECT_EQ(PortListHeading(StationNumber{12}), "Station #12                    ");
   const std::array<std::string, kStationPorts> expected = {
       "1  PRINTER: IBM Printer/80   ", "2     COM1: None or External ", "3     COM2: None or External ",
       "4     COM3: Cash Drawer      ", "5     COM4: None or External "};
@@ -209,7 +209,7 @@ TEST_F(StationDevices, EveryPrinterTypeIsOfferedOnThePrinterPortByItsLetter) {
     ClearFrom(ctx, 1, 1);
     Install(1, kAsWritten);
     RunUntilWaiting("1" + std::string(1, DeviceListLetter(place)));
-    EXPECT_EQ(PeripheralFile(station.files, platform::Access::kRead).ReadDevices(1).item[0],
+    EXPECT_EQ(PeripheralFile(station.files, platform::Access::kRead).ReadDevices(StationNumber{1}).item[0],
               std::to_string(printer.code));
     EXPECT_NE(Shown(12, 12).find("│1  PRINTER: " + std::string(printer.name) + " "), std::string::npos)
         << Shown(12, 12);
@@ -425,7 +425,7 @@ TEST(TwoStations, ADeviceSaveKeepsWhatOthersWroteMeanwhile) {
     file.WriteCount({"1", "NEWBOSS", "AUDIT"});  // a password changed at another station
     StationDevicesRecord devices = kAsWritten;
     devices.item[5] = "Y8";
-    file.WriteDevices(1, devices);
+    file.WriteDevices(StationNumber{1}, devices);
   };
   first.keys.Type("3C{ESC}");
   AssignStationDevices(first.ctx);

@@ -101,7 +101,7 @@ std::vector<std::string> SampleTagLines() {
 // the port tested last, where the menu's bar comes back to.
 class StationTest {
  public:
-  explicit StationTest(Context& ctx) : ctx_(ctx), station_(ThisStation(ctx.system).number) {
+  explicit StationTest(Context& ctx) : ctx_(ctx), station_(ThisStation(ctx.system)) {
     devices_ = PeripheralFile(ctx.services.files, platform::Access::kRead).ReadDevices(station_);
     // The bar code reads the printer type from here.
     ctx.system.text[8] = StationDeviceCodes(devices_);
@@ -184,7 +184,7 @@ class StationTest {
   }
 
   Context& ctx_;
-  int station_;
+  StationNumber station_;
   StationDevicesRecord devices_;
   int last_port_ = 0;
   std::string menu_message_{kMenuMessage};

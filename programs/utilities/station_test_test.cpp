@@ -33,8 +33,8 @@ void Install(FakeStation& station, const StationDevicesRecord& devices) {
   station.context.system.station = StationNumber{2};
   PeripheralFile file(station.files, platform::Access::kReadWrite);
   file.WriteCount({"2", "BOSS", "AUDIT"});
-  file.WriteDevices(1, {{"13", "0", "0", "0", "0", ""}});
-  file.WriteDevices(2, devices);
+  file.WriteDevices(StationNumber{1}, {{"13", "0", "0", "0", "0", ""}});
+  file.WriteDevices(StationNumber{2}, devices);
   ClearFrom(station.context, 1, 1);
 }
 

@@ -45,9 +45,9 @@ auto InShop(const std::string& shop, Work work) {
 
 void GivePrinter(platform::FileSystem& files, int printer_type) {
   PeripheralFile stations(files, platform::Access::kReadWrite);
-  StationDevicesRecord station = stations.ReadDevices(1);
+  StationDevicesRecord station = stations.ReadDevices(StationNumber{1});
   station.item[0] = std::to_string(printer_type);
-  stations.WriteDevices(1, station);
+  stations.WriteDevices(StationNumber{1}, station);
 }
 
 // Until the screen no longer shows the text.

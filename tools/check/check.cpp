@@ -242,9 +242,10 @@ class Checker {
   // save and is left out, as one that is not there. Each is written only
   // by its own station, so it is read as it is.
   void CheckStationJournals() {
-    for (int station = 1; station <= kHighestNetworkStation; ++station) {
-      const std::string name = StationJournalName(StationNumber{station});
-      const StationJournal judged = ReadStationJournal(files_, StationNumber{station});
+    for (int number = 1; number <= kHighestNetworkStation; ++number) {
+      const StationNumber station{number};
+      const std::string name = StationJournalName(station);
+      const StationJournal judged = ReadStationJournal(files_, station);
       if (judged.state == StationJournal::State::kNone) continue;
       Begin(name);
       if (judged.state == StationJournal::State::kWaiting) continue;
@@ -255,7 +256,7 @@ class Checker {
           why.erase(0, head.size());
           break;
         }
-      Damage(why + "; it blocks the saves of several records on station " + std::to_string(station) + ": " +
+      Damage(why + "; it blocks the saves of several records on station " + std::to_string(station.number) + ": " +
              judged.advice);
     }
   }

@@ -155,7 +155,7 @@ std::string DemoStationFile() {
   constexpr const char* kPrinters[kDemoStations] = {"9", "11", "1"};
   std::string bytes = EncodeStationCountRecord({std::to_string(kDemoStations), "", ""});
   for (int station = 1; station <= kDemoStations; ++station)
-    bytes += EncodeStationDevicesRecord({{kPrinters[station - 1], "0", "0", "0", "0", ""}}, station);
+    bytes += EncodeStationDevicesRecord({{kPrinters[station - 1], "0", "0", "0", "0", ""}}, StationNumber{station});
   return bytes;
 }
 

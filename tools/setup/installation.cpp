@@ -55,8 +55,9 @@ int RaiseStationCount(platform::FileSystem& files, platform::RecordLocks& locks,
   // A station that never had a record gets the standard one; a record that
   // holds devices from before keeps them. Every record is read before the
   // first is written, so that a damaged one leaves the file as it was.
-  std::vector<std::pair<int, StationDevicesRecord>> added;
-  for (int station = std::max(before, 0) + 1; station <= stations; ++station) {
+  std::vector<std::pair<StationNumber, StationDevicesRecord>> added;
+  for (int number = std::max(before, 0) + 1; number <= stations; ++number) {
+    const StationNumber station{number};
     StationDevicesRecord record = file.ReadDevices(station);
     if (record != StationDevicesRecord{}) continue;
     record.item = StandardStationDevices().item;
