@@ -1,5 +1,9 @@
 #include "network/lock_names.h"
 
+#include <string>
+
+#include "base/errors.h"
+
 namespace qor {
 
 namespace {
@@ -8,6 +12,13 @@ constexpr std::size_t kBlockLength = 38;
 constexpr std::size_t kNameCharacters = 11;
 
 }  // namespace
+
+platform::RecordLockKey DataRecordLock(const platform::DosName& file, long record) {
+  if (record < 1 || record > platform::RecordLockKey::kLastRecord)
+    throw Error("File " + file.FileName() + ": record " + std::to_string(record) +
+                " cannot be locked; records 1 to 65535 can");
+  return platform::RecordLockKey::Of(file, record);
+}
 
 int AttributeByte(std::string_view flags) {
   static constexpr int kBits[] = {0x80, 0x04, 0x02, 0x01};

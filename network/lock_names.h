@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/record_lock_key.h"
 
 namespace qor {
 
@@ -16,6 +17,10 @@ namespace qor {
 // stays in them). 0 names no record, so no job holds it for longer than a
 // save.
 inline constexpr long kRecordOneSaveLock = 0;
+
+// The lock of data record `record` (1 to 65535) of a file; Error naming
+// the file and record for any other number, the save lock's 0 included.
+platform::RecordLockKey DataRecordLock(const platform::DosName& file, long record);
 
 // The attribute byte of a four-character flag text, "N" meaning off:
 // shareable 80h, system 04h, hidden 02h, read-only 01h. "SNNN" is 80h.

@@ -2,8 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "base/errors.h"
+
 namespace qor {
 namespace {
+
+TEST(LockNames, ADataRecordLockIsOfRecords1To65535Only) {
+  const platform::DosName file = platform::ParseDosName("f:Qd2.Mas", 'C');
+  EXPECT_EQ(DataRecordLock(file, 1).Name(), "FQD2     MAS0100");
+  EXPECT_EQ(DataRecordLock(file, 65535).Name(), "FQD2     MASFFFF");
+  for (long record : {0L, -1L, 65536L}) {
+    SCOPED_TRACE(record);
+    try {
+      DataRecordLock(file, record);
+      ADD_FAILURE() << "locked";
+    } catch (const Error& refused) {
+      EXPECT_STREQ(refused.what(), ("File Qd2.Mas: record " + std::to_string(record) +
+                                    " cannot be locked; records 1 to 65535 can").c_str());
+    }
+  }
+}
 
 TEST(LockNames, AttributeByteSumsTheFlagsThatAreNotN) {
   struct Case {

@@ -64,9 +64,6 @@ void RequireLength(std::string_view name, int length) {
 // Records are read this many bytes' worth at a time.
 constexpr std::size_t kBlockBytes = 64 * 1024;
 
-// The last record a lock name can name (four hexadecimal digits).
-constexpr long kLastLockedRecord = 0xFFFF;
-
 // For kWholeFile: record 1, which stands for the file, then the save lock
 // of record 1, which a save of record 1 alone takes instead ("Qd2.Mas"
 // passwords), in the order every writer that takes both takes them.
@@ -78,7 +75,7 @@ void HoldWholeFile(platform::ReaderLocks& locks, std::string_view name, const Lo
 // For kEachRecord: the read locks of a block's records, all at once (one
 // lock and one read for the block) when no station holds any of them.
 bool HeldAtOnce(platform::ReaderLocks& locks, std::string_view name, long first, long count) {
-  return first + count - 1 <= kLastLockedRecord &&
+  return first + count - 1 <= platform::RecordLockKey::kLastRecord &&
          locks.TryHoldRecords(name, first, count) != platform::ReaderLocks::Hold::kLockedOut;
 }
 

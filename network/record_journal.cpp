@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "network/lock_names.h"
 
 namespace qor {
 
@@ -15,7 +16,6 @@ constexpr std::string_view kMagic = "QORJ";
 constexpr char kVersion = 1;
 constexpr std::size_t kHeaderLength = 4 + 1 + 4 + 4;  // magic, version, body length, checksum
 constexpr std::size_t kLockNameLength = 16;
-constexpr long kLastLockedRecord = 0xFFFF;
 
 // CRC-32 (the polynomial of zip and PNG): catches a torn or altered journal.
 std::uint32_t Checksum(std::string_view bytes) {
@@ -264,10 +264,7 @@ MultiRecordSave::MultiRecordSave(Context& ctx) : MultiRecordSave(ctx.services.fi
 
 MultiRecordSave& MultiRecordSave::HoldsLock(std::string_view file, long record) {
   platform::DosName dos = platform::ParseDosName(file, files_.CurrentDrive());
-  if (record < 1 || record > kLastLockedRecord)
-    throw Error("File " + dos.FileName() + ": record " + std::to_string(record) +
-                " cannot be locked; records 1 to 65535 can");
-  journal_.locks.push_back(platform::RecordLockKey::Of(dos, record).Name());
+  journal_.locks.push_back(DataRecordLock(dos, record).Name());
   return *this;
 }
 

@@ -7,8 +7,6 @@ namespace qor {
 
 namespace {
 
-constexpr long kLastRecord = 0xFFFF;  // what four hexadecimal digits can name
-
 std::string Fitted(std::string text, std::size_t width) {
   text.resize(width, ' ');
   return text;
@@ -50,10 +48,7 @@ void ClearSharedFile(Context& ctx, std::string_view name) { CheckedFileName(ctx,
 
 void LogRecordLock(Context& ctx, std::string_view file_name, long record) {
   platform::DosName file = platform::ParseDosName(file_name, ctx.services.files.CurrentDrive());
-  if (record < 1 || record > kLastRecord)
-    throw Error("File " + file.FileName() + ": record " + std::to_string(record) +
-                " cannot be locked; records 1 to 65535 can");
-  ctx.services.locks.Log(platform::RecordLockKey::Of(file, record));
+  ctx.services.locks.Log(DataRecordLock(file, record));
 }
 
 void LogRecordOneSaveLock(Context& ctx, std::string_view file_name) {

@@ -9,7 +9,6 @@ namespace qor::platform {
 namespace {
 
 constexpr std::size_t kNameLength = 16;
-constexpr long kLastRecord = 0xFFFF;  // what four hexadecimal digits can name
 
 std::string Padded(std::string text, std::size_t width) {
   text.resize(width, ' ');

@@ -12,6 +12,8 @@
 namespace qor::platform {
 
 struct RecordLockKey {
+  static constexpr long kLastRecord = 0xFFFF;  // what four hexadecimal digits can name
+
   char drive = 'C';
   std::string base;       // the file's name part, 1 to 8 characters, upper case
   std::string extension;  // 0 to 3 characters, upper case
