@@ -8,19 +8,23 @@
 
 namespace qor {
 
+void LockWaitMessage::Say(std::string_view what) {
+  ShowMessage(ctx_, " Waiting for " + std::string(what) + ", held by another station ");
+  ctx_.services.terminal.Present(ctx_.screen);
+}
+
+void LockWaitMessage::PutBack() {
+  ctx_.screen = screen_;
+  ctx_.display = display_;
+  ctx_.services.terminal.Present(ctx_.screen);
+}
+
 void LockLoggedRecordsSaying(Context& ctx, std::string_view file_name, long record) {
   if (LockLoggedRecords(ctx, 0) == 0) return;
-  // The wait blocks without a key being read: the message goes to the
-  // terminal before it, and the screen as it was after it.
-  const platform::CellBuffer screen = ctx.screen;
-  const ScreenValues display = ctx.display;
-  ShowMessage(ctx, " Waiting for record " + std::to_string(record) + " of " + std::string(file_name) +
-                       ", held by another station ");
-  ctx.services.terminal.Present(ctx.screen);
+  LockWaitMessage message(ctx);
+  message.Say("record " + std::to_string(record) + " of " + std::string(file_name));
   LockLoggedRecords(ctx, 1);
-  ctx.screen = screen;
-  ctx.display = display;
-  ctx.services.terminal.Present(ctx.screen);
+  message.PutBack();
 }
 
 namespace {

@@ -10,6 +10,23 @@
 
 namespace qor {
 
+// The message bar of a wait for another station's lock: Say shows what it
+// waits for (" Waiting for record 37 of C:QdP3.Trn, held by another
+// station ") and sends it to the terminal at once, as the wait blocks
+// without a key being read; PutBack puts the screen as it was when the
+// message was made.
+class LockWaitMessage {
+ public:
+  explicit LockWaitMessage(Context& ctx) : ctx_(ctx), screen_(ctx.screen), display_(ctx.display) {}
+  void Say(std::string_view what);
+  void PutBack();
+
+ private:
+  Context& ctx_;
+  const platform::CellBuffer screen_;
+  const ScreenValues display_;
+};
+
 // Locks every logged record, waiting while another station holds one. A
 // wait says on the message bar which record of which file it waits for
 // ("Waiting for record 37 of C:QdP3.Trn, held by another station"); once

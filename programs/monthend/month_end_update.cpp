@@ -61,17 +61,11 @@ bool SameSalesFiles(const FileTable& one, const FileTable& other) {
 // the message bar, when it could not be kept whole: nothing is updated.
 bool KeepTheMonth(Context& ctx) {
   StationReaderLocks locks(ctx.services.locks, ctx.services.files.CurrentDrive());
-  const platform::CellBuffer screen = ctx.screen;
-  const ScreenValues display = ctx.display;
+  LockWaitMessage message(ctx);
   LockWait wait;
-  wait.waiting = [&](const std::string& what) {
-    ShowMessage(ctx, " Waiting for " + what + ", held by another station ");
-    ctx.services.terminal.Present(ctx.screen);
-  };
+  wait.waiting = [&](const std::string& what) { message.Say(what); };
   const KeepingOutcome kept = KeepMonth(ctx.services.files, locks, wait, ctx.services.clock, ThisStation(ctx.system));
-  ctx.screen = screen;
-  ctx.display = display;
-  ctx.services.terminal.Present(ctx.screen);
+  message.PutBack();
   if (!kept.Kept()) {
     ShowFileError(ctx, Error("Nothing was updated, as " + kept.error));
     return false;
