@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/installation_locks.h"
 #include "tests/e2e/station_lock.h"
 #include "tests/e2e/tmux_session.h"
 #include "tools/backup/tar_archive.h"
@@ -169,6 +170,25 @@ TEST(BackupEndToEnd, ARestoreWaitsUntilNoProgramRunsInTheShop) {
   CommandResult restored = RunBackup("--restore " + ShellQuoted(archive) + " " + ShellQuoted(shop.path()));
   EXPECT_EQ(restored.status, 0) << restored.output;
   EXPECT_EQ(ReadFile(shop.File("QdB1.MAS")), archived);
+}
+
+// The other way round: a program started while a restore holds the shop
+// (here this process, with the restore's own hold) waits a while for it,
+// then stops and says so; once the restore has ended the program starts.
+TEST(BackupEndToEnd, AProgramStartedWhileARestoreHoldsTheShopStopsAndSaysSo) {
+  ScratchInstallation shop;
+  shop.FakeProgram("QMENU");
+  {
+    platform::InstallationAlone restoring(shop.path());
+    ASSERT_TRUE(restoring.held());
+    TmuxSession refused = shop.Start("QPRICE");
+    EXPECT_EQ(refused.WaitForExit(), 1) << refused.ScreenText();
+    EXPECT_TRUE(refused.WaitFor("A restore is replacing the files of this installation")) << refused.ScreenText();
+  }
+  TmuxSession price = shop.Start("QPRICE");
+  ASSERT_TRUE(price.WaitFor("Select Option")) << price.ScreenText();
+  price.Key("Escape");
+  EXPECT_EQ(price.WaitForExit(), 0) << price.ScreenText();
 }
 
 TarMember Member(std::string name, char type = kTarRegularFile, std::string link = "") {
