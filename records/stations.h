@@ -58,6 +58,12 @@ StationDevicesRecord DecodeStationDevicesRecord(std::string bytes, StationNumber
 // that is one or two digits.
 std::optional<int> StationCountOf(const StationCountRecord& record);
 
+// The stop of a station that an installation whose record 1 gives
+// `stations` (as stored) does not count: past its count, or past 20
+// ("ERROR STATION # 3 > 2", the stored count quoted for display); nothing
+// for a station it counts.
+std::optional<std::string> StationNotCounted(StationNumber station, const std::string& stations);
+
 // A new station's record: a standard printer (code 13) on port 1 and
 // nothing on the serial ports.
 StationDevicesRecord StandardStationDevices();
