@@ -24,8 +24,6 @@ namespace {
 
 
 constexpr int kFileTableFields = kFileTableRows * 7;
-// Records 1 to 100: one per category of the ten departments.
-constexpr long kCategoryRecords = 10L * kDepartments;
 // Record 1 and one record for each of at most 20 stations.
 constexpr long kStationRecordLimit = 1 + kHighestNetworkStation;
 constexpr int kLongestPassword = 8;
