@@ -27,6 +27,10 @@ inline constexpr int kStationPorts = 5;  // port 1 the printer, 2 to 5 COM1 to C
 inline constexpr std::uint64_t kLargestStationFile =
     LargestRecordFileSize(1 + kHighestNetworkStation, kStationRecordLength);
 
+// The longest password record 1 holds, as the forms that set and ask for
+// one take it.
+inline constexpr int kPasswordLength = 8;
+
 // Record 1: three texts.
 struct StationCountRecord {
   std::string stations;  // the number of stations, as digits
