@@ -23,6 +23,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "platform/cp437.h"
+#include "platform/file_writes.h"
 
 namespace qor::platform {
 
@@ -429,13 +430,7 @@ void Console::Refresh() {
 }
 
 void Console::Send(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = write(out_fd_, bytes.data() + done, bytes.size() - done);
-    if (put > 0) done += static_cast<std::size_t>(put);
-    else if (put < 0 && errno == EINTR) continue;
-    else return;  // the terminal has gone; the next key wait says so
-  }
+  WriteAll(out_fd_, bytes);  // false: the terminal has gone; the next key wait says so
 }
 
 void Console::Select() const { set_term(screen_); }
