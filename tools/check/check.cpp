@@ -134,14 +134,18 @@ class Checker {
     }
   }
 
-  // Checks the size against the largest sane size, the record length and
-  // limit, then hands records 1 to the number the catalogue checks (as far
+  // Checks the size against the largest sane size, whether the file may be
+  // empty, the record length and limit, then hands records 1 to the number the catalogue checks (as far
   // as the file has them) to the file's check.
   void Records(const PlacedFile& placed) {
     const SharedFile& file = *placed.file;
     const int length = placed.record_length;
     const std::optional<std::uint64_t> size = Present(placed.name, file.must_be_there);
     if (!size || TooLarge(*size, placed.largest, placed.limit_source)) return;
+    if (*size == 0) {
+      if (file.empty_is_damage) Damage("empty");  // a record file the installation must not hold empty
+      return;
+    }
     const auto whole = static_cast<long>(*size / static_cast<std::uint64_t>(length));
     const auto rest = static_cast<long>(*size % static_cast<std::uint64_t>(length));
     const long records = whole + (rest > 0 ? 1 : 0);
@@ -150,7 +154,7 @@ class Checker {
     if (placed.record_limit > 0 && records > placed.record_limit)
       Damage("holds " + std::to_string(records) + " records, more than its record limit of " +
              std::to_string(placed.record_limit) + placed.limit_source);
-    if (!file.check || file.records_checked <= 0 || records == 0) return;
+    if (!file.check || file.records_checked <= 0) return;
     try {
       ReadRecordsUnderLocks(files_, locks_, placed.name, length, std::min(file.records_checked, records), file.guarded,
                             Wait(), [&](long record, const std::string& bytes) {
@@ -185,12 +189,7 @@ class Checker {
     if (file.form == FileForm::kPresence) return CheckStandAloneMarker();
     Begin(placed->name);
     if (file.form == FileForm::kRecords) {
-      Records(*placed);
-      // A record file the installation must not hold empty.
-      if (file.empty_is_damage && report_.files.back().state == CheckedFile::State::kWhole &&
-          files_.Size(placed->name) == 0u)
-        Damage("empty");
-      return;
+      return Records(*placed);
     }
     const std::optional<std::string> content = Text(*placed);
     if (!content) return;
