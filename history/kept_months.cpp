@@ -120,7 +120,11 @@ std::string WriteKeeping(platform::FileSystem& files, const std::string& tempora
 }  // namespace
 
 std::string KeptMonthName::Text() const {
-  std::string text = std::to_string(year) + "-" + (month < 10 ? "0" : "") + std::to_string(month);
+  // Four digits for the year, as Parse reads them: the text names the
+  // folder the name was read from.
+  std::string text = std::to_string(year);
+  text.insert(0, text.size() < 4 ? 4 - text.size() : 0, '0');
+  text += std::string("-") + (month < 10 ? "0" : "") + std::to_string(month);
   return turn > 1 ? text + "-" + std::to_string(turn) : text;
 }
 
