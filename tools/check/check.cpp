@@ -295,7 +295,8 @@ class Checker {
       return;
     }
     for (const std::string& folder : folders)
-      if (KeptMonthName::Parse(folder)) CheckKeptMonth(std::string(kHistoryFolder) + "/" + folder);
+      if (const std::optional<KeptMonthName> month = KeptMonthName::Parse(folder))
+        CheckKeptMonth(KeptMonthFolder(*month));
     for (const UnfinishedKeeping& left : ListUnfinishedKeepings(files_)) {
       const std::string station = std::to_string(left.station);
       report_.notes.push_back(left.folder + " is a copy of the month that a month-end update " +
@@ -336,12 +337,11 @@ class Checker {
 
   void CheckKeptStamp(platform::FileSystem& month, const std::string& name) {
     Begin(name);
-    constexpr std::uint64_t kLargestStamp = 1024;
     std::string content;
     try {
       if (!month.Exists(kKeptStampName))
         return Damage("missing: it is written last, so the month was not kept whole");
-      content = month.ReadText(kKeptStampName, kLargestStamp);
+      content = month.ReadText(kKeptStampName, kLargestKeptStamp);
     } catch (const Error& unreadable) {
       return Damage(Reason(unreadable));
     }
