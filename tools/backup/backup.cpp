@@ -273,7 +273,11 @@ RestorePlan PlanRestore(platform::FileSystem& files, const std::vector<TarMember
   for (const TarMember& member : members) {
     const MemberPlace place = *PlaceOf(member.name);
     if (!place.month.empty()) {
-      if (std::find(kept_there.begin(), kept_there.end(), place.month) != kept_there.end()) continue;
+      if (std::find(kept_there.begin(), kept_there.end(), place.month) != kept_there.end()) {
+        if (plan.months_there.empty() || plan.months_there.back() != place.month)
+          plan.months_there.push_back(place.month);
+        continue;
+      }
       platform::FolderAddition& month = months[place.month];
       month.folder = place.folder;
       month.files.push_back({place.file, member.content});
@@ -284,11 +288,6 @@ RestorePlan PlanRestore(platform::FileSystem& files, const std::vector<TarMember
     if (files.Exists(member.name) && !files.Size(member.name))
       throw Error(member.name + " in the directory is not a regular file; nothing was restored");
     plan.files.push_back({SpelledName(files, member.name), member.content});
-  }
-  for (const TarMember& member : members) {
-    const MemberPlace place = *PlaceOf(member.name);
-    if (place.month.empty() || months.count(place.month)) continue;
-    if (plan.months_there.empty() || plan.months_there.back() != place.month) plan.months_there.push_back(place.month);
   }
   for (auto& [name, month] : months) plan.months.push_back(std::move(month));
   for (int station = 1; station <= kHighestNetworkStation; ++station) {
