@@ -134,13 +134,12 @@ class Members {
       const std::string folder = KeptMonthFolder(month.name);
       std::unique_ptr<platform::FileSystem> kept = files.Folder(folder);
       for (const KeptFile& file : KeptMonthFiles(*kept)) {
-        const std::string content = kept->ReadText(file.name, file.largest);
         TarMember member;
+        member.content = kept->ReadText(file.name, file.largest);
         member.name = folder + "/" + SpelledName(*kept, file.name);
         member.modified = modified_;
-        out_.Write(TarHeader(member, content.size()));
-        out_.Write(content);
-        End(member.name, content.size());
+        out_.Write(TarMemberBytes(member));
+        backup_.members.push_back(member.name);
       }
     }
   }
