@@ -8,7 +8,6 @@
 #include "base/text.h"
 #include "filetable/file_table.h"
 #include "history/kept_months.h"
-#include "network/memory_reader_locks.h"
 #include "network/record_journal.h"
 #include "records/catalogue.h"
 #include "records/stations.h"
@@ -244,14 +243,11 @@ void CheckMemberContents(const std::vector<TarMember>& members, char current_dri
     files.MakeFolder(place.folder);
     files.Folder(place.folder)->WriteNewFile(place.file, member.content);
   }
-  platform::LockTable no_station;
-  MemoryReaderLocks locks(no_station, current_drive);
   check::Options options;
   options.patience_ms = 0;
-  options.absent_files_are_fine = true;
   std::string faults;
   int count = 0;
-  for (const check::Finding& finding : check::CheckInstallation(files, locks, options).findings) {
+  for (const check::Finding& finding : check::CheckFilesNoStationWrites(files, options).findings) {
     // The marker holds nothing the programs read: what it does to the
     // station rule is for qor-check to say, not a reason to refuse.
     if (finding.kind != check::Finding::Kind::kDamage || finding.file == kStandAloneMarker) continue;

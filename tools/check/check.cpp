@@ -321,11 +321,7 @@ class Checker {
       Begin(folder + "/" + kFileTableName);
       return Damage("missing: a kept month holds the file table it was kept by");
     }
-    platform::LockTable no_station;
-    MemoryReaderLocks unlocked(no_station, month->CurrentDrive());  // no station writes a kept month
-    Options each = options_;
-    each.absent_files_are_fine = true;
-    const Report kept = CheckInstallation(*month, unlocked, each);
+    const Report kept = CheckFilesNoStationWrites(*month, options_);
     const auto in_folder = [&](const std::string& file) { return folder + "/" + file.substr(file.find(':') + 1); };
     for (const CheckedFile& file : kept.files)
       if (file.state != CheckedFile::State::kAbsent) report_.files.push_back({in_folder(file.file), file.state});
@@ -386,6 +382,13 @@ bool Report::Locked() const {
 
 Report CheckInstallation(platform::FileSystem& files, platform::ReaderLocks& locks, const Options& options) {
   return Checker(files, locks, options).Run();
+}
+
+Report CheckFilesNoStationWrites(platform::FileSystem& files, Options options) {
+  platform::LockTable no_station;
+  MemoryReaderLocks unlocked(no_station, files.CurrentDrive());
+  options.absent_files_are_fine = true;
+  return CheckInstallation(files, unlocked, options);
 }
 
 namespace {
