@@ -1,7 +1,5 @@
 #include "devices/installed_printer.h"
 
-#include <cstdlib>
-
 #include "devices/device_codes.h"
 #include "records/stations.h"
 
@@ -20,10 +18,8 @@ int InstalledPrinterType(platform::FileSystem& files, platform::ReaderLocks& loc
     const std::string count =
         DecodeStationCountRecord(ReadRecordOneUnderItsSaveLock(files, locks, kStationFileName, kStationRecordLength, wait))
             .stations;
-    if (station.number > std::atoi(count.c_str()) || station.number > kHighestNetworkStation) {
-      throw Error("ERROR STATION #" + StationText(station) + " > " + count +
-                  ": this station is not one of the installation's");
-    }
+    if (const std::optional<std::string> stop = StationNotCounted(station, count))
+      throw Error(*stop + ": this station is not one of the installation's");
   }
   return DeviceCodeValue(file.ReadDevices(station).item[0]);
 }

@@ -81,9 +81,8 @@ void TakeStationNumber(Context& ctx) {
   if (!station) return;
   ctx.system.station = *station;
   const std::string& stations = ctx.system.text[6];
-  if (station->number > std::atoi(stations.c_str()) || station->number > kHighestNetworkStation)
-    throw FatalStop("ERROR STATION #" + StationText(*station) + " > " + QuoteForDisplay(stations),
-                    MoreStationsAdvice(stations, *station));
+  if (const std::optional<std::string> stop = StationNotCounted(*station, stations))
+    throw FatalStop(*stop, MoreStationsAdvice(stations, *station));
 }
 
 // The screen shows the message where the start-up shows a missing file.

@@ -23,6 +23,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "platform/cp437.h"
+#include "platform/file_writes.h"
 
 namespace qor::platform {
 
@@ -339,12 +340,14 @@ class RefreshCapture {
   RefreshCapture(const RefreshCapture&) = delete;
   RefreshCapture& operator=(const RefreshCapture&) = delete;
 
-  bool Usable() const { return curses_out_ && memory_fd_ >= 0; }
+  bool Usable() const { return curses_out_ && memory_fd_ >= 0 && !spent_; }
   // What curses is to write on.
   std::FILE* CursesOutput() const { return curses_out_; }
 
   // The bytes curses sends in `refresh`; nothing when they could not be
-  // held back and went to the terminal as they came.
+  // held back and went to the terminal as they came. When the memory file
+  // cannot be emptied for the next refresh, the bytes held are still
+  // given, and the capture is no longer usable.
   std::optional<std::string> Capture(const std::function<void()>& refresh) {
     if (dup2(memory_fd_, curses_fd_) < 0) {
       refresh();
@@ -356,7 +359,7 @@ class RefreshCapture {
     std::string bytes(static_cast<std::size_t>(std::max<off_t>(size, 0)), '\0');
     const ssize_t got = pread(memory_fd_, bytes.data(), bytes.size(), 0);
     bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    if (ftruncate(memory_fd_, 0) != 0 || lseek(memory_fd_, 0, SEEK_SET) != 0) return std::nullopt;
+    if (ftruncate(memory_fd_, 0) != 0 || lseek(memory_fd_, 0, SEEK_SET) != 0) spent_ = true;
     return bytes;
   }
 
@@ -365,6 +368,7 @@ class RefreshCapture {
   int curses_fd_;
   int memory_fd_;
   std::FILE* curses_out_ = nullptr;
+  bool spent_ = false;
 };
 
 namespace {
@@ -426,16 +430,13 @@ void Console::Refresh() {
   } else {
     filter_.Forget();
   }
+  // A capture that can hold back no more: curses writes to the terminal
+  // itself from the next refresh on.
+  if (!capture_->Usable()) filtered_ = false;
 }
 
 void Console::Send(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = write(out_fd_, bytes.data() + done, bytes.size() - done);
-    if (put > 0) done += static_cast<std::size_t>(put);
-    else if (put < 0 && errno == EINTR) continue;
-    else return;  // the terminal has gone; the next key wait says so
-  }
+  WriteAll(out_fd_, bytes);  // false: the terminal has gone; the next key wait says so
 }
 
 void Console::Select() const { set_term(screen_); }

@@ -66,7 +66,7 @@ std::string DiskFileSystem::FolderDirectory(std::string_view path, bool must_exi
         throw Error("Folder " + Joined({names.begin(), names.begin() + i + 1}) + " is " + KindOf(info.st_mode) +
                     ", not a folder; it is not used");
     } else if (must_exist) {
-      throw Error("Folder " + Joined(names) + " is not there");
+      throw Error("Folder " + std::string(path) + " is not there");
     }
   }
   return directory;
@@ -91,7 +91,7 @@ bool DiskFileSystem::MakeFolder(std::string_view path) {
   for (const std::string& name : names) {
     directory += "/" + name;
     made = MakeSharedDirectory(directory);
-    if (!made && errno != EEXIST) throw Error("Folder " + Joined(names) + " cannot be made: " + Reason());
+    if (!made && errno != EEXIST) throw Error("Folder " + std::string(path) + " cannot be made: " + Reason());
     // Its entry on the disk before anything is written into it: a kept
     // month renamed into place must not vanish with a HISTORY the disk
     // never had.
@@ -110,7 +110,7 @@ bool DiskFileSystem::RenameFolder(std::string_view from, std::string_view to) {
   SyncDirectory(old_directory);
   if (rename(old_directory.c_str(), new_directory.c_str()) != 0) {
     if (errno == EEXIST || errno == ENOTEMPTY) return false;
-    throw Error("Folder " + Joined(ParseFolderPath(from)) + " cannot be renamed to " + Joined(ParseFolderPath(to)) +
+    throw Error("Folder " + std::string(from) + " cannot be renamed to " + std::string(to) +
                 ": " + Reason());
   }
   SyncDirectory(ParentOf(new_directory));
@@ -120,7 +120,7 @@ bool DiskFileSystem::RenameFolder(std::string_view from, std::string_view to) {
 
 void DiskFileSystem::RemoveFolder(std::string_view path) {
   const std::string directory = FolderDirectory(path, false);
-  const std::string folder = Joined(ParseFolderPath(path));
+  const std::string folder(path);  // checked by FolderDirectory
   const int fd = OpenDirectory(directory);
   if (fd < 0 && errno == ENOENT) return;
   if (fd < 0) throw Error("Folder " + folder + " cannot be removed: " + Reason());

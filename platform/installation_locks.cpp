@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "platform/byte_locks.h"
 #include "platform/record_locks.h"
 #include "platform/regular_files.h"
 #include "platform/replace_together.h"
@@ -28,31 +29,11 @@ constexpr long kProgramBytes = 4096;
 
 std::string LockPath(const std::string& directory) { return directory + "/" + kInUseLockFile; }
 
-struct flock Bytes(short type, long start, long length) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = start;
-  lock.l_len = length;
-  lock.l_pid = 0;  // required for open-file-description locks
-  return lock;
-}
-
-// Without waiting; false when another description holds a conflicting lock.
-bool Set(int fd, short type, long start, long length = 1) {
-  struct flock lock = Bytes(type, start, length);
-  int result;
-  do {
-    result = fcntl(fd, F_OFD_SETLK, &lock);
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
-}
-
 // The first byte from `start` on, below `end`, on which another
 // description holds a lock that keeps out `type`; `end` when there is none.
 long Held(int fd, short type, long start, long end) {
   if (start >= end) return end;
-  struct flock lock = Bytes(type, start, end - start);
+  struct flock lock = ByteRange(type, start, end - start);
   if (fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type == F_UNLCK) return end;
   return lock.l_start < start ? start : static_cast<long>(lock.l_start);
 }
@@ -130,22 +111,22 @@ bool InstallationUse::Enter() {
   if (fd_ < 0) fd_ = OpenLockFile(directory_, kLockName, "the installation").fd;
   const auto give_up = std::chrono::steady_clock::now() + restore_patience_;
   while (true) {
-    if (Set(fd_, F_RDLCK, kInUseByte)) {
+    if (SetByteLock(fd_, F_RDLCK, kInUseByte)) {
       if (!ReplacementDecidedIn(directory_)) break;
-      if (Set(fd_, F_WRLCK, kInUseByte)) {
+      if (SetByteLock(fd_, F_WRLCK, kInUseByte)) {
         FinishReplacement(directory_);
-        Set(fd_, F_RDLCK, kInUseByte);
+        SetByteLock(fd_, F_RDLCK, kInUseByte);
         break;
       }
-      Set(fd_, F_UNLCK, kInUseByte);
+      SetByteLock(fd_, F_UNLCK, kInUseByte);
     }
     if (std::chrono::steady_clock::now() > give_up) return false;
     Pause();
   }
   // A description handed over holds the byte of the program before.
-  Set(fd_, F_UNLCK, kFirstProgramByte, kProgramBytes);
+  SetByteLock(fd_, F_UNLCK, kFirstProgramByte, kProgramBytes);
   for (long byte = kFirstProgramByte; byte < kFirstProgramByte + kProgramBytes; ++byte)
-    if (Set(fd_, F_WRLCK, byte)) break;
+    if (SetByteLock(fd_, F_WRLCK, byte)) break;
   return true;
 }
 
@@ -154,10 +135,10 @@ bool InstallationUse::HoldStation(StationNumber held) {
   if (fd_ < 0 || station < 1 || station > kHighestStation) return true;
   // Taken before the station handed over is let go, so that no other
   // program slips in between when both are the same.
-  if (!Set(fd_, F_WRLCK, station)) return false;
+  if (!SetByteLock(fd_, F_WRLCK, station)) return false;
   // A length of 0 would mean every byte to the end of the file.
-  if (station > 1) Set(fd_, F_UNLCK, 1, station - 1);
-  if (station < kHighestStation) Set(fd_, F_UNLCK, station + 1, kHighestStation - station);
+  if (station > 1) SetByteLock(fd_, F_UNLCK, 1, station - 1);
+  if (station < kHighestStation) SetByteLock(fd_, F_UNLCK, station + 1, kHighestStation - station);
   return true;
 }
 
@@ -184,7 +165,7 @@ InstallationActivity ActivityIn(const std::string& directory) {
 }
 
 InstallationReading::InstallationReading(const std::string& directory) : fd_(OpenForLooking(directory)) {
-  if (fd_ < 0 || Set(fd_, F_RDLCK, kInUseByte)) return;
+  if (fd_ < 0 || SetByteLock(fd_, F_RDLCK, kInUseByte)) return;
   restoring_ = true;
   close(fd_);
   fd_ = -1;
@@ -196,7 +177,7 @@ InstallationReading::~InstallationReading() {
 
 InstallationAlone::InstallationAlone(const std::string& directory)
     : fd_(OpenLockFile(directory, kLockName, "the installation").fd) {
-  held_ = Set(fd_, F_WRLCK, kInUseByte);
+  held_ = SetByteLock(fd_, F_WRLCK, kInUseByte);
   if (!held_) programs_ = ProgramsHeld(fd_);
 }
 
@@ -215,7 +196,7 @@ InstallationLocks::InstallationLocks(const std::string& directory) {
       const std::string file_name = entry.substr(1, entry.size() - 1 - kLockSuffix.size());
       LockFile lock_file = OpenLockFile(directory, file_name, file_name);
       held_.push_back(lock_file.fd);
-      if (!Set(lock_file.fd, F_WRLCK, 0, kRewriteLockByte) ||
+      if (!SetByteLock(lock_file.fd, F_WRLCK, 0, kRewriteLockByte) ||
           Held(lock_file.fd, F_WRLCK, kRewriteLockByte, kRewriteLockByte + 1) == kRewriteLockByte) {
         busy_ = lock_file.path;
         Release();

@@ -122,11 +122,10 @@ void MemoryFileSystem::WriteNewFile(std::string_view name, std::string_view cont
 
 namespace {
 
-// The path as its names joined again: "HISTORY/2026-01".
-std::string Joined(std::string_view path) {
-  std::string joined;
-  for (const std::string& name : ParseFolderPath(path)) joined += (joined.empty() ? "" : "/") + name;
-  return joined;
+// The path as given, once ParseFolderPath has taken it: "HISTORY/2026-01".
+std::string CheckedFolderPath(std::string_view path) {
+  ParseFolderPath(path);
+  return std::string(path);
 }
 
 bool Inside(const std::string& path, const std::string& folder) {
@@ -136,7 +135,7 @@ bool Inside(const std::string& path, const std::string& folder) {
 }  // namespace
 
 std::vector<std::string> MemoryFileSystem::Folders(std::string_view parent) {
-  const std::string folder = Joined(parent);
+  const std::string folder = CheckedFolderPath(parent);
   std::vector<std::string> names;
   for (const auto& [path, files] : folders_)
     if (Inside(path, folder) && path.find('/', folder.size() + 1) == std::string::npos)
@@ -145,7 +144,7 @@ std::vector<std::string> MemoryFileSystem::Folders(std::string_view parent) {
 }
 
 bool MemoryFileSystem::MakeFolder(std::string_view path) {
-  const std::string folder = Joined(path);
+  const std::string folder = CheckedFolderPath(path);
   if (folders_.count(folder)) return false;
   for (std::size_t slash = folder.find('/'); slash != std::string::npos; slash = folder.find('/', slash + 1))
     if (!folders_.count(folder.substr(0, slash)))
@@ -155,7 +154,7 @@ bool MemoryFileSystem::MakeFolder(std::string_view path) {
 }
 
 bool MemoryFileSystem::RenameFolder(std::string_view from, std::string_view to) {
-  const std::string old_path = Joined(from), new_path = Joined(to);
+  const std::string old_path = CheckedFolderPath(from), new_path = CheckedFolderPath(to);
   if (!folders_.count(old_path)) throw Error("Folder " + old_path + " cannot be renamed: it is not there");
   if (folders_.count(new_path)) return false;
   std::vector<std::string> moving;
@@ -170,7 +169,7 @@ bool MemoryFileSystem::RenameFolder(std::string_view from, std::string_view to) 
 }
 
 void MemoryFileSystem::RemoveFolder(std::string_view path) {
-  const std::string folder = Joined(path);
+  const std::string folder = CheckedFolderPath(path);
   for (const auto& [inner, files] : folders_)
     if (Inside(inner, folder)) throw Error("Folder " + folder + " cannot be removed: it holds the folder " + inner);
   folders_.erase(folder);
@@ -209,8 +208,9 @@ class FolderFiles : public FileSystem {
 }  // namespace
 
 std::unique_ptr<FileSystem> MemoryFileSystem::Folder(std::string_view path) {
-  auto it = folders_.find(Joined(path));
-  if (it == folders_.end()) throw Error("Folder " + Joined(path) + " is not there");
+  const std::string folder = CheckedFolderPath(path);
+  auto it = folders_.find(folder);
+  if (it == folders_.end()) throw Error("Folder " + folder + " is not there");
   return std::make_unique<FolderFiles>(*it->second);
 }
 

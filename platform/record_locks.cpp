@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/byte_locks.h"
 #include "platform/regular_files.h"
 
 namespace qor::platform {
@@ -16,28 +17,9 @@ namespace {
 
 std::string Reason() { return std::strerror(errno); }
 
-struct flock ByteLock(short type, long byte) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = byte;
-  lock.l_len = 1;
-  lock.l_pid = 0;  // required for open-file-description locks
-  return lock;
-}
-
 [[noreturn]] void NotRegular(const std::string& lock_file, const std::string& data_file, mode_t mode) {
   throw Error("The lock file " + lock_file + " of " + data_file + " is " + KindOf(mode) +
               ", not a regular file; it is not used: remove it and start again");
-}
-
-bool Take(int fd, short type, long byte, bool wait) {
-  struct flock lock = ByteLock(type, byte);
-  int result;
-  do {
-    result = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
 }
 
 }  // namespace
@@ -62,7 +44,7 @@ LockFile OpenLockFile(const std::string& directory, const std::string& file_name
 RewriteLock::RewriteLock(const std::string& directory, const std::string& file_name, const std::string& data_file) {
   LockFile lock_file = OpenLockFile(directory, file_name, data_file);
   fd_ = lock_file.fd;
-  if (!Take(fd_, F_WRLCK, kRewriteLockByte, true)) {
+  if (!SetByteLock(fd_, F_WRLCK, kRewriteLockByte, 1, true)) {
     std::string reason = Reason();
     close(fd_);
     throw Error("Cannot lock " + data_file + " for rewriting in the lock file " + lock_file.path + ": " + reason);
@@ -93,7 +75,7 @@ void DiskRecordLocks::Log(const RecordLockKey& key) {
 }
 
 bool DiskRecordLocks::Lock(Place& place, bool wait) {
-  if (Take(place.fd, F_WRLCK, place.byte, wait)) return place.held = true;
+  if (SetByteLock(place.fd, F_WRLCK, place.byte, 1, wait)) return place.held = true;
   if (!wait && (errno == EAGAIN || errno == EACCES)) return false;
   throw Error("Cannot lock record " + std::to_string(place.byte) + " in the lock file " + place.lock_file + ": " +
               Reason());
@@ -101,8 +83,7 @@ bool DiskRecordLocks::Lock(Place& place, bool wait) {
 
 void DiskRecordLocks::Unlock(Place& place) {
   if (!place.held) return;
-  struct flock lock = ByteLock(F_UNLCK, place.byte);
-  fcntl(place.fd, F_OFD_SETLK, &lock);  // cannot block; a failure leaves nothing we could do better
+  SetByteLock(place.fd, F_UNLCK, place.byte);  // cannot block; a failure leaves nothing we could do better
   place.held = false;
 }
 
@@ -167,13 +148,7 @@ ReaderLocks::Hold DiskReaderLocks::TryHold(std::string_view data_file, long reco
 ReaderLocks::Hold DiskReaderLocks::TryHoldRecords(std::string_view data_file, long first, long count) {
   const int fd = LockFileOf(data_file);
   if (fd < 0) return Hold::kNoLockFile;
-  struct flock lock = ByteLock(F_RDLCK, first);
-  lock.l_len = count;
-  int result;
-  do {
-    result = fcntl(fd, F_OFD_SETLK, &lock);
-  } while (result != 0 && errno == EINTR);
-  if (result == 0) {
+  if (SetByteLock(fd, F_RDLCK, first, count)) {
     held_.push_back({fd, first, count});
     return Hold::kHeld;
   }
@@ -187,9 +162,7 @@ ReaderLocks::Hold DiskReaderLocks::TryHoldRecords(std::string_view data_file, lo
 
 void DiskReaderLocks::ReleaseAll() {
   for (const Held& held : held_) {
-    struct flock lock = ByteLock(F_UNLCK, held.first);
-    lock.l_len = held.count;
-    fcntl(held.fd, F_OFD_SETLK, &lock);
+    SetByteLock(held.fd, F_UNLCK, held.first, held.count);
   }
   held_.clear();
 }

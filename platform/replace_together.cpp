@@ -169,7 +169,7 @@ Journal ReadJournal(const std::string& directory) {
   const RegularOpen opened = OpenRegularFile(path, O_RDONLY);
   const int fd = opened.fd;
   const struct stat& info = opened.info;
-  if (fd < 0 || info.st_size > (1 << 20)) {
+  if (fd < 0 || static_cast<std::uint64_t>(info.st_size) > kLargestWholeRead) {
     if (fd >= 0) close(fd);
     throw Error("The restore journal " + path + " cannot be read; restore the archive again");
   }
@@ -304,16 +304,16 @@ void ReplaceTogether(const std::string& directory, const std::vector<FileReplace
   Apply(directory, journal, before_each_step);
 }
 
+bool ReplacementDecidedIn(const std::string& directory) { return Present(At(directory, kJournal)); }
+
 LeftReplacement ReplacementLeftIn(const std::string& directory) {
-  if (Present(At(directory, kJournal))) return LeftReplacement::kDecided;
+  if (ReplacementDecidedIn(directory)) return LeftReplacement::kDecided;
   return Temporaries(directory).empty() ? LeftReplacement::kNone : LeftReplacement::kUndecided;
 }
 
-bool ReplacementDecidedIn(const std::string& directory) { return Present(At(directory, kJournal)); }
-
 int FinishReplacement(const std::string& directory) {
   int named = 0;
-  if (Present(At(directory, kJournal))) {
+  if (ReplacementDecidedIn(directory)) {
     const Journal journal = ReadJournal(directory);
     Apply(directory, journal, {});
     named = static_cast<int>(journal.files.size() + journal.folders.size());

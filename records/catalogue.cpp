@@ -24,11 +24,8 @@ namespace {
 
 
 constexpr int kFileTableFields = kFileTableRows * 7;
-// Records 1 to 100: one per category of the ten departments.
-constexpr long kCategoryRecords = 10L * kDepartments;
 // Record 1 and one record for each of at most 20 stations.
 constexpr long kStationRecordLimit = 1 + kHighestNetworkStation;
-constexpr int kLongestPassword = 8;
 
 bool IsDigits(const std::string& text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
@@ -89,9 +86,9 @@ void CheckStationCount(const StationCountRecord& count, ContentDamages& found) {
   const std::optional<int> stations = StationCountOf(count);
   if (!stations || *stations < 1 || *stations > kHighestNetworkStation)
     found.push_back({1, "item 1", "the number of stations \"" + QuoteForDisplay(count.stations) + "\" is not 1 to 20"});
-  if (count.manager_password.size() > kLongestPassword)
+  if (count.manager_password.size() > kPasswordLength)
     found.push_back({1, "item 2", "the manager password is longer than 8 characters"});
-  if (count.comptroller_password.size() > kLongestPassword)
+  if (count.comptroller_password.size() > kPasswordLength)
     found.push_back({1, "item 3", "the comptroller password is longer than 8 characters"});
 }
 

@@ -8,6 +8,8 @@ namespace qor {
 
 inline constexpr int kDepartments = 10;
 inline constexpr int kCategories = 10;
+// The records of a file that keeps one per category.
+inline constexpr int kCategoryRecords = kDepartments * kCategories;
 
 struct CategoryKey {
   int department = 1;  // 1 to 10

@@ -21,7 +21,7 @@ inline constexpr int kPriceChangeRecordLength = 48;
 inline constexpr const char* kPriceChangeMark = "U";
 // One record per category.
 inline constexpr std::uint64_t kLargestPriceChangeFile =
-    LargestRecordFileSize(kDepartments * kCategories, kPriceChangeRecordLength);
+    LargestRecordFileSize(kCategoryRecords, kPriceChangeRecordLength);
 
 // Four items: the mark "U", the category name left-justified in 20, and two
 // items written as 0 that only the point-of-sale programs read.

@@ -1,7 +1,9 @@
 #include "records/stations.h"
 
+#include <cstdlib>
 #include <utility>
 
+#include "base/errors.h"
 #include "base/record.h"
 #include "base/text.h"
 
@@ -44,6 +46,11 @@ std::optional<int> StationCountOf(const StationCountRecord& record) {
   if (count.empty() || count.size() > 2 || count.find_first_not_of("0123456789") != std::string::npos)
     return std::nullopt;
   return std::stoi(count);
+}
+
+std::optional<std::string> StationNotCounted(StationNumber station, const std::string& stations) {
+  if (station.number <= std::atoi(stations.c_str()) && station.number <= kHighestNetworkStation) return std::nullopt;
+  return "ERROR STATION #" + StationText(station) + " > " + QuoteForDisplay(stations);
 }
 
 StationDevicesRecord StandardStationDevices() { return {{"13", "0", "0", "0", "0", ""}}; }

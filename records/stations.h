@@ -27,6 +27,10 @@ inline constexpr int kStationPorts = 5;  // port 1 the printer, 2 to 5 COM1 to C
 inline constexpr std::uint64_t kLargestStationFile =
     LargestRecordFileSize(1 + kHighestNetworkStation, kStationRecordLength);
 
+// The longest password record 1 holds, as the forms that set and ask for
+// one take it.
+inline constexpr int kPasswordLength = 8;
+
 // Record 1: three texts.
 struct StationCountRecord {
   std::string stations;  // the number of stations, as digits
@@ -57,6 +61,12 @@ StationDevicesRecord DecodeStationDevicesRecord(std::string bytes, StationNumber
 // The number of stations record 1 gives: its first item trimmed, when
 // that is one or two digits.
 std::optional<int> StationCountOf(const StationCountRecord& record);
+
+// The stop of a station that an installation whose record 1 gives
+// `stations` (as stored) does not count: past its count, or past 20
+// ("ERROR STATION # 3 > 2", the stored count quoted for display); nothing
+// for a station it counts.
+std::optional<std::string> StationNotCounted(StationNumber station, const std::string& stations);
 
 // A new station's record: a standard printer (code 13) on port 1 and
 // nothing on the serial ports.

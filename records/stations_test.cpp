@@ -67,6 +67,34 @@ TEST(StationNumber, AConnectionNamesItsStationUnlessItStandsAlone) {
     EXPECT_EQ(StationNumberFor(c.connection, c.stand_alone).number, c.station) << c.connection << " " << c.stand_alone;
 }
 
+// The one rule of the programs and the tools; the stored count is shown
+// quoted, so a control byte in record 1 never reaches the terminal raw.
+TEST(StationNumber, AStationPastTheCountOrPastTwentyIsNotCounted) {
+  struct Case {
+    int station;
+    const char* stations;
+    const char* stop;  // nullptr: counted
+  } cases[] = {
+      {1, "1", nullptr},
+      {3, "3", nullptr},
+      {2, " 3", nullptr},
+      {20, "25", nullptr},
+      {2, "1", "ERROR STATION # 2 > 1"},
+      {21, "25", "ERROR STATION #21 > 25"},
+      {1, "", "ERROR STATION # 1 > "},
+      {1, "x", "ERROR STATION # 1 > x"},
+      {2, "1\x1b[2J", "ERROR STATION # 2 > 1\\x1b[2J"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stations);
+    const std::optional<std::string> stop = StationNotCounted(StationNumber{c.station}, c.stations);
+    if (c.stop)
+      EXPECT_EQ(stop, std::optional<std::string>(c.stop));
+    else
+      EXPECT_EQ(stop, std::nullopt);
+  }
+}
+
 TEST(PeripheralFile, RecordOneAndEachStationsRecordReadBack) {
   platform::MemoryFileSystem files;
   PeripheralFile file(files, platform::Access::kReadWrite);

@@ -17,8 +17,6 @@ namespace qor {
 // Which sales file the reports are of.
 enum class SalesView { kCash = 1, kDropIn = 2 };
 
-inline constexpr int kCategoryRecords = kDepartments * kCategories;
-
 // What the reports print, by category record number 1 to 100 (CategoryKey;
 // index 0 unused).
 struct SalesReportData {

@@ -8,6 +8,7 @@
 #include "frame/lock_waits.h"
 #include "network/shared_files.h"
 #include "programs/utilities/utilities.h"
+#include "records/stations.h"
 #include "screen/field_input.h"
 #include "screen/screen.h"
 #include "screen/text_format.h"
@@ -16,7 +17,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kPasswordLength = 8;
 constexpr int kMenuEntries[kMenus] = {3, 6, 6, 5, 4, 6};
 
 }  // namespace

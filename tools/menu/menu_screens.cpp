@@ -5,6 +5,7 @@
 
 #include "forms/grid.h"
 #include "forms/menu.h"
+#include "records/stations.h"
 #include "screen/field_input.h"
 #include "screen/screen.h"
 #include "screen/text_format.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int kMenuWidth = 34;
 constexpr int kLabelWidth = 7;
-constexpr int kPasswordLength = 8;
 
 void ShowMenuTitle(Context& ctx) {
   ShowTitle(ctx, "Main Menu", ctx.system.text[1], ctx.system.start_date);
