@@ -13,42 +13,46 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/scratch_installation.h"
+#include "filetable/file_table.h"
 #include "history/kept_months.h"
 #include "platform/files.h"
 #include "platform/record_locks.h"
 #include "tools/setup/demo_shop.h"
-#include "tools/setup/installation.h"
 
 namespace qor {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kMonthFiles[] = {"Qd1.Mas", "QdB1.MAS", "QdP11.Trn", "QdP1.Mas", "QdP3.Trn", "QdP4.Trn"};
+// A file of the month, where the installation has it and the name a
+// kept month gives it.
+struct CopiedFile {
+  std::string from, name;
+};
+
+// The files a kept month holds, as the keeping finds them: the file table
+// and the files it places.
+std::vector<CopiedFile> MonthFiles(platform::FileSystem& files) {
+  std::vector<CopiedFile> month = {{files.HostPath(kFileTableName), kFileTableName}};
+  const FileTable table = ParseFileTable(files.ReadText(kFileTableName, kLargestFileTable), false);
+  for (const MonthFilePlace& place : MonthFilePlaces(table, files.CurrentDrive()))
+    month.push_back({files.HostPath(place.live), place.kept});
+  return month;
+}
 
 // A demo shop in a directory of its own, the working directory while it lives.
 class DemoShop {
  public:
-  DemoShop() : path_(fs::temp_directory_path() / ("qor-history-bench-" + std::to_string(getpid()))) {
-    fs::create_directories(path_);
-    was_ = fs::current_path();
-    fs::current_path(path_);
-    files_ = std::make_unique<platform::DiskFileSystem>('C', std::map<char, std::string>{});
-    WriteInstallation(*files_, DemoInstallation());
-  }
-  ~DemoShop() {
-    files_.reset();
-    fs::current_path(was_);
-    fs::remove_all(path_);
-  }
-  platform::FileSystem& files() { return *files_; }
+  DemoShop() : installation_("qor-history-bench", 0, DemoInstallation()), files_('C', {}) {}
+  platform::FileSystem& files() { return files_; }
 
  private:
-  fs::path path_, was_;
-  std::unique_ptr<platform::DiskFileSystem> files_;
+  ScratchInstallation installation_;
+  platform::DiskFileSystem files_;
 };
 
 void KeepTheMonth(benchmark::State& state) {
@@ -62,7 +66,7 @@ void KeepTheMonth(benchmark::State& state) {
     shop.files().RemoveFolder(kept.folder);
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<long>(std::size(kMonthFiles)));
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(MonthFiles(shop.files()).size()));
 }
 BENCHMARK(KeepTheMonth)->Unit(benchmark::kMillisecond);
 
@@ -81,10 +85,11 @@ bool CopyFile(const std::string& from, const std::string& to, bool flush) {
 
 void PlainCopy(benchmark::State& state, bool flush) {
   DemoShop shop;
+  const std::vector<CopiedFile> month = MonthFiles(shop.files());
   for (auto _ : state) {
     fs::create_directory("copy");
-    for (const char* name : kMonthFiles)
-      if (!CopyFile(name, std::string("copy/") + name, flush)) state.SkipWithError("the plain copy failed");
+    for (const CopiedFile& file : month)
+      if (!CopyFile(file.from, "copy/" + file.name, flush)) state.SkipWithError("the plain copy failed");
     // The new directory's entries, and its own entry in its parent: a
     // copy that a crash must not take back half.
     if (flush)
@@ -97,7 +102,7 @@ void PlainCopy(benchmark::State& state, bool flush) {
     fs::remove_all("copy");
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<long>(std::size(kMonthFiles)));
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(month.size()));
 }
 BENCHMARK_CAPTURE(PlainCopy, flushed, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PlainCopy, unflushed, false)->Unit(benchmark::kMillisecond);

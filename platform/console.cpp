@@ -340,12 +340,14 @@ class RefreshCapture {
   RefreshCapture(const RefreshCapture&) = delete;
   RefreshCapture& operator=(const RefreshCapture&) = delete;
 
-  bool Usable() const { return curses_out_ && memory_fd_ >= 0; }
+  bool Usable() const { return curses_out_ && memory_fd_ >= 0 && !spent_; }
   // What curses is to write on.
   std::FILE* CursesOutput() const { return curses_out_; }
 
   // The bytes curses sends in `refresh`; nothing when they could not be
-  // held back and went to the terminal as they came.
+  // held back and went to the terminal as they came. When the memory file
+  // cannot be emptied for the next refresh, the bytes held are still
+  // given, and the capture is no longer usable.
   std::optional<std::string> Capture(const std::function<void()>& refresh) {
     if (dup2(memory_fd_, curses_fd_) < 0) {
       refresh();
@@ -357,7 +359,7 @@ class RefreshCapture {
     std::string bytes(static_cast<std::size_t>(std::max<off_t>(size, 0)), '\0');
     const ssize_t got = pread(memory_fd_, bytes.data(), bytes.size(), 0);
     bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    if (ftruncate(memory_fd_, 0) != 0 || lseek(memory_fd_, 0, SEEK_SET) != 0) return std::nullopt;
+    if (ftruncate(memory_fd_, 0) != 0 || lseek(memory_fd_, 0, SEEK_SET) != 0) spent_ = true;
     return bytes;
   }
 
@@ -366,6 +368,7 @@ class RefreshCapture {
   int curses_fd_;
   int memory_fd_;
   std::FILE* curses_out_ = nullptr;
+  bool spent_ = false;
 };
 
 namespace {
@@ -427,6 +430,9 @@ void Console::Refresh() {
   } else {
     filter_.Forget();
   }
+  // A capture that can hold back no more: curses writes to the terminal
+  // itself from the next refresh on.
+  if (!capture_->Usable()) filtered_ = false;
 }
 
 void Console::Send(const std::string& bytes) {

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "base/errors.h"
+#include "platform/process.h"
 #include "platform/pseudo_terminal_for_tests.h"
 #include "platform/save_guard.h"
 
@@ -712,6 +713,52 @@ TEST(SaveGuard, AHangUpDuringASaveEndsTheProgramOnlyWhenTheSaveIsDone) {
   close(go[1]);
   close(master);
   close(slave);
+}
+
+// A tool (no console: its end signals exit with 128 + the signal) told
+// to end or interrupted from its terminal in the middle of a save: the
+// save runs to its end first.
+TEST(SaveGuard, AToolInterruptedDuringASaveEndsOnlyWhenTheSaveIsDone) {
+  for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    char saved_path[] = "/tmp/qor-save-guard-XXXXXX";
+    const int saved = mkstemp(saved_path);
+    ASSERT_GE(saved, 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ExitOnEndSignals();
+      {
+        SaveGuard hold;
+        (void)!write(saved, "first half ", 11);
+        (void)!write(ready[1], "!", 1);
+        char ignored;
+        (void)!read(go[0], &ignored, 1);  // the save takes its time
+        (void)!write(saved, "second half", 11);
+      }
+      (void)!write(saved, " after", 6);
+      _exit(99);
+    }
+    char started;
+    ASSERT_EQ(read(ready[0], &started, 1), 1) << "the save did not start";
+    kill(child, signal_number);
+    usleep(100 * 1000);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the signal cut the save off";
+    ASSERT_EQ(write(go[1], "!", 1), 1);
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number);
+    char contents[64] = {};
+    EXPECT_EQ(std::string(contents, static_cast<std::size_t>(pread(saved, contents, sizeof contents, 0))),
+              "first half second half");
+    close(saved);
+    unlink(saved_path);
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+  }
 }
 
 }  // namespace

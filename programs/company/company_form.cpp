@@ -18,25 +18,24 @@ namespace {
 struct FormRow {
   const char* label;
   const char* type;
-  int length;
   const char* alignment;
-  int field;  // the company file field the row shows
+  int field;  // the company file field the row shows, in its width (kCompanyFormWidths)
 };
 
 constexpr FormRow kFormRows[] = {
-    {"Branch Number:", "PI", 2, "R", 1},
-    {"Sales Manager:", "A", 30, "L", 9},
-    {"A/R Manager:", "A", 30, "L", 10},
-    {"Phone:", "A", 12, "L", 8},
-    {"Company Name:                              ", "A", 24, "L", 2},
-    {"Address 1:", "A", 30, "L", 3},
-    {"Address 2:", "A", 30, "L", 4},
-    {"City:", "A", 15, "L", 5},
-    {"State:", "A", 2, "L", 6},
-    {"Zip:", "A", 10, "L", 7},
-    {"High # Conveyor 1:", "PI", 4, "L", 13},
-    {"High # Conveyor 2:", "PI", 4, "L", 14},
-    {"High # Conveyor 3:", "PI", 4, "L", 15},
+    {"Branch Number:", "PI", "R", 1},
+    {"Sales Manager:", "A", "L", 9},
+    {"A/R Manager:", "A", "L", 10},
+    {"Phone:", "A", "L", 8},
+    {"Company Name:                              ", "A", "L", 2},
+    {"Address 1:", "A", "L", 3},
+    {"Address 2:", "A", "L", 4},
+    {"City:", "A", "L", 5},
+    {"State:", "A", "L", 6},
+    {"Zip:", "A", "L", 7},
+    {"High # Conveyor 1:", "PI", "L", 13},
+    {"High # Conveyor 2:", "PI", "L", 14},
+    {"High # Conveyor 3:", "PI", "L", 15},
 };
 constexpr int kFormRowCount = static_cast<int>(std::size(kFormRows));
 constexpr int kCompanyNameRow = 5;
@@ -54,8 +53,10 @@ void DescribeGrid(GridValues& grid) {
              .exit_on_find = false});
 }
 
+int Width(const FormRow& form) { return kCompanyFormWidths[form.field - 1]; }
+
 std::string FormValue(const FormRow& form, const CompanyFields& fields) {
-  return JustifyLeft(kJustifyText, form.length, 0, fields.field[form.field]);
+  return JustifyLeft(kJustifyText, Width(form), 0, fields.field[form.field]);
 }
 
 // "3", "3 and 5", "3, 5 and 14 to 21": runs of three or more as a range.
@@ -126,7 +127,7 @@ void BuildCompanyForm(GridValues& grid, const CompanyFields& fields) {
     const FormRow& form = kFormRows[row - 1];
     grid.Cell(row, 0) = form.label;
     grid.Cell(row, 1) = FormValue(form, fields);
-    grid.Format(row) = CellFormat{form.type, form.length, 0, form.alignment};
+    grid.Format(row) = CellFormat{form.type, Width(form), 0, form.alignment};
   }
   DescribeGrid(grid);
 }

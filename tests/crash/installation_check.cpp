@@ -78,14 +78,6 @@ std::map<std::string, PlacedFile> PlacedFiles(const Snapshot& files) {
   return placed;
 }
 
-// Record lengths of the record files, by upper-case name.
-std::map<std::string, int> RecordLengths(const Snapshot& files) {
-  std::map<std::string, int> lengths;
-  for (const auto& [key, placed] : PlacedFiles(files))
-    if (placed.file->form == FileForm::kRecords) lengths[key] = placed.record_length;
-  return lengths;
-}
-
 std::string FaultLine(const std::string& file, const ContentDamage& damage) {
   return file + ": " + (damage.record ? "record " + std::to_string(*damage.record) + ": " : "") +
          (damage.item.empty() ? "" : damage.item + ": ") + damage.what;
@@ -114,6 +106,13 @@ Snapshot TakeSnapshot(const std::string& directory) {
     files[UpperCase(name)] = ReadBytes(entry.path());
   }
   return files;
+}
+
+std::map<std::string, int> RecordLengths(const Snapshot& files) {
+  std::map<std::string, int> lengths;
+  for (const auto& [key, placed] : PlacedFiles(files))
+    if (placed.file->form == FileForm::kRecords) lengths[key] = placed.record_length;
+  return lengths;
 }
 
 History TakeHistory(const std::string& directory) {

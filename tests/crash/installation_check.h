@@ -16,6 +16,11 @@ namespace qor::crash {
 using Snapshot = std::map<std::string, std::string>;
 Snapshot TakeSnapshot(const std::string& directory);
 
+// The record lengths of the shared files that are record files, by
+// upper-case name: those of the catalogue (records/catalogue.h), placed
+// by the snapshot's file table (without one, those of fixed name).
+std::map<std::string, int> RecordLengths(const Snapshot& files);
+
 // Temporary files of rewrites, station journals that hold a save (or are
 // damaged; a cleared journal is none) and the month-end update's mark
 // left in the directory.

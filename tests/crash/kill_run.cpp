@@ -109,6 +109,15 @@ std::vector<std::string> KeptMonthsFaults(const History& history, const Snapshot
   return faults;
 }
 
+// After a save that keeps the month, done whole: one month kept, the month
+// of `before` whole, and no unfinished keeping beside it. Empty when so,
+// else why not.
+std::string OneMonthKeptWhole(const History& history, const Snapshot& before) {
+  if (history.kept.size() != 1 || !history.unfinished.empty())
+    return "not one whole month kept: " + std::to_string(history.kept.size()) + " kept, " + Join(history.unfinished);
+  return Join(KeptMonthsFaults(history, before));
+}
+
 // After a kill of a save that keeps the month: no kept month and nothing
 // changed (a keeping killed on the way may have left its folder), or the
 // month kept whole.
@@ -172,16 +181,12 @@ std::string CheckAfterSignal(const SaveKind& kind, const Reference& reference, c
   if (auto left = LeftOvers(scratch); !left.empty()) return "left after the signal: " + Join(left);
   if (auto differ = Differences(reference.after, TakeSnapshot(scratch)); !differ.empty())
     return "after the signal not every file holds what an unbroken save leaves: " + Join(differ);
-  if (!kind.keeps_the_month && !(TakeHistory(scratch) == reference.history_after))
+  const History history = TakeHistory(scratch);
+  if (!kind.keeps_the_month && !(history == reference.history_after))
     return "after the signal the months kept are not those of an unbroken save";
-  if (kind.keeps_the_month) {
-    const History history = TakeHistory(scratch);
-    if (history.kept.size() != 1 || !history.unfinished.empty())
-      return "after the signal not one whole month kept: " + std::to_string(history.kept.size()) + " kept, " +
-             Join(history.unfinished);
-    if (auto faults = KeptMonthsFaults(history, reference.before); !faults.empty())
-      return "after the signal: " + Join(faults);
-  }
+  if (kind.keeps_the_month)
+    if (std::string fault = OneMonthKeptWhole(history, reference.before); !fault.empty())
+      return "after the signal: " + fault;
   return "";
 }
 
@@ -236,13 +241,9 @@ Reference MakeReference(const SaveKind& kind, const std::string& template_dir, c
   reference.save_time = outcome.after_save;
   if (Differences(reference.before, reference.after).empty())
     throw std::runtime_error(kind.name + ": the unbroken run changed nothing");
-  if (kind.keeps_the_month) {
-    const History history = TakeHistory(scratch);
-    if (history.kept.size() != 1 || !history.unfinished.empty())
-      throw std::runtime_error(kind.name + ", unbroken run: not one month kept");
-    if (auto faults = KeptMonthsFaults(history, reference.before); !faults.empty())
-      throw std::runtime_error(kind.name + ", unbroken run: " + Join(faults));
-  }
+  if (kind.keeps_the_month)
+    if (std::string fault = OneMonthKeptWhole(reference.history_after, reference.before); !fault.empty())
+      throw std::runtime_error(kind.name + ", unbroken run: " + fault);
   if (count_calls) reference.calls = CountCalls(kind, template_dir, scratch);
   if (count_calls && kind.keeps_the_month) reference.keeping_calls = CountKeepingCalls(kind, template_dir, scratch);
   return reference;

@@ -25,6 +25,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "filetable/file_table.h"
+#include "records/hand_over.h"
 #include "screen/keys.h"
 #include "tests/crash/installation_check.h"
 #include "tests/crash/pty_run.h"
@@ -111,30 +112,32 @@ std::string ReadBytes(const fs::path& path) {
 
 void WriteBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-// Record files by upper-case name, with their record lengths.
-const std::map<std::string, int>& RecordFiles() {
-  static const std::map<std::string, int> files = {{"QD2.MAS", 64},   {"QD4.MAS", 128},  {"QDP11.TRN", 128},
-                                                   {"QDP1.MAS", 338}, {"QDP0.TRN", 48},  {"QDP3.TRN", 128},
-                                                   {"QDP4.TRN", 128}, {"TCALL.2", 128}};
+// The record files of an installation by upper-case name, with their
+// record lengths: the shared files of the catalogue as its file table
+// places them, and the hand-over that a visit writes.
+using RecordFiles = std::map<std::string, int>;
+RecordFiles RecordFilesOf(const std::string& installation) {
+  RecordFiles files = RecordLengths(TakeSnapshot(installation));
+  files["TCALL.2"] = kHandOverRecordLength;
   return files;
 }
 
 // A record file is cut in the middle of its first record, a text file in
 // the middle of a line.
-std::size_t CutAt(const std::string& name, std::size_t size) {
-  auto record = RecordFiles().find(UpperCase(name));
-  if (record != RecordFiles().end()) return std::min<std::size_t>(size, record->second / 2 + 1);
+std::size_t CutAt(const RecordFiles& record_files, const std::string& name, std::size_t size) {
+  auto record = record_files.find(UpperCase(name));
+  if (record != record_files.end()) return std::min<std::size_t>(size, record->second / 2 + 1);
   return size > 3 ? size * 2 / 3 + 1 : 0;
 }
 
 void Spoil(const std::string& directory, const std::string& name, Damage damage, std::size_t byte,
-           const std::string& outside) {
+           const RecordFiles& record_files, const std::string& outside) {
   const fs::path path = Spelled(directory, name);
   std::string bytes = ReadBytes(path);
   switch (damage) {
     case Damage::kMissing: fs::remove(path); break;
     case Damage::kEmpty: WriteBytes(path, ""); break;
-    case Damage::kCut: WriteBytes(path, bytes.substr(0, CutAt(name, bytes.size()))); break;
+    case Damage::kCut: WriteBytes(path, bytes.substr(0, CutAt(record_files, name, bytes.size()))); break;
     case Damage::kJunk: WriteBytes(path, bytes + std::string(37, '\xFF') + "\x01junk\x1b[2J"); break;
     case Damage::kFlipped:
       if (bytes.empty()) bytes = std::string(8, '\0');
@@ -182,7 +185,8 @@ bool KeyTablesLoad(const std::string& content) {
 }
 
 Result RunCase(const Visit& visit, const std::string& file, Damage damage, std::size_t byte,
-               const std::string& template_dir, const std::string& scratch, const std::string& programs) {
+               const RecordFiles& record_files, const std::string& template_dir, const std::string& scratch,
+               const std::string& programs) {
   RemoveDirectory(scratch);
   CopyDirectory(template_dir, scratch);
   if (visit.hand_over)
@@ -192,7 +196,7 @@ Result RunCase(const Visit& visit, const std::string& file, Damage damage, std::
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(scratch))
     chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
   const std::string intact_table = ReadBytes(Spelled(scratch, "Qd1.Mas"));
-  Spoil(scratch, file, damage, byte, scratch + ".outside");
+  Spoil(scratch, file, damage, byte, record_files, scratch + ".outside");
   const bool rows_intact =
       UpperCase(file) == "QD1.MAS" && damage != Damage::kHuge &&
       fs::is_regular_file(fs::symlink_status(Spelled(scratch, file))) &&
@@ -250,7 +254,7 @@ bool RowsIntact(const Visit& visit, const std::string& intact, const std::string
 // bytes that still read as valid items (the records carry no checksum: the
 // program shows what they hold).
 bool MaySayNothing(const Visit& visit, const std::string& file, Damage damage, bool rows_intact, bool decodes,
-                   bool keys_load) {
+                   bool keys_load, const RecordFiles& record_files) {
   const std::string name = UpperCase(file);
   // Tables that still load are tables the programs can be left with.
   if (damage == Damage::kByteRemoved) return keys_load;
@@ -261,11 +265,11 @@ bool MaySayNothing(const Visit& visit, const std::string& file, Damage damage, b
     return false;
   if (name == "QDB1.MAS") return std::string(visit.program) != "QCOMPANY";
   if (name == "QD1.MAS") return rows_intact;
-  const bool data_file = RecordFiles().count(name) > 0 && name != "QD2.MAS";
+  const bool data_file = record_files.count(name) > 0 && name != "QD2.MAS";
   switch (damage) {
     case Damage::kMissing:
     case Damage::kEmpty: return data_file || name == "QDO1.TRN";
-    case Damage::kJunk: return RecordFiles().count(name) > 0 || name == "QD3.MAS" || name == "QDO1.TRN";
+    case Damage::kJunk: return record_files.count(name) > 0 || name == "QD3.MAS" || name == "QDO1.TRN";
     case Damage::kFlipped: return name == "TCALL.2" || name == "QD4.MAS" || decodes;
     default: return false;
   }
@@ -294,6 +298,7 @@ TEST(MalformedInstallation, EachProgramNamesTheDamagedFileOrStopsAndNeverCrashes
   chmod(work.c_str(), 0755);
   const std::string template_dir = work + "/template";
   ASSERT_EQ(std::system((BinDirectory() + "/qor-setup --demo " + template_dir + " >/dev/null").c_str()), 0);
+  const RecordFiles record_files = RecordFilesOf(template_dir);
   // Programs that nobody cannot reach where they were built run from a copy.
   std::string programs = BinDirectory();
   if (!RunnableBy(kNobody, BinDirectory() + "/" + Visits().front().program)) {
@@ -330,8 +335,8 @@ TEST(MalformedInstallation, EachProgramNamesTheDamagedFileOrStopsAndNeverCrashes
   for (int job = 0; job < 10; ++job)
     workers.emplace_back([&, job] {
       for (std::size_t i = next++; i < cases.size(); i = next++)
-        results[i] = RunCase(*cases[i].visit, cases[i].file, cases[i].damage, cases[i].byte, template_dir,
-                             work + "/job" + std::to_string(job), programs);
+        results[i] = RunCase(*cases[i].visit, cases[i].file, cases[i].damage, cases[i].byte, record_files,
+                             template_dir, work + "/job" + std::to_string(job), programs);
     });
   for (std::thread& worker : workers) worker.join();
 
@@ -341,7 +346,7 @@ TEST(MalformedInstallation, EachProgramNamesTheDamagedFileOrStopsAndNeverCrashes
     SCOPED_TRACE(r.visit + ", " + r.file + " " + NameOf(r.damage) + which + ": " + r.outcome.Describe());
     EXPECT_FALSE(r.outcome.timed_out) << "a hang";
     EXPECT_TRUE(r.outcome.exited && (r.outcome.status == 0 || r.outcome.status == 1)) << "a crash";
-    if (!MaySayNothing(*cases[i].visit, r.file, r.damage, r.rows_intact, r.decodes, r.keys_load)) {
+    if (!MaySayNothing(*cases[i].visit, r.file, r.damage, r.rows_intact, r.decodes, r.keys_load, record_files)) {
       EXPECT_TRUE(r.named) << "says nothing of the file";
     }
   }

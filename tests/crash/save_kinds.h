@@ -17,7 +17,7 @@ inline constexpr int kStation = 2;
 struct SaveKind {
   std::string name;
   std::string program;
-  std::optional<std::pair<int, int>> hand_over;  // menu and option, for QUTIL
+  std::optional<std::pair<int, int>> hand_over = std::nullopt;  // menu and option, for QUTIL
   std::vector<Step> steps;
   int save_step = -1;  // the step whose keys save; -1: the last
   // After the replay every file holds its old content or every file its

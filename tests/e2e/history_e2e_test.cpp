@@ -1,17 +1,25 @@
 // Last month again: QMONTH prints the month's reports, its month-end
 // update keeps the month and sets it to zero, and qor-report prints the
-// kept month's reports: the same jobs, byte for byte.
+// kept month's reports: the same jobs, byte for byte. And qor-report
+// while another station holds a lock of the files it reads: it says which
+// record it waits for, and finishes once the station lets it go.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "history/kept_months.h"
+#include "network/lock_names.h"
+#include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/record_locks.h"
 #include "records/stations.h"
+#include "tests/e2e/station_lock.h"
 #include "tests/e2e/stopped_clock.h"
 #include "tests/e2e/tmux_session.h"
 
@@ -107,6 +115,58 @@ TEST(HistoryEndToEnd, AKeptMonthReprintsAsQMonthPrintedItBeforeTheUpdate) {
     ASSERT_NE(job.find("TIME: 6:05 PM"), std::string::npos);
     EXPECT_TRUE(job == ReadFile(shop.File(std::string("PRINT/") + reprinted))) << "the reprint differs";
   }
+}
+
+// qor-report in a terminal of the shop, its standard output into `out`
+// when given; wide enough that a line it says on standard error is one
+// row of the screen.
+TmuxSession StartReport(const ScratchInstallation& shop, const std::string& arguments, const std::string& out = "") {
+  const std::string command = "env -u QOR_PRINTER -u QOR_STATION QOR_STATION=1 " +
+                              ShellQuoted(BinDirectory() + "/qor-report") + " . " + arguments +
+                              (out.empty() ? "" : " > " + ShellQuoted(out));
+  return TmuxSession(command, shop.path(), {{"PATH", "/usr/bin:/bin"}}, WindowSize{120, 25});
+}
+
+// It says what it waits for, keeps waiting while the station holds it,
+// and ends by itself once the station lets it go.
+void WaitsUntilLetGo(const TmuxSession& report, std::optional<StationLock>& station, const std::string& waiting) {
+  ASSERT_TRUE(report.WaitFor("qor-report: waiting for " + waiting + ", which another station holds"))
+      << report.ScreenText();
+  EXPECT_EQ(report.WaitForExit(std::chrono::milliseconds(1500)), -1) << "ended while the lock was held";
+  station.reset();
+  EXPECT_EQ(report.WaitForExit(), 0) << report.ScreenText();
+}
+
+TEST(HistoryEndToEnd, TheCsvOfTheLiveFilesWaitsForASalesRecordAStationHoldsThenWritesIt) {
+  ScratchInstallation shop(true);
+  const std::string unlocked = shop.path() + "/../unlocked.csv", waited = shop.path() + "/../waited.csv";
+  ASSERT_EQ(RunCommand("cd " + ShellQuoted(shop.path()) + " && " + ShellQuoted(BinDirectory() + "/qor-report") +
+                       " . --csv > " + ShellQuoted(unlocked))
+                .status,
+            0);
+  std::optional<StationLock> station(std::in_place, shop.path(), "QdP3.Trn", 1);
+  TmuxSession report = StartReport(shop, "--csv --wait 60", waited);
+  WaitsUntilLetGo(report, station, "record 1 of C:QdP3.Trn");
+  EXPECT_TRUE(ReadFile(waited) == ReadFile(unlocked)) << "the CSV after the wait is not that of the files";
+}
+
+// The printer type of the station, read under the save lock of the
+// station file's record 1, as a password save takes it.
+TEST(HistoryEndToEnd, AReprintWaitsForTheStationFilesSaveLockThenPrints) {
+  ScratchInstallation shop(true);
+  const KeepingOutcome kept = InShop(shop.path(), [](platform::FileSystem& files) {
+    platform::DiskReaderLocks locks(files);
+    platform::FakeClock clock;  // January 2026
+    return KeepMonth(files, locks, {}, clock, StationNumber{1});
+  });
+  ASSERT_TRUE(kept.Kept()) << kept.error;
+  std::optional<StationLock> station(std::in_place, shop.path(), kStationFileName, kRecordOneSaveLock);
+  TmuxSession report = StartReport(shop, "--print 2026-01 --wait 60");
+  WaitsUntilLetGo(report, station, std::string("the save lock of record 1 of ") + kStationFileName);
+  EXPECT_TRUE(report.WaitFor("Printed the cash sales reports of 2026-01 to PRINT/JOB0001.PRN")) << report.ScreenText();
+  EXPECT_TRUE(report.WaitFor("Printed the drop-in sales reports of 2026-01 to PRINT/JOB0002.PRN"))
+      << report.ScreenText();
+  EXPECT_TRUE(std::filesystem::exists(shop.File("PRINT/JOB0002.PRN")));
 }
 
 }  // namespace

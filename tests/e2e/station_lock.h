@@ -12,7 +12,9 @@ namespace qor::e2e {
 
 class StationLock {
  public:
-  // Record `record` of the file `name` ("Qd2.Mas") in the directory.
+  // Record `record` of the file `name` ("Qd2.Mas") in the directory; 0
+  // is the save lock of record 1 that a save of it takes
+  // (network/lock_names.h).
   StationLock(const std::string& directory, const std::string& name, long record);
 
  private:
