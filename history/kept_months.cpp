@@ -13,9 +13,6 @@ namespace qor {
 
 namespace {
 
-// A stamp is one short line.
-constexpr std::uint64_t kLargestStamp = 1024;
-
 // Keepings of one month that may race to a name before one gives up.
 constexpr int kMostTurnsTried = 100;
 
@@ -25,8 +22,6 @@ bool Digits(std::string_view text, std::size_t count) {
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
   return true;
 }
-
-std::string FolderOf(const KeptMonthName& name) { return std::string(kHistoryFolder) + "/" + name.Text(); }
 
 // The month of the clock: MM-DD-YYYY.
 KeptMonthName MonthOfClock(const std::string& date) {
@@ -113,16 +108,22 @@ std::string WriteKeeping(platform::FileSystem& files, const std::string& tempora
   folder->WriteNewFile(kKeptStampName, stamp);
   month = NextKeeping(month, files.Folders(kHistoryFolder));
   for (int tried = 0; tried < kMostTurnsTried; ++tried, ++month.turn)
-    if (files.RenameFolder(temporary, FolderOf(month))) return FolderOf(month);
-  throw Error("no free name for the kept month after " + FolderOf(month));
+    if (files.RenameFolder(temporary, KeptMonthFolder(month))) return KeptMonthFolder(month);
+  throw Error("no free name for the kept month after " + KeptMonthFolder(month));
 }
 
 }  // namespace
 
 std::string KeptMonthName::Text() const {
-  std::string text = std::to_string(year) + "-" + (month < 10 ? "0" : "") + std::to_string(month);
+  // Four digits for the year, as Parse reads them: the text names the
+  // folder the name was read from.
+  std::string text = std::to_string(year);
+  text.insert(0, text.size() < 4 ? 4 - text.size() : 0, '0');
+  text += std::string("-") + (month < 10 ? "0" : "") + std::to_string(month);
   return turn > 1 ? text + "-" + std::to_string(turn) : text;
 }
+
+std::string KeptMonthFolder(const KeptMonthName& name) { return std::string(kHistoryFolder) + "/" + name.Text(); }
 
 std::optional<KeptMonthName> KeptMonthName::Parse(std::string_view text) {
   if (text.size() < 7 || !Digits(text.substr(0, 4), 4) || text[4] != '-' || !Digits(text.substr(5, 2), 2))
@@ -179,7 +180,7 @@ std::vector<MonthFile> ReadMonthFiles(platform::FileSystem& files, platform::Rea
 }
 
 std::vector<KeptFile> KeptMonthFiles(platform::FileSystem& month) {
-  std::vector<KeptFile> kept = {{kKeptStampName, kLargestStamp}, {kFileTableName, kLargestFileTable}};
+  std::vector<KeptFile> kept = {{kKeptStampName, kLargestKeptStamp}, {kFileTableName, kLargestFileTable}};
   const FileTable table = ParseFileTable(month.ReadText(kFileTableName, kLargestFileTable), true);
   for (const MonthFilePlace& place : MonthFilePlaces(table, month.CurrentDrive()))
     if (month.Exists(place.kept)) kept.push_back({place.kept, place.largest});
@@ -217,7 +218,7 @@ std::vector<KeptMonth> ListKeptMonths(platform::FileSystem& files) {
   std::vector<KeptMonth> months;
   for (const std::string& folder : files.Folders(kHistoryFolder))
     if (const std::optional<KeptMonthName> name = KeptMonthName::Parse(folder))
-      months.push_back({*name, ReadStamp(*files.Folder(FolderOf(*name)))});
+      months.push_back({*name, ReadStamp(*files.Folder(KeptMonthFolder(*name)))});
   std::sort(months.begin(), months.end(), [](const KeptMonth& a, const KeptMonth& b) { return a.name < b.name; });
   return months;
 }
@@ -235,9 +236,9 @@ MonthOnFile OpenKeptMonth(platform::FileSystem& files, std::string_view month) {
   const std::vector<std::string> folders = files.Folders(kHistoryFolder);
   if (!name || std::find(folders.begin(), folders.end(), name->Text()) == folders.end())
     throw Error("no month \"" + QuoteForDisplay(month) + "\" is kept in " + kHistoryFolder);
-  MonthOnFile kept{files.Folder(FolderOf(*name)), {}, {}};
+  MonthOnFile kept{files.Folder(KeptMonthFolder(*name)), {}, {}};
   if (!kept.files->Exists(kFileTableName))
-    throw Error(FolderOf(*name) + " holds no " + kFileTableName + ": it is no kept month");
+    throw Error(KeptMonthFolder(*name) + " holds no " + kFileTableName + ": it is no kept month");
   kept.table = ParseFileTable(kept.files->ReadText(kFileTableName), true);
   kept.kept = ReadStamp(*kept.files);
   return kept;

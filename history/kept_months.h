@@ -28,6 +28,8 @@ inline constexpr const char* kHistoryFolder = "HISTORY";
 // What a kept month says about itself: one line with the date and the
 // time of the clock when it was kept.
 inline constexpr const char* kKeptStampName = "KEPT.TXT";
+// A stamp is one short line.
+inline constexpr std::uint64_t kLargestKeptStamp = 1024;
 
 // A kept month's folder: the month of the clock when it was kept, and
 // which keeping of that month it is (1 "2026-01", 2 "2026-01-2", ...).
@@ -41,6 +43,9 @@ struct KeptMonthName {
   static std::optional<KeptMonthName> Parse(std::string_view text);
   auto operator<=>(const KeptMonthName&) const = default;
 };
+
+// The folder of a kept month in the installation: "HISTORY/2026-01-2".
+std::string KeptMonthFolder(const KeptMonthName& name);
 
 // When a month was kept, as the clock gave it.
 struct KeptStamp {

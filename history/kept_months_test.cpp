@@ -132,6 +132,7 @@ TEST(KeptMonthNames, AreTheMonthAndTheTurnAndNothingElse) {
       {"2026-1", false, {}},              {"2026-13", false, {}},             {"2026-00", false, {}},
       {"2026-01-1", false, {}},           {"2026-01-02", false, {}},          {"2026-01-", false, {}},
       {"2026-01-2x", false, {}},          {".keeping-2026-01-Ab3xZ9", false, {}},
+      {"0999-01", true, {999, 1, 1}},     {"0000-07-3", true, {0, 7, 3}},  // the folder of the name is the folder read
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <map>
+#include <optional>
+#include <thread>
 
 #include "platform/installation_locks.h"
 #include "tests/e2e/station_lock.h"
@@ -189,6 +193,52 @@ TEST(BackupEndToEnd, AProgramStartedWhileARestoreHoldsTheShopStopsAndSaysSo) {
   ASSERT_TRUE(price.WaitFor("Select Option")) << price.ScreenText();
   price.Key("Escape");
   EXPECT_EQ(price.WaitForExit(), 0) << price.ScreenText();
+}
+
+// A backup started while a restore holds the shop reads nothing of it: the
+// files may be half old, half restored.
+TEST(BackupEndToEnd, ABackupWhileARestoreHoldsTheShopWritesNoArchive) {
+  ScratchInstallation shop;
+  const std::string archive = shop.path() + "/../nightly.tar";
+  platform::InstallationAlone restoring(shop.path());
+  ASSERT_TRUE(restoring.held());
+  CommandResult refused = RunBackup(ShellQuoted(shop.path()) + " " + ShellQuoted(archive));
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  EXPECT_TRUE(Contains(refused.output, "no archive written: a restore is replacing the files of " + shop.path() +
+                                           "; try again when it has ended"))
+      << refused.output;
+  EXPECT_FALSE(fs::exists(archive));
+}
+
+// A restore must not replace the files a backup is reading: here a real
+// qor-backup, waiting for a record a station holds.
+TEST(BackupEndToEnd, ARestoreWhileABackupReadsIsRefused) {
+  ScratchInstallation shop;
+  const std::string archive = shop.path() + "/../nightly.tar";
+  ASSERT_EQ(RunBackup(ShellQuoted(shop.path()) + " " + ShellQuoted(archive)).status, 0);
+  { platform::InstallationAlone first_use(shop.path()); }  // the lock file, as the first program there makes it
+  const std::string company = "\"7\",\"TODAY'S WORK\"\r\n";
+  WriteFile(shop.File("QdB1.MAS"), company);
+  std::optional<StationLock> station_devices(std::in_place, shop.path(), "Qd2.Mas", 1);
+  const std::string said = shop.path() + "/../backup.err";
+  std::future<CommandResult> reading = std::async(std::launch::async, [&] {
+    return RunBackup("--wait 60 " + ShellQuoted(shop.path()) + " " + ShellQuoted(shop.path() + "/../second.tar") +
+                     " 2>" + ShellQuoted(said));
+  });
+  for (int tries = 0; tries < 600 && !(fs::exists(said) && Contains(ReadFile(said), "waiting for")); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(Contains(ReadFile(said), "waiting for record 1 of Qd2.Mas")) << ReadFile(said);
+
+  CommandResult refused = RunBackup("--restore " + ShellQuoted(archive) + " " + ShellQuoted(shop.path()));
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  EXPECT_TRUE(Contains(refused.output, shop.path() + " is in use: a backup or a data check is reading it; nothing "
+                                                     "was restored: try again when it has ended"))
+      << refused.output;
+  EXPECT_EQ(ReadFile(shop.File("QdB1.MAS")), company);
+
+  station_devices.reset();
+  const CommandResult backup = reading.get();
+  EXPECT_EQ(backup.status, 0) << backup.output << ReadFile(said);
 }
 
 TarMember Member(std::string name, char type = kTarRegularFile, std::string link = "") {

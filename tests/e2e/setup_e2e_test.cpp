@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <optional>
 
+#include "network/lock_names.h"
+#include "records/stations.h"
 #include "tests/e2e/station_lock.h"
 #include "tests/e2e/tmux_session.h"
 
@@ -112,6 +117,35 @@ TEST(SetupEndToEnd, StationsAreRefusedWhileAStationHoldsTheStationFile) {
   EXPECT_EQ(refused.status, 1) << refused.output;
   EXPECT_TRUE(Contains(refused.output, "is unchanged: Qd2.Mas is locked by another station")) << refused.output;
   EXPECT_EQ(ReadFile(shop.File("Qd2.Mas")), stations);
+}
+
+// A station saving its passwords holds the save lock of record 1 of the
+// station file (record number 0 in the lock's name) for a moment: the
+// count waits for it, then keeps what the save wrote.
+TEST(SetupEndToEnd, StationsWaitForAPasswordSaveThenKeepThePasswords) {
+  ScratchInstallation shop;
+  const std::string before = ReadFile(shop.File("Qd2.Mas"));
+  std::optional<StationLock> password_save(std::in_place, shop.path(), "Qd2.Mas", kRecordOneSaveLock);
+  StationCountRecord saved = DecodeStationCountRecord(before.substr(0, kStationRecordLength));
+  saved.manager_password = "SECRET";  // the save's, written under its lock
+  const std::string record_one = EncodeStationCountRecord(saved);
+  WriteFile(shop.File("Qd2.Mas"), record_one + before.substr(kStationRecordLength));
+  std::future<CommandResult> raising =
+      std::async(std::launch::async, [&] { return RunSetup("--stations 2 " + ShellQuoted(shop.path())); });
+  EXPECT_EQ(raising.wait_for(std::chrono::seconds(2)), std::future_status::timeout) << raising.get().output;
+  EXPECT_EQ(ReadFile(shop.File("Qd2.Mas")).substr(0, kStationRecordLength), record_one)
+      << "nothing written while the save holds it";
+
+  password_save.reset();
+  const CommandResult raised = raising.get();
+  ASSERT_EQ(raised.status, 0) << raised.output;
+  EXPECT_TRUE(Contains(raised.output, "now has 2 stations")) << raised.output;
+  const std::string stations = ReadFile(shop.File("Qd2.Mas"));
+  ASSERT_EQ(stations.size(), 3u * kStationRecordLength);
+  StationCountRecord raised_count = saved;
+  raised_count.stations = "2";
+  EXPECT_EQ(stations.substr(0, kStationRecordLength), EncodeStationCountRecord(raised_count))
+      << "record 1: the count, and the password the save wrote";
 }
 
 // A crafted directory name reaches the terminal escaped, on standard error

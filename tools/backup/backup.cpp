@@ -8,7 +8,6 @@
 #include "base/text.h"
 #include "filetable/file_table.h"
 #include "history/kept_months.h"
-#include "network/memory_reader_locks.h"
 #include "network/record_journal.h"
 #include "records/catalogue.h"
 #include "records/stations.h"
@@ -90,8 +89,6 @@ BackupPlan PlanBackup(const FileTable& table, char current_drive) {
 
 namespace {
 
-constexpr const char* kKeptMonthsFolder = kHistoryFolder;
-
 // Writes members to the archive, each as it is read.
 class Members {
  public:
@@ -133,16 +130,15 @@ class Members {
   // Every file of every kept month, each whole.
   void PutKeptMonths(platform::FileSystem& files) {
     for (const KeptMonth& month : ListKeptMonths(files)) {
-      const std::string folder = std::string(kKeptMonthsFolder) + "/" + month.name.Text();
+      const std::string folder = KeptMonthFolder(month.name);
       std::unique_ptr<platform::FileSystem> kept = files.Folder(folder);
       for (const KeptFile& file : KeptMonthFiles(*kept)) {
-        const std::string content = kept->ReadText(file.name, file.largest);
         TarMember member;
+        member.content = kept->ReadText(file.name, file.largest);
         member.name = folder + "/" + SpelledName(*kept, file.name);
         member.modified = modified_;
-        out_.Write(TarHeader(member, content.size()));
-        out_.Write(content);
-        End(member.name, content.size());
+        out_.Write(TarMemberBytes(member));
+        backup_.members.push_back(member.name);
       }
     }
   }
@@ -183,20 +179,22 @@ namespace {
 // Where a member goes: a file of the directory, or of a kept month's
 // folder ("HISTORY/2026-01/QdP3.Trn": month "2026-01", file "QdP3.Trn").
 struct MemberPlace {
-  std::string month;  // empty: the directory
+  std::string month;   // empty: the directory
+  std::string folder;  // the month's folder, "HISTORY/2026-01"; empty: the directory
   std::string file;
 };
 
 std::optional<MemberPlace> PlaceOf(const std::string& name) {
-  if (name.find('/') == std::string::npos) return MemberPlace{"", name};
-  const std::string head = std::string(kKeptMonthsFolder) + "/";
+  if (name.find('/') == std::string::npos) return MemberPlace{"", "", name};
+  const std::string head = std::string(kHistoryFolder) + "/";
   if (name.rfind(head, 0) != 0) return std::nullopt;
   const std::size_t slash = name.find('/', head.size());
   if (slash == std::string::npos) return std::nullopt;
-  MemberPlace place{name.substr(head.size(), slash - head.size()), name.substr(slash + 1)};
-  const std::optional<KeptMonthName> month = KeptMonthName::Parse(place.month);
-  if (!month || month->Text() != place.month || place.file.find('/') != std::string::npos) return std::nullopt;
-  return place;
+  const std::string text = name.substr(head.size(), slash - head.size());
+  const std::string file = name.substr(slash + 1);
+  const std::optional<KeptMonthName> month = KeptMonthName::Parse(text);
+  if (!month || month->Text() != text || file.find('/') != std::string::npos) return std::nullopt;
+  return MemberPlace{text, KeptMonthFolder(*month), file};
 }
 
 }  // namespace
@@ -214,7 +212,7 @@ std::vector<TarMember> RestorableMembers(std::string_view archive) {
     const std::optional<MemberPlace> place = PlaceOf(member.name);
     if (!place || place->file == "." || place->file == "..")
       throw Error(shown + " names a path, not a file of the installation directory or of a month kept in " +
-                  kKeptMonthsFolder + "; nothing was restored");
+                  kHistoryFolder + "; nothing was restored");
     if (place->file.find(':') != std::string::npos)
       throw Error(shown + " names a drive; nothing was restored");
     std::string key;
@@ -242,18 +240,14 @@ void CheckMemberContents(const std::vector<TarMember>& members, char current_dri
       files.Bytes(member.name) = member.content;
       continue;
     }
-    const std::string folder = std::string(kKeptMonthsFolder) + "/" + place.month;
-    files.MakeFolder(folder);
-    files.Folder(folder)->WriteNewFile(place.file, member.content);
+    files.MakeFolder(place.folder);
+    files.Folder(place.folder)->WriteNewFile(place.file, member.content);
   }
-  platform::LockTable no_station;
-  MemoryReaderLocks locks(no_station, current_drive);
   check::Options options;
   options.patience_ms = 0;
-  options.absent_files_are_fine = true;
   std::string faults;
   int count = 0;
-  for (const check::Finding& finding : check::CheckInstallation(files, locks, options).findings) {
+  for (const check::Finding& finding : check::CheckFilesNoStationWrites(files, options).findings) {
     // The marker holds nothing the programs read: what it does to the
     // station rule is for qor-check to say, not a reason to refuse.
     if (finding.kind != check::Finding::Kind::kDamage || finding.file == kStandAloneMarker) continue;
@@ -270,13 +264,17 @@ RestorePlan PlanRestore(platform::FileSystem& files, const std::vector<TarMember
   RestorePlan plan;
   std::set<std::string> keys;
   std::map<std::string, platform::FolderAddition> months;
-  const std::vector<std::string> kept_there = files.Folders(kKeptMonthsFolder);
+  const std::vector<std::string> kept_there = files.Folders(kHistoryFolder);
   for (const TarMember& member : members) {
     const MemberPlace place = *PlaceOf(member.name);
     if (!place.month.empty()) {
-      if (std::find(kept_there.begin(), kept_there.end(), place.month) != kept_there.end()) continue;
+      if (std::find(kept_there.begin(), kept_there.end(), place.month) != kept_there.end()) {
+        if (plan.months_there.empty() || plan.months_there.back() != place.month)
+          plan.months_there.push_back(place.month);
+        continue;
+      }
       platform::FolderAddition& month = months[place.month];
-      month.folder = std::string(kKeptMonthsFolder) + "/" + place.month;
+      month.folder = place.folder;
       month.files.push_back({place.file, member.content});
       continue;
     }
@@ -285,11 +283,6 @@ RestorePlan PlanRestore(platform::FileSystem& files, const std::vector<TarMember
     if (files.Exists(member.name) && !files.Size(member.name))
       throw Error(member.name + " in the directory is not a regular file; nothing was restored");
     plan.files.push_back({SpelledName(files, member.name), member.content});
-  }
-  for (const TarMember& member : members) {
-    const MemberPlace place = *PlaceOf(member.name);
-    if (place.month.empty() || months.count(place.month)) continue;
-    if (plan.months_there.empty() || plan.months_there.back() != place.month) plan.months_there.push_back(place.month);
   }
   for (auto& [name, month] : months) plan.months.push_back(std::move(month));
   for (int station = 1; station <= kHighestNetworkStation; ++station) {

@@ -134,14 +134,18 @@ class Checker {
     }
   }
 
-  // Checks the size against the largest sane size, the record length and
-  // limit, then hands records 1 to the number the catalogue checks (as far
+  // Checks the size against the largest sane size, whether the file may be
+  // empty, the record length and limit, then hands records 1 to the number the catalogue checks (as far
   // as the file has them) to the file's check.
   void Records(const PlacedFile& placed) {
     const SharedFile& file = *placed.file;
     const int length = placed.record_length;
     const std::optional<std::uint64_t> size = Present(placed.name, file.must_be_there);
     if (!size || TooLarge(*size, placed.largest, placed.limit_source)) return;
+    if (*size == 0) {
+      if (file.empty_is_damage) Damage("empty");  // a record file the installation must not hold empty
+      return;
+    }
     const auto whole = static_cast<long>(*size / static_cast<std::uint64_t>(length));
     const auto rest = static_cast<long>(*size % static_cast<std::uint64_t>(length));
     const long records = whole + (rest > 0 ? 1 : 0);
@@ -150,7 +154,7 @@ class Checker {
     if (placed.record_limit > 0 && records > placed.record_limit)
       Damage("holds " + std::to_string(records) + " records, more than its record limit of " +
              std::to_string(placed.record_limit) + placed.limit_source);
-    if (!file.check || file.records_checked <= 0 || records == 0) return;
+    if (!file.check || file.records_checked <= 0) return;
     try {
       ReadRecordsUnderLocks(files_, locks_, placed.name, length, std::min(file.records_checked, records), file.guarded,
                             Wait(), [&](long record, const std::string& bytes) {
@@ -185,12 +189,7 @@ class Checker {
     if (file.form == FileForm::kPresence) return CheckStandAloneMarker();
     Begin(placed->name);
     if (file.form == FileForm::kRecords) {
-      Records(*placed);
-      // A record file the installation must not hold empty.
-      if (file.empty_is_damage && report_.files.back().state == CheckedFile::State::kWhole &&
-          files_.Size(placed->name) == 0u)
-        Damage("empty");
-      return;
+      return Records(*placed);
     }
     const std::optional<std::string> content = Text(*placed);
     if (!content) return;
@@ -296,7 +295,8 @@ class Checker {
       return;
     }
     for (const std::string& folder : folders)
-      if (KeptMonthName::Parse(folder)) CheckKeptMonth(std::string(kHistoryFolder) + "/" + folder);
+      if (const std::optional<KeptMonthName> month = KeptMonthName::Parse(folder))
+        CheckKeptMonth(KeptMonthFolder(*month));
     for (const UnfinishedKeeping& left : ListUnfinishedKeepings(files_)) {
       const std::string station = std::to_string(left.station);
       report_.notes.push_back(left.folder + " is a copy of the month that a month-end update " +
@@ -321,11 +321,7 @@ class Checker {
       Begin(folder + "/" + kFileTableName);
       return Damage("missing: a kept month holds the file table it was kept by");
     }
-    platform::LockTable no_station;
-    MemoryReaderLocks unlocked(no_station, month->CurrentDrive());  // no station writes a kept month
-    Options each = options_;
-    each.absent_files_are_fine = true;
-    const Report kept = CheckInstallation(*month, unlocked, each);
+    const Report kept = CheckFilesNoStationWrites(*month, options_);
     const auto in_folder = [&](const std::string& file) { return folder + "/" + file.substr(file.find(':') + 1); };
     for (const CheckedFile& file : kept.files)
       if (file.state != CheckedFile::State::kAbsent) report_.files.push_back({in_folder(file.file), file.state});
@@ -337,12 +333,11 @@ class Checker {
 
   void CheckKeptStamp(platform::FileSystem& month, const std::string& name) {
     Begin(name);
-    constexpr std::uint64_t kLargestStamp = 1024;
     std::string content;
     try {
       if (!month.Exists(kKeptStampName))
         return Damage("missing: it is written last, so the month was not kept whole");
-      content = month.ReadText(kKeptStampName, kLargestStamp);
+      content = month.ReadText(kKeptStampName, kLargestKeptStamp);
     } catch (const Error& unreadable) {
       return Damage(Reason(unreadable));
     }
@@ -387,6 +382,13 @@ bool Report::Locked() const {
 
 Report CheckInstallation(platform::FileSystem& files, platform::ReaderLocks& locks, const Options& options) {
   return Checker(files, locks, options).Run();
+}
+
+Report CheckFilesNoStationWrites(platform::FileSystem& files, Options options) {
+  platform::LockTable no_station;
+  MemoryReaderLocks unlocked(no_station, files.CurrentDrive());
+  options.absent_files_are_fine = true;
+  return CheckInstallation(files, unlocked, options);
 }
 
 namespace {

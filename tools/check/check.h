@@ -62,6 +62,11 @@ struct Options {
 // Checks the installation whose current drive `files` has.
 Report CheckInstallation(platform::FileSystem& files, platform::ReaderLocks& locks, const Options& options);
 
+// Checks files no station writes, a kept month or the members of an
+// archive, as CheckInstallation does but without taking a lock; a file
+// that is not there is no damage.
+Report CheckFilesNoStationWrites(platform::FileSystem& files, Options options);
+
 // The installation in `directory`, the current drive of `files`, as
 // qor-check checks it: a restore cut short there is finished first (the
 // one change the checker makes, and the one every program start would

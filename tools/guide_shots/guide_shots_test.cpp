@@ -74,15 +74,6 @@ TEST(GuideScenes, ShowTheBarsInTheirColourAcrossAllColumns) {
   }
 }
 
-std::set<std::string> NamesTakenByScenes() {
-  std::set<std::string> names;
-  for (const Scene& scene : GuideScenes())
-    for (const Step& step : scene.steps)
-      if (step.kind == Step::Kind::kShot || step.kind == Step::Kind::kPrintout || step.kind == Step::Kind::kChart)
-        names.insert(step.text);
-  return names;
-}
-
 // A picture whose scene is gone would no longer be checked; a page that
 // shows a picture no scene takes shows a broken image.
 TEST(GuidePages, ShowEveryPictureOfTheScenesAndNoOther) {
@@ -96,7 +87,7 @@ TEST(GuidePages, ShowEveryPictureOfTheScenesAndNoOther) {
     const std::string page = Stored(entry.path().string());
     for (std::sregex_iterator it(page.begin(), page.end(), picture), end; it != end; ++it) shown.insert((*it)[1]);
   }
-  const std::set<std::string> taken = NamesTakenByScenes();
+  const std::set<std::string> taken = GuidePictureNames();
   EXPECT_EQ(stored, taken) << "a stored picture without its scene, or a scene's picture not taken: run make guide";
   EXPECT_EQ(shown, taken) << "a page shows a picture that no scene takes, or a picture is shown on no page";
 }

@@ -31,17 +31,9 @@ void WriteShots(const Scene& scene, const std::string& directory) {
 // The pictures of scenes that are gone, so that the directory holds
 // exactly the scenes' pictures.
 void RemoveStalePictures(const std::string& directory) {
-  std::set<std::string> taken;
-  for (const Scene& scene : qor::guide::GuideScenes())
-    for (const qor::guide::Step& step : scene.steps)
-      if (step.kind == qor::guide::Step::Kind::kShot || step.kind == qor::guide::Step::Kind::kPrintout ||
-          step.kind == qor::guide::Step::Kind::kChart)
-        taken.insert(step.text);
+  const std::set<std::string> taken = qor::guide::GuidePictureNames();
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    const std::string extension = entry.path().extension().string();
-    const bool picture_file =
-        extension == ".png" || extension == ".screen" || extension == ".print" || extension == ".chart";
-    if (picture_file && !taken.count(entry.path().stem().string())) {
+    if (qor::guide::IsPictureFile(entry.path()) && !taken.count(entry.path().stem().string())) {
       std::cout << "removed " << entry.path().string() << ": no scene takes it\n";
       std::filesystem::remove(entry.path());
     }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string_view>
 
 #include "base/errors.h"
 #include "platform/cp437.h"
@@ -14,6 +15,11 @@
 namespace qor::guide {
 
 namespace {
+
+constexpr std::string_view kPngExtension = ".png";
+constexpr std::string_view kScreenExtension = ".screen";
+constexpr std::string_view kPrintExtension = ".print";
+constexpr std::string_view kChartExtension = ".chart";
 
 // A letter page of 816 x 1056 pixels: small, and the condensed print of
 // the wide reports still readable.
@@ -60,8 +66,14 @@ std::string FirstPageText(const std::string& job) {
 }  // namespace
 
 std::string TextFileName(const Picture& picture) {
-  if (!picture.chart_pdf.empty()) return picture.name + ".chart";
-  return picture.name + (picture.print_job.empty() ? ".screen" : ".print");
+  if (!picture.chart_pdf.empty()) return picture.name + std::string(kChartExtension);
+  return picture.name + std::string(picture.print_job.empty() ? kScreenExtension : kPrintExtension);
+}
+
+bool IsPictureFile(const std::filesystem::path& file) {
+  const std::string extension = file.extension().string();
+  return extension == kPngExtension || extension == kScreenExtension || extension == kPrintExtension ||
+         extension == kChartExtension;
 }
 
 std::string PictureText(const Picture& picture) {
@@ -73,7 +85,7 @@ std::string PictureText(const Picture& picture) {
 }
 
 void WritePictureFiles(const Picture& picture, const std::string& directory) {
-  const std::string png = directory + "/" + picture.name + ".png";
+  const std::string png = directory + "/" + picture.name + std::string(kPngExtension);
   if (!picture.chart_pdf.empty()) {
     const ChartFile chart(picture.chart_pdf);
     chart.Run("pdftoppm -png -singlefile -r " + std::to_string(kChartDotsPerInch) + " " +

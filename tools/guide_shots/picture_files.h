@@ -4,6 +4,7 @@
 // NAME.print for a print job (the lines of its first page, control bytes
 // as \xNN), NAME.chart for a chart (its labels as pdftotext lays them out).
 
+#include <filesystem>
 #include <string>
 
 #include "tools/guide_shots/scene.h"
@@ -11,6 +12,9 @@
 namespace qor::guide {
 
 std::string TextFileName(const Picture& picture);
+// Whether the file is one of a picture's: NAME.png, or a text file of
+// TextFileName.
+bool IsPictureFile(const std::filesystem::path& file);
 std::string PictureText(const Picture& picture);
 
 // Writes NAME.png and the text file into the directory. A print job is

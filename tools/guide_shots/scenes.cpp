@@ -213,4 +213,13 @@ const std::vector<Scene>& GuideScenes() {
   return kScenes;
 }
 
+std::set<std::string> GuidePictureNames() {
+  std::set<std::string> names;
+  for (const Scene& scene : GuideScenes())
+    for (const Step& step : scene.steps)
+      if (step.kind == Step::Kind::kShot || step.kind == Step::Kind::kPrintout || step.kind == Step::Kind::kChart)
+        names.insert(step.text);
+  return names;
+}
+
 }  // namespace qor::guide

@@ -13,6 +13,7 @@
 #include <iostream>
 
 #include "base/errors.h"
+#include "screen/text_format.h"
 
 namespace qor {
 
@@ -221,10 +222,7 @@ std::vector<std::string> SharePercentages(const SalesChart& chart) {
   if (total.IsZero()) return shares;
   for (int department : ChartedDepartments(chart)) {
     const Decimal sales = chart.share[department].IsNegative() ? Decimal() : chart.share[department];
-    std::string text = (sales * 100 / total).Rounded(1).ToText();
-    if (text.find('.') == std::string::npos) text += ".0";
-    if (text[0] == '.') text = "0" + text;
-    shares.push_back(text + "%");
+    shares.push_back(FormatDecimal(0, 1, sales * 100 / total).text + "%");
   }
   return shares;
 }
