@@ -23,15 +23,29 @@ std::optional<long> PidOf(std::string_view entry) {
   return std::nullopt;
 }
 
-// A process that runs with libfaketime still uses its segment; one whose
-// maps cannot be read (another user's) is left alone too.
+// Whether the /proc file of the process names libfaketime; nothing when it
+// cannot be read (another user's process).
+std::optional<bool> NamesLibfaketime(long pid, const char* file) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str().find("libfaketime") != std::string::npos;
+}
+
+// A process that runs with libfaketime still uses its segment. Its maps
+// alone do not say so while it passes from one program to the next
+// (exec): the new program has not loaded the library yet, but its
+// environment preloads it, and it then attaches the segment by name; a
+// segment removed under it is made anew empty, and the program dies of a
+// bus error. A process whose files cannot be read is left alone too.
 bool InUse(long pid) {
   if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
-  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-  if (!maps) return true;
-  std::stringstream text;
-  text << maps.rdbuf();
-  return text.str().find("libfaketime") != std::string::npos;
+  for (const char* file : {"maps", "environ"}) {
+    const std::optional<bool> names = NamesLibfaketime(pid, file);
+    if (!names || *names) return true;
+  }
+  return false;
 }
 
 }  // namespace

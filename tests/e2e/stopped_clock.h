@@ -21,7 +21,8 @@ namespace qor::e2e {
 std::map<std::string, std::string> StoppedClockSettings(std::string_view library, std::string_view clock);
 
 // Removes libfaketime's segments and semaphores of processes that no
-// longer run, or whose pid a process without libfaketime now has.
+// longer run, or whose pid a process now has that neither loads
+// libfaketime nor preloads it in its environment.
 void ClearStaleClockSegments();
 
 }  // namespace qor::e2e

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "tests/e2e/child_process.h"
@@ -17,6 +19,13 @@ std::filesystem::path Segment(long pid) { return "/dev/shm/faketime_shm_" + std:
 std::filesystem::path Semaphore(long pid) { return "/dev/shm/sem.faketime_sem_" + std::to_string(pid); }
 
 void Plant(const std::filesystem::path& path) { std::ofstream(path) << "stale"; }
+
+std::string Environment(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 // What a killed program left under a pid that is free now, or that a
 // process without libfaketime has now, would stop the next program with
@@ -36,8 +45,19 @@ TEST(StoppedClock, ClearsWhatDeadProgramsLeftAndKeepsWhatRunningOnesUse) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(std::filesystem::exists(Segment(sleeper.pid()))) << "libfaketime made no segment";
 
+  // A program between exec and loading the library: only its environment
+  // says that it preloads it.
+  ChildProcess starting({"env", "LD_PRELOAD_NEXT=" QOR_FAKETIME_LIBRARY, "sleep", "30"}, false);
+  const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (Environment(starting.pid()).find("LD_PRELOAD_NEXT") == std::string::npos &&
+         std::chrono::steady_clock::now() < started)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  Plant(Segment(starting.pid()));
+
   ClearStaleClockSegments();
 
+  EXPECT_TRUE(std::filesystem::exists(Segment(starting.pid())));
+  std::filesystem::remove(Segment(starting.pid()));
   EXPECT_FALSE(std::filesystem::exists(Segment(free_pid)));
   EXPECT_FALSE(std::filesystem::exists(Semaphore(free_pid)));
   EXPECT_FALSE(std::filesystem::exists(Segment(without_clock)));
